@@ -1,0 +1,52 @@
+#pragma once
+// Steps every running action once per frame, target by target in the order targets first got an
+// action, and each target's actions in the order they were started. A running action retains its
+// target. Stopping or adding actions (on any node) from inside an action step is safe: stopped
+// actions are skipped for the rest of the step, added ones start with the next step.
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ActionManager();
+    ~ActionManager();
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    void removeActionByTag(int tag, Node* target);
+    Action* getActionByTag(int tag, Node* target) const;
+    unsigned numberOfRunningActionsInTarget(Node* target) const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    void update(float dt);
+    // Drops every action (Director reset).
+    void removeAll();
+    unsigned totalActions() const;
+
+private:
+    struct Slot {
+        Action* action;      // retained; null once removed
+        unsigned long addedStep;
+    };
+    struct Entry {
+        Node* target;        // retained while the entry exists
+        std::vector<Slot> slots;
+        bool paused = false;
+    };
+    Entry* find(Node* target) const;
+    void compact();
+
+    std::vector<Entry*> entries_;
+    std::unordered_map<Node*, Entry*> byTarget_;
+    unsigned long stepId_ = 1;
+    bool stepping_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// Back ends that turn the scene graph into pixels: a desktop window, and an off-screen surface
+// that can be written as a PNG file (no display needed).
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class Renderer;
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend();
+    // Size in pixels of what is drawn on.
+    virtual Size pixelSize() const = 0;
+    // Clears, draws the Director's running scene and shows the result.
+    virtual void renderFrame() = 0;
+};
+
+// An SDL window. The mouse is the finger (left button), Esc is the back key, closing the window
+// ends the Director. Minimising and restoring call the lifecycle handler.
+class WindowBackend : public RenderBackend {
+public:
+    // Null (with a log line) when no window can be opened.
+    static std::unique_ptr<WindowBackend> create(const std::string& title, int width, int height);
+    ~WindowBackend() override;
+    // Turns pending window events into queued Director input; false once the window was closed.
+    bool pollEvents();
+    void setLifecycleHandler(std::function<void(bool foreground)> h) { lifecycle_ = std::move(h); }
+    Size pixelSize() const override;
+    void renderFrame() override;
+
+private:
+    WindowBackend() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::function<void(bool)> lifecycle_;
+};
+
+// Draws into memory with the same renderer as the window.
+class OffscreenBackend : public RenderBackend {
+public:
+    static std::unique_ptr<OffscreenBackend> create(int width, int height);
+    ~OffscreenBackend() override;
+    Size pixelSize() const override;
+    void renderFrame() override;
+    // Writes the last rendered frame; false (with a log line) on failure.
+    bool savePng(const std::string& path) const;
+    // RGBA of one pixel of the last frame, (0, 0) = top-left.
+    Color4B pixelAt(int x, int y) const;
+
+private:
+    OffscreenBackend() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// File access under the asset root. Every path is resolved under the root; a path that would
+// leave it (absolute, or climbing out with "..") is refused with a log line.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    void setAssetRoot(const std::string& dir);
+    const std::string& getAssetRoot() const { return root_; }
+    // The full path of an asset, or "" when the path is refused.
+    std::string fullPathForFilename(const std::string& path) const;
+    bool isFileExist(const std::string& path) const;
+    // Whole-file contents; "" (with a log line) when missing or refused. `ok` tells which.
+    std::string getFileData(const std::string& path, bool* ok = nullptr) const;
+    // The save folder (created on demand) for the settings store and logs.
+    void setWritablePath(const std::string& dir);
+    std::string getWritablePath() const;
+
+private:
+    std::string root_ = ".";
+    std::string writable_;
+};
+
+}  // namespace engine
