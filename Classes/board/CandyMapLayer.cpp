@@ -476,7 +476,7 @@ void CandyMapLayer::showRemove(CanyGameObj* piece) {
     fx->getAnimation()->play(piece->getKind().animName + "_Remove");
     fx->getAnimation()->setMovementEventCallFunc(
         [fx](engine::Armature*, engine::MovementEventType type, const std::string&) {
-            if (type == engine::MovementEventType::COMPLETE)
+            if (type == engine::MovementEventType::Complete)
                 MyArmaturePool::SharedArmaturePool()->pushRemoveedChange(fx);
         });
 }

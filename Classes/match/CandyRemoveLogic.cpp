@@ -179,7 +179,7 @@ void CandyRemoveLogic::showBlastEffect(int row, int col, const std::string& anim
     fx->getAnimation()->play(animation);
     fx->getAnimation()->setMovementEventCallFunc(
         [this](engine::Armature* a, engine::MovementEventType type, const std::string&) {
-            if (type == engine::MovementEventType::COMPLETE) ExplodeArmCallback(a);
+            if (type == engine::MovementEventType::Complete) ExplodeArmCallback(a);
         });
 }
 
@@ -308,7 +308,7 @@ void CandyRemoveLogic::PlayZhadan(CanyGameObj* p) {
     fx->getAnimation()->play("fx_zhadan_Remove");
     fx->getAnimation()->setMovementEventCallFunc(
         [this](engine::Armature* a, engine::MovementEventType type, const std::string&) {
-            if (type == engine::MovementEventType::COMPLETE) ExplodeArmCallback(a);
+            if (type == engine::MovementEventType::Complete) ExplodeArmCallback(a);
         });
 }
 
@@ -439,7 +439,7 @@ void CandyRemoveLogic::removeALL(CanyGameObj* ballA, CanyGameObj* ballB) {
             boom->getAnimation()->play("caiqiu_boom");
             boom->getAnimation()->setMovementEventCallFunc(
                 [this](engine::Armature* a, engine::MovementEventType type, const std::string&) {
-                    if (type == engine::MovementEventType::COMPLETE) ExplodeArmCallback(a);
+                    if (type == engine::MovementEventType::Complete) ExplodeArmCallback(a);
                 });
         }
     }

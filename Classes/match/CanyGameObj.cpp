@@ -354,7 +354,7 @@ void CanyGameObj::RemoveObjAction(engine::Node*) {
     // Content whose removal animation lacks the "RemoveEnd" event still ends the removal.
     skeleton->getAnimation()->setMovementEventCallFunc(
         [this](engine::Armature*, engine::MovementEventType type, const std::string&) {
-            if (type == engine::MovementEventType::COMPLETE) endOfRemoval();
+            if (type == engine::MovementEventType::Complete) endOfRemoval();
         });
     if (skillOverlay) skillOverlay->setVisible(false);
 }
