@@ -92,6 +92,11 @@ protected:
     std::string takeCalls(jclass cls) {
         jmethodID m = env->GetStaticMethodID(cls, "takeCalls", "()Ljava/lang/String;");
         auto s = static_cast<jstring>(env->CallStaticObjectMethod(cls, m));
+        if (env->ExceptionCheck() || !s) {
+            env->ExceptionClear();
+            ADD_FAILURE() << "takeCalls failed";
+            return "";
+        }
         const char* chars = env->GetStringUTFChars(s, nullptr);
         std::string out = chars;
         env->ReleaseStringUTFChars(s, chars);
@@ -132,7 +137,7 @@ std::vector<HostRow> hostRows() {
         {"isNativeAdsAvailable", [] { OpJni::isNativeAdsAvailable(); }, "usableNativeAds()"},
         {"showNativeAdByPosin", [] { OpJni::showNativeAdByPosin(0.25f); },
          "showNativeAdByPostion(0.25)"},
-        {"showNativeAdByUp", [] { OpJni::showNativeAdByUp(); }, "showNativeAdByUp(720,1279)"},
+        {"showNativeAdByUp", [] { OpJni::showNativeAdByUp(); }, "showNativeAdByUp(720,1600)"},
         {"hiddenNativeAd", [] { OpJni::hiddenNativeAd(); }, "concealNativeAd()"},
         {"callIsVideoReady", [] { OpJni::callIsVideoReady(); }, "callIsVideoReady()"},
         {"callVideoPlay", [] { OpJni::callVideoPlay(); }, "callVideoPlay()"},
@@ -149,9 +154,9 @@ std::vector<HostRow> hostRows() {
     };
 }
 
-void visibleSize720x1279() {
-    // 1777 * 720 / 1000 = 1279.44: the host gets it truncated.
-    engine::Director::getInstance()->setFrameSize(1000, 1777);
+void tallScreen() {
+    // A 9:20 phone: the visible area is 720 x 1600.
+    engine::Director::getInstance()->setFrameSize(1080, 2400);
     engine::Director::getInstance()->setDesignResolutionSize(720, 1280,
                                                              engine::ResolutionPolicy::FixedWidth);
 }
@@ -173,7 +178,7 @@ TEST_F(JvmHost, LoadReportsVersionAndCallbacksAreExported) {
 }
 
 TEST_F(JvmHost, EveryCallReachesItsMethodWithItsArguments) {
-    visibleSize720x1279();
+    tallScreen();
     for (const HostRow& row : hostRows()) {
         SCOPED_TRACE(row.what);
         row.call();
@@ -213,7 +218,7 @@ TEST_F(JvmHost, QueriesReturnTheHostsAnswer) {
 }
 
 TEST_F(JvmHost, ThrowingHostIsClearedAndForgotten) {
-    visibleSize720x1279();
+    tallScreen();
     setFlag(opMain, "videoReady", true);
     ASSERT_TRUE(OpJni::callIsVideoReady());
     // A throw is no answer: the last one stands.
@@ -281,7 +286,7 @@ protected:
 
 TEST_F(JvmMissingHost, EveryCallIsANoOpAndQueriesSayFalse) {
     ASSERT_EQ(umeng, nullptr);
-    visibleSize720x1279();
+    tallScreen();
     for (const HostRow& row : hostRows()) {
         SCOPED_TRACE(row.what);
         row.call();
