@@ -49,7 +49,7 @@ void CandyGameSubjoin::RemoveSubjoin() {
         skeleton->getAnimation()->setFrameEventCallFunc(
             [this](engine::Bone*, const std::string& event, int, int) { onFrameEvent(event); });
     }
-    CandySoundController::shareSoundController()->effectSound(kind.removeSound);
+    CandySoundController::shareSoundController()->effectSound(kind.removeSound.c_str());
     // Without a skeleton no frame event can come; decide at once so the board does not wait.
     if (!skeleton) onFrameEvent("");
 }

@@ -198,7 +198,7 @@ void CandyGrid::RemoveGrid() {
                 movementCallback();
             });
     }
-    CandySoundController::shareSoundController()->effectSound(kind.removeSound);
+    CandySoundController::shareSoundController()->effectSound(kind.removeSound.c_str());
     // A hittable kind without a skeleton breaks the content rules; finish at once rather than
     // leave the board waiting for an animation that never comes.
     if (!skeleton) movementCallback();

@@ -17,6 +17,7 @@
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"

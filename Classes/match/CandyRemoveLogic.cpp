@@ -19,7 +19,7 @@ constexpr int kMeteorTag = 999;
 constexpr float kMeteorSpeed = 400.0f;
 
 void playSound(const std::string& key) {
-    CandySoundController::shareSoundController()->effectSound(key);
+    CandySoundController::shareSoundController()->effectSound(key.c_str());
 }
 
 std::string meteorSkeleton() {

@@ -27,7 +27,7 @@ bool isLineOrCross(SkillType t) {
 }
 
 void playSound(const std::string& key) {
-    CandySoundController::shareSoundController()->effectSound(key);
+    CandySoundController::shareSoundController()->effectSound(key.c_str());
 }
 }  // namespace
 

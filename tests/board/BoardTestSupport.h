@@ -18,6 +18,12 @@ class CanyGameObj;
 
 // Rows of codes separated by spaces; "_" stands for the one-space code.
 struct LevelSpec {
+    LevelSpec() = default;
+    explicit LevelSpec(std::vector<std::string> p) : pieces(std::move(p)) {}
+    LevelSpec& withTiles(std::vector<std::string> t) { tiles = std::move(t); return *this; }
+    LevelSpec& withSubjoin(std::vector<std::string> s) { subjoin = std::move(s); return *this; }
+    LevelSpec& withSpawn(std::vector<std::pair<std::string, int>> s) { spawn = std::move(s); return *this; }
+
     std::vector<std::string> pieces;
     std::vector<std::string> tiles;    // default: every position "X"
     std::vector<std::string> subjoin;  // default: every position "@"

@@ -30,8 +30,8 @@ std::pair<int, int> edgePieces(CandyGrid* g, const std::string& picture) {
 }  // namespace
 
 TEST_F(BoardTest, CellsGetCheckerTilesAndBarriersGetWalls) {
-    build(1, {.pieces = {"A A A A A", "B B B B B", "C C C C C"},
-              .tiles = {"0 5 X X X", "X X X X X", "X X X X X"}});
+    build(1, LevelSpec({"A A A A A", "B B B B B", "C C C C C"})
+                 .withTiles({"0 5 X X X", "X X X X X", "X X X X X"}));
     EXPECT_TRUE(endsWith(pictureOf(cell(2, 3)->getTileSprite()), "UI/CandyPiece/Candy_map.png"));
     EXPECT_TRUE(endsWith(pictureOf(cell(2, 4)->getTileSprite()), "UI/CandyPiece/Candy_map2.png"));
     EXPECT_FALSE(cell(2, 4)->getIsNull());
@@ -49,12 +49,12 @@ TEST_F(BoardTest, CellsGetCheckerTilesAndBarriersGetWalls) {
 }
 
 TEST_F(BoardTest, OneColumnBoardFramesBothSides) {
-    build(1, {.pieces = {"A", "B", "C"}});
+    build(1, LevelSpec({"A", "B", "C"}));
     EXPECT_EQ(edgePieces(cell(1, 0), "Candy_Piece_C_1.png"), std::make_pair(2, 2));
 }
 
 TEST_F(BoardTest, RemovedCellIsReplacedAtItsMovementEvent) {
-    build(1, {.pieces = {"A B", "C D"}, .tiles = {"1 X", "X X"}});
+    build(1, LevelSpec({"A B", "C D"}).withTiles({"1 X", "X X"}));
     engine::RefPtr<CandyGrid> old = cell(0, 0);
     old->RemoveGrid();
     ASSERT_EQ(events.removedCells.size(), 1u);
@@ -71,7 +71,7 @@ TEST_F(BoardTest, RemovedCellIsReplacedAtItsMovementEvent) {
 }
 
 TEST_F(BoardTest, CellWithoutReplacementKindStaysHiddenAndInert) {
-    build(1, {.pieces = {"A B", "C D"}, .tiles = {"4 X", "X X"}});
+    build(1, LevelSpec({"A B", "C D"}).withTiles({"4 X", "X X"}));
     engine::RefPtr<CandyGrid> old = cell(0, 0);
     old->RemoveGrid();
     frames(20);
@@ -84,7 +84,7 @@ TEST_F(BoardTest, CellWithoutReplacementKindStaysHiddenAndInert) {
 }
 
 TEST_F(BoardTest, RecoveredCellTurnsIntoThePlainKindOnce) {
-    build(1, {.pieces = {"A B"}, .tiles = {"2 X"}});
+    build(1, LevelSpec({"A B"}).withTiles({"2 X"}));
     engine::RefPtr<CandyGrid> old = cell(0, 0);
     old->recoverToNormal();
     old->recoverToNormal();
@@ -96,7 +96,7 @@ TEST_F(BoardTest, RecoveredCellTurnsIntoThePlainKindOnce) {
 }
 
 TEST_F(BoardTest, OverlayWithoutSuccessorLeavesAtFirstFrameEvent) {
-    build(1, {.pieces = {"A B"}, .subjoin = {"I @"}});
+    build(1, LevelSpec({"A B"}).withSubjoin({"I @"}));
     engine::RefPtr<CandyGameSubjoin> ice = overlay(0, 0);
     ice->RemoveSubjoin();
     EXPECT_TRUE(ice->getIsRemoveing());
@@ -110,7 +110,7 @@ TEST_F(BoardTest, OverlayWithoutSuccessorLeavesAtFirstFrameEvent) {
 }
 
 TEST_F(BoardTest, TwoLayerOverlayIsReplacedOnlyOnce) {
-    build(1, {.pieces = {"A B"}, .subjoin = {"L @"}});
+    build(1, LevelSpec({"A B"}).withSubjoin({"L @"}));
     engine::RefPtr<CandyGameSubjoin> outer = overlay(0, 0);
     outer->RemoveSubjoin();
     frames(6);

@@ -26,7 +26,7 @@ TEST_F(BoardTest, PositionsFollowTheEightColumnLayout) {
         d->setDesignResolutionSize(c.w, c.h, engine::ResolutionPolicy::FixedWidth);
         std::string row = "A";
         for (int i = 1; i < c.cols; ++i) row += i % 2 ? " B" : " A";
-        build(1, {.pieces = {row, row}});
+        build(1, LevelSpec({row, row}));
         const engine::Vec2 p = board->positionOfItem(c.row, c.col);
         EXPECT_FLOAT_EQ(p.x, c.x);
         EXPECT_FLOAT_EQ(p.y, c.y);
@@ -37,7 +37,7 @@ TEST_F(BoardTest, PositionsFollowTheEightColumnLayout) {
 }
 
 TEST_F(BoardTest, PiecesAndOverlaysOnlyOnPlayableCells) {
-    build(1, {.pieces = {"A A B", "Z _ B"}, .tiles = {"0 5 X", "X X X"}, .subjoin = {"I I I", "@ @ @"}});
+    build(1, LevelSpec({"A A B", "Z _ B"}).withTiles({"0 5 X", "X X X"}).withSubjoin({"I I I", "@ @ @"}));
     EXPECT_EQ(at(0, 0), nullptr);
     EXPECT_EQ(at(0, 1), nullptr);
     EXPECT_EQ(overlay(0, 0), nullptr);
@@ -130,7 +130,7 @@ TEST_F(BoardTest, UnbuildableLevelsGiveAnEmptyBoardAndALogLine) {
 }
 
 TEST_F(BoardTest, RandomPiecesWithoutSpawnWeightsUseTheFirstMatchableKind) {
-    build(6, {.pieces = {"@ @ B", "@ C @"}, .spawn = {}});
+    build(6, LevelSpec({"@ @ B", "@ C @"}).withSpawn({}));
     EXPECT_EQ(at(0, 0)->getKey(), "A");
     EXPECT_EQ(at(1, 2)->getKey(), "A");
     const auto log = takeLog();
@@ -143,7 +143,7 @@ TEST_F(BoardTest, GiftColourBallsNeverExceedTheCandidates) {
     CandyConfigData::GameCanGift = true;
     CandyConfigData::GameGiftSkillType = 4;
     CandyConfigData::GameGiftCount = 2;
-    build(1, {.pieces = {"A @ B", "C D E"}});
+    build(1, LevelSpec({"A @ B", "C D E"}));
     EXPECT_EQ(at(0, 1)->getKey(), "N");
     EXPECT_EQ(at(0, 1)->getObjSkillType(), SKILL_HOMOCHROMY);
     EXPECT_EQ(CandyConfigData::GameGiftCount, 1);
@@ -158,7 +158,7 @@ TEST_F(BoardTest, GiftSpecialsGoToPiecesOfTheGiftColour) {
     CandyConfigData::GameGiftSkillType = 1;
     CandyConfigData::GameGiftCondType = 5;
     CandyConfigData::GameGiftCount = 2;
-    build(1, {.pieces = {"A B A", "C A D"}});
+    build(1, LevelSpec({"A B A", "C A D"}));
     EXPECT_TRUE(CandyConfigData::GameInitGiftFinish);
     for (auto& p : board->pieceMatrix) EXPECT_EQ(p->getObjSkillType(), SKILL_NONE);
     scene->removeAllChildren();
@@ -168,7 +168,7 @@ TEST_F(BoardTest, GiftSpecialsGoToPiecesOfTheGiftColour) {
     CandyConfigData::GameInitGiftFinish = false;
     CandyConfigData::GameGiftCondType = 0;
     CandyConfigData::GameGiftCount = 2;
-    build(1, {.pieces = {"A B A", "C A D"}});
+    build(1, LevelSpec({"A B A", "C A D"}));
     int specials = 0;
     for (auto& p : board->pieceMatrix) {
         if (p->getObjSkillType() == SKILL_H) {

@@ -16,7 +16,7 @@ int nextDraw(long seed, int n) {
 }  // namespace
 
 TEST_F(BoardTest, RandomKindFollowsRunningWeightSums) {
-    build(1, {.pieces = {"A B"}});
+    build(1, LevelSpec({"A B"}));
     CandyLevelData::getInstance()->spawnWeights = {{"A", 0}, {"B", 5}};
     int sawZero = 0;
     for (long seed = 1; seed <= 60; ++seed) {
@@ -29,7 +29,7 @@ TEST_F(BoardTest, RandomKindFollowsRunningWeightSums) {
 }
 
 TEST_F(BoardTest, PieceCodesCarryActions) {
-    build(1, {.pieces = {"A B"}});
+    build(1, LevelSpec({"A B"}));
     struct Case {
         const char* code;
         const char* kind;
@@ -48,7 +48,7 @@ TEST_F(BoardTest, PieceCodesCarryActions) {
 }
 
 TEST_F(BoardTest, RandomActionsCountLossesCappedAtTen) {
-    build(1, {.pieces = {"A B"}});
+    build(1, LevelSpec({"A B"}));
     CandyUserData* user = CandyUserData::sharedUserData();
     struct Case {
         int chanceB, losses, limit;  // "B" is taken for r below limit
@@ -71,7 +71,7 @@ TEST_F(BoardTest, RandomActionsCountLossesCappedAtTen) {
 }
 
 TEST_F(BoardTest, RemovalStepWaitsRemoveIndexTenthsOfASecond) {
-    build(1, {.pieces = {"A B C"}});
+    build(1, LevelSpec({"A B C"}));
     CanyGameObj* p = at(0, 1);
     p->setRemoveIndex(3);
     p->RemoveObj(SKILL_NONE);
@@ -94,7 +94,7 @@ TEST_F(BoardTest, RemovalReplacesThePieceWithItsSpecial) {
     const Case cases[] = {{"A", SKILL_HOMOCHROMY, "N"}, {"A", SKILL_V, "A"}, {"K", SKILL_V, "B2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " -> " << c.type);
-        build(1, {.pieces = {std::string("B ") + c.code + " C"}});
+        build(1, LevelSpec({std::string("B ") + c.code + " C"}));
         engine::RefPtr<CanyGameObj> old = at(0, 1);
         old->RemoveObj(c.type);
         frames(19);
@@ -111,7 +111,7 @@ TEST_F(BoardTest, RemovalReplacesThePieceWithItsSpecial) {
 }
 
 TEST_F(BoardTest, BombActionOnBecomingSpecialMarksTheSquareButNotItself) {
-    build(1, {.pieces = {"B C B", "C A#B C", "B G B"}});
+    build(1, LevelSpec({"B C B", "C A#B C", "B G B"}));
     CanyGameObj* bomb = at(1, 1);
     ASSERT_EQ(bomb->getObjActionType(), ACTION_BOMB);
     bomb->ChangeObjSkillType(SKILL_H);
@@ -121,12 +121,14 @@ TEST_F(BoardTest, BombActionOnBecomingSpecialMarksTheSquareButNotItself) {
             if (r == 1 && c == 1) continue;
             const bool blastable = !(r == 2 && c == 1);  // "G" cannot be blasted
             EXPECT_EQ(at(r, c)->getIsNeedRemove(), blastable) << r << "," << c;
-            if (blastable) EXPECT_EQ(at(r, c)->getScore(), 35);
+            if (blastable) {
+                EXPECT_EQ(at(r, c)->getScore(), 35);
+            }
         }
 }
 
 TEST_F(BoardTest, ScoreColourPacksRedGreenBlue) {
-    build(1, {.pieces = {"A F"}});
+    build(1, LevelSpec({"A F"}));
     EXPECT_EQ(at(0, 0)->getScoreColor(), 255u | (0u << 8) | (10u << 16));  // "255;0;10"
     EXPECT_EQ(at(0, 1)->getScoreColor(), 0xFFFFFFu);                        // "255;0"
 }

@@ -13,7 +13,7 @@ void makeSpecial(CanyGameObj* p, SkillType t) {
 }  // namespace
 
 TEST_F(BoardTest, RowBlastNumbersBlastablePiecesOutwardAcrossGaps) {
-    build(1, {.pieces = {"E D A _ B G C"}});
+    build(1, LevelSpec({"E D A _ B G C"}));
     board->getRemoveLogic()->ExplodeObjH(0, 2);
     struct Expect {
         int col;
@@ -32,7 +32,7 @@ TEST_F(BoardTest, RowBlastNumbersBlastablePiecesOutwardAcrossGaps) {
 }
 
 TEST_F(BoardTest, RowBlastTurnsRowSpecialIntoColumnSpecial) {
-    build(1, {.pieces = {"C D C D", "A B A B", "C D C D"}});
+    build(1, LevelSpec({"C D C D", "A B A B", "C D C D"}));
     CanyGameObj* line = at(1, 2);
     makeSpecial(line, SKILL_H);
     CandyRemoveLogic* logic = board->getRemoveLogic();
@@ -48,7 +48,7 @@ TEST_F(BoardTest, RowBlastTurnsRowSpecialIntoColumnSpecial) {
 }
 
 TEST_F(BoardTest, CrossBlastFiresHitSpecialsAtOnceAcrossTheirArm) {
-    build(1, {.pieces = {"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}});
+    build(1, LevelSpec({"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}));
     makeSpecial(at(2, 4), SKILL_H);  // on the row arm: fires a column blast
     makeSpecial(at(4, 2), SKILL_H);  // on the column arm: fires a row blast
     board->getRemoveLogic()->ExplodeObjHV(2, 2);
@@ -61,7 +61,7 @@ TEST_F(BoardTest, CrossBlastFiresHitSpecialsAtOnceAcrossTheirArm) {
 }
 
 TEST_F(BoardTest, DiagonalBlastIndicesOnFiveByFive) {
-    build(1, {.pieces = {"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}});
+    build(1, LevelSpec({"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}));
     board->getRemoveLogic()->ExplodeObjX(2, 2);
     const int expect[5][5] = {{2, -1, -1, -1, 2}, {-1, 1, -1, 1, -1}, {-1, -1, 0, -1, -1},
                               {-1, 1, -1, 1, -1}, {2, -1, -1, -1, 2}};
@@ -76,7 +76,7 @@ TEST_F(BoardTest, DiagonalBlastIndicesOnFiveByFive) {
 }
 
 TEST_F(BoardTest, ColourBallClaimsEveryPieceOfTheColourBlastableOrNot) {
-    build(1, {.pieces = {"A U B A", "C N A D", "A B C U"}, .subjoin = {"@ @ @ @", "@ @ @ @", "I @ @ @"}});
+    build(1, LevelSpec({"A U B A", "C N A D", "A B C U"}).withSubjoin({"@ @ @ @", "@ @ @ @", "I @ @ @"}));
     CanyGameObj* busy = at(0, 3);
     busy->setIsRemoveing(true);  // already going: left out
     board->getRemoveLogic()->removeHomochromy(at(0, 0), at(1, 1));
@@ -105,7 +105,7 @@ TEST_F(BoardTest, ColourBallClaimsEveryPieceOfTheColourBlastableOrNot) {
 TEST_F(BoardTest, NeighbourHitsOnlyWhenAMatchRemovedThePiece) {
     for (bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "blasted" : "matched");
-        build(1, {.pieces = {"G H G"}});
+        build(1, LevelSpec({"G H G"}));
         at(0, 1)->setIsRemoveByKill(killed);
         at(0, 1)->RemoveObj(SKILL_NONE);
         frames(1);
@@ -131,8 +131,8 @@ TEST_F(BoardTest, HitsGoToTheOverlayFirstThenToTheCell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.overlay << "/" << c.tile << "/" << c.piece);
-        build(1, {.pieces = {std::string(c.piece) + " D"}, .tiles = {std::string(c.tile) + " X"},
-                  .subjoin = {std::string(c.overlay) + " @"}});
+        build(1, LevelSpec({std::string(c.piece) + " D"}).withTiles({std::string(c.tile) + " X"})
+                  .withSubjoin({std::string(c.overlay) + " @"}));
         CanyGameObj* p = at(0, 0);
         CandyGameSubjoin* s = overlay(0, 0);
         p->setIsNeedRemove(true);
@@ -145,7 +145,7 @@ TEST_F(BoardTest, HitsGoToTheOverlayFirstThenToTheCell) {
 }
 
 TEST_F(BoardTest, OverlayProtectedPieceReturnsToIdle) {
-    build(1, {.pieces = {"A D"}, .subjoin = {"I @"}});
+    build(1, LevelSpec({"A D"}).withSubjoin({"I @"}));
     CanyGameObj* p = at(0, 0);
     p->setIsNeedRemove(true);
     p->RemoveObj(SKILL_NONE);
