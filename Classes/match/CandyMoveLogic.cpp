@@ -1,6 +1,5 @@
 #include "match/CandyMoveLogic.h"
 
-<<<<<<< HEAD
 #include <algorithm>
 #include <cstdlib>
 
@@ -20,14 +19,6 @@ namespace {
 // A uniform draw from 0 to 999; below 500 the left neighbour is tried first.
 int coin() { return (int)(engine::random01() * 1000.0); }
 }  // namespace
-=======
-#include <cstdlib>
-
-#include "board/CandyMapLayer.h"
-#include "data/CandyConfigData.h"
-#include "engine/base/Log.h"
-#include "engine/base/Ref.h"
->>>>>>> board
 
 CandyMoveLogic* CandyMoveLogic::create(CandyMapLayer* layer) {
     auto* m = engine::makeAutoreleased<CandyMoveLogic>();
@@ -49,7 +40,6 @@ void CandyMoveLogic::Init(CandyMapLayer* layer) {
         speedFactor = 2.0f;
     }
 }
-<<<<<<< HEAD
 
 // ---- cell tests --------------------------------------------------------------------------
 
@@ -278,5 +268,3 @@ void CandyMoveLogic::fillVacanciesByNearby(int r0, int c) {
         if (!moveDownR2(found, c)) moveDownL2(found, c);
     }
 }
-=======
->>>>>>> board

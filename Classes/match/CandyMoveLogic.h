@@ -1,5 +1,4 @@
 #pragma once
-<<<<<<< HEAD
 // Gravity and refill of one board. Once no removal is in progress it lets pieces fall straight
 // down their column, drops new random pieces in where a column is open to the top, slides pieces
 // diagonally into holes nothing can reach from above, and repeats on every frame until the board
@@ -54,23 +53,6 @@ protected:
     void dropTo(CanyGameObj* piece, int row, int col, bool diagonal);
     bool slide(int row, int col, int dCol, bool thenCompactOwnColumn);
 
-=======
-// Gravity and refill of one board: it knows the board and its speed; the falls and refills
-// themselves build on this.
-#include "engine/scene/Node.h"
-
-class CandyMapLayer;
-
-class CandyMoveLogic : public engine::Node {
-public:
-    static CandyMoveLogic* create(CandyMapLayer* layer);
-    virtual void Init(CandyMapLayer* layer);
-
-    bool getLeftToRight() const { return leftToRight; }
-    float getSpeedFactor() const { return speedFactor; }
-
-protected:
->>>>>>> board
     bool isBusy = true;
     CandyMapLayer* mapLayer = nullptr;
     int cols = 0;
