@@ -25,6 +25,9 @@ public:
     unsigned numberOfRunningActionsInTarget(Node* target) const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
+    // See Scheduler::beginFrame.
+    void beginFrame();
+    void endFrame();
     void update(float dt);
     // Drops every action (Director reset).
     void removeAll();

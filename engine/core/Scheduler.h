@@ -35,6 +35,10 @@ public:
     void addLateStep(const std::string& key, const Fn& fn);
     void removeLateStep(const std::string& key);
 
+    // Director::step brackets the whole frame with these, so work added at any point of a frame
+    // (input, actions, call-backs) waits for the next frame.
+    void beginFrame();
+    void endFrame();
     void update(float dt);
     void removeAll();
 

@@ -31,7 +31,7 @@ struct Vertex {
 
 class Renderer {
 public:
-    virtual ~Renderer();
+    virtual ~Renderer() = default;
     // Triangles (count vertices, a multiple of 3); texture null draws solid colour.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, int count,
                                const BlendFunc& blend) = 0;

@@ -161,8 +161,9 @@ public:
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void update(float dt);
-    // Repeating timer named `key`: first call after `delay` + `interval` (interval 0 = every
-    // frame), then every `interval`; runs repeat + 1 times (kRepeatForever = for ever).
+    // Repeating timer named `key`: first call after `delay` when delay > 0, else after
+    // `interval` (interval 0 = every frame), then every `interval`; runs repeat + 1 times
+    // (kRepeatForever = for ever). The call-back receives the time since its previous call.
     // Scheduling an existing key replaces its interval and keeps its elapsed time.
     void schedule(const std::function<void(float)>& fn, const std::string& key, float interval = 0,
                   unsigned repeat = kRepeatForever, float delay = 0);

@@ -1,0 +1,427 @@
+#include "engine/action/Actions.h"
+
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+namespace {
+template <class T>
+T* pooled(T* t) {
+    t->autorelease();
+    return t;
+}
+FiniteTimeAction* cloneOf(const FiniteTimeAction* a) { return a ? a->clone() : nullptr; }
+float bezierAt(float a, float b, float c, float d, float t) {
+    float u = 1 - t;
+    return u * u * u * a + 3 * t * u * u * b + 3 * t * t * u * c + t * t * t * d;
+}
+}  // namespace
+
+// ---- move -----------------------------------------------------------------------------------
+
+MoveTo* MoveTo::create(float d, const Vec2& p) { return pooled(new MoveTo(d, p)); }
+MoveTo* MoveTo::clone() const { return create(duration_, end_); }
+void MoveTo::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    start_ = t->getPosition();
+    delta_ = end_ - start_;
+}
+void MoveTo::update(float t) {
+    if (target_) target_->setPosition(t >= 1 ? end_ : start_ + delta_ * t);
+}
+
+MoveBy* MoveBy::create(float d, const Vec2& delta) { return pooled(new MoveBy(d, delta)); }
+MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
+void MoveBy::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    start_ = t->getPosition();
+}
+void MoveBy::update(float t) {
+    if (target_) target_->setPosition(start_ + delta_ * t);
+}
+
+// ---- scale ----------------------------------------------------------------------------------
+
+ScaleTo* ScaleTo::create(float d, float s) { return pooled(new ScaleTo(d, s, s)); }
+ScaleTo* ScaleTo::create(float d, float sx, float sy) { return pooled(new ScaleTo(d, sx, sy)); }
+ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
+void ScaleTo::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    startX_ = t->getScaleX();
+    startY_ = t->getScaleY();
+}
+void ScaleTo::update(float t) {
+    if (!target_) return;
+    target_->setScaleX(startX_ + (endX_ - startX_) * t);
+    target_->setScaleY(startY_ + (endY_ - startY_) * t);
+}
+
+ScaleBy* ScaleBy::create(float d, float s) { return pooled(new ScaleBy(d, s, s)); }
+ScaleBy* ScaleBy::create(float d, float sx, float sy) { return pooled(new ScaleBy(d, sx, sy)); }
+ScaleBy* ScaleBy::clone() const { return create(duration_, fx_, fy_); }
+void ScaleBy::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    startX_ = t->getScaleX();
+    startY_ = t->getScaleY();
+}
+void ScaleBy::update(float t) {
+    if (!target_) return;
+    target_->setScaleX(startX_ + (startX_ * fx_ - startX_) * t);
+    target_->setScaleY(startY_ + (startY_ * fy_ - startY_) * t);
+}
+
+// ---- rotate ---------------------------------------------------------------------------------
+
+RotateTo* RotateTo::create(float d, float deg) { return pooled(new RotateTo(d, deg)); }
+RotateTo* RotateTo::clone() const { return create(duration_, end_); }
+void RotateTo::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    start_ = std::fmod(t->getRotation(), 360.0f);
+    diff_ = end_ - start_;
+    while (diff_ > 180) diff_ -= 360;
+    while (diff_ < -180) diff_ += 360;
+}
+void RotateTo::update(float t) {
+    if (target_) target_->setRotation(start_ + diff_ * t);
+}
+
+RotateBy* RotateBy::create(float d, float deg) { return pooled(new RotateBy(d, deg)); }
+RotateBy* RotateBy::clone() const { return create(duration_, delta_); }
+void RotateBy::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    start_ = t->getRotation();
+}
+void RotateBy::update(float t) {
+    if (target_) target_->setRotation(start_ + delta_ * t);
+}
+
+// ---- bezier ---------------------------------------------------------------------------------
+
+BezierBy* BezierBy::create(float d, const BezierConfig& c) { return pooled(new BezierBy(d, c)); }
+BezierBy* BezierBy::clone() const { return create(duration_, config_); }
+void BezierBy::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    start_ = t->getPosition();
+}
+void BezierBy::update(float t) {
+    if (!target_) return;
+    const BezierConfig& c = config_;
+    float x = bezierAt(0, c.controlPoint_1.x, c.controlPoint_2.x, c.endPosition.x, t);
+    float y = bezierAt(0, c.controlPoint_1.y, c.controlPoint_2.y, c.endPosition.y, t);
+    target_->setPosition(start_ + Vec2(x, y));
+}
+
+BezierTo* BezierTo::create(float d, const BezierConfig& c) { return pooled(new BezierTo(d, c)); }
+BezierTo* BezierTo::clone() const { return create(duration_, absolute_); }
+void BezierTo::startWithTarget(Node* t) {
+    BezierBy::startWithTarget(t);
+    config_.controlPoint_1 = absolute_.controlPoint_1 - start_;
+    config_.controlPoint_2 = absolute_.controlPoint_2 - start_;
+    config_.endPosition = absolute_.endPosition - start_;
+}
+
+// ---- fade / tint ----------------------------------------------------------------------------
+
+FadeTo* FadeTo::create(float d, uint8_t o) { return pooled(new FadeTo(d, o)); }
+FadeTo* FadeTo::clone() const { return create(duration_, end_); }
+void FadeTo::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    start_ = t->getOpacity();
+}
+void FadeTo::update(float t) {
+    if (target_) target_->setOpacity((uint8_t)std::lround(start_ + ((float)end_ - start_) * t));
+}
+FadeIn* FadeIn::create(float d) { return pooled(new FadeIn(d)); }
+FadeIn* FadeIn::clone() const { return create(duration_); }
+FadeOut* FadeOut::create(float d) { return pooled(new FadeOut(d)); }
+FadeOut* FadeOut::clone() const { return create(duration_); }
+
+TintTo* TintTo::create(float d, uint8_t r, uint8_t g, uint8_t b) {
+    return pooled(new TintTo(d, Color3B(r, g, b)));
+}
+TintTo* TintTo::clone() const { return create(duration_, end_.r, end_.g, end_.b); }
+void TintTo::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    start_ = t->getColor();
+}
+void TintTo::update(float t) {
+    if (!target_) return;
+    auto mix = [t](uint8_t a, uint8_t b) { return (uint8_t)std::lround(a + ((float)b - a) * t); };
+    target_->setColor(Color3B(mix(start_.r, end_.r), mix(start_.g, end_.g), mix(start_.b, end_.b)));
+}
+
+DelayTime* DelayTime::create(float d) { return pooled(new DelayTime(d)); }
+DelayTime* DelayTime::clone() const { return create(duration_); }
+
+// ---- instants -------------------------------------------------------------------------------
+
+CallFunc* CallFunc::create(const std::function<void()>& fn) { return pooled(new CallFunc(fn)); }
+CallFunc* CallFunc::clone() const { return create(fn_); }
+void CallFunc::execute() {
+    if (fn_) {
+        auto fn = fn_;  // the call-back may stop (and free) this action
+        fn();
+    }
+}
+
+CallFuncN* CallFuncN::create(const std::function<void(Node*)>& fn) { return pooled(new CallFuncN(fn)); }
+CallFuncN* CallFuncN::clone() const { return create(fn_); }
+void CallFuncN::execute() {
+    if (fn_) {
+        auto fn = fn_;
+        RefPtr<Node> keep(target_);
+        fn(target_);
+    }
+}
+
+Show* Show::create() { return pooled(new Show()); }
+Show* Show::clone() const { return create(); }
+void Show::execute() { if (target_) target_->setVisible(true); }
+
+Hide* Hide::create() { return pooled(new Hide()); }
+Hide* Hide::clone() const { return create(); }
+void Hide::execute() { if (target_) target_->setVisible(false); }
+
+Place* Place::create(const Vec2& p) { return pooled(new Place(p)); }
+Place* Place::clone() const { return create(pos_); }
+void Place::execute() { if (target_) target_->setPosition(pos_); }
+
+RemoveSelf* RemoveSelf::create() { return pooled(new RemoveSelf()); }
+RemoveSelf* RemoveSelf::clone() const { return create(); }
+void RemoveSelf::execute() {
+    if (target_) {
+        RefPtr<Node> keep(target_);
+        target_->removeFromParentAndCleanup(true);
+    }
+}
+
+// ---- sequence -------------------------------------------------------------------------------
+
+Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> list) {
+    return create(std::vector<FiniteTimeAction*>(list));
+}
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& list) {
+    auto* s = new Sequence();
+    for (FiniteTimeAction* a : list) {
+        if (!a) continue;
+        a->retain();
+        s->actions_.push_back(a);
+        s->duration_ += a->getDuration();
+    }
+    return pooled(s);
+}
+Sequence* Sequence::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) { return create({a, b}); }
+Sequence::~Sequence() {
+    for (auto* a : actions_) a->release();
+}
+Sequence* Sequence::clone() const {
+    std::vector<FiniteTimeAction*> c;
+    for (auto* a : actions_) c.push_back(cloneOf(a));
+    return create(c);
+}
+void Sequence::startWithTarget(Node* t) {
+    FiniteTimeAction::startWithTarget(t);
+    current_ = 0;
+    currentStarted_ = false;
+}
+void Sequence::stop() {
+    if (current_ < actions_.size() && currentStarted_) actions_[current_]->stop();
+    current_ = actions_.size();
+    FiniteTimeAction::stop();
+}
+float Sequence::advance(float dt) {
+    RefPtr<Sequence> keep(this);
+    float left = dt;
+    while (current_ < actions_.size()) {
+        FiniteTimeAction* a = actions_[current_];
+        if (!currentStarted_) {
+            if (!target_) return -1;
+            a->startWithTarget(target_);
+            currentStarted_ = true;
+        }
+        float rest = a->advance(left);
+        if (current_ >= actions_.size()) return 0;  // stopped from inside a call-back
+        if (rest < 0) return -1;
+        a->stop();
+        ++current_;
+        currentStarted_ = false;
+        left = rest;
+    }
+    return left;
+}
+bool Sequence::isDone() const { return current_ >= actions_.size(); }
+
+// ---- spawn ----------------------------------------------------------------------------------
+
+Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> list) {
+    return create(std::vector<FiniteTimeAction*>(list));
+}
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& list) {
+    auto* s = new Spawn();
+    for (FiniteTimeAction* a : list) {
+        if (!a) continue;
+        a->retain();
+        s->actions_.push_back(a);
+        s->duration_ = std::max(s->duration_, a->getDuration());
+    }
+    return pooled(s);
+}
+Spawn* Spawn::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) { return create({a, b}); }
+Spawn::~Spawn() {
+    for (auto* a : actions_) a->release();
+}
+Spawn* Spawn::clone() const {
+    std::vector<FiniteTimeAction*> c;
+    for (auto* a : actions_) c.push_back(cloneOf(a));
+    return create(c);
+}
+void Spawn::startWithTarget(Node* t) {
+    FiniteTimeAction::startWithTarget(t);
+    finished_.assign(actions_.size(), false);
+    elapsed_ = 0;
+    done_ = false;
+    for (auto* a : actions_) a->startWithTarget(t);
+}
+void Spawn::stop() {
+    for (size_t i = 0; i < actions_.size(); ++i)
+        if (i < finished_.size() && !finished_[i]) actions_[i]->stop();
+    finished_.assign(actions_.size(), true);
+    done_ = true;
+    FiniteTimeAction::stop();
+}
+float Spawn::advance(float dt) {
+    if (done_) return dt;
+    RefPtr<Spawn> keep(this);
+    elapsed_ += dt;
+    bool all = true;
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        if (done_) return 0;  // stopped from inside a call-back
+        if (finished_[i]) continue;
+        float rest = actions_[i]->advance(dt);
+        if (done_) return 0;
+        if (rest >= 0) {
+            actions_[i]->stop();
+            finished_[i] = true;
+        } else {
+            all = false;
+        }
+    }
+    if (!all) return -1;
+    done_ = true;
+    return std::max(0.0f, elapsed_ - duration_);
+}
+bool Spawn::isDone() const { return done_; }
+
+// ---- repeat ---------------------------------------------------------------------------------
+
+Repeat::Repeat(FiniteTimeAction* a, unsigned times) : inner_(a), times_(times) {
+    inner_->retain();
+    duration_ = a->getDuration() * (float)times;
+}
+Repeat* Repeat::create(FiniteTimeAction* a, unsigned times) {
+    if (!a) {
+        log("Repeat::create: null action");
+        a = DelayTime::create(0);
+    }
+    return pooled(new Repeat(a, times));
+}
+Repeat::~Repeat() { inner_->release(); }
+Repeat* Repeat::clone() const { return create(inner_->clone(), times_); }
+void Repeat::startWithTarget(Node* t) {
+    FiniteTimeAction::startWithTarget(t);
+    count_ = 0;
+    done_ = times_ == 0;
+    if (!done_) inner_->startWithTarget(t);
+}
+void Repeat::stop() {
+    if (!done_) inner_->stop();
+    done_ = true;
+    FiniteTimeAction::stop();
+}
+float Repeat::advance(float dt) {
+    if (done_) return dt;
+    RefPtr<Repeat> keep(this);
+    float left = dt;
+    for (;;) {
+        float rest = inner_->advance(left);
+        if (done_) return 0;
+        if (rest < 0) return -1;
+        inner_->stop();
+        if (++count_ >= times_) {
+            done_ = true;
+            return rest;
+        }
+        if (!target_) return -1;
+        inner_->startWithTarget(target_);
+        left = rest;
+    }
+}
+
+RepeatForever::RepeatForever(FiniteTimeAction* a) : inner_(a) { inner_->retain(); }
+RepeatForever* RepeatForever::create(FiniteTimeAction* a) {
+    if (!a) {
+        log("RepeatForever::create: null action");
+        a = DelayTime::create(1);
+    }
+    return pooled(new RepeatForever(a));
+}
+RepeatForever::~RepeatForever() { inner_->release(); }
+RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
+void RepeatForever::startWithTarget(Node* t) {
+    Action::startWithTarget(t);
+    inner_->startWithTarget(t);
+}
+void RepeatForever::stop() {
+    if (target_) inner_->stop();
+    Action::stop();
+}
+void RepeatForever::step(float dt) {
+    RefPtr<RepeatForever> keep(this);
+    float left = dt;
+    for (int guard = 0; guard < 1000 && target_; ++guard) {
+        float rest = inner_->advance(left);
+        if (rest < 0 || !target_) return;
+        inner_->stop();
+        inner_->startWithTarget(target_);
+        if (inner_->getDuration() <= 0) return;  // zero-length part: once per step
+        left = rest;
+        if (left <= 0) return;
+    }
+}
+
+// ---- ease -----------------------------------------------------------------------------------
+
+ActionEase::ActionEase(ActionInterval* inner) : ActionInterval(inner ? inner->getDuration() : 0), inner_(inner) {
+    if (!inner_) inner_ = DelayTime::create(0);
+    inner_->retain();
+}
+ActionEase::~ActionEase() { inner_->release(); }
+void ActionEase::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    inner_->startWithTarget(t);
+}
+void ActionEase::stop() {
+    inner_->stop();
+    ActionInterval::stop();
+}
+void ActionEase::update(float t) { inner_->update(ease(t)); }
+
+EaseSineOut* EaseSineOut::create(ActionInterval* a) { return pooled(new EaseSineOut(a)); }
+EaseSineOut* EaseSineOut::clone() const { return create(inner_->clone()); }
+float EaseSineOut::ease(float t) const { return std::sin(t * 3.14159265358979f / 2); }
+
+EaseSineIn* EaseSineIn::create(ActionInterval* a) { return pooled(new EaseSineIn(a)); }
+EaseSineIn* EaseSineIn::clone() const { return create(inner_->clone()); }
+float EaseSineIn::ease(float t) const { return 1 - std::cos(t * 3.14159265358979f / 2); }
+
+EaseIn* EaseIn::create(ActionInterval* a, float rate) { return pooled(new EaseIn(a, rate)); }
+EaseIn* EaseIn::clone() const { return create(inner_->clone(), rate_); }
+float EaseIn::ease(float t) const { return std::pow(t, rate_); }
+
+EaseOut* EaseOut::create(ActionInterval* a, float rate) { return pooled(new EaseOut(a, rate)); }
+EaseOut* EaseOut::clone() const { return create(inner_->clone(), rate_); }
+float EaseOut::ease(float t) const { return std::pow(t, 1 / rate_); }
+
+}  // namespace engine
