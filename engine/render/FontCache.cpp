@@ -43,6 +43,13 @@ FontCache* FontCache::getInstance() {
     return &cache;
 }
 
+FontCache::~FontCache() {
+    for (auto& f : fonts_)
+        if (f.second.font) TTF_CloseFont(f.second.font);
+    fonts_.clear();
+    if (ready_) TTF_Quit();
+}
+
 const char* FontCache::fallbackPath() {
     for (const char* p : kFallbacks) {
         std::ifstream in(p, std::ios::binary);

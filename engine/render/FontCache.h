@@ -20,6 +20,7 @@ public:
 
 private:
     FontCache() = default;
+    ~FontCache();
     struct Loaded {
         std::shared_ptr<std::string> data;  // the font's bytes stay alive while it is open
         TTF_Font* font = nullptr;

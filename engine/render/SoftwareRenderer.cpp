@@ -93,7 +93,11 @@ inline void sampleNearest(const TexView& t, float u, float v, float out[4]) {
 }
 
 // Filtering in premultiplied form, so transparent texels do not darken edges.
-inline void sampleBilinear(const TexView& t, float u, float v, float out[4]) {
+// Samples stay inside the triangle's picture rectangle (lo, hi: texel-centre bounds), so a
+// stretched piece of an atlas never bleeds its neighbours in.
+inline void sampleBilinear(const TexView& t, float u, float v, const float lo[2], const float hi[2], float out[4]) {
+    u = u < lo[0] ? lo[0] : (u > hi[0] ? hi[0] : u);
+    v = v < lo[1] ? lo[1] : (v > hi[1] ? hi[1] : v);
     float fx = u - 0.5f, fy = v - 0.5f;
     float x0f = std::floor(fx), y0f = std::floor(fy);
     float wx = fx - x0f, wy = fy - y0f;
@@ -173,6 +177,7 @@ void SoftwareRenderer::drawTriangle(Texture* texture, const Vertex& va, const Ve
     // Texture coordinates in texels and colours as planes over the pixels.
     TexView tex;
     Plane pu, pv;
+    float sampleLo[2] = {0, 0}, sampleHi[2] = {0, 0};
     bool nearest = true;
     if (texture) {
         SDL_Surface* s = texture->getSurface();
@@ -184,6 +189,18 @@ void SoftwareRenderer::drawTriangle(Texture* texture, const Vertex& va, const Ve
         for (int i = 0; i < 3; ++i) {
             fu[i] = v[i]->uv.x * tex.w;
             fv[i] = v[i]->uv.y * tex.h;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const float* f = k == 0 ? fu : fv;
+            float a = std::min({f[0], f[1], f[2]}), b = std::max({f[0], f[1], f[2]});
+            if (b - a < 1) {
+                a = b = (a + b) / 2;
+            } else {
+                a += 0.5f;
+                b -= 0.5f;
+            }
+            sampleLo[k] = a;
+            sampleHi[k] = b;
         }
         pu = makePlane(px, py, fu, area2);
         pv = makePlane(px, py, fv, area2);
@@ -251,7 +268,7 @@ void SoftwareRenderer::drawTriangle(Texture* texture, const Vertex& va, const Ve
                 if (nearest)
                     sampleNearest(tex, u, vv, t);
                 else
-                    sampleBilinear(tex, u, vv, t);
+                    sampleBilinear(tex, u, vv, sampleLo, sampleHi, t);
             }
             float col[4];
             if (flatColor) {
