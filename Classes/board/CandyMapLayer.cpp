@@ -24,6 +24,9 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/input/Touch.h"
+#include "match/CandyTutorialGate.h"
 #include "match/CandyMoveLogic.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
@@ -483,3 +486,105 @@ void CandyMapLayer::showRemove(CanyGameObj* piece) {
 }
 
 void CandyMapLayer::upState(float) { MyArmaturePool::SharedArmaturePool()->upstate(); }
+
+// ---- board loop and input -----------------------------------------------------------------
+
+namespace {
+CandyMapLayer::ToolBarHooks& toolBarHooks() {
+    static CandyMapLayer::ToolBarHooks hooks;
+    return hooks;
+}
+constexpr int kDragIconTag = 500;
+constexpr int kDragIconZ = 10002;
+const engine::Vec2 kDragIconOffset(0, 50);
+const engine::Vec2 kAimOffset(0, -20);
+}  // namespace
+
+void CandyMapLayer::setToolBarHooks(ToolBarHooks hooks) { toolBarHooks() = std::move(hooks); }
+
+int CandyMapLayer::stockIdOfKind(int kind) {
+    static const int ids[4] = {1, 3, 2, 4};
+    return (kind >= 1 && kind <= 4) ? ids[kind - 1] : kind;
+}
+
+int CandyMapLayer::toolKindOf(engine::Node* button) const {
+    if (!propsBar) return 0;
+    const auto& kids = propsBar->getChildren();
+    for (size_t i = 0; i < kids.size(); ++i)
+        if (kids[i] == button) return (int)i + 1;
+    return 0;
+}
+
+void CandyMapLayer::update(float dt) {
+    if (moveLogic && !(removeLogic && removeLogic->getIsReshuffling())) moveLogic->CheckMove();
+    if (removeLogic) removeLogic->update(dt);
+    upState(dt);
+}
+
+bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
+    touchAccepted = removeLogic ? removeLogic->TouchBegan(touch, nullptr) : false;
+    if (!touchAccepted) return false;
+    if (!propsBar) return touchAccepted;
+    const engine::Vec2 p = touch->getLocation();
+    const engine::Size v = engine::Director::getInstance()->getVisibleSize();
+    const ToolBarHooks& hooks = toolBarHooks();
+    const std::vector<engine::Node*> buttons = propsBar->getChildren();
+    for (engine::Node* b : buttons) {
+        if (!b) break;
+        const float w = b->getContentSize().width * b->getScale();
+        const float h = b->getContentSize().height * b->getScale() + 50;
+        const float left = propsBar->getPositionX() - propsBar->getContentSize().width / 2 + b->getPositionX() -
+                           b->getContentSize().width * b->getScale() / 2 + (v.width - 720) / 2;
+        const float bottom = b->getPositionY() + 30;
+        if (!engine::Rect(left, bottom, w, h).containsPoint(p)) continue;
+        if (!CandyTutorialGate::current()->isTutorialEnd()) return false;
+        if (busy) return false;
+        if (dragIcon) break;
+        selectedProp = b;
+        const int kind = toolKindOf(b);
+        char key[32];
+        std::snprintf(key, sizeof key, "PRO_%d_CONT", stockIdOfKind(kind));
+        if (engine::UserDefault::getInstance()->getIntegerForKey(key, 0) < 1) {
+            if (gameScene) gameScene->PauseGame();
+            if (hooks.openPurchase) hooks.openPurchase(this, b);
+            return false;
+        }
+        if (!hooks.canSelect || hooks.canSelect(b)) {
+            if (hooks.highlight) hooks.highlight(b, true);
+            static const char* const pictures[4] = {
+                "UI/Candyitem/Candy_item_a.png", "UI/Candyitem/Candy_item_b.png",
+                "UI/Candyitem/Candy_item_c.png", "UI/Candyitem/Candy_item_d.png"};
+            dragIcon = engine::Sprite::create(pictures[(kind >= 1 && kind <= 4) ? kind - 1 : 0]);
+            dragIcon->setPosition(p + kDragIconOffset);
+            dragIcon->setScale(1);
+            addChild(dragIcon, kDragIconZ, kDragIconTag);
+        }
+        break;
+    }
+    return touchAccepted;
+}
+
+void CandyMapLayer::TouchMoved(engine::Touch* touch) {
+    if (!dragIcon) {
+        if (removeLogic) removeLogic->TouchMoved(touch, nullptr);
+        return;
+    }
+    const engine::Vec2 p = touch->getLocation();
+    dragIcon->setPosition(p + kDragIconOffset);
+    if (toolBarHooks().moveSkill) toolBarHooks().moveSkill(this, p + kAimOffset, false);
+}
+
+void CandyMapLayer::TouchEnded(engine::Touch* touch) {
+    if (selectedProp && dragIcon) {
+        const engine::Vec2 p = touch->getLocation();
+        dragIcon->setPosition(p + kDragIconOffset);
+        const ToolBarHooks& hooks = toolBarHooks();
+        if (hooks.moveSkill) hooks.moveSkill(this, p + kAimOffset, true);
+        if (hooks.highlight) hooks.highlight(selectedProp, false);
+        selectedProp = nullptr;
+        dragIcon->removeFromParent();
+        dragIcon = nullptr;
+        cancelGameObjchenk();
+    }
+    if (removeLogic) removeLogic->TouchEnded(touch, nullptr);
+}

@@ -16,6 +16,7 @@ class CandyRemoveLogic;
 class CanyGameObj;
 namespace engine {
 class ClippingNode;
+class Touch;
 class Sprite;
 }
 
@@ -52,6 +53,30 @@ public:
     void showRemove(CanyGameObj* piece);
     // Advances the effect pool.
     void upState(float dt);
+
+    // ---- board loop and input -------------------------------------------------------------
+    // The game scene calls these: update once per frame (gravity unless reshuffling, the play
+    // mode's step, the effect pool), the touch calls for every touch it accepts.
+    void update(float dt) override;
+    bool TouchBegan(engine::Touch* touch);
+    void TouchMoved(engine::Touch* touch);
+    void TouchEnded(engine::Touch* touch);
+    engine::Node* getSelectedProp() const { return selectedProp; }
+    engine::Sprite* getDragIcon() const { return dragIcon; }
+    bool getTouchAccepted() const { return touchAccepted; }
+    // What the board needs from the tool buttons and the tools; the props bar and the tools
+    // install them. Missing hooks: every button can be selected, nothing is highlighted, no
+    // purchase screen opens and a carried tool does nothing.
+    struct ToolBarHooks {
+        std::function<bool(engine::Node* button)> canSelect;
+        std::function<void(engine::Node* button, bool selected)> highlight;
+        std::function<void(CandyMapLayer* board, engine::Node* button)> openPurchase;
+        std::function<void(CandyMapLayer* board, const engine::Vec2& point, bool drop)> moveSkill;
+    };
+    static void setToolBarHooks(ToolBarHooks hooks);
+    // Tool kind (1..4) of a bar button, and the stock id its stock key uses (1, 3, 2, 4).
+    int toolKindOf(engine::Node* button) const;
+    static int stockIdOfKind(int kind);
 
     // Matrix access by position; null outside the board.
     CandyGrid* gridAt(int row, int col) const;

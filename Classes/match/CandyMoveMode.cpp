@@ -675,6 +675,8 @@ void CandyMoveMode::redistribute() {
 
 void CandyMoveMode::redrawPoolKinds() {
     for (auto& old : shufflePool) {
+        // Specials keep what they are; only plain pieces get a new kind.
+        if (old->getObjSkillType() != SKILL_NONE) continue;
         const int r = old->getRow(), c = old->getCol();
         CanyGameObj* fresh = CanyGameObj::create(r, c, "@", false);
         fresh->SetMapLayer(mapLayer);
@@ -682,7 +684,6 @@ void CandyMoveMode::redrawPoolKinds() {
         // Shrunk like the pieces it stands in for; the reshuffle grows them all back together.
         fresh->setScale(0.0f);
         fresh->setRotation(old->getRotation());
-        if (old->getObjSkillType() != SKILL_NONE) fresh->ChangeObjSkillType(old->getObjSkillType());
         mapLayer->addChild(fresh, 1000);
         mapLayer->setPieceAt(r, c, fresh);
         old->stopAllActions();

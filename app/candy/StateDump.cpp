@@ -83,7 +83,9 @@ std::string stateDumpJson(const StateDumpOptions& o) {
     w.Key("seed");
     w.Int64((int64_t)o.seed);
     writeBoard(w, board);
-    for (const auto* list : {&registry(), &o.extra}) {
+    using Sections = std::vector<std::pair<std::string, StateDumpSection>>;
+    const Sections* lists[2] = {&registry(), &o.extra};
+    for (const Sections* list : lists) {
         for (const auto& s : *list) {
             w.Key(s.first.c_str());
             if (s.second) s.second(w);
