@@ -55,7 +55,7 @@ void setUpAssets() {
     fs::create_directories(root + "/gameLevel");
     std::ofstream(root + "/gameLevel/1.json")
         << "{\"board\":{\"visibleSize\":{\"width\":9,\"height\":9},\"tiles\":[" << tiles << "],\"pieces\":["
-        << rows << "],\"subjoin\":[" << over << "]},\"gemSpawnChance\":{\"A\":1,\"B\":1,\"C\":1}}";
+        << rows << "],\"subjoin\":[" << over << "]},\"gemSpawnChance\":{\"A\":1,\"B\":1,\"C\":1,\"D\":1,\"E\":1}}";
     engine::setLogQuiet(true);
     engine::FileUtils::getInstance()->setAssetRoot(root);
     engine::FileUtils::getInstance()->setWritablePath(root + "/save");

@@ -53,6 +53,8 @@ bool CandyGrid::InitGrid(int r, int c, const Grid& record) {
     blankSprite = engine::Sprite::create(kBlank);
     addChild(blankSprite);
     blankSprite->setOpacity(0);
+    // The frame pieces live on the invisible sprite and must not inherit its opacity.
+    blankSprite->setCascadeOpacityEnabled(false);
     setContentSize(blankSprite->getContentSize());
     return true;
 }

@@ -94,6 +94,7 @@ public:
     int toolRow = 0;
 
 private:
+    void loadLevel();
     bool levelFits() const;
     void loadArmatureFiles();
     void createPropsBar();
@@ -103,6 +104,7 @@ private:
     int longestRun(CanyGameObj* piece);
     void discardPiece(CanyGameObj* piece);
 
+    bool refused = false;
     bool boolMusic = false;
     bool busy = false;
     int cols = 0;
