@@ -151,6 +151,7 @@ void WindowBackend::renderFrame() {
     clear.a = 255;
     m.canvas.clear(clear);
     d->drawScene(m.renderer);
+    m.renderer.flush();
     SDL_UpdateTexture(m.frame, nullptr, m.canvas.row(0), m.canvas.pitch());
     SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 255);
     SDL_RenderClear(m.sdl);
