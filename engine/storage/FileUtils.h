@@ -16,7 +16,8 @@ public:
     bool isFileExist(const std::string& path) const;
     // Whole-file contents; "" (with a log line) when missing or refused. `ok` tells which.
     std::string getFileData(const std::string& path, bool* ok = nullptr) const;
-    // The save folder (created on demand) for the settings store and logs.
+    // The save folder (created on demand) for the settings store and logs, ending with "/".
+    // Unset, it is $XDG_DATA_HOME/candy, else ~/.local/share/candy.
     void setWritablePath(const std::string& dir);
     std::string getWritablePath() const;
 

@@ -1,0 +1,62 @@
+#include "data/CandyConfigData.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "data/HCSVFile.h"
+
+int CandyConfigData::gold[4] = {0, 0, 0, 0};
+bool CandyConfigData::isShowGameOrLevel = true;
+bool CandyConfigData::isShowGiftLayer = false;
+bool CandyConfigData::GameCanGift = false;
+int CandyConfigData::GameGiftSkillType = 0;
+int CandyConfigData::GameGiftCondType = 0;
+int CandyConfigData::GameGiftCount = 0;
+bool CandyConfigData::GameInitGiftFinish = false;
+int CandyConfigData::propGold[3] = {0, 0, 0};
+
+namespace {
+CandyConfigData* g_config = nullptr;
+
+// Leading decimal digits as an int, 0 for a non-number, clamped instead of overflowing.
+int toInt(const char* text) {
+    long v = std::strtol(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+}  // namespace
+
+CandyConfigData* CandyConfigData::SharedConfigData() {
+    if (!g_config) {
+        g_config = new CandyConfigData();
+        g_config->initData();
+    }
+    return g_config;
+}
+
+void CandyConfigData::destroyInstance() {
+    delete g_config;
+    g_config = nullptr;
+}
+
+CandyConfigData::~CandyConfigData() { delete m_csv; }
+
+void CandyConfigData::initData() {
+    if (m_csv) return;
+    m_csv = new HCSVFile(std::cin, ",");
+    m_csv->openFile("FileCSV/Candyconfig.csv");
+    static const char* const kTools[4] = {"chuizi", "chanzi", "daodan", "pingzi"};
+    for (int r = 1; r < m_csv->getRows(); ++r) {
+        std::string key = m_csv->getData(r, 0);
+        m_values.emplace(key, m_csv->getData(r, 1));  // the first row of a key wins
+        for (int t = 0; t < 4; ++t) {
+            if (key == kTools[t]) gold[t] = toInt(m_csv->getData(r, 2));  // the last row wins
+        }
+    }
+}
+
+std::string CandyConfigData::getValueByKey(const std::string& key) const {
+    auto it = m_values.find(key);
+    return it == m_values.end() ? std::string() : it->second;
+}

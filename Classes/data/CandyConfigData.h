@@ -1,0 +1,37 @@
+#pragma once
+// The configuration table "FileCSV/Candyconfig.csv" (key to text, tool prices) and the
+// process-wide values that navigation, the gift box and the board share.
+#include <map>
+#include <string>
+
+class HCSVFile;
+
+class CandyConfigData {
+public:
+    // Created and loaded on first use.
+    static CandyConfigData* SharedConfigData();
+    static void destroyInstance();
+
+    // Column 1 of the first row keyed `key`; "" when there is none.
+    std::string getValueByKey(const std::string& key) const;
+
+    // Prices in coins of the four tools ("chuizi", "chanzi", "daodan", "pingzi").
+    static int gold[4];
+
+    static bool isShowGameOrLevel;
+    static bool isShowGiftLayer;
+    static bool GameCanGift;
+    static int GameGiftSkillType;
+    static int GameGiftCondType;
+    static int GameGiftCount;
+    static bool GameInitGiftFinish;
+    static int propGold[3];
+
+    ~CandyConfigData();
+
+private:
+    CandyConfigData() = default;
+    void initData();
+    HCSVFile* m_csv = nullptr;
+    std::map<std::string, std::string> m_values;
+};

@@ -1,0 +1,61 @@
+#pragma once
+// The level being played, read from "gameLevel/%d.json": board size, the cell, piece and overlay
+// codes (row-major, row 0 on top), the objective, spawn weights, action chances and star scores.
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+
+struct ObjProb {
+    std::string key;
+    int weight = 0;
+};
+
+struct ActionProb {
+    std::string key;
+    int chance = 0;  // percent
+};
+
+struct targetNum {
+    std::string key;
+    std::string name;  // animName of the kind, for the objective icon
+    int num = 0;
+};
+
+class CandyLevelData {
+public:
+    static CandyLevelData* getInstance();
+    static void destroyInstance();
+
+    // Loads the level file of that number. A file that is missing, not a JSON object, or whose
+    // board cannot be built safely (over 81 positions, a code list shorter than rows x columns)
+    // leaves the model as it was, with a log line naming the file and the fault.
+    void InitLveleData(int level);
+    // Width = columns, height = rows.
+    engine::Size GetViewSize() const { return viewSize; }
+    // The cell code at that index, "" past the end.
+    std::string GetGridTileById(int index) const;
+
+    int masteryScores[3] = {0, 0, 0};
+    std::vector<std::string> tiles;
+    std::vector<std::string> pieces;
+    std::vector<std::string> subjoins;
+    std::vector<ObjProb> spawnWeights;
+    std::vector<ActionProb> actionChances;
+    engine::Size viewSize{0, 0};
+    std::vector<targetNum> pieceTargets;
+    std::vector<targetNum> cellTargets;
+    int levelType = 0;       // 1 moves, 2 time
+    int levelCondition = 0;  // moves or seconds
+    int targetType = 0;      // 1 score, 2 collect pieces, 3 clear cells
+    int scoreTarget = 0;
+
+    // Loads any level file by asset path, as InitLveleData does but without logging: false with
+    // `error` describing the fault when the file is rejected (the model is then unchanged).
+    // Problems that do not stop the load (a non-integer number, a non-string code) are appended
+    // to `warnings` when given.
+    bool loadFile(const std::string& path, std::string* error, std::vector<std::string>* warnings = nullptr);
+
+private:
+    CandyLevelData() = default;
+};

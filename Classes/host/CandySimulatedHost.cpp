@@ -1,0 +1,54 @@
+#include "host/CandySimulatedHost.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "host/OpJni.h"
+
+CandySimulatedHost* CandySimulatedHost::getInstance() {
+    static CandySimulatedHost host;
+    return &host;
+}
+
+void CandySimulatedHost::reset() {
+    const unsigned long grants = grants_;
+    *this = CandySimulatedHost();
+    grants_ = grants;  // keeps timer keys of pending grants unique
+}
+
+void CandySimulatedHost::grantLater(int coins, const char* what) {
+    // Each grant gets its own key so two plays in a row both pay out.
+    const std::string key = "CandySimulatedHost.grant." + std::to_string(++grants_);
+    engine::log("host: %s plays, %d coins in %.1f s", what, coins, rewardDelay_);
+    engine::Director::getInstance()->getScheduler()->schedule(
+        nullptr, key, [coins](float) { OpJni::onCoinsReward(coins); }, rewardDelay_, 0, 0);
+}
+
+bool CandySimulatedHost::call(const std::string& method, const std::string& args) {
+    calls_.push_back(method + "(" + args + ")");
+    if (method == "callIsVideoReady") return videoReady_;
+    if (method == "hasOffer") return offerAvailable_;
+    if (method == "usableNativeAds") return nativeAds_;
+    if (method == "hasIcon") return icon_;
+    if (method == "callVideoPlay") {
+        if (videoReady_) {
+            grantLater(videoCoins_, "video");
+        } else {
+            engine::log("host: no video ready");
+        }
+        return false;
+    }
+    if (method == "callOferrwallPlay") {
+        if (offerAvailable_) {
+            grantLater(offerCoins_, "offer wall");
+        } else {
+            engine::log("host: no offer wall");
+        }
+        return false;
+    }
+    if (method == "callOnBackPressed") {
+        if (exitOnBack_) OpJni::onExitApp();
+        return true;
+    }
+    return false;
+}

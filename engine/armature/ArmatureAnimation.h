@@ -1,0 +1,76 @@
+#pragma once
+// The playhead of one armature: plays movements by name and reports movement and frame events.
+//
+// Timing (see FORMAT.md): 60 frames of animation per second at speed scale 1. Every live armature
+// is advanced once per frame step in the Scheduler's late step (after actions, updates and
+// timers); a movement started during step N first advances in step N + 1. Armatures that are not
+// in the running scene, or whose node is paused, do not advance.
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class Armature;
+class Bone;
+struct MovementData;
+
+enum class MovementEventType { Complete, LoopComplete };
+
+class ArmatureAnimation {
+public:
+    using MovementCallback =
+        std::function<void(Armature* armature, MovementEventType type, const std::string& movementID)>;
+    using FrameCallback = std::function<void(Bone* bone, const std::string& eventName, int originFrameIndex,
+                                             int currentFrameIndex)>;
+
+    explicit ArmatureAnimation(Armature* owner) : armature_(owner) {}
+
+    // Plays the movement from its first frame (restarting it when it is the current one).
+    // loop: -1 uses the movement's own loop flag, 0 plays once, 1 loops. False (with a log line)
+    // when the armature has no such movement; the current movement then goes on.
+    bool play(const std::string& movementName, int loop = -1);
+    // Plays the index-th movement in file order.
+    bool playByIndex(int index, int loop = -1);
+    // Stops the playhead where it is; no event is reported.
+    void stop();
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+
+    bool isPlaying() const { return playing_ && !paused_; }
+    // True once a non-looping movement has reached its end (until the next play).
+    bool isComplete() const { return complete_; }
+    const std::string& getCurrentMovementID() const { return movementName_; }
+    // Whole frames since the movement started (within the current loop).
+    int getCurrentFrameIndex() const;
+    float getCurrentFrame() const { return (float)frame_; }
+    int getMovementCount() const;
+
+    void setSpeedScale(float s) { speedScale_ = s < 0 ? 0 : s; }
+    float getSpeedScale() const { return speedScale_; }
+
+    void setMovementEventCallFunc(MovementCallback cb) { movementCallback_ = std::move(cb); }
+    void setFrameEventCallFunc(FrameCallback cb) { frameCallback_ = std::move(cb); }
+
+    // One late step of `frames` animation frames (already scaled by the frame time); called by
+    // the armature registry, not by game code.
+    void advance(double frames, unsigned long epoch);
+
+private:
+    void applyPose();
+    Armature* armature_;
+    const MovementData* movement_ = nullptr;
+    std::string movementName_;
+    double frame_ = 0;
+    float speedScale_ = 1;
+    bool loop_ = false;
+    bool playing_ = false;
+    bool paused_ = false;
+    bool complete_ = false;
+    bool includeStart_ = true;     // events at the start frame fire on the next advance
+    unsigned long playEpoch_ = 0;  // the late-step epoch during which play() was called
+    unsigned long playSerial_ = 0; // bumped by every play/stop, to notice changes in call-backs
+    MovementCallback movementCallback_;
+    FrameCallback frameCallback_;
+};
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/storage/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+
+// Folds "." and ".." out of a relative path. False when the path is absolute or climbs above
+// its start, which is what would take it out of the asset root.
+bool normalizeRelative(const std::string& path, std::string* out) {
+    if (path.empty() || path[0] == '/') return false;
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    out->clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) *out += '/';
+        *out += parts[i];
+    }
+    return true;
+}
+
+bool makeDirs(const std::string& dir) {
+    if (dir.empty()) return false;
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        size_t slash = dir.find('/', pos + 1);
+        partial = dir.substr(0, slash);
+        pos = slash;
+        if (partial.empty()) continue;
+        if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils instance;
+    return &instance;
+}
+
+void FileUtils::setAssetRoot(const std::string& dir) {
+    root_ = dir.empty() ? "." : dir;
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& path) const {
+    std::string rel;
+    if (!normalizeRelative(path, &rel)) {
+        log("FileUtils: refused \"%s\": the path leaves the asset root", path.c_str());
+        return "";
+    }
+    if (rel.empty()) return root_;
+    return root_ == "/" ? "/" + rel : root_ + "/" + rel;
+}
+
+bool FileUtils::isFileExist(const std::string& path) const {
+    std::string full = fullPathForFilename(path);
+    if (full.empty()) return false;
+    struct stat st;
+    return stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FileUtils::getFileData(const std::string& path, bool* ok) const {
+    if (ok) *ok = false;
+    std::string full = fullPathForFilename(path);
+    if (full.empty()) return "";
+    struct stat st;
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        log("FileUtils: cannot read \"%s\": no such file under %s", path.c_str(), root_.c_str());
+        return "";
+    }
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        log("FileUtils: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
+        return "";
+    }
+    std::ostringstream data;
+    data << in.rdbuf();
+    if (in.bad()) {
+        log("FileUtils: read error in \"%s\"", path.c_str());
+        return "";
+    }
+    if (ok) *ok = true;
+    return data.str();
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    writable_ = dir;
+    while (writable_.size() > 1 && writable_.back() == '/') writable_.pop_back();
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::string dir = writable_;
+    if (dir.empty()) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg && *xdg == '/') {
+            dir = std::string(xdg) + "/candy";
+        } else if (home && *home) {
+            dir = std::string(home) + "/.local/share/candy";
+        } else {
+            dir = "./candy-save";
+        }
+    }
+    if (!makeDirs(dir)) log("FileUtils: cannot create the save folder %s: %s", dir.c_str(), std::strerror(errno));
+    return dir.back() == '/' ? dir : dir + "/";
+}
+
+}  // namespace engine

@@ -1,0 +1,212 @@
+#include "engine/storage/UserDefault.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "engine/base/Log.h"
+#include "engine/storage/FileUtils.h"
+
+namespace engine {
+
+// Every write is its own SQLite transaction in WAL mode, so it is visible at once, survives the
+// process being killed, and a crash in the middle of one rolls it back rather than tearing the
+// file. flush() checkpoints the log into the main file with a full sync, which makes what was
+// written durable against power loss as well.
+struct UserDefault::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* put = nullptr;
+    std::string path;
+
+    ~Impl() { close(); }
+
+    void close() {
+        if (get) sqlite3_finalize(get);
+        if (put) sqlite3_finalize(put);
+        get = put = nullptr;
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    bool exec(const char* sql) {
+        char* err = nullptr;
+        int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            log("UserDefault: %s: %s", path.c_str(), err ? err : sqlite3_errstr(rc));
+            sqlite3_free(err);
+            return false;
+        }
+        return true;
+    }
+
+    bool quickCheckPasses() {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return false;
+        bool ok = false;
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+        }
+        sqlite3_finalize(st);
+        return ok;
+    }
+
+    // Opens (creating when missing) the store at `file`; false, with nothing left open, on any
+    // sign that the file is not a sound store.
+    bool open(const std::string& file) {
+        path = file;
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+        if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+            log("UserDefault: cannot open %s: %s", file.c_str(), db ? sqlite3_errmsg(db) : "out of memory");
+            close();
+            return false;
+        }
+        sqlite3_busy_timeout(db, 2000);
+        bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") &&
+                  quickCheckPasses() &&
+                  exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value)") &&
+                  sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &get, nullptr) == SQLITE_OK &&
+                  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", -1, &put,
+                                     nullptr) == SQLITE_OK;
+        if (!ok) {
+            log("UserDefault: %s is not a usable settings store: %s", file.c_str(), sqlite3_errmsg(db));
+            close();
+        }
+        return ok;
+    }
+
+    static bool exists(const std::string& p) {
+        struct stat st;
+        return stat(p.c_str(), &st) == 0;
+    }
+
+    // Moves a broken store (and its log files) to the first free "<file>.corrupt-N".
+    static void moveAside(const std::string& file) {
+        if (!exists(file)) return;
+        std::string target;
+        for (int n = 1;; ++n) {
+            target = file + ".corrupt-" + std::to_string(n);
+            if (!exists(target)) break;
+        }
+        if (std::rename(file.c_str(), target.c_str()) != 0) {
+            log("UserDefault: cannot move the broken store %s aside; removing it", file.c_str());
+            std::remove(file.c_str());
+        } else {
+            log("UserDefault: the settings store %s was unreadable; moved it to %s and started afresh",
+                file.c_str(), target.c_str());
+        }
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::string side = file + suffix;
+            if (exists(side) && std::rename(side.c_str(), (target + suffix).c_str()) != 0) std::remove(side.c_str());
+        }
+    }
+
+    void start() {
+        std::string file = FileUtils::getInstance()->getWritablePath() + "settings.db";
+        if (open(file)) return;
+        moveAside(file);
+        if (open(file)) return;
+        // The save folder itself is unusable: keep the game running on a store that lives in memory.
+        log("UserDefault: settings will not be saved this run");
+        open(":memory:");
+    }
+
+    // Binds the key and steps the lookup; the caller reads column 0 and must call reset.
+    bool find(const std::string& key) {
+        if (!get) return false;
+        sqlite3_reset(get);
+        sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        int rc = sqlite3_step(get);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) log("UserDefault: reading \"%s\" failed: %s", key.c_str(), sqlite3_errmsg(db));
+        sqlite3_reset(get);
+        return false;
+    }
+
+    void done() { if (get) sqlite3_reset(get); }
+
+    template <class Bind>
+    void store(const std::string& key, Bind bindValue) {
+        if (!put) return;
+        sqlite3_reset(put);
+        sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        bindValue(put);
+        if (sqlite3_step(put) != SQLITE_DONE)
+            log("UserDefault: writing \"%s\" failed: %s", key.c_str(), sqlite3_errmsg(db));
+        sqlite3_reset(put);
+    }
+};
+
+namespace {
+UserDefault* g_instance = nullptr;
+}
+
+UserDefault* UserDefault::getInstance() {
+    if (!g_instance) g_instance = new UserDefault();
+    return g_instance;
+}
+
+void UserDefault::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+UserDefault::UserDefault() : impl_(new Impl) { impl_->start(); }
+
+UserDefault::~UserDefault() { delete impl_; }
+
+bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
+    if (!impl_->find(key)) return defaultValue;
+    bool v = sqlite3_column_int64(impl_->get, 0) != 0;
+    impl_->done();
+    return v;
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
+    if (!impl_->find(key)) return defaultValue;
+    int v = static_cast<int>(sqlite3_column_int64(impl_->get, 0));
+    impl_->done();
+    return v;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    if (!impl_->find(key)) return defaultValue;
+    const unsigned char* text = sqlite3_column_text(impl_->get, 0);
+    std::string v = text ? std::string(reinterpret_cast<const char*>(text),
+                                       static_cast<size_t>(sqlite3_column_bytes(impl_->get, 0)))
+                         : std::string();
+    impl_->done();
+    return v;
+}
+
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    impl_->store(key, [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 2, value ? 1 : 0); });
+}
+
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    impl_->store(key, [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 2, value); });
+}
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    impl_->store(key, [&](sqlite3_stmt* st) {
+        sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    });
+}
+
+bool UserDefault::hasKey(const std::string& key) {
+    bool found = impl_->find(key);
+    impl_->done();
+    return found;
+}
+
+void UserDefault::flush() {
+    if (!impl_->db) return;
+    // A checkpoint syncs the log, copies it into the main file and syncs that.
+    int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+        log("UserDefault: flushing %s failed: %s", impl_->path.c_str(), sqlite3_errmsg(impl_->db));
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// A clean bridge for each test: fresh Director with a running scene, the bridge's statics and
+// handlers back to their start, the simulated host at its defaults, and a save folder of its own
+// (analytics.log lands there).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "host/CandyAnalytics.h"
+#include "host/CandySimulatedHost.h"
+#include "host/OpJni.h"
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Director::getInstance()->reset();
+        scene = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(scene);
+        OpJni::_isVideoReady = false;
+        OpJni::_coinsReward = 0;
+        OpJni::_isConnSucc = false;
+        OpJni::setRevivalHandler(nullptr);
+        OpJni::setRewardLayerFactory(nullptr);
+        CandySimulatedHost::getInstance()->reset();
+        char dir[] = "/tmp/candy-host-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        saveDir = dir;
+        engine::FileUtils::getInstance()->setWritablePath(saveDir);
+    }
+    void TearDown() override {
+        CandyAnalytics::end();
+        OpJni::setRevivalHandler(nullptr);
+        OpJni::setRewardLayerFactory(nullptr);
+        engine::Director::getInstance()->reset();
+        std::system(("rm -rf '" + saveDir + "'").c_str());
+    }
+
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) engine::Director::getInstance()->step();
+    }
+
+    // Reward layers the bridge asked for, tagged so the test can find them on the scene.
+    static constexpr int kRewardTag = 4242;
+    void useRewardLayers() {
+        OpJni::setRewardLayerFactory([this] {
+            ++rewardLayersMade;
+            engine::Node* n = engine::Node::create();
+            n->setTag(kRewardTag);
+            return n;
+        });
+    }
+    // Opens a stand-in revival layer where the bridge looks for it; its handler counts calls.
+    void openRevivalLayer() {
+        engine::Node* gameLayer = engine::Node::create();
+        scene->addChild(gameLayer, 0, OpJni::kGameSceneLayerTag);
+        revivalLayer = engine::Node::create();
+        gameLayer->addChild(revivalLayer, 0, OpJni::kRevivalLayerTag);
+        OpJni::setRevivalHandler([this](engine::Node* n) {
+            EXPECT_EQ(n, revivalLayer);
+            ++revivals;
+        });
+    }
+    int rewardLayersOnScene() const {
+        int n = 0;
+        for (engine::Node* c : scene->getChildren()) {
+            if (c->getTag() == kRewardTag) {
+                EXPECT_EQ(c->getZOrder(), OpJni::kRewardLayerZOrder);
+                ++n;
+            }
+        }
+        return n;
+    }
+
+    std::vector<std::string> analyticsLines() const {
+        std::ifstream in(CandyAnalytics::getLogPath());
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+
+    engine::Scene* scene = nullptr;
+    engine::Node* revivalLayer = nullptr;
+    int rewardLayersMade = 0;
+    int revivals = 0;
+    std::string saveDir;
+};

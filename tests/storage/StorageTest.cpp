@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
+
+using engine::FileUtils;
+using engine::UserDefault;
+
+namespace {
+
+std::string makeTempDir() {
+    char tmpl[] = "/tmp/candy-storage-XXXXXX";
+    char* dir = mkdtemp(tmpl);
+    return dir ? dir : "";
+}
+
+bool exists(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+std::string readAll(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = makeTempDir();
+        ASSERT_FALSE(dir.empty());
+        UserDefault::destroyInstance();
+        FileUtils::getInstance()->setWritablePath(dir);
+        engine::setLogQuiet(true);
+        engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    }
+    void TearDown() override {
+        UserDefault::destroyInstance();
+        engine::setLogSink({});
+        engine::setLogQuiet(false);
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    std::string dir;
+    std::vector<std::string> logLines;
+};
+
+TEST_F(StorageTest, TypedValuesSurviveReopeningAndDefaultsApplyToMissingKeys) {
+    UserDefault* ud = UserDefault::getInstance();
+    EXPECT_FALSE(ud->hasKey("USER_GOLD"));
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 7), 7);
+    EXPECT_TRUE(ud->getBoolForKey("SOUND_ON", true));
+    EXPECT_EQ(ud->getStringForKey("LEVEL_STAR_1", "dflt"), "dflt");
+
+    ud->setIntegerForKey("USER_GOLD", -50);
+    ud->setBoolForKey("SOUND_ON", false);
+    ud->setStringForKey("it's \"quoted\"; DROP TABLE settings", std::string("a\0b", 3));
+    ud->setIntegerForKey("PRO_1_CONT", 2);
+    ud->setIntegerForKey("PRO_1_CONT", 3);  // overwrite
+    // visible at once, before any flush
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), -50);
+    EXPECT_EQ(ud->getIntegerForKey("PRO_1_CONT"), 3);
+
+    UserDefault::destroyInstance();  // closes without an explicit flush
+    ud = UserDefault::getInstance();
+    EXPECT_TRUE(ud->hasKey("USER_GOLD"));
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), -50);
+    EXPECT_FALSE(ud->getBoolForKey("SOUND_ON", true));
+    EXPECT_EQ(ud->getStringForKey("it's \"quoted\"; DROP TABLE settings"), std::string("a\0b", 3));
+    EXPECT_EQ(ud->getIntegerForKey("PRO_1_CONT"), 3);
+    EXPECT_TRUE(exists(dir + "/settings.db"));
+}
+
+TEST_F(StorageTest, KilledProcessKeepsEverythingFlushed) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        UserDefault* ud = UserDefault::getInstance();
+        for (int i = 0; i < 200; ++i) ud->setIntegerForKey("LEVEL_" + std::to_string(i) + "_LOSE_TIMES", i);
+        ud->setStringForKey("UNLOCK_LEVEL", "scrambled");
+        ud->flush();
+        char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+        for (;;) pause();  // killed here, no clean shutdown
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    UserDefault* ud = UserDefault::getInstance();
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(ud->getIntegerForKey("LEVEL_" + std::to_string(i) + "_LOSE_TIMES", -1), i);
+    EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "scrambled");
+}
+
+TEST_F(StorageTest, CorruptStoreIsMovedAsideAndAFreshOneStarts) {
+    const std::string garbage(4096, '\x5a');
+    { std::ofstream(dir + "/settings.db", std::ios::binary) << garbage; }
+
+    UserDefault* ud = UserDefault::getInstance();
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), 0);
+    ud->setIntegerForKey("USER_GOLD", 50);
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), 50);
+
+    ASSERT_TRUE(exists(dir + "/settings.db.corrupt-1"));
+    EXPECT_EQ(readAll(dir + "/settings.db.corrupt-1"), garbage);
+    bool logged = false;
+    for (const std::string& l : logLines) logged |= l.find("corrupt-1") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    // A second broken file does not overwrite the first one kept aside.
+    UserDefault::destroyInstance();
+    { std::ofstream(dir + "/settings.db", std::ios::binary | std::ios::trunc) << "not a database"; }
+    UserDefault::getInstance()->setBoolForKey("INIT_DATA", true);
+    EXPECT_TRUE(exists(dir + "/settings.db.corrupt-2"));
+    EXPECT_EQ(readAll(dir + "/settings.db.corrupt-1"), garbage);
+}
+
+TEST_F(StorageTest, PathsAreResolvedUnderTheAssetRootOnly) {
+    { std::ofstream(dir + "/inside.txt") << "hello"; }
+    mkdir((dir + "/sub").c_str(), 0755);
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string saved = fu->getAssetRoot();
+    fu->setAssetRoot(dir + "/sub");
+    { std::ofstream(dir + "/sub/a.txt") << "in sub"; }
+
+    struct Case {
+        const char* path;
+        bool readable;
+    } cases[] = {
+        {"a.txt", true},       {"./a.txt", true},          {"x/../a.txt", true},     {"../inside.txt", false},
+        {"x/../../inside.txt", false}, {"/etc/hostname", false}, {"..", false},     {"", false},
+        {"missing.txt", false},
+    };
+    for (const Case& c : cases) {
+        logLines.clear();
+        bool ok = true;
+        std::string data = fu->getFileData(c.path, &ok);
+        EXPECT_EQ(ok, c.readable) << c.path;
+        EXPECT_EQ(data, c.readable ? "in sub" : "") << c.path;
+        if (!c.readable) {
+            EXPECT_FALSE(logLines.empty()) << "no log line for " << c.path;
+        }
+    }
+    EXPECT_EQ(fu->fullPathForFilename("../inside.txt"), "");
+    EXPECT_FALSE(fu->isFileExist("../inside.txt"));
+    EXPECT_TRUE(fu->isFileExist("x/../a.txt"));
+    fu->setAssetRoot(saved);
+}
+
+TEST_F(StorageTest, DefaultSaveFolderFollowsXdgAndIsCreated) {
+    FileUtils* fu = FileUtils::getInstance();
+    fu->setWritablePath("");
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    std::string keep = oldXdg ? oldXdg : "";
+    setenv("XDG_DATA_HOME", (dir + "/xdg").c_str(), 1);
+    EXPECT_EQ(fu->getWritablePath(), dir + "/xdg/candy/");
+    EXPECT_TRUE(exists(dir + "/xdg/candy"));
+    unsetenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    std::string keepHome = oldHome ? oldHome : "";
+    setenv("HOME", (dir + "/home").c_str(), 1);
+    EXPECT_EQ(fu->getWritablePath(), dir + "/home/.local/share/candy/");
+    EXPECT_TRUE(exists(dir + "/home/.local/share/candy"));
+    if (oldHome) setenv("HOME", keepHome.c_str(), 1);
+    if (oldXdg) setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    fu->setWritablePath(dir);
+}
+
+}  // namespace
