@@ -1,9 +1,23 @@
 #include "host/CandySimulatedHost.h"
 
+#include <cstdlib>
+
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "host/OpJni.h"
+
+namespace {
+
+bool switchedOn(const char* variable) {
+    const char* v = std::getenv(variable);
+    return !(v && std::string(v) == "0");
+}
+
+}  // namespace
+
+CandySimulatedHost::CandySimulatedHost()
+    : videoReady_(switchedOn("CANDY_HOST_VIDEO")), offerAvailable_(switchedOn("CANDY_HOST_OFFER")) {}
 
 CandySimulatedHost* CandySimulatedHost::getInstance() {
     static CandySimulatedHost host;

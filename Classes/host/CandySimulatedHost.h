@@ -5,6 +5,9 @@
 // callback takes. The delay runs on the engine scheduler, so headless runs stay deterministic.
 // The back key asks to leave the game, as the phone's host does, unless switched off.
 //
+// The video and the offer wall start available; CANDY_HOST_VIDEO=0 or CANDY_HOST_OFFER=0 in the
+// environment starts them off, to try the screens of a host that has none.
+//
 // Every call is recorded as "method(arguments)" so tests can see what reached the host.
 #include <string>
 #include <vector>
@@ -38,7 +41,7 @@ public:
     void reset();
 
 private:
-    CandySimulatedHost() = default;
+    CandySimulatedHost();
     void grantLater(int coins, const char* what);
 
     bool videoReady_ = true;

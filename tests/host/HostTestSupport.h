@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,7 +41,8 @@ protected:
         OpJni::setRevivalHandler(nullptr);
         OpJni::setRewardLayerFactory(nullptr);
         engine::Director::getInstance()->reset();
-        std::system(("rm -rf '" + saveDir + "'").c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(saveDir, ec);
     }
 
     void steps(int n) {

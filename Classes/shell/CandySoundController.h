@@ -1,0 +1,38 @@
+#pragma once
+// Plays the game's sounds by key through the engine's audio engine, with the table of keys to
+// files read from "FileJSON/audio.json". Switches the looping music between the menu tune (101)
+// and the level tune (102), and keeps one file from being restarted within 100-149 ms, so a
+// cascade that removes twenty pieces at once does not play twenty overlapping pops.
+#include <functional>
+#include <map>
+#include <string>
+
+class CandySoundController {
+public:
+    static CandySoundController* shareSoundController();
+    static void destroyInstance();
+
+    void InitSoundData(const char* path);
+    void effectSound(const char* key);
+    // `flag` is kept for the callers; it changes nothing.
+    void backgroundSound(int id, bool flag);
+    void setEffectSound(bool on);
+    void setBackgroundSound(bool on);
+    void stopAllSound();
+
+    // The file registered for a key ("" when none).
+    std::string getSoundPath(const std::string& key) const;
+
+    // The music playing or paused: 0 before any, else 101 or 102.
+    static int m_bgmId;
+
+    // Milliseconds (31 bits) for the restart throttle. The default reads the wall clock; tests
+    // install their own.
+    using Clock = std::function<long()>;
+    static void setClock(Clock clock);
+    static long currentTimeMillis();
+
+private:
+    CandySoundController() = default;
+    std::map<std::string, std::string> m_sounds;
+};

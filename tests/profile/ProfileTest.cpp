@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
+#include "host/CandySimulatedHost.h"
+#include "profile/CandyEncrytionUtil.h"
+#include "profile/CandyStringUtil.h"
+#include "profile/CandyUserData.h"
+
+namespace {
+
+using engine::UserDefault;
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/candy-profile-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        CandyUserData::destroyInstance();
+        UserDefault::destroyInstance();
+        engine::FileUtils::getInstance()->setWritablePath(dir);
+        CandySimulatedHost::getInstance()->clearCalls();
+    }
+    void TearDown() override {
+        CandyUserData::destroyInstance();
+        UserDefault::destroyInstance();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    int hostEvents(const std::string& what) {
+        int n = 0;
+        for (const std::string& c : CandySimulatedHost::getInstance()->getCalls()) n += c.find(what) != std::string::npos;
+        return n;
+    }
+    CandyUserData* user() { return CandyUserData::sharedUserData(); }
+    std::string dir;
+};
+
+TEST(CandyEncrytionUtilTest, ScramblesReversiblyAndRefusesBadRanges) {
+    std::string text = "1234567890-42";
+    std::string copy = text;
+    ASSERT_EQ(CandyEncrytionUtil::XORM(copy, 0, static_cast<int>(copy.size()) - 1, "qomel"), 0);
+    EXPECT_NE(copy, text);
+    EXPECT_EQ(copy.size(), text.size());
+    ASSERT_EQ(CandyEncrytionUtil::XORM(copy, 0, static_cast<int>(copy.size()) - 1, "qomel"), 0);
+    EXPECT_EQ(copy, text);
+
+    // A character equal to its key character stays; the key restarts for every call.
+    std::string same = "qomelq";
+    CandyEncrytionUtil::XORM(same, 0, 5, "qomel");
+    EXPECT_EQ(same, "qomelq");
+
+    struct Case {
+        std::string text;
+        int from, to;
+        const char* key;
+    } refused[] = {
+        {"", 0, -1, "qomel"}, {"abc", 2, 1, "qomel"}, {"abc", -1, 2, "qomel"}, {"abc", 0, 3, "qomel"},
+        {"abc", 0, 2, ""},
+    };
+    for (Case c : refused) {
+        std::string before = c.text;
+        EXPECT_EQ(CandyEncrytionUtil::XORM(c.text, c.from, c.to, c.key), -1) << before << " " << c.from << ".." << c.to;
+        EXPECT_EQ(c.text, before);
+    }
+}
+
+TEST(CandyStringUtilTest, SplitsTheWayTheCallersExpect) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"a,b,c", {"a", "b", "c"}}, {"abc", {"abc"}},   {"", {}},
+        {"a,", {"a"}},              {",a", {",a"}},     {"a,,b", {"a", ",b"}},
+        {"255;128;0", {"255", "128", "0"}},
+    };
+    CandyStringUtil* util = CandyStringUtil::shareStringUtil();
+    for (const Case& c : cases) {
+        std::string sep = std::string(c.text).find(';') != std::string::npos ? ";" : ",";
+        EXPECT_EQ(util->split(c.text, sep), c.pieces) << c.text;
+    }
+}
+
+TEST_F(ProfileTest, FreshStoreReadsDefaults) {
+    CandyUserData* u = user();
+    EXPECT_TRUE(UserDefault::getInstance()->getBoolForKey("INIT_DATA"));
+    EXPECT_EQ(u->currentLevel, 1);
+    EXPECT_EQ(u->GetUnlockLevel(), 0);
+    EXPECT_EQ(u->GetLevelStarNum(1), 0);
+    EXPECT_EQ(u->GetLevelHighScore(4), 0);
+    EXPECT_EQ(u->GetLastUseLifeTime(), 0);
+    EXPECT_EQ(u->GetPropCnt(2), 0);
+    EXPECT_EQ(u->getLifeRecoverTime(), 300);
+    EXPECT_EQ(u->getLevelLoseTimes(3), 0);
+    EXPECT_TRUE(u->GetIsSoundOn());
+    EXPECT_TRUE(u->GetIsMusicOn());
+    EXPECT_FALSE(u->getisGameFinished());
+    EXPECT_FALSE(u->getisGameCompleted());
+}
+
+TEST_F(ProfileTest, ScrambledValuesRoundTripAndAreStoredScrambled) {
+    CandyUserData* u = user();
+    u->SetLevelStarNum(3, 2);
+    u->SetUserLives(-7);
+    u->SetLastLoginTime(-2000000000L);
+    u->SetTalentLevel(2, 123456);
+    u->SetLifeRecoverTime(45);
+    EXPECT_EQ(u->GetLevelStarNum(3), 2);
+    EXPECT_EQ(u->GetUserLives(), -7);
+    EXPECT_EQ(u->GetLastLoginTime(), -2000000000L);
+    EXPECT_EQ(u->GetTalentLevel(2), 123456);
+    EXPECT_EQ(u->getLifeRecoverTime(), 45);
+
+    std::string stored = UserDefault::getInstance()->getStringForKey("TALENT_2_LEVEL");
+    EXPECT_NE(stored, "123456");
+    EXPECT_EQ(stored.size(), 6u);
+
+    // Flushed and scrambled values come back after a restart.
+    CandyUserData::destroyInstance();
+    UserDefault::destroyInstance();
+    EXPECT_EQ(user()->GetTalentLevel(2), 123456);
+    EXPECT_EQ(user()->GetUserLives(), -7);
+}
+
+TEST_F(ProfileTest, UnlockLevelOnlyRisesAndReportsEachRise) {
+    CandyUserData* u = user();
+    u->SetUnlockLevel(7);
+    EXPECT_EQ(hostEvents("max_unlock_level"), 1);
+    u->SetUnlockLevel(5);
+    EXPECT_EQ(u->GetUnlockLevel(), 7);
+    u->SetUnlockLevel(7);
+    EXPECT_EQ(hostEvents("max_unlock_level"), 1);
+    u->SetUnlockLevel(8);
+    EXPECT_EQ(u->GetUnlockLevel(), 8);
+    EXPECT_EQ(hostEvents("max_unlock_level"), 2);
+}
+
+TEST_F(ProfileTest, LevelScoreKeepsTheHigherHighScore) {
+    CandyUserData* u = user();
+    u->SetLevelScore(3, 950);
+    u->SetLevelScore(3, 900);
+    EXPECT_EQ(u->GetLevelScore(3), 900);
+    EXPECT_EQ(u->GetLevelHighScore(3), 950);
+    u->SetLevelScore(3, 1200);
+    EXPECT_EQ(u->GetLevelHighScore(3), 1200);
+    u->SetLevelStarNum(3, 3);
+    u->SetLevelStarNum(3, 1);  // the latest win replaces
+    EXPECT_EQ(u->GetLevelStarNum(3), 1);
+}
+
+TEST_F(ProfileTest, LoseCounterFreezesAboveTen) {
+    CandyUserData* u = user();
+    UserDefault::getInstance()->setIntegerForKey("LEVEL_4_LOSE_TIMES", 11);
+    u->setLevelLoseTimes(4, 12);
+    EXPECT_EQ(u->getLevelLoseTimes(4), 11);
+    UserDefault::getInstance()->setIntegerForKey("LEVEL_4_LOSE_TIMES", 10);
+    u->setLevelLoseTimes(4, 3);
+    EXPECT_EQ(u->getLevelLoseTimes(4), 3);
+}
+
+TEST_F(ProfileTest, ReduceLivesStampsTheTime) {
+    CandyUserData* u = user();
+    u->SetUserLives(5);
+    u->reduceLives(2);
+    EXPECT_EQ(u->GetUserLives(), 3);
+    long stamped = u->GetLastUseLifeTime();
+    long now = u->getCurrentTime();
+    EXPECT_NE(stamped, 0);
+    EXPECT_LE(static_cast<unsigned long>(now - stamped) & 0xffffffffUL, 60000UL);
+}
+
+TEST_F(ProfileTest, SwitchesPersist) {
+    user()->SetIsSoundOn(false);
+    user()->SetIsMusicOn(false);
+    CandyUserData::destroyInstance();
+    UserDefault::destroyInstance();
+    EXPECT_FALSE(user()->GetIsSoundOn());
+    EXPECT_FALSE(user()->GetIsMusicOn());
+}
+
+}  // namespace
