@@ -15,6 +15,7 @@
 #include "engine/render/Backend.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "shell/CandyApplication.h"
 
 using namespace engine;
 
@@ -63,20 +64,27 @@ int main(int argc, char** argv) {
     Director* director = Director::getInstance();
     std::unique_ptr<WindowBackend> window;
     std::unique_ptr<OffscreenBackend> offscreen;
-    if (opt.headless) {
-        director->setFrameSize(720, 1280);
-    } else {
+    Size frame(720, 1280);
+    if (!opt.headless) {
         window = WindowBackend::create("Candy", 405, 720);
         if (!window) {
             std::fprintf(stderr, "candy: cannot open a window (try --headless)\n");
             return 1;
         }
-        Size px = window->pixelSize();
-        director->setFrameSize(px.width, px.height);
+        frame = window->pixelSize();
     }
-    director->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedWidth);
 
-    director->runWithScene(firstScene(opt));
+    // The application object runs the launch (screen policy, first-launch profile, sound table)
+    // and ends it in the first scene of this run.
+    CandyApplication app;
+    CandyApplication::setFirstSceneFactory([&opt] { return firstScene(opt); });
+    app.onSurfaceCreated(frame.width, frame.height);
+    if (window) {
+        window->setLifecycleHandler([&app](bool foreground) {
+            if (foreground) app.applicationWillEnterForeground();
+            else app.applicationDidEnterBackground();
+        });
+    }
 
     long frameLimit = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? (long)(opt.seconds * 60 + 0.5) : -1);
     if (opt.headless && frameLimit < 0) frameLimit = 60;
