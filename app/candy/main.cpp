@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "BoardScene.h"
 #include "DemoScene.h"
 #include "Options.h"
 #include "engine/audio/AudioEngine.h"
@@ -40,7 +41,10 @@ std::string defaultAssetDir(const char* argv0) {
 }
 
 // The first scene of the run.
-Scene* firstScene(const CandyOptions&) { return createDemoScene(); }
+Scene* firstScene(const CandyOptions& opt) {
+    if (opt.level > 0) return createBoardScene(opt.level);
+    return createDemoScene();
+}
 
 }  // namespace
 
@@ -72,6 +76,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         frame = window->pixelSize();
+        // Sound only with a window; headless runs stay silent.
+        if (auto mixer = makeSdlMixerAudioBackend()) AudioEngine::getInstance()->setBackend(std::move(mixer));
     }
 
     // The application object runs the launch (screen policy, first-launch profile, sound table)
