@@ -111,9 +111,9 @@ struct TexView {
 
 // Premultiplied sample in [0, 1].
 inline void sampleNearest(const TexView& t, float u, float v, float out[4]) {
-    int x = (int)std::floor(u), y = (int)std::floor(v);
-    x = x < 0 ? 0 : (x >= t.w ? t.w - 1 : x);
-    y = y < 0 ? 0 : (y >= t.h ? t.h - 1 : y);
+    u = u < 0 ? 0 : (u > t.w - 1 ? (float)(t.w - 1) : u);
+    v = v < 0 ? 0 : (v > t.h - 1 ? (float)(t.h - 1) : v);
+    int x = (int)u, y = (int)v;
     const uint8_t* p = t.at(x, y);
     float a = p[3] * kInv255;
     out[0] = p[0] * kInv255 * a;
@@ -283,8 +283,12 @@ void SoftwareRenderer::drawTriangle(Band& band, Texture* texture, const Vertex& 
 
     const int W = target_->width();
     float minX = std::min({px[0], px[1], px[2]}), maxX = std::max({px[0], px[1], px[2]});
-    int y0 = std::max(band.y0, (int)std::floor(minY)), y1 = std::min(band.y1 - 1, (int)std::ceil(maxY));
-    int bx0 = std::max(0, (int)std::floor(minX)), bx1 = std::min(W - 1, (int)std::ceil(maxX));
+    // Clamped as floats first: far-off or huge shapes must not overflow the conversions.
+    auto clampTo = [](float v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : (int)v); };
+    if (!(minX <= maxX) || !(minY <= maxY)) return;  // NaN
+    int y0 = clampTo(std::floor(minY), band.y0, band.y1 - 1), y1 = clampTo(std::ceil(maxY), band.y0, band.y1 - 1);
+    int bx0 = clampTo(std::floor(minX), 0, W - 1), bx1 = clampTo(std::ceil(maxX), 0, W - 1);
+    if (maxY < band.y0 || minY > band.y1 || maxX < 0 || minX > W) return;
     if (y0 > y1 || bx0 > bx1) return;
 
     // Texture coordinates in texels and colours as planes over the pixels.
