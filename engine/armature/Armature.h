@@ -46,6 +46,7 @@ private:
     friend class ArmatureAnimation;
     static void lateStep(float dt);
     static void ensureLateStep();
+    static unsigned long currentEpoch();
 
     std::shared_ptr<const ArmatureData> data_;
     std::vector<Bone*> bones_;  // children, kept in bone index order

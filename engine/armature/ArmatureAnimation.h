@@ -3,8 +3,10 @@
 //
 // Timing (see FORMAT.md): 60 frames of animation per second at speed scale 1. Every live armature
 // is advanced once per frame step in the Scheduler's late step (after actions, updates and
-// timers); a movement started during step N first advances in step N + 1. Armatures that are not
-// in the running scene, or whose node is paused, do not advance.
+// timers). A movement first advances in the next late step that begins after play(): one played
+// from input, actions or timers of step N moves in step N; one played from a movement or frame
+// event call-back (inside the late step) first moves in step N + 1. Armatures that are not in the
+// running scene, or whose node is paused, do not advance.
 #include <functional>
 #include <string>
 
@@ -55,8 +57,14 @@ public:
     // the armature registry, not by game code.
     void advance(double frames, unsigned long epoch);
 
+    // Puts every bone into its rest pose.
+    void applyRestPose();
+
 private:
     void applyPose();
+    // Fires the events in (from, to] (or [from, to] when includeFrom); false when a call-back
+    // changed the movement or took the armature out of the scene.
+    bool fireEvents(double from, double to, bool includeFrom, unsigned long serial);
     Armature* armature_;
     const MovementData* movement_ = nullptr;
     std::string movementName_;
@@ -67,7 +75,7 @@ private:
     bool paused_ = false;
     bool complete_ = false;
     bool includeStart_ = true;     // events at the start frame fire on the next advance
-    unsigned long playEpoch_ = 0;  // the late-step epoch during which play() was called
+    unsigned long playEpoch_ = 0;  // the late step during which play() was called (0: outside one)
     unsigned long playSerial_ = 0; // bumped by every play/stop, to notice changes in call-backs
     MovementCallback movementCallback_;
     FrameCallback frameCallback_;

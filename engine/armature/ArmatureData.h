@@ -30,7 +30,7 @@ struct KeyFrameData {
     int frame = 0;
     BonePose pose;         // complete: omitted values already filled from the previous keyframe
     bool tween = true;     // interpolate towards the next keyframe
-    std::string texture;   // non-empty: the bone's picture changes here
+    std::string texture;   // the bone's picture from this keyframe on (carried over when omitted)
 };
 
 struct FrameEventData {

@@ -11,7 +11,10 @@ class Texture;
 
 enum class BlendFactor { Zero, One, SrcAlpha, OneMinusSrcAlpha, DstAlpha, OneMinusDstAlpha, SrcColor, OneMinusSrcColor, DstColor, OneMinusDstColor };
 
-// Colour blending: result = src * srcFactor + dst * dstFactor (alpha likewise).
+// Colour blending: result = src * srcFactor + dst * dstFactor (alpha likewise). The normal
+// function is "over" compositing: on an opaque target it is exactly the formula above, and drawing
+// into a transparent picture (a render texture) keeps the drawn pixels as they are instead of
+// squaring their alpha.
 struct BlendFunc {
     BlendFactor src = BlendFactor::SrcAlpha;
     BlendFactor dst = BlendFactor::OneMinusSrcAlpha;
@@ -38,6 +41,17 @@ public:
                   const BlendFunc& blend = BlendFunc());
     // A solid quad.
     void drawSolidQuad(const Vec2 corners[4], const Color4B& color, const BlendFunc& blend = BlendFunc());
+
+    // ---- clipping ---------------------------------------------------------------------------
+    // Between beginStencil and endStencil, draws mark a stencil instead of changing pixels: a
+    // pixel is marked where the drawn alpha is above alphaThreshold; a threshold of 1 or more
+    // marks every pixel the shapes cover, transparent ones included. After endStencil, draws land
+    // only on marked pixels (only on unmarked ones when inverted), within any enclosing clip,
+    // until popClip restores the enclosing clip. Calls nest. A renderer without stencils draws
+    // everything unclipped.
+    virtual void beginStencil(float alphaThreshold);
+    virtual void endStencil(bool inverted);
+    virtual void popClip();
 };
 
 }  // namespace engine

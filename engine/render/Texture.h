@@ -13,7 +13,8 @@ namespace engine {
 
 class Texture : public Ref {
 public:
-    // Takes ownership of the surface (converted to RGBA8888 on creation).
+    // Takes ownership of the surface, converted on creation to bytes R, G, B, A
+    // (SDL_PIXELFORMAT_RGBA32), the layout the renderer reads. Null for a null surface.
     static Texture* createWithSurface(SDL_Surface* surface, const std::string& key);
     ~Texture() override;
     int getPixelsWide() const { return width_; }

@@ -30,10 +30,13 @@ struct UserDefault::Impl {
         db = nullptr;
     }
 
+    int lastRc = SQLITE_OK;
+
     bool exec(const char* sql) {
         char* err = nullptr;
         int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
         if (rc != SQLITE_OK) {
+            lastRc = rc;
             log("UserDefault: %s: %s", path.c_str(), err ? err : sqlite3_errstr(rc));
             sqlite3_free(err);
             return false;
@@ -41,40 +44,54 @@ struct UserDefault::Impl {
         return true;
     }
 
+    bool prepare(const char* sql, sqlite3_stmt** st) {
+        int rc = sqlite3_prepare_v2(db, sql, -1, st, nullptr);
+        if (rc != SQLITE_OK) lastRc = rc;
+        return rc == SQLITE_OK;
+    }
+
     bool quickCheckPasses() {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return false;
+        if (!prepare("PRAGMA quick_check", &st)) return false;
         bool ok = false;
-        if (sqlite3_step(st) == SQLITE_ROW) {
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(st, 0);
             ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+            if (!ok) lastRc = SQLITE_CORRUPT;
+        } else {
+            lastRc = rc;
         }
         sqlite3_finalize(st);
         return ok;
     }
 
-    // Opens (creating when missing) the store at `file`; false, with nothing left open, on any
-    // sign that the file is not a sound store.
-    bool open(const std::string& file) {
+    enum class Opened { Ok, Broken, Unavailable };
+
+    // Opens (creating when missing) the store at `file`. Broken: the file is not a sound store
+    // (not a database, or damaged); Unavailable: it could not be used for another reason (a
+    // read-only or missing folder, a lock held elsewhere), which is no reason to move it.
+    Opened open(const std::string& file) {
         path = file;
+        lastRc = SQLITE_OK;
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
         if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
             log("UserDefault: cannot open %s: %s", file.c_str(), db ? sqlite3_errmsg(db) : "out of memory");
             close();
-            return false;
+            return Opened::Unavailable;
         }
         sqlite3_busy_timeout(db, 2000);
-        bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") &&
-                  quickCheckPasses() &&
+        bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") && quickCheckPasses() &&
                   exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value)") &&
-                  sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &get, nullptr) == SQLITE_OK &&
-                  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", -1, &put,
-                                     nullptr) == SQLITE_OK;
-        if (!ok) {
-            log("UserDefault: %s is not a usable settings store: %s", file.c_str(), sqlite3_errmsg(db));
-            close();
-        }
-        return ok;
+                  prepare("SELECT value FROM settings WHERE key = ?1", &get) &&
+                  prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", &put);
+        if (ok) return Opened::Ok;
+        int primary = lastRc & 0xff;
+        bool broken = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+        log("UserDefault: %s is %s: %s", file.c_str(), broken ? "not a usable settings store" : "unavailable",
+            sqlite3_errstr(lastRc));
+        close();
+        return broken ? Opened::Broken : Opened::Unavailable;
     }
 
     static bool exists(const std::string& p) {
@@ -105,9 +122,12 @@ struct UserDefault::Impl {
 
     void start() {
         std::string file = FileUtils::getInstance()->getWritablePath() + "settings.db";
-        if (open(file)) return;
-        moveAside(file);
-        if (open(file)) return;
+        Opened first = open(file);
+        if (first == Opened::Ok) return;
+        if (first == Opened::Broken) {
+            moveAside(file);
+            if (open(file) == Opened::Ok) return;
+        }
         // The save folder itself is unusable: keep the game running on a store that lives in memory.
         log("UserDefault: settings will not be saved this run");
         open(":memory:");

@@ -40,7 +40,7 @@ public:
 
 private:
     const LayoutAnimationData* find(const std::string& fileName, const std::string& name);
-    std::map<std::string, Widget*> latest_;  // weak: cleared by rootGone
+    std::map<std::string, std::vector<Widget*>> roots_;  // weak: cleared by rootGone
     std::map<std::string, std::vector<LayoutAnimationData>> anims_;
 };
 

@@ -17,6 +17,7 @@ public:
     void setBackGroundColor(const Color3B& c, uint8_t opacity = 255);
     void setClippingEnabled(bool on) { clipping_ = on; }
     bool isClippingEnabled() const { return clipping_; }
+    bool clipsChildren() const override { return clipping_; }
 
     void visit(Renderer& renderer, const AffineTransform& parentToWorld, const DrawState& parent) override;
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) override;

@@ -44,7 +44,7 @@ public:
 
 protected:
     TouchGroup();
-    void release_touch();
+    void releaseTouch();
     RefPtr<Widget> target_;      // the widget holding the touch
     RefPtr<ScrollView> scroll_;  // the scroll view that may take the touch over
     Vec2 start_;

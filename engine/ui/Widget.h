@@ -46,6 +46,10 @@ public:
 
     // Whether a world point lies on the widget's rectangle (and inside any clipping ancestor).
     virtual bool hitTest(const Vec2& worldPoint) const;
+    // Whether a world point lies on the content rectangle alone.
+    bool containsWorldPoint(const Vec2& worldPoint) const;
+    // Widgets that cut their children to their rectangle (clipping panels, scroll views).
+    virtual bool clipsChildren() const { return false; }
     // Whether the widget can take a touch right now (touch enabled, visible, enabled, all the
     // way up through its widget ancestors).
     bool isInteractive() const;

@@ -132,6 +132,23 @@ TEST_F(StorageTest, CorruptStoreIsMovedAsideAndAFreshOneStarts) {
     EXPECT_EQ(readAll(dir + "/settings.db.corrupt-1"), garbage);
 }
 
+TEST_F(StorageTest, UnusableSaveFolderKeepsTheGameGoingWithoutMovingAnything) {
+    // The save folder is a plain file: nothing can be stored there, and nothing is broken either.
+    { std::ofstream(dir + "/blocker") << "keep me"; }
+    FileUtils::getInstance()->setWritablePath(dir + "/blocker");
+    UserDefault* ud = UserDefault::getInstance();
+    ud->setIntegerForKey("USER_GOLD", 12);
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), 12);
+    ud->flush();
+    EXPECT_EQ(readAll(dir + "/blocker"), "keep me");
+    EXPECT_FALSE(exists(dir + "/blocker.corrupt-1"));
+    bool logged = false;
+    for (const std::string& l : logLines) logged |= l.find("will not be saved") != std::string::npos;
+    EXPECT_TRUE(logged);
+    UserDefault::destroyInstance();
+    FileUtils::getInstance()->setWritablePath(dir);
+}
+
 TEST_F(StorageTest, PathsAreResolvedUnderTheAssetRootOnly) {
     { std::ofstream(dir + "/inside.txt") << "hello"; }
     mkdir((dir + "/sub").c_str(), 0755);

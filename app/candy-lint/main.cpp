@@ -1,0 +1,357 @@
+// candy-lint: checks the level files and definition tables of a content tree and prints one
+// "file: what is wrong" line per problem. Exit status 0 when all is well, 1 when anything is
+// wrong, 2 on a usage error.
+#include <dirent.h>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/ActionData.h"
+#include "data/CandyGameObjData.h"
+#include "data/CandyGameSubjoinData.h"
+#include "data/CandyGridData.h"
+#include "data/CandyLevelData.h"
+#include "data/HCSVFile.h"
+#include "engine/base/Log.h"
+#include "engine/storage/FileUtils.h"
+
+namespace {
+
+using rapidjson::Value;
+
+constexpr int kMaxPositions = 81;
+constexpr int kMaxColumns = 9;
+
+struct Report {
+    int problems = 0;
+    void say(const std::string& file, const std::string& what) {
+        std::printf("%s: %s\n", file.c_str(), what.c_str());
+        ++problems;
+    }
+};
+
+struct Tables {
+    std::set<std::string> pieces, cells, overlays, actions;
+};
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+const Value* member(const Value* obj, const char* name) {
+    if (!obj || !obj->IsObject()) return nullptr;
+    auto it = obj->FindMember(name);
+    return it == obj->MemberEnd() ? nullptr : &it->value;
+}
+
+// The header row of a table must exist and every data row needs a key.
+void checkTableFile(Report& r, const std::string& file, int minColumns) {
+    bool ok = false;
+    std::string text = engine::FileUtils::getInstance()->getFileData(file, &ok);
+    if (!ok) {
+        r.say(file, "missing or unreadable");
+        return;
+    }
+    HCSVFile csv;
+    csv.openFile(file.c_str());
+    if (csv.getRows() < 2) {
+        r.say(file, "holds no rows after its header");
+        return;
+    }
+    if (csv.getCols() < minColumns)
+        r.say(file, "its widest line has " + std::to_string(csv.getCols()) + " columns, " +
+                        std::to_string(minColumns) + " are read");
+    std::set<std::string> seen;
+    for (int row = 1; row < csv.getRows(); ++row) {
+        std::string key = csv.getData(row, 0);
+        std::string where = "line of row " + std::to_string(row + 1);
+        if (key.empty()) r.say(file, where + ": empty key");
+        if (!key.empty() && key.back() == '\r') r.say(file, where + ": key ends in a carriage return");
+        if (!seen.insert(key).second) r.say(file, where + ": key " + q(key) + " occurs twice; lookups only see the first");
+    }
+}
+
+void checkTables(Report& r, const Tables& t) {
+    checkTableFile(r, "FileCSV/CandyGameObj.csv", 23);
+    checkTableFile(r, "FileCSV/CandyGrid.csv", 12);
+    checkTableFile(r, "FileCSV/CandySubjoin.csv", 14);
+    checkTableFile(r, "FileCSV/CandyAction.csv", 4);
+    checkTableFile(r, "FileCSV/Candyconfig.csv", 3);
+
+    const std::string objFile = "FileCSV/CandyGameObj.csv";
+    for (const OBJ& o : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
+        if (o.turnsInto != "N" && !t.pieces.count(o.turnsInto))
+            r.say(objFile, q(o.key) + ": turnsInto " + q(o.turnsInto) + " names no piece kind");
+        if (o.compoundTurnsInto != "N" && o.compoundTurnsInto != "B" && !t.pieces.count(o.compoundTurnsInto))
+            r.say(objFile, q(o.key) + ": compoundTurnsInto " + q(o.compoundTurnsInto) + " names no piece kind");
+        if (o.key != "Z" && (o.armatureFile.empty() || o.armatureFile == "N"))
+            r.say(objFile, q(o.key) + ": no armatureFile");
+        if (o.key != "Z" && o.armatureName.empty()) r.say(objFile, q(o.key) + ": no armatureName");
+    }
+    const std::string gridFile = "FileCSV/CandyGrid.csv";
+    for (const Grid& g : CandyGridData::SharedGridData()->GetGridData()) {
+        if (g.canBeHit == "Y") {
+            if (g.armatureFile == "N" || g.armatureFile.empty())
+                r.say(gridFile, q(g.key) + ": can be hit but has no skeleton (armatureFile)");
+            if (g.turnsInto == "N" || g.turnsInto.empty())
+                r.say(gridFile, q(g.key) + ": can be hit but has no turnsInto kind");
+        }
+        if (g.turnsInto != "N" && !g.turnsInto.empty() && !t.cells.count(g.turnsInto))
+            r.say(gridFile, q(g.key) + ": turnsInto " + q(g.turnsInto) + " names no cell kind");
+        if (g.armatureFile != "N" && g.armatureName.empty()) r.say(gridFile, q(g.key) + ": skeleton file but no armatureName");
+        if (g.hitBy != "ALL" && !t.pieces.count(g.hitBy))
+            r.say(gridFile, q(g.key) + ": hitBy " + q(g.hitBy) + " is neither \"ALL\" nor a piece kind");
+    }
+    const std::string subFile = "FileCSV/CandySubjoin.csv";
+    for (const Subjoin& s : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData()) {
+        if (s.key == "@") r.say(subFile, "\"@\" is not an overlay key: level files use it for no overlay");
+        if (s.turnsInto != "N" && !t.overlays.count(s.turnsInto))
+            r.say(subFile, q(s.key) + ": turnsInto " + q(s.turnsInto) + " names no overlay kind");
+        if (s.armatureFile == "N" || s.armatureName.empty()) r.say(subFile, q(s.key) + ": an overlay needs a skeleton");
+    }
+    const std::string actFile = "FileCSV/CandyAction.csv";
+    for (const char* key : {"B", "T", "LIUXING", "CaiqiuBoom"})
+        if (!t.actions.count(key)) r.say(actFile, std::string("no row keyed ") + q(key));
+}
+
+// Rows of one grid: count, width of each, and that every code is a string.
+void checkGridShape(Report& r, const std::string& file, const Value* board, const char* name, int cols, int rows) {
+    const Value* grid = member(board, name);
+    if (!grid) {
+        r.say(file, std::string("board has no ") + q(name));
+        return;
+    }
+    if (!grid->IsArray()) {
+        r.say(file, std::string("board ") + q(name) + " is not an array of rows");
+        return;
+    }
+    if (static_cast<int>(grid->Size()) != rows)
+        r.say(file, q(name) + " has " + std::to_string(grid->Size()) + " rows, height is " + std::to_string(rows));
+    int i = 0;
+    for (const Value& row : grid->GetArray()) {
+        std::string where = q(name) + " row " + std::to_string(i++);
+        if (!row.IsArray()) {
+            r.say(file, where + " is not an array");
+            continue;
+        }
+        if (static_cast<int>(row.Size()) != cols)
+            r.say(file, where + " has " + std::to_string(row.Size()) + " codes, width is " + std::to_string(cols));
+        for (const Value& code : row.GetArray())
+            if (!code.IsString()) r.say(file, where + " holds a code that is not a string");
+    }
+}
+
+bool isInt(const Value* v) { return v && v->IsInt(); }
+
+void checkLevel(Report& r, const Tables& t, const std::string& file) {
+    bool ok = false;
+    std::string text = engine::FileUtils::getInstance()->getFileData(file, &ok);
+    if (!ok) {
+        r.say(file, "cannot be read");
+        return;
+    }
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError()) {
+        r.say(file, std::string("not valid JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
+                        std::to_string(doc.GetErrorOffset()));
+        return;
+    }
+    if (!doc.IsObject()) {
+        r.say(file, "the root is not a JSON object");
+        return;
+    }
+
+    const Value* board = member(&doc, "board");
+    const Value* visible = member(board, "visibleSize");
+    if (!board) r.say(file, "no \"board\"");
+    if (!isInt(member(visible, "width")) || !isInt(member(visible, "height"))) {
+        r.say(file, "board \"visibleSize\" needs integers \"width\" and \"height\"");
+        return;
+    }
+    const int cols = member(visible, "width")->GetInt();
+    const int rows = member(visible, "height")->GetInt();
+    if (cols < 1 || rows < 1) {
+        r.say(file, "the board is " + std::to_string(cols) + " x " + std::to_string(rows));
+        return;
+    }
+    if (cols > kMaxColumns) r.say(file, "the board has " + std::to_string(cols) + " columns, at most 9");
+    if (static_cast<long>(cols) * rows > kMaxPositions)
+        r.say(file, "the board has " + std::to_string(cols * rows) + " positions, at most 81");
+    for (const char* name : {"tiles", "pieces", "subjoin"}) checkGridShape(r, file, board, name, cols, rows);
+
+    std::vector<std::string> warnings;
+    std::string error;
+    CandyLevelData* model = CandyLevelData::getInstance();
+    if (!model->loadFile(file, &error, &warnings)) {
+        r.say(file, "the game refuses it: " + error);
+        return;
+    }
+    for (const std::string& w : warnings) r.say(file, w);
+
+    const int n = cols * rows;
+    std::vector<bool> playable(static_cast<size_t>(n), false);
+    for (int i = 0; i < n; ++i) {
+        const std::string& code = model->tiles[static_cast<size_t>(i)];
+        std::string at = " at row " + std::to_string(i / cols) + ", column " + std::to_string(i % cols);
+        if (!t.cells.count(code)) {
+            r.say(file, "tile " + q(code) + at + " names no cell kind");
+            continue;
+        }
+        playable[static_cast<size_t>(i)] = CandyGridData::SharedGridData()->GetGridByKey(code).isBarrier == "N";
+    }
+    bool usesRandom = false;
+    for (int i = 0; i < n; ++i) {
+        const std::string& code = model->pieces[static_cast<size_t>(i)];
+        std::string at = " at row " + std::to_string(i / cols) + ", column " + std::to_string(i % cols);
+        if (code == "@") {
+            usesRandom = usesRandom || playable[static_cast<size_t>(i)];
+            continue;
+        }
+        if (code == " " || code == "Z") continue;
+        std::string kind = code;
+        size_t hash = code.find('#');
+        if (hash != std::string::npos) {
+            kind = code.substr(0, hash);
+            if (hash != 1 || code.size() != 3 || (code[2] != 'B' && code[2] != 'T'))
+                r.say(file, "piece " + q(code) + at + ": an action is written as one-character kind, \"#\", B or T");
+        }
+        if (!t.pieces.count(kind)) r.say(file, "piece " + q(code) + at + " names no piece kind");
+        else if (!playable[static_cast<size_t>(i)]) r.say(file, "piece " + q(code) + at + " stands on a cell that holds no piece");
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::string& code = model->subjoins[static_cast<size_t>(i)];
+        if (code != "@" && !t.overlays.count(code))
+            r.say(file, "overlay " + q(code) + " at row " + std::to_string(i / cols) + ", column " +
+                            std::to_string(i % cols) + " names no overlay kind");
+    }
+
+    const Value* spawn = member(&doc, "gemSpawnChance");
+    int totalWeight = 0;
+    if (spawn && spawn->IsObject()) {
+        for (const auto& m : spawn->GetObject()) {
+            std::string key = m.name.GetString();
+            if (!t.pieces.count(key)) r.say(file, "gemSpawnChance " + q(key) + " names no piece kind");
+            else if (m.value.IsInt() && m.value.GetInt() > 0) totalWeight += m.value.GetInt();
+        }
+    }
+    if (usesRandom && totalWeight <= 0) r.say(file, "random pieces (\"@\") but no positive gemSpawnChance weight");
+    const Value* actions = member(&doc, "ActionChance");
+    if (actions && actions->IsObject()) {
+        for (const auto& m : actions->GetObject()) {
+            std::string key = m.name.GetString();
+            if (!t.actions.count(key)) r.say(file, "ActionChance " + q(key) + " names no action");
+            else if (m.value.IsInt() && (m.value.GetInt() < 0 || m.value.GetInt() > 100))
+                r.say(file, "ActionChance " + q(key) + " is not a percentage");
+        }
+    }
+
+    const Value* objective = member(&doc, "Objective");
+    if (!objective) r.say(file, "no \"Objective\"");
+    if (model->levelType != 1 && model->levelType != 2)
+        r.say(file, "\"levelTpye\" is " + std::to_string(model->levelType) + ", 1 (moves) or 2 (time) expected");
+    if (model->levelCondition <= 0) r.say(file, "\"levelCondition\" must be positive");
+    const Value* target = member(objective, "target");
+    if (model->targetType == 1) {
+        if (model->scoreTarget <= 0) r.say(file, "the score \"target\" must be positive");
+    } else if (model->targetType == 2 || model->targetType == 3) {
+        const bool pieces = model->targetType == 2;
+        const std::set<std::string>& kinds = pieces ? t.pieces : t.cells;
+        if (!target || !target->IsObject() || target->MemberCount() == 0) {
+            r.say(file, "the \"target\" must name the kinds to " + std::string(pieces ? "collect" : "clear"));
+        } else {
+            const std::vector<targetNum>& entries = pieces ? model->pieceTargets : model->cellTargets;
+            for (const auto& m : target->GetObject()) {
+                std::string key = m.name.GetString();
+                if (!kinds.count(key)) {
+                    r.say(file, "target " + q(key) + " names no " + (pieces ? "piece" : "cell") + " kind");
+                    continue;
+                }
+                bool kept = std::any_of(entries.begin(), entries.end(), [&](const targetNum& e) { return e.key == key; });
+                if (m.value.IsInt() && m.value.GetInt() < -1) r.say(file, "target " + q(key) + " is negative");
+                else if (!kept)
+                    r.say(file, "target " + q(key) + (m.value.IsInt() && m.value.GetInt() == -1
+                                                          ? " counts -1 but no code on the board begins with it"
+                                                          : " asks for 0 and is dropped"));
+            }
+        }
+    } else {
+        r.say(file, "\"targetType\" is " + std::to_string(model->targetType) + ", 1 to 3 expected");
+    }
+
+    const int* s = model->masteryScores;
+    if (s[0] <= 0 || s[1] <= s[0] || s[2] <= s[1])
+        r.say(file, "star scores " + std::to_string(s[0]) + ", " + std::to_string(s[1]) + ", " + std::to_string(s[2]) +
+                        " must be positive and increasing");
+}
+
+std::vector<std::string> levelFiles(const std::string& root, Report& r) {
+    std::vector<std::pair<long, std::string>> found;
+    DIR* dir = opendir((root + "/gameLevel").c_str());
+    if (!dir) {
+        r.say("gameLevel/", "no level folder under " + root);
+        return {};
+    }
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
+        std::string stem = name.substr(0, name.size() - 5);
+        bool numeric = !stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos;
+        if (!numeric || (stem.size() > 1 && stem[0] == '0'))
+            r.say("gameLevel/" + name, "not a level number: the game only opens gameLevel/<number>.json");
+        found.emplace_back(numeric ? std::atol(stem.c_str()) : -1, "gameLevel/" + name);
+    }
+    closedir(dir);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> files;
+    for (auto& f : found) files.push_back(f.second);
+    if (files.empty()) r.say("gameLevel/", "holds no level files");
+    return files;
+}
+
+int usage(const char* self) {
+    std::fprintf(stderr, "usage: %s [--assets DIR]\n  checks DIR/FileCSV tables and every DIR/gameLevel/*.json\n", self);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root = CANDY_DEFAULT_ASSET_DIR;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc) {
+            root = argv[++i];
+        } else {
+            return usage(argv[0]);
+        }
+    }
+    engine::setLogQuiet(true);
+    engine::FileUtils::getInstance()->setAssetRoot(root);
+    CandyGridData::SharedGridData()->initData();
+    CandyGameObjData::SharedGameObjData()->initData();
+    CandyGameSubjoinData::SharedGameSubjoinData()->initData();
+    ActionData::SharedActionData()->initData();
+
+    Tables t;
+    for (const OBJ& o : CandyGameObjData::SharedGameObjData()->GetOBJData()) t.pieces.insert(o.key);
+    for (const Grid& g : CandyGridData::SharedGridData()->GetGridData()) t.cells.insert(g.key);
+    for (const Subjoin& s : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData()) t.overlays.insert(s.key);
+    for (const ObjAction& a : ActionData::SharedActionData()->GetActionData()) t.actions.insert(a.key);
+
+    Report r;
+    checkTables(r, t);
+    std::vector<std::string> files = levelFiles(root, r);
+    for (const std::string& f : files) checkLevel(r, t, f);
+
+    if (r.problems) {
+        std::fprintf(stderr, "candy-lint: %d problem%s in %s\n", r.problems, r.problems == 1 ? "" : "s", root.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "candy-lint: %zu level files and the tables in %s are fine\n", files.size(), root.c_str());
+    return 0;
+}

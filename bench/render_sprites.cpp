@@ -1,0 +1,66 @@
+// Drawing a scene of 500 sprites into the 720 x 1280 off-screen frame.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/render/Backend.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+Texture* makePiece(int size) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            float dx = x - size / 2.0f, dy = y - size / 2.0f;
+            bool in = dx * dx + dy * dy < size * size / 4.0f;
+            p[0] = (uint8_t)(x * 255 / size), p[1] = (uint8_t)(y * 255 / size), p[2] = 180;
+            p[3] = in ? 255 : 0;
+        }
+    return Texture::createWithSurface(s, "bench:piece");
+}
+
+void drawScene(benchmark::State& state, bool transformed) {
+    Director* d = Director::getInstance();
+    d->reset();
+    d->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedWidth);
+    auto backend = OffscreenBackend::create(720, 1280);
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    scene->addChild(LayerColor::create(Color4B(40, 60, 90, 255), 720, 1280));
+    RefPtr<Texture> piece = makePiece(80);
+    srand(7);
+    for (int i = 0; i < 500; ++i) {
+        Sprite* s = Sprite::createWithTexture(piece);
+        s->setPosition((float)(rand() % 720), (float)(rand() % 1280));
+        if (transformed) {
+            s->setRotation((float)(rand() % 360));
+            s->setScale(0.6f + (rand() % 80) / 100.0f);
+            s->setOpacity((uint8_t)(128 + rand() % 128));
+        }
+        scene->addChild(s);
+    }
+    for (auto _ : state) {
+        backend->renderFrame();
+        benchmark::DoNotOptimize(backend->pixelAt(360, 640));
+    }
+    d->reset();
+}
+
+void BM_500SpritesUpright(benchmark::State& state) { drawScene(state, false); }
+void BM_500SpritesRotatedScaledTranslucent(benchmark::State& state) { drawScene(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_500SpritesUpright)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_500SpritesRotatedScaledTranslucent)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,200 @@
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/render/FontCache.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Label.h"
+
+namespace engine {
+
+namespace {
+
+int textWidth(TTF_Font* font, const std::string& s) {
+    int w = 0, h = 0;
+    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+// Length of the UTF-8 sequence that starts with byte c.
+size_t utf8Len(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c >> 5) == 0x6) return 2;
+    if ((c >> 4) == 0xE) return 3;
+    if ((c >> 3) == 0x1E) return 4;
+    return 1;
+}
+
+// Greedy wrapping: break at the last space that fits, else between characters (text without
+// spaces, such as Chinese, still wraps).
+void wrapLine(TTF_Font* font, const std::string& line, int maxWidth, std::vector<std::string>& out) {
+    if (maxWidth <= 0 || textWidth(font, line) <= maxWidth) {
+        out.push_back(line);
+        return;
+    }
+    size_t start = 0;
+    while (start < line.size()) {
+        size_t pos = start, lastFit = start, lastSpace = std::string::npos;
+        while (pos < line.size()) {
+            size_t next = std::min(line.size(), pos + utf8Len((unsigned char)line[pos]));
+            if (textWidth(font, line.substr(start, next - start)) > maxWidth) break;
+            if (line[pos] == ' ') lastSpace = pos;
+            lastFit = next;
+            pos = next;
+        }
+        if (lastFit >= line.size()) {
+            out.push_back(line.substr(start));
+            break;
+        }
+        size_t end = lastFit, resume = lastFit;
+        if (lastSpace != std::string::npos && lastSpace > start) {
+            end = lastSpace;
+            resume = lastSpace + 1;
+        } else if (lastFit == start) {
+            // Not even one character fits: take it anyway so the text moves on.
+            end = resume = std::min(line.size(), start + utf8Len((unsigned char)line[start]));
+        }
+        out.push_back(line.substr(start, end - start));
+        start = resume;
+        while (start < line.size() && line[start] == ' ') ++start;
+    }
+}
+
+}  // namespace
+
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
+                           const Size& dimensions, TextHAlignment h, TextVAlignment v) {
+    LabelTTF* l = new LabelTTF();
+    l->autorelease();
+    l->text_ = text;
+    l->fontName_ = fontName;
+    l->fontSize_ = fontSize;
+    l->dimensions_ = dimensions;
+    l->hAlign_ = h;
+    l->vAlign_ = v;
+    l->rebuild();
+    return l;
+}
+
+LabelTTF::LabelTTF() { anchor_ = Vec2(0.5f, 0.5f); }
+
+LabelTTF::~LabelTTF() {
+    if (texture_) texture_->release();
+}
+
+void LabelTTF::setString(const std::string& s) {
+    if (s == text_) return;
+    text_ = s;
+    rebuild();
+}
+
+void LabelTTF::setFontSize(float s) {
+    fontSize_ = s;
+    rebuild();
+}
+
+void LabelTTF::setFontName(const std::string& f) {
+    fontName_ = f;
+    rebuild();
+}
+
+void LabelTTF::setDimensions(const Size& d) {
+    dimensions_ = d;
+    rebuild();
+}
+
+void LabelTTF::setHorizontalAlignment(TextHAlignment a) {
+    hAlign_ = a;
+    rebuild();
+}
+
+void LabelTTF::setVerticalAlignment(TextVAlignment a) {
+    vAlign_ = a;
+    rebuild();
+}
+
+void LabelTTF::rebuild() {
+    if (texture_) texture_->release();
+    texture_ = nullptr;
+    const int boxW = (int)std::lround(std::max(0.0f, dimensions_.width));
+    const int boxH = (int)std::lround(std::max(0.0f, dimensions_.height));
+    TTF_Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(fontSize_));
+    if (!font || text_.empty()) {
+        setContentSize(Size((float)boxW, (float)boxH));
+        return;
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t nl = text_.find('\n', start);
+        std::string line = text_.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        wrapLine(font, line, boxW, lines);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    const int skip = std::max(1, TTF_FontLineSkip(font));
+    int textW = 0;
+    for (auto& l : lines) textW = std::max(textW, textWidth(font, l));
+    const int textH = skip * (int)lines.size();
+    const int W = boxW > 0 ? boxW : std::max(1, textW);
+    const int H = boxH > 0 ? boxH : std::max(1, textH);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!out) {
+        log("label \"%s\": cannot make its picture (%s)", text_.c_str(), SDL_GetError());
+        setContentSize(Size((float)W, (float)H));
+        return;
+    }
+    SDL_memset(out->pixels, 0, (size_t)out->pitch * H);
+    int y = 0;
+    if (vAlign_ == TextVAlignment::Center) y = (H - textH) / 2;
+    if (vAlign_ == TextVAlignment::Bottom) y = H - textH;
+    for (auto& l : lines) {
+        if (!l.empty()) {
+            SDL_Surface* g = TTF_RenderUTF8_Blended(font, l.c_str(), SDL_Color{255, 255, 255, 255});
+            if (g) {
+                SDL_Surface* rgba = SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_RGBA32, 0);
+                SDL_FreeSurface(g);
+                if (rgba) {
+                    int x = 0;
+                    if (hAlign_ == TextHAlignment::Center) x = (W - rgba->w) / 2;
+                    if (hAlign_ == TextHAlignment::Right) x = W - rgba->w;
+                    // White text, coverage in alpha; overlapping line boxes keep the stronger ink.
+                    for (int gy = 0; gy < rgba->h; ++gy) {
+                        int ty = y + gy;
+                        if (ty < 0 || ty >= H) continue;
+                        const uint8_t* src = (const uint8_t*)rgba->pixels + (size_t)gy * rgba->pitch;
+                        uint8_t* dst = (uint8_t*)out->pixels + (size_t)ty * out->pitch;
+                        for (int gx = 0; gx < rgba->w; ++gx) {
+                            int tx = x + gx;
+                            if (tx < 0 || tx >= W) continue;
+                            uint8_t* d = dst + tx * 4;
+                            d[0] = d[1] = d[2] = 255;
+                            d[3] = std::max(d[3], src[gx * 4 + 3]);
+                        }
+                    }
+                    SDL_FreeSurface(rgba);
+                }
+            }
+        }
+        y += skip;
+    }
+    texture_ = Texture::createWithSurface(out, "label:" + text_);
+    if (texture_) texture_->retain();
+    setContentSize(Size((float)W, (float)H));
+}
+
+void LabelTTF::draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) {
+    if (!texture_) return;
+    const float w = (float)texture_->getPixelsWide(), h = (float)texture_->getPixelsHigh();
+    const Vec2 corners[4] = {nodeToWorld.apply(Vec2(0, 0)), nodeToWorld.apply(Vec2(w, 0)),
+                             nodeToWorld.apply(Vec2(w, h)), nodeToWorld.apply(Vec2(0, h))};
+    renderer.drawQuad(texture_, Rect(0, 0, w, h), corners, Color4B(state.color, state.opacity));
+}
+
+}  // namespace engine

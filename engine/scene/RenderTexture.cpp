@@ -1,0 +1,85 @@
+#include "engine/scene/RenderTexture.h"
+
+#include <SDL.h>
+
+#include "engine/base/Log.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Sprite.h"
+
+namespace engine {
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    if (width < 1 || height < 1 || width > 8192 || height > 8192) {
+        log("render texture: bad size %d x %d", width, height);
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        log("render texture %d x %d: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_memset(s->pixels, 0, (size_t)s->pitch * height);
+    static unsigned serial = 0;
+    Texture* t = Texture::createWithSurface(s, "render-texture:" + std::to_string(++serial));
+    if (!t) return nullptr;
+    RenderTexture* rt = new RenderTexture();
+    rt->autorelease();
+    rt->texture_ = t;
+    t->retain();
+    SDL_Surface* surf = t->getSurface();
+    rt->canvas_ = std::make_unique<Canvas>(
+        Canvas::borrow(static_cast<uint8_t*>(surf->pixels), surf->w, surf->h, surf->pitch));
+    rt->renderer_ = std::make_unique<SoftwareRenderer>(rt->canvas_.get());
+    rt->renderer_->showDesignArea((float)width, (float)height);
+    rt->setContentSize(Size((float)width, (float)height));
+    rt->sprite_ = Sprite::createWithTexture(t);
+    rt->sprite_->setPosition((float)width / 2, (float)height / 2);
+    rt->addChild(rt->sprite_);
+    return rt;
+}
+
+RenderTexture::RenderTexture() { anchor_ = Vec2(0.5f, 0.5f); }
+
+RenderTexture::~RenderTexture() {
+    renderer_.reset();
+    canvas_.reset();
+    if (texture_) texture_->release();
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    auto byte = [](float v) { return (uint8_t)(v <= 0 ? 0 : v >= 1 ? 255 : v * 255 + 0.5f); };
+    clear(Color4B(byte(r), byte(g), byte(b), byte(a)));
+}
+
+void RenderTexture::clear(const Color4B& c) {
+    canvas_->clear(c);
+    changed();
+}
+
+void RenderTexture::render(Node* node) {
+    if (!node) return;
+    renderer_->setTarget(canvas_.get());
+    node->visit(*renderer_, AffineTransform::identity(), DrawState());
+    changed();
+}
+
+void RenderTexture::render(Node* node, const BlendFunc& blend) {
+    renderer_->setBlendOverride(&blend);
+    render(node);
+    renderer_->setBlendOverride(nullptr);
+}
+
+Renderer& RenderTexture::getRenderer() { return *renderer_; }
+
+void RenderTexture::changed() { texture_->markChanged(); }
+
+int RenderTexture::getPixelsWide() const { return canvas_->width(); }
+int RenderTexture::getPixelsHigh() const { return canvas_->height(); }
+
+Color4B RenderTexture::pixelAt(int x, int y) const { return canvas_->pixelAt(x, y); }
+
+bool RenderTexture::saveToFile(const std::string& path) const { return canvas_->savePng(path); }
+
+}  // namespace engine
