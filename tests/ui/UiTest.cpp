@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/ui/Button.h"
@@ -145,6 +146,13 @@ TEST_F(UiTest, HiddenOrDisabledAncestorsAndNonTouchableWidgetsLetTouchesThrough)
     group->getWidgetByName("inner")->setEnabled(false);
     EXPECT_EQ(group->widgetAt(Vec2(300, 300)), nullptr);
     group->getWidgetByName("inner")->setEnabled(true);
+    // Disabled while held: the release does not count.
+    touch(TouchPhase::Began, 300, 300);
+    btn->setEnabled(false);
+    touch(TouchPhase::Ended, 300, 300);
+    EXPECT_EQ(events, std::vector<std::string>({"btn_ok:began", "btn_ok:cancelled"}));
+    events.clear();
+    btn->setEnabled(true);
     group->getWidgetByName("outer")->setVisible(false);
     touch(TouchPhase::Began, 300, 300);
     touch(TouchPhase::Ended, 300, 300);
@@ -192,6 +200,35 @@ TEST_F(UiTest, ScrollViewTakesOverADragAndClampsItsOffset) {
     EXPECT_FLOAT_EQ(map->getContentOffset().y, 0);
     // A tap that lands on the container outside the window hits nothing there.
     EXPECT_EQ(group->widgetAt(Vec2(360, 650)), nullptr);
+}
+
+TEST_F(UiTest, ScrollViewOnItsOwnLetsMenusInsideTakeTaps) {
+    // As a level map: a scroll view at priority -350 over menus at -128 inside its container.
+    ScrollView* map = ScrollView::create();
+    map->setContentSize(Size(720, 400));
+    map->setPosition(0, 200);
+    map->setInnerContainerSize(Size(720, 1000));
+    int taps = 0;
+    Node* face = Node::create();
+    face->setContentSize(Size(100, 100));
+    MenuItemSprite* item = MenuItemSprite::create(face, nullptr, [&](Ref*) { ++taps; });
+    item->setPosition(360, 900);  // shown at 200 + 900 - 600 = 500
+    Menu* menu = Menu::create({item});
+    menu->setPosition(0, 0);
+    map->addChild(menu);
+    map->setTouchPriority(-350);
+    group->addWidget(map);
+    step();
+    touch(TouchPhase::Began, 360, 500);
+    touch(TouchPhase::Ended, 360, 500);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(below->began, 0);  // the menu swallowed it
+    touch(TouchPhase::Began, 100, 300);
+    touch(TouchPhase::Moved, 100, 350);
+    touch(TouchPhase::Moved, 100, 400);
+    EXPECT_FLOAT_EQ(map->getContentOffset().y, -500);  // followed the finger up by 100
+    touch(TouchPhase::Ended, 100, 400);
+    EXPECT_EQ(below->began, 1);  // not swallowed by the scroll view
 }
 
 TEST_F(UiTest, LayoutAnimationEndsOnItsLastFrame) {
