@@ -35,7 +35,11 @@ Armature* Armature::create(const std::string& name) {
     return a;
 }
 
-Armature::Armature() : animation_(this) { registry().push_back(this); }
+Armature::Armature() : animation_(this) {
+    // Tinting an armature tints its bones.
+    setCascadeColorEnabled(true);
+    registry().push_back(this);
+}
 
 Armature::~Armature() {
     auto& r = registry();

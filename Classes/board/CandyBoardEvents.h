@@ -1,0 +1,19 @@
+#pragma once
+// What the board reports upwards. The game scene implements it and passes the reports on to the
+// level rules; a board without a scene reports to nobody.
+#include "engine/base/Types.h"
+
+class CanyGameObj;
+class CandyGrid;
+
+class CandyBoardEvents {
+public:
+    virtual ~CandyBoardEvents() = default;
+    virtual void GameMove() {}
+    virtual void RemoveObj(CanyGameObj* /*piece*/) {}
+    virtual void RemoveGrid(CandyGrid* /*cell*/) {}
+    virtual void addTime() {}
+    virtual void addTimeAnim(const engine::Vec2& /*point*/) {}
+    virtual void PauseGame() {}
+    virtual void toRemoveExistingSkill() {}
+};

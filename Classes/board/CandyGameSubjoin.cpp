@@ -1,0 +1,76 @@
+#include "board/CandyGameSubjoin.h"
+
+#include "board/CandyMapLayer.h"
+#include "board/MyArmaturePool.h"
+#include "engine/armature/Armature.h"
+#include "engine/base/Log.h"
+#include "shell/CandySoundController.h"
+
+CandyGameSubjoin* CandyGameSubjoin::create(int row, int col, const std::string& code) {
+    auto* s = new CandyGameSubjoin();
+    s->InitSubjoin(row, col, code);
+    s->autorelease();
+    return s;
+}
+
+CandyGameSubjoin::CandyGameSubjoin() = default;
+
+CandyGameSubjoin::~CandyGameSubjoin() {
+    if (skeleton) skeleton->getAnimation()->setFrameEventCallFunc(nullptr);
+}
+
+bool CandyGameSubjoin::InitSubjoin(int r, int c, const std::string& code) {
+    row = r;
+    col = c;
+    if (code == "@") return true;
+    kind = CandyGameSubjoinData::SharedGameSubjoinData()->GetSubjoinForKey(code);
+    skeleton = engine::Armature::create(kind.armatureName);
+    if (!skeleton) {
+        engine::log("CandyGameSubjoin: overlay kind \"%s\" names skeleton \"%s\", which is not loaded",
+                    kind.key.c_str(), kind.armatureName.c_str());
+        return true;
+    }
+    skeleton->setTag(1);
+    skeleton->getAnimation()->play(kind.animName + "_Static");
+    addChild(skeleton, 2);
+    setContentSize(skeleton->getContentSize());
+    return true;
+}
+
+void CandyGameSubjoin::SetMapLayer(CandyMapLayer* b) {
+    board = b;
+    if (board) setScale(board->getCellSize() / 84.0f);
+}
+
+void CandyGameSubjoin::RemoveSubjoin() {
+    isRemoveing = true;
+    if (skeleton) {
+        skeleton->getAnimation()->play(kind.animName + "_Remove");
+        skeleton->getAnimation()->setFrameEventCallFunc(
+            [this](engine::Bone*, const std::string& event, int, int) { onFrameEvent(event); });
+    }
+    CandySoundController::shareSoundController()->effectSound(kind.removeSound.c_str());
+    // Without a skeleton no frame event can come; decide at once so the board does not wait.
+    if (!skeleton) onFrameEvent("");
+}
+
+void CandyGameSubjoin::onFrameEvent(const std::string&) {
+    if (replaced) return;
+    replaced = true;
+    if (board) {
+        if (kind.turnsInto == "N") {
+            if (board->subjoinAt(row, col) == this) board->setSubjoinAt(row, col, nullptr);
+        } else {
+            CandyGameSubjoin* next = CandyGameSubjoin::create(row, col, kind.turnsInto);
+            next->SetMapLayer(board);
+            next->setPosition(board->positionOfItem(row, col));
+            board->addChild(next, 2000);
+            board->setSubjoinAt(row, col, next);
+        }
+    }
+    if (skeleton) {
+        MyArmaturePool::SharedArmaturePool()->pushSubjoin(skeleton);
+    } else {
+        removeFromParent();
+    }
+}

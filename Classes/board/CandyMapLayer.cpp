@@ -1,0 +1,508 @@
+#include "board/CandyMapLayer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <rapidjson/document.h>
+
+#include "board/CandyBoardEvents.h"
+#include "board/CandyGameSubjoin.h"
+#include "board/CandyGrid.h"
+#include "board/MyArmature.h"
+#include "board/MyArmaturePool.h"
+#include "data/ActionData.h"
+#include "data/CandyConfigData.h"
+#include "data/CandyGameObjData.h"
+#include "data/CandyGameSubjoinData.h"
+#include "data/CandyGridData.h"
+#include "data/CandyLevelData.h"
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/FileUtils.h"
+#include "match/CandyMoveLogic.h"
+#include "match/CandyRemoveLogic.h"
+#include "match/CanyGameObj.h"
+#include "profile/CandyUserData.h"
+
+namespace {
+constexpr int kNoPosition = 100;
+// Attempts at a run-free random piece before the board keeps what it has (a level whose spawn
+// weights allow only run-forming pieces would otherwise never finish building).
+constexpr int kMaxResets = 64;
+
+CandyMapLayer::PropsButtonFactory& propsFactory() {
+    static CandyMapLayer::PropsButtonFactory f;
+    return f;
+}
+
+CandyMapLayer::TutorialQuery& tutorialQuery() {
+    static CandyMapLayer::TutorialQuery q;
+    return q;
+}
+}  // namespace
+
+void CandyMapLayer::setPropsButtonFactory(PropsButtonFactory f) { propsFactory() = std::move(f); }
+void CandyMapLayer::setTutorialQuery(TutorialQuery q) { tutorialQuery() = std::move(q); }
+
+CandyMapLayer* CandyMapLayer::create(int level) {
+    auto* layer = new CandyMapLayer();
+    layer->init(level);
+    layer->autorelease();
+    return layer;
+}
+
+CandyMapLayer::CandyMapLayer() = default;
+CandyMapLayer::~CandyMapLayer() = default;
+
+bool CandyMapLayer::init(int lv) {
+    level = lv;
+    selectedProp = nullptr;
+    dragIcon = nullptr;
+    busy = false;
+    CanyGameObj::setSpawnLevel(level);
+    loadLevel();
+    CandyUserData* user = CandyUserData::sharedUserData();
+    user->SetAddProbability(user->getLevelLoseTimes(level));
+    loadArmatureFiles();
+    createPropsBar();
+    InitData();
+    InitMatrix();
+
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    background = engine::Sprite::create("BGimages/bg_game&level&main.jpg");
+    background->setPosition(win.width / 2, win.height / 2);
+    background->setScaleX(win.width / 720.0f);
+    background->setScaleY(win.height / 1280.0f);
+    mask();
+    return true;
+}
+
+void CandyMapLayer::loadLevel() {
+    // As InitLveleData, but the board needs to know when a readable level was refused for its
+    // board (too many positions, short code lists): such a level builds an empty board instead
+    // of the previous level's.
+    char path[64];
+    std::snprintf(path, sizeof path, "gameLevel/%d.json", level);
+    std::string error;
+    std::vector<std::string> warnings;
+    CandyLevelData* data = CandyLevelData::getInstance();
+    refused = false;
+    if (data->loadFile(path, &error, &warnings)) {
+        for (const std::string& w : warnings) engine::log("%s: %s", path, w.c_str());
+        return;
+    }
+    bool readable = false;
+    const std::string text = engine::FileUtils::getInstance()->getFileData(path, &readable);
+    rapidjson::Document doc;
+    if (readable) doc.Parse(text.data(), text.size());
+    refused = readable && !doc.HasParseError() && doc.IsObject();
+    engine::log("%s: level not loaded (%s); %s", path, error.c_str(),
+                refused ? "the board is left empty" : "keeping the previous level");
+}
+
+void CandyMapLayer::onExit() {
+    engine::Layer::onExit();
+    cellMatrix.clear();
+    pieceMatrix.clear();
+    overlayMatrix.clear();
+    toolTarget = nullptr;
+}
+
+void CandyMapLayer::loadArmatureFiles() {
+    auto* files = engine::ArmatureDataManager::getInstance();
+    for (const auto& o : CandyGameObjData::SharedGameObjData()->GetOBJData())
+        if (o.key != "Z") files->addArmatureFileInfo(o.armatureFile);
+    for (const auto& g : CandyGridData::SharedGridData()->GetGridData())
+        if (g.armatureFile != "N") files->addArmatureFileInfo(g.armatureFile);
+    for (const auto& s : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData())
+        if (s.armatureFile != "N") files->addArmatureFileInfo(s.armatureFile);
+    for (const auto& a : ActionData::SharedActionData()->GetActionData())
+        if (a.armatureFile != "N") files->addArmatureFileInfo(a.armatureFile);
+    for (const char* f : {"Effects/fx_skillAnimation/fx_skillAnimation.ExportJson",
+                          "Effects/fx_Light_skill/fx_Light_skill.ExportJson",
+                          "Effects/fx_daoju_chuizi/fx_daoju_chuizi.ExportJson",
+                          "Effects/fx_daoju_pingzi/fx_daoju_pingzi.ExportJson",
+                          "Effects/fx_daoju_chanzi/fx_daoju_chanzi.ExportJson",
+                          "Effects/fx_daoju_daodan/fx_daoju_daodan.ExportJson"})
+        files->addArmatureFileInfo(f);
+}
+
+void CandyMapLayer::createPropsBar() {
+    const engine::Size win = engine::Director::getInstance()->getVisibleSize();
+    propsBar = engine::Node::create();
+    propsBar->setContentSize(engine::Size(720, 60));
+    propsBar->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    propsBar->setPosition(win.width / 2, 60 / 2 + 140);
+    addChild(propsBar, 10001, 11111);
+    if (!propsFactory()) return;
+    const float xs[4] = {720 * 0.28f, 720 * 0.48f, 720 * 0.68f, 720 * 0.88f};
+    for (int kind = 1; kind <= 4; ++kind) {
+        engine::Node* button = propsFactory()(kind);
+        if (!button) continue;
+        button->setPosition(xs[kind - 1], 60 / 2 + 5);
+        propsBar->addChild(button);
+    }
+}
+
+engine::Vec2 CandyMapLayer::positionOfItem(int row, int col) {
+    const engine::Size v = engine::Director::getInstance()->getVisibleSize();
+    const float bar = propsBar ? propsBar->getPositionY() : 170.0f;
+    const float avail = v.height - 300 - (bar + 130);
+    cellSize = v.width >= avail ? avail / 8 : v.width / 8;
+    const float x = (v.width - 8 * cellSize) / 2 + cellSize * col + cellSize / 2;
+    const float y = v.height - 300 - (cellSize * row + cellSize / 2);
+    return engine::Vec2(x, y);
+}
+
+bool CandyMapLayer::levelFits() const {
+    const CandyLevelData* data = CandyLevelData::getInstance();
+    const char* fault = nullptr;
+    if (cols < 0 || rows < 0) fault = "a negative board size";
+    else if (cols > kMaxCols) fault = "more than 9 columns";
+    else if (rows * cols > kMaxPositions) fault = "more than 81 positions";
+    else if ((int)data->tiles.size() < rows * cols) fault = "fewer \"tiles\" codes than rows x columns";
+    else if ((int)data->pieces.size() < rows * cols) fault = "fewer \"pieces\" codes than rows x columns";
+    else if ((int)data->subjoins.size() < rows * cols)
+        fault = "fewer \"subjoin\" codes than rows x columns";
+    if (!fault) return true;
+    engine::log("gameLevel/%d.json: %s (%d x %d); the board is left empty", level, fault, cols, rows);
+    return false;
+}
+
+void CandyMapLayer::InitData() {
+    const engine::Size view = CandyLevelData::getInstance()->GetViewSize();
+    cols = (int)view.width;
+    rows = (int)view.height;
+    if (refused || !levelFits()) cols = rows = 0;
+}
+
+CandyGrid* CandyMapLayer::gridAt(int row, int col) const {
+    if (!inBoard(row, col) || cellMatrix.size() < (size_t)(rows * cols)) return nullptr;
+    return cellMatrix[col + row * cols].get();
+}
+
+CanyGameObj* CandyMapLayer::pieceAt(int row, int col) const {
+    if (!inBoard(row, col) || pieceMatrix.size() < (size_t)(rows * cols)) return nullptr;
+    return pieceMatrix[col + row * cols].get();
+}
+
+CandyGameSubjoin* CandyMapLayer::subjoinAt(int row, int col) const {
+    if (!inBoard(row, col) || overlayMatrix.size() < (size_t)(rows * cols)) return nullptr;
+    return overlayMatrix[col + row * cols].get();
+}
+
+void CandyMapLayer::setGridAt(int row, int col, CandyGrid* cell) {
+    if (inBoard(row, col) && cellMatrix.size() >= (size_t)(rows * cols)) cellMatrix[col + row * cols] = cell;
+}
+
+void CandyMapLayer::setPieceAt(int row, int col, CanyGameObj* piece) {
+    if (inBoard(row, col) && pieceMatrix.size() >= (size_t)(rows * cols)) pieceMatrix[col + row * cols] = piece;
+}
+
+void CandyMapLayer::setSubjoinAt(int row, int col, CandyGameSubjoin* overlay) {
+    if (inBoard(row, col) && overlayMatrix.size() >= (size_t)(rows * cols))
+        overlayMatrix[col + row * cols] = overlay;
+}
+
+namespace {
+// Positions the first tutorial step keeps the player's hands off ('0' or '1' in its
+// "disabledGemsArray"); no gift colour ball lands there.
+std::vector<bool> disabledPositions(int level, int rows, int cols) {
+    std::vector<bool> disabled(rows * cols, false);
+    char path[64];
+    std::snprintf(path, sizeof path, "FileJSON/tutorial_%04d.json", level);
+    bool ok = false;
+    const std::string text = engine::FileUtils::getInstance()->getFileData(path, &ok);
+    if (!ok) return disabled;
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return disabled;
+    auto steps = doc.FindMember("steps");
+    if (steps == doc.MemberEnd() || !steps->value.IsArray() || steps->value.Empty()) return disabled;
+    const auto& first = steps->value[0];
+    if (!first.IsObject()) return disabled;
+    auto gems = first.FindMember("disabledGemsArray");
+    if (gems == first.MemberEnd() || !gems->value.IsArray()) return disabled;
+    for (rapidjson::SizeType r = 0; r < gems->value.Size() && (int)r < rows; ++r) {
+        if (!gems->value[r].IsString()) continue;
+        const std::string line = gems->value[r].GetString();
+        for (int c = 0; c < (int)line.size() && c < cols; ++c) {
+            if (line[c] == '0' || line[c] == '1') disabled[c + r * cols] = true;
+            else if (line[c] == 'x') disabled[c + r * cols] = false;
+        }
+    }
+    return disabled;
+}
+}  // namespace
+
+void CandyMapLayer::placeGiftBalls(std::vector<int>& slots) {
+    slots.assign(3, kNoPosition);
+    CandyLevelData* data = CandyLevelData::getInstance();
+    std::vector<bool> disabled(rows * cols, false);
+    if (tutorialQuery() && tutorialQuery()(level)) disabled = disabledPositions(level, rows, cols);
+    std::vector<int> candidates;
+    for (int i = 0; i < rows * cols; ++i)
+        if (data->pieces[i] == "@" && !disabled[i] && !cellMatrix[i]->getIsNull()) candidates.push_back(i);
+    if (CandyConfigData::GameGiftSkillType != 4) return;
+    const int n = std::min({CandyConfigData::GameGiftCount, (int)candidates.size(), 3});
+    for (int i = 0; i < n; ++i) {
+        do {
+            slots[i] = candidates[engine::randomIndex((int)candidates.size())];
+        } while (i > 0 && slots[i] == slots[i - 1]);
+    }
+}
+
+void CandyMapLayer::InitMatrix() {
+    const int n = rows * cols;
+    CandyLevelData* data = CandyLevelData::getInstance();
+    cellMatrix.assign(n, nullptr);
+    positionOfItem(0, 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int i = c + r * cols;
+            CandyGrid* cell = CandyGrid::create(r, c, CandyGridData::SharedGridData()->GetGridByKey(data->tiles[i]));
+            cell->SetMapLayer(this);
+            cell->setPosition(positionOfItem(r, c));
+            addChild(cell, 0);
+            cellMatrix[i] = cell;
+        }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            CandyGrid* cell = cellMatrix[c + r * cols].get();
+            cell->createCorner(r, c);
+            if (cell->getKind().isBarrier == "Y") cell->createPiece(r, c);
+        }
+
+    pieceMatrix.assign(n, nullptr);
+    std::vector<int> slots;
+    placeGiftBalls(slots);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int i = c + r * cols;
+            std::string code = data->pieces[i];
+            if (code == " " || cellMatrix[i]->getIsNull() || code == "Z") continue;
+            if (CandyConfigData::GameGiftSkillType == 4 && CandyConfigData::GameCanGift) {
+                if (CandyConfigData::GameGiftCount < 1) {
+                    CandyConfigData::GameCanGift = false;
+                } else if (std::find(slots.begin(), slots.end(), i) != slots.end()) {
+                    code = "N";
+                    --CandyConfigData::GameGiftCount;
+                }
+            }
+            CanyGameObj* piece = CanyGameObj::create(r, c, code, true);
+            piece->SetMapLayer(this);
+            piece->setPosition(positionOfItem(r, c));
+            if (code == "N") piece->ChangeObjSkillType(SKILL_HOMOCHROMY);
+            addChild(piece, 1000);
+            pieceMatrix[i] = piece;
+        }
+
+    overlayMatrix.assign(n, nullptr);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int i = c + r * cols;
+            const std::string& code = data->subjoins[i];
+            if (code == "@" || cellMatrix[i]->getIsNull()) continue;
+            CandyGameSubjoin* overlay = CandyGameSubjoin::create(r, c, code);
+            overlay->SetMapLayer(this);
+            overlay->setPosition(positionOfItem(r, c));
+            addChild(overlay, 2000);
+            overlayMatrix[i] = overlay;
+        }
+
+    playMode = 2;
+    removeLogic = CandyRemoveLogic::create(REMOVE_MOVE, this);
+    addChild(removeLogic);
+
+    // No ready-made runs among the random pieces; pieces the level names keep theirs.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const int i = c + r * cols;
+                CanyGameObj* piece = pieceMatrix[i].get();
+                if (!piece || (data->pieces[i] != "@" && data->pieces[i] != " ")) continue;
+                if (longestRun(piece) <= 2) continue;
+                discardPiece(piece);
+                bool again = true;
+                for (int tries = 0; again && tries < kMaxResets; ++tries) again = resetObj(r, c);
+                if (again) {
+                    engine::log("gameLevel/%d.json: no random piece at (%d, %d) avoids a run; "
+                                "keeping one that forms a run", level, r, c);
+                    CanyGameObj* last = CanyGameObj::create(r, c, "@", true);
+                    last->SetMapLayer(this);
+                    last->setPosition(positionOfItem(r, c));
+                    addChild(last, 1000);
+                    pieceMatrix[i] = last;
+                }
+            }
+
+    moveLogic = CandyMoveLogic::create(this);
+    addChild(moveLogic);
+    placeGiftSpecials();
+}
+
+int CandyMapLayer::longestRun(CanyGameObj* piece) {
+    std::vector<CanyGameObj*> h, v;
+    removeLogic->getColChain(piece, h);
+    removeLogic->getRowChain(piece, v);
+    return (int)std::max(h.size(), v.size());
+}
+
+void CandyMapLayer::discardPiece(CanyGameObj* piece) {
+    // Stopped, its skeleton is free for reuse at the pool's next step.
+    if (piece->getSkeleton()) piece->getSkeleton()->getAnimation()->stop();
+    piece->RemoveGameObj();
+}
+
+bool CandyMapLayer::resetObj(int row, int col) {
+    CanyGameObj* piece = CanyGameObj::create(row, col, "@", true);
+    piece->SetMapLayer(this);
+    piece->setPosition(positionOfItem(row, col));
+    addChild(piece, 1000);
+    setPieceAt(row, col, piece);
+    if (longestRun(piece) >= 3) {
+        discardPiece(piece);
+        return true;
+    }
+    return false;
+}
+
+void CandyMapLayer::placeGiftSpecials() {
+    if (!CandyConfigData::GameCanGift || CandyConfigData::GameGiftSkillType == 4) return;
+    static const char* const colours[] = {"A", "B", "C", "D", "E", "F"};
+    const int cond = CandyConfigData::GameGiftCondType;
+    const std::string colour = (cond >= 0 && cond <= 5) ? colours[cond] : "";
+    std::vector<CanyGameObj*> pieces;
+    for (const auto& p : pieceMatrix)
+        if (p && p->getKey() == colour) pieces.push_back(p.get());
+    if (pieces.empty()) {
+        CandyConfigData::GameInitGiftFinish = true;
+        return;
+    }
+    int slots[3] = {kNoPosition, kNoPosition, kNoPosition};
+    const int k = std::min({CandyConfigData::GameGiftCount, (int)pieces.size(), 3});
+    for (int i = 0; i < k; ++i) {
+        do {
+            slots[i] = engine::randomIndex((int)pieces.size());
+        } while (i > 0 && (slots[0] == slots[1] || slots[0] == slots[2] || slots[1] == slots[2]));
+    }
+    SkillType type = SKILL_NONE;
+    switch (CandyConfigData::GameGiftSkillType) {
+        case 1: type = SKILL_H; break;
+        case 2: type = SKILL_V; break;
+        case 3: type = SKILL_X; break;
+        default: break;
+    }
+    for (int m = 0; m < (int)pieces.size(); ++m) {
+        if ((m == slots[0] || m == slots[1] || m == slots[2]) && CandyConfigData::GameGiftCount >= 1 &&
+            type != SKILL_NONE) {
+            pieces[m]->ChangeObjSkillType(type);
+            --CandyConfigData::GameGiftCount;
+        }
+    }
+    if (CandyConfigData::GameGiftCount < 1) {
+        CandyConfigData::GameCanGift = false;
+        CandyConfigData::GameInitGiftFinish = false;
+    } else {
+        CandyConfigData::GameInitGiftFinish = true;
+    }
+}
+
+void CandyMapLayer::buildFrame(engine::Node* holder, bool playableOnly) {
+    CandyLevelData* data = CandyLevelData::getInstance();
+    std::vector<CandyGrid*> copies;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const Grid kind = CandyGridData::SharedGridData()->GetGridByKey(data->tiles[c + r * cols]);
+            if (playableOnly && kind.isBarrier != "N") continue;
+            CandyGrid* copy = CandyGrid::create(r, c, kind);
+            copy->SetMapLayer(this);
+            copy->setPosition(positionOfItem(r, c));
+            holder->addChild(copy);
+            copies.push_back(copy);
+        }
+    if (playableOnly) return;
+    for (CandyGrid* copy : copies) {
+        copy->createCorner(copy->getRow(), copy->getCol());
+        if (copy->getKind().isBarrier == "Y") copy->createPiece(copy->getRow(), copy->getCol());
+    }
+}
+
+void CandyMapLayer::mask() {
+    // The playable cells are the stencil of an inverted clipper: the background and the frame are
+    // drawn everywhere else, above pieces and overlays, so pieces entering from above stay hidden.
+    engine::Node* playable = engine::Node::create();
+    buildFrame(playable, true);
+    engine::Node* frame = engine::Node::create();
+    buildFrame(frame, false);
+    clipper = engine::ClippingNode::create(playable);
+    clipper->setInverted(true);
+    clipper->setAlphaThreshold(0);
+    addChild(clipper, 10000);
+    clipper->addChild(background);
+    clipper->addChild(frame, 1);
+}
+
+void CandyMapLayer::GameMove() {
+    if (gameScene) gameScene->GameMove();
+}
+void CandyMapLayer::RemoveObj(CanyGameObj* piece) {
+    if (gameScene) gameScene->RemoveObj(piece);
+}
+void CandyMapLayer::RemoveGrid(CandyGrid* cell) {
+    if (gameScene) gameScene->RemoveGrid(cell);
+}
+void CandyMapLayer::addTime() {
+    if (gameScene) gameScene->addTime();
+}
+void CandyMapLayer::addTimeAnim(const engine::Vec2& point) {
+    if (gameScene) gameScene->addTimeAnim(point);
+}
+void CandyMapLayer::toRemoveExistingSkill() {
+    if (gameScene) gameScene->toRemoveExistingSkill();
+}
+
+void CandyMapLayer::cancelGameObjchenk() {
+    for (const auto& p : pieceMatrix)
+        if (p) p->propUnSelect();
+}
+
+void CandyMapLayer::showRemove(CanyGameObj* piece) {
+    if (!piece) return;
+    engine::Node* holder = engine::Node::create();
+    addChild(holder, 1200000, kRemoveEffectTag);
+    MyArmaturePool* pool = MyArmaturePool::SharedArmaturePool();
+    const std::string& name = piece->getKind().armatureName;
+    MyArmature* fx = pool->getNewMyArmatureByKey(name);
+    if (fx) {
+        fx->stopAllActions();
+        fx->setIsUse(true);
+        fx->setIsRemove(true);
+    } else {
+        fx = MyArmature::create(name);
+        if (!fx) {
+            holder->removeFromParent();
+            return;
+        }
+        fx->setIsUse(true);
+        fx->setIsRemove(true);
+        pool->pushRemoveChange(fx);
+    }
+    holder->addChild(fx, 12000);
+    fx->setVisible(true);
+    fx->setKey(name);
+    fx->setPosition(piece->getPosition());
+    fx->getAnimation()->play(piece->getKind().animName + "_Remove");
+    fx->getAnimation()->setMovementEventCallFunc(
+        [fx](engine::Armature*, engine::MovementEventType type, const std::string&) {
+            if (type == engine::MovementEventType::Complete)
+                MyArmaturePool::SharedArmaturePool()->pushRemoveedChange(fx);
+        });
+}
+
+void CandyMapLayer::upState(float) { MyArmaturePool::SharedArmaturePool()->upstate(); }

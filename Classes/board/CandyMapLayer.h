@@ -1,0 +1,124 @@
+#pragma once
+// The board of one level: the cell, piece and overlay matrices, the screen position of every board
+// position, and the construction of everything from the level model.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/scene/Layer.h"
+
+class CandyBoardEvents;
+class CandyGameSubjoin;
+class CandyGrid;
+class CandyMoveLogic;
+class CandyRemoveLogic;
+class CanyGameObj;
+namespace engine {
+class ClippingNode;
+class Sprite;
+}
+
+class CandyMapLayer : public engine::Layer {
+public:
+    static constexpr int kMaxPositions = 81;
+    static constexpr int kMaxCols = 9;
+    static constexpr int kRemoveEffectTag = 55555;
+
+    static CandyMapLayer* create(int level);
+    CandyMapLayer();
+    ~CandyMapLayer() override;
+
+    bool init(int level);
+    void onExit() override;
+
+    void SetGameScene(CandyBoardEvents* scene) { gameScene = scene; }
+    CandyBoardEvents* getGameScene() const { return gameScene; }
+    engine::Vec2 positionOfItem(int row, int col);
+    void InitData();
+    void InitMatrix();
+    void mask();
+    bool resetObj(int row, int col);
+
+    // Reports passed on to the game scene.
+    void GameMove();
+    void RemoveObj(CanyGameObj* piece);
+    void RemoveGrid(CandyGrid* cell);
+    void addTime();
+    void addTimeAnim(const engine::Vec2& point);
+    void toRemoveExistingSkill();
+    void cancelGameObjchenk();
+    // The pooled removal effect of a piece.
+    void showRemove(CanyGameObj* piece);
+    // Advances the effect pool.
+    void upState(float dt);
+
+    // Matrix access by position; null outside the board.
+    CandyGrid* gridAt(int row, int col) const;
+    CanyGameObj* pieceAt(int row, int col) const;
+    CandyGameSubjoin* subjoinAt(int row, int col) const;
+    void setGridAt(int row, int col, CandyGrid* cell);
+    void setPieceAt(int row, int col, CanyGameObj* piece);
+    void setSubjoinAt(int row, int col, CandyGameSubjoin* overlay);
+    bool inBoard(int row, int col) const { return row >= 0 && col >= 0 && row < rows && col < cols; }
+
+    int getCols() const { return cols; }
+    int getRows() const { return rows; }
+    int getLevel() const { return level; }
+    float getCellSize() const { return cellSize; }
+    int getPlayMode() const { return playMode; }
+    bool getBoolMusic() const { return boolMusic; }
+    void setBoolMusic(bool on) { boolMusic = on; }
+    bool getBusy() const { return busy; }
+    void setBusy(bool on) { busy = on; }
+    CandyRemoveLogic* getRemoveLogic() const { return removeLogic; }
+    CandyMoveLogic* getMoveLogic() const { return moveLogic; }
+    engine::Node* getPropsBar() const { return propsBar; }
+    engine::ClippingNode* getClipper() const { return clipper; }
+    engine::Sprite* getBackground() const { return background; }
+
+    // Tool buttons come from the props bar's own class; until one is registered the bar is empty.
+    using PropsButtonFactory = std::function<engine::Node*(int kind)>;
+    static void setPropsButtonFactory(PropsButtonFactory f);
+    // Whether a level runs a tutorial (the tutorial manager answers once it exists).
+    using TutorialQuery = std::function<bool(int level)>;
+    static void setTutorialQuery(TutorialQuery q);
+
+    // The matrices hold counted references: a piece, cell or overlay the board still points at
+    // is never freed under it.
+    std::vector<engine::RefPtr<CandyGrid>> cellMatrix;
+    std::vector<engine::RefPtr<CanyGameObj>> pieceMatrix;
+    std::vector<engine::RefPtr<CandyGameSubjoin>> overlayMatrix;
+
+    engine::RefPtr<CanyGameObj> toolTarget;
+    int toolRow = 0;
+
+private:
+    void loadLevel();
+    bool levelFits() const;
+    void loadArmatureFiles();
+    void createPropsBar();
+    void placeGiftBalls(std::vector<int>& slots);
+    void placeGiftSpecials();
+    void buildFrame(engine::Node* holder, bool playableOnly);
+    int longestRun(CanyGameObj* piece);
+    void discardPiece(CanyGameObj* piece);
+
+    bool refused = false;
+    bool boolMusic = false;
+    bool busy = false;
+    int cols = 0;
+    int rows = 0;
+    int level = 0;
+    float cellSize = 0;
+    int playMode = 2;
+    engine::Sprite* background = nullptr;
+    engine::ClippingNode* clipper = nullptr;
+    engine::Node* propsBar = nullptr;
+    CandyBoardEvents* gameScene = nullptr;
+    CandyRemoveLogic* removeLogic = nullptr;
+    CandyMoveLogic* moveLogic = nullptr;
+    engine::Node* selectedProp = nullptr;
+    engine::Sprite* dragIcon = nullptr;
+    bool touchAccepted = false;
+};

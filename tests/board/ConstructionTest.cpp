@@ -1,0 +1,184 @@
+#include <algorithm>
+
+#include "BoardTestSupport.h"
+#include "board/CandyGameSubjoin.h"
+#include "board/CandyGrid.h"
+#include "data/CandyConfigData.h"
+#include "engine/core/Director.h"
+#include "match/CanyGameObj.h"
+
+TEST_F(BoardTest, PositionsFollowTheEightColumnLayout) {
+    struct Case {
+        float w, h;
+        int cols, row, col;
+        float x, y, cellSize;
+    };
+    const Case cases[] = {
+        {720, 1280, 8, 0, 0, 62.5f, 937.5f, 85},
+        {720, 1280, 8, 7, 7, 657.5f, 342.5f, 85},
+        {720, 1280, 7, 0, 0, 62.5f, 937.5f, 85},  // a narrower board is not re-centred
+        {720, 1080, 8, 0, 0, 150, 750, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " cols " << c.cols);
+        auto* d = engine::Director::getInstance();
+        d->setFrameSize(c.w, c.h);
+        d->setDesignResolutionSize(c.w, c.h, engine::ResolutionPolicy::FixedWidth);
+        std::string row = "A";
+        for (int i = 1; i < c.cols; ++i) row += i % 2 ? " B" : " A";
+        build(1, LevelSpec({row, row}));
+        const engine::Vec2 p = board->positionOfItem(c.row, c.col);
+        EXPECT_FLOAT_EQ(p.x, c.x);
+        EXPECT_FLOAT_EQ(p.y, c.y);
+        EXPECT_FLOAT_EQ(board->getCellSize(), c.cellSize);
+        EXPECT_EQ(board->getCols(), c.cols);
+        scene->removeAllChildren();
+    }
+}
+
+TEST_F(BoardTest, PiecesAndOverlaysOnlyOnPlayableCells) {
+    build(1, LevelSpec({"A A B", "Z _ B"}).withTiles({"0 5 X", "X X X"}).withSubjoin({"I I I", "@ @ @"}));
+    EXPECT_EQ(at(0, 0), nullptr);
+    EXPECT_EQ(at(0, 1), nullptr);
+    EXPECT_EQ(overlay(0, 0), nullptr);
+    EXPECT_EQ(overlay(0, 1), nullptr);
+    ASSERT_NE(overlay(0, 2), nullptr);
+    EXPECT_EQ(overlay(0, 2)->getZOrder(), 2000);
+    EXPECT_EQ(at(1, 0), nullptr);  // "Z"
+    EXPECT_EQ(at(1, 1), nullptr);  // " "
+    ASSERT_NE(at(1, 2), nullptr);
+    EXPECT_EQ(at(1, 2)->getKey(), "B");
+    EXPECT_EQ(at(1, 2)->getZOrder(), 1000);
+    EXPECT_EQ(at(1, 2)->getScale(), board->getCellSize() / 84.0f);
+}
+
+namespace {
+// Longest same-colour line through (r, c) on the built board.
+int runThrough(CandyMapLayer* b, int r, int c) {
+    CanyGameObj* p = b->pieceAt(r, c);
+    if (!p) return 0;
+    auto same = [&](int rr, int cc) {
+        CanyGameObj* q = b->pieceAt(rr, cc);
+        return q && q->getKind().colour == p->getKind().colour;
+    };
+    int h = 1, v = 1;
+    for (int x = c - 1; same(r, x); --x) ++h;
+    for (int x = c + 1; same(r, x); ++x) ++h;
+    for (int y = r - 1; same(y, c); --y) ++v;
+    for (int y = r + 1; same(y, c); ++y) ++v;
+    return std::max(h, v);
+}
+}  // namespace
+
+TEST_F(BoardTest, RandomPiecesFormNoRunsWhileFixedPiecesKeepTheirs) {
+    LevelSpec spec;
+    for (int r = 0; r < 9; ++r) spec.pieces.push_back("@ @ @ @ @ @ @ @ @");
+    spec.pieces[4] = "A A A @ @ @ @ @ @";
+    // The running-sum draw never reaches the last of equal weights: four colours in play.
+    spec.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
+    build(1, spec);
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c) {
+            if (r == 4 && c < 3) continue;
+            ASSERT_NE(at(r, c), nullptr);
+            // A random piece next to the fixed run must not extend it either.
+            EXPECT_LT(runThrough(board, r, c), 3) << "(" << r << ", " << c << ")";
+        }
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(at(4, c)->getKey(), "A");
+    // Replaced pieces left the board: exactly one piece node per position.
+    int pieces = 0;
+    for (engine::Node* n : board->getChildren()) pieces += dynamic_cast<CanyGameObj*>(n) != nullptr;
+    EXPECT_EQ(pieces, 81);
+}
+
+TEST_F(BoardTest, UnbuildableLevelsGiveAnEmptyBoardAndALogLine) {
+    struct Case {
+        const char* name;
+        std::string json;
+        const char* fault;
+    };
+    const std::string row10 = "[\"A\",\"A\",\"A\",\"A\",\"A\",\"A\",\"A\",\"A\",\"A\",\"A\"]";
+    const std::string x10 = "[\"X\",\"X\",\"X\",\"X\",\"X\",\"X\",\"X\",\"X\",\"X\",\"X\"]";
+    const std::string at10 = "[\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\"]";
+    const Case cases[] = {
+        {"ten columns",
+         "{\"board\":{\"visibleSize\":{\"width\":10,\"height\":1},\"tiles\":[" + x10 + "],\"pieces\":[" + row10 +
+             "],\"subjoin\":[" + at10 + "]}}",
+         "9 columns"},
+        {"short pieces list",
+         "{\"board\":{\"visibleSize\":{\"width\":2,\"height\":2},\"tiles\":[[\"X\",\"X\"],[\"X\",\"X\"]],"
+         "\"pieces\":[[\"A\",\"B\"]],\"subjoin\":[[\"@\",\"@\"],[\"@\",\"@\"]]}}",
+         "\"pieces\""},
+        {"ninety positions",
+         "{\"board\":{\"visibleSize\":{\"width\":9,\"height\":10},\"tiles\":[],\"pieces\":[],\"subjoin\":[]}}",
+         "81"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAsset("gameLevel/5.json", c.json);
+        takeLog();
+        build(5);
+        EXPECT_EQ(board->getRows() * board->getCols(), 0);
+        EXPECT_TRUE(board->cellMatrix.empty());
+        EXPECT_TRUE(board->pieceMatrix.empty());
+        EXPECT_EQ(board->pieceAt(0, 0), nullptr);
+        const auto log = takeLog();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+            return l.find("gameLevel/5.json") != std::string::npos && l.find(c.fault) != std::string::npos;
+        }));
+        scene->removeAllChildren();
+    }
+}
+
+TEST_F(BoardTest, RandomPiecesWithoutSpawnWeightsUseTheFirstMatchableKind) {
+    build(6, LevelSpec({"@ @ B", "@ C @"}).withSpawn({}));
+    EXPECT_EQ(at(0, 0)->getKey(), "A");
+    EXPECT_EQ(at(1, 2)->getKey(), "A");
+    const auto log = takeLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("gameLevel/6.json") != std::string::npos; }),
+              1);
+}
+
+TEST_F(BoardTest, GiftColourBallsNeverExceedTheCandidates) {
+    CandyConfigData::GameCanGift = true;
+    CandyConfigData::GameGiftSkillType = 4;
+    CandyConfigData::GameGiftCount = 2;
+    build(1, LevelSpec({"A @ B", "C D E"}));
+    EXPECT_EQ(at(0, 1)->getKey(), "N");
+    EXPECT_EQ(at(0, 1)->getObjSkillType(), SKILL_HOMOCHROMY);
+    EXPECT_EQ(CandyConfigData::GameGiftCount, 1);
+    int balls = 0;
+    for (auto& p : board->pieceMatrix) balls += p && p->getObjSkillType() == SKILL_HOMOCHROMY;
+    EXPECT_EQ(balls, 1);
+}
+
+TEST_F(BoardTest, GiftSpecialsGoToPiecesOfTheGiftColour) {
+    // Gift colour 5 is "F": none on the board, so the gifts wait for new pieces.
+    CandyConfigData::GameCanGift = true;
+    CandyConfigData::GameGiftSkillType = 1;
+    CandyConfigData::GameGiftCondType = 5;
+    CandyConfigData::GameGiftCount = 2;
+    build(1, LevelSpec({"A B A", "C A D"}));
+    EXPECT_TRUE(CandyConfigData::GameInitGiftFinish);
+    for (auto& p : board->pieceMatrix) EXPECT_EQ(p->getObjSkillType(), SKILL_NONE);
+    scene->removeAllChildren();
+
+    // Colour 0 is "A": two of the three A pieces become row specials and the gift is used up.
+    CandyConfigData::GameCanGift = true;
+    CandyConfigData::GameInitGiftFinish = false;
+    CandyConfigData::GameGiftCondType = 0;
+    CandyConfigData::GameGiftCount = 2;
+    build(1, LevelSpec({"A B A", "C A D"}));
+    int specials = 0;
+    for (auto& p : board->pieceMatrix) {
+        if (p->getObjSkillType() == SKILL_H) {
+            EXPECT_EQ(p->getKey(), "A");
+            ++specials;
+        }
+    }
+    EXPECT_EQ(specials, 2);
+    EXPECT_EQ(CandyConfigData::GameGiftCount, 0);
+    EXPECT_FALSE(CandyConfigData::GameCanGift);
+    EXPECT_FALSE(CandyConfigData::GameInitGiftFinish);
+}

@@ -1,0 +1,177 @@
+#include "BoardTestSupport.h"
+#include "board/CandyGameSubjoin.h"
+#include "board/CandyGrid.h"
+#include "match/CandyRemoveLogic.h"
+#include "match/CanyGameObj.h"
+
+namespace {
+// A special as the match scan leaves it: its protection cleared.
+void makeSpecial(CanyGameObj* p, SkillType t) {
+    p->ChangeObjSkillType(t);
+    p->setIgnoreCheck(false);
+}
+}  // namespace
+
+TEST_F(BoardTest, RowBlastNumbersBlastablePiecesOutwardAcrossGaps) {
+    build(1, LevelSpec({"E D A _ B G C"}));
+    board->getRemoveLogic()->ExplodeObjH(0, 2);
+    struct Expect {
+        int col;
+        bool marked;
+        int index;
+    };
+    const Expect expects[] = {{0, true, 1}, {1, true, 0}, {2, true, 0}, {4, true, 0}, {5, false, 0}, {6, true, 1}};
+    for (const Expect& e : expects) {
+        CanyGameObj* q = at(0, e.col);
+        EXPECT_EQ(q->getIsNeedRemove(), e.marked) << "col " << e.col;
+        if (!e.marked) continue;
+        EXPECT_EQ(q->getRemoveIndex(), e.index) << "col " << e.col;
+        EXPECT_EQ(q->getScore(), 25) << "col " << e.col;
+        EXPECT_EQ(q->getIsRemoveByKill(), e.col != 2) << "col " << e.col;
+    }
+}
+
+TEST_F(BoardTest, RowBlastTurnsRowSpecialIntoColumnSpecial) {
+    build(1, LevelSpec({"C D C D", "A B A B", "C D C D"}));
+    CanyGameObj* line = at(1, 2);
+    makeSpecial(line, SKILL_H);
+    CandyRemoveLogic* logic = board->getRemoveLogic();
+    logic->ExplodeObjH(1, 0);
+    EXPECT_EQ(line->getObjSkillType(), SKILL_V);
+    EXPECT_TRUE(line->getIsNeedRemove());
+    EXPECT_FALSE(at(0, 2)->getIsNeedRemove());
+    ASSERT_EQ(line->getRemoveIndex(), 1);
+    logic->CheckObj(line, SKILL_NONE);
+    frames(6);  // its removal step, 0.1 s later, fires it: a column blast
+    EXPECT_TRUE(at(0, 2)->getIsNeedRemove());
+    EXPECT_TRUE(at(2, 2)->getIsNeedRemove());
+    EXPECT_FALSE(at(0, 1)->getIsNeedRemove());
+}
+
+TEST_F(BoardTest, CrossBlastFiresHitSpecialsAtOnceAcrossTheirArm) {
+    build(1, LevelSpec({"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}));
+    makeSpecial(at(2, 4), SKILL_H);  // on the row arm: fires a column blast
+    makeSpecial(at(4, 2), SKILL_H);  // on the column arm: fires a row blast
+    board->getRemoveLogic()->ExplodeObjHV(2, 2);
+    for (int r = 0; r < 5; ++r) EXPECT_TRUE(at(r, 4)->getIsNeedRemove()) << "column 4, row " << r;
+    for (int c = 0; c < 5; ++c) EXPECT_TRUE(at(4, c)->getIsNeedRemove()) << "row 4, col " << c;
+    EXPECT_FALSE(at(0, 0)->getIsNeedRemove());
+    EXPECT_FALSE(at(3, 1)->getIsNeedRemove());
+    EXPECT_TRUE(at(2, 4)->getIsUseSkill());
+    EXPECT_EQ(at(2, 4)->getObjSkillType(), SKILL_NONE);
+}
+
+TEST_F(BoardTest, DiagonalBlastIndicesOnFiveByFive) {
+    build(1, LevelSpec({"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}));
+    board->getRemoveLogic()->ExplodeObjX(2, 2);
+    const int expect[5][5] = {{2, -1, -1, -1, 2}, {-1, 1, -1, 1, -1}, {-1, -1, 0, -1, -1},
+                              {-1, 1, -1, 1, -1}, {2, -1, -1, -1, 2}};
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) {
+            CanyGameObj* q = at(r, c);
+            EXPECT_EQ(q->getIsNeedRemove(), expect[r][c] >= 0) << r << "," << c;
+            if (expect[r][c] < 0) continue;
+            EXPECT_EQ(q->getRemoveIndex(), expect[r][c]) << r << "," << c;
+            EXPECT_EQ(q->getScore(), r == 2 ? 25 : 15) << r << "," << c;
+        }
+}
+
+TEST_F(BoardTest, ColourBallClaimsEveryPieceOfTheColourBlastableOrNot) {
+    build(1, LevelSpec({"A U B A", "C N A D", "A B C U"}).withSubjoin({"@ @ @ @", "@ @ @ @", "I @ @ @"}));
+    CanyGameObj* busy = at(0, 3);
+    busy->setIsRemoveing(true);  // already going: left out
+    board->getRemoveLogic()->removeHomochromy(at(0, 0), at(1, 1));
+    const std::pair<int, int> claimed[] = {{0, 0}, {0, 1}, {1, 2}, {2, 0}, {2, 3}};
+    for (auto [r, c] : claimed) {
+        CanyGameObj* q = at(r, c);
+        EXPECT_EQ(q->getcaiqiuxiaochu(), 5) << r << "," << c;
+        EXPECT_EQ(q->getScore(), 55) << r << "," << c;
+        EXPECT_TRUE(q->getIsRemoveByKill()) << r << "," << c;
+        EXPECT_TRUE(q->getIsRemoveing()) << r << "," << c;
+    }
+    EXPECT_EQ(busy->getcaiqiuxiaochu(), 0);
+    EXPECT_EQ(at(0, 2)->getcaiqiuxiaochu(), 0);
+    EXPECT_TRUE(at(1, 1)->getIsRemoveing());
+    EXPECT_EQ(at(1, 1)->getObjSkillType(), SKILL_NONE);
+
+    // The claimed piece (0, 0) sits one cell from the ball: its removal starts after its meteor
+    // (distance / 400 s) and the second meteor's 0.6 s.
+    CanyGameObj* near = at(0, 0);
+    seconds(0.6f);
+    EXPECT_FALSE(near->getIsNeedRemove());
+    seconds(0.5f);
+    EXPECT_TRUE(near->getIsNeedRemove());
+}
+
+TEST_F(BoardTest, NeighbourHitsOnlyWhenAMatchRemovedThePiece) {
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "blasted" : "matched");
+        build(1, LevelSpec({"G H G"}));
+        at(0, 1)->setIsRemoveByKill(killed);
+        at(0, 1)->RemoveObj(SKILL_NONE);
+        frames(1);
+        EXPECT_EQ(at(0, 0)->getIsRemoveing(), !killed);
+        EXPECT_EQ(at(0, 2)->getIsRemoveing(), !killed);
+        scene->removeAllChildren();
+    }
+}
+
+TEST_F(BoardTest, HitsGoToTheOverlayFirstThenToTheCell) {
+    struct Case {
+        const char* overlay;
+        const char* tile;
+        const char* piece;
+        bool pieceGoes, overlayHit, cellHit;
+    };
+    const Case cases[] = {
+        {"I", "1", "A", false, true, false},  // the overlay takes the hit
+        {"C", "1", "A", true, true, false},   // the piece goes with it; the cell is spared
+        {"@", "1", "B", true, false, true},   // hit by "ALL"
+        {"@", "3", "B", true, false, false},  // only "A" hits this cell
+        {"@", "3", "A", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.overlay << "/" << c.tile << "/" << c.piece);
+        build(1, LevelSpec({std::string(c.piece) + " D"}).withTiles({std::string(c.tile) + " X"})
+                  .withSubjoin({std::string(c.overlay) + " @"}));
+        CanyGameObj* p = at(0, 0);
+        CandyGameSubjoin* s = overlay(0, 0);
+        p->setIsNeedRemove(true);
+        EXPECT_EQ(board->getRemoveLogic()->UseExplodeObj(p), c.pieceGoes);
+        EXPECT_EQ(p->getIsNeedRemove(), c.pieceGoes);
+        EXPECT_EQ(s != nullptr && s->getIsRemoveing(), c.overlayHit);
+        EXPECT_EQ(cell(0, 0)->getIsRemoveing(), c.cellHit);
+        scene->removeAllChildren();
+    }
+}
+
+TEST_F(BoardTest, OverlayProtectedPieceReturnsToIdle) {
+    build(1, LevelSpec({"A D"}).withSubjoin({"I @"}));
+    CanyGameObj* p = at(0, 0);
+    p->setIsNeedRemove(true);
+    p->RemoveObj(SKILL_NONE);
+    frames(1);
+    EXPECT_EQ(at(0, 0), p);
+    EXPECT_FALSE(p->getIsRemoveing());
+    EXPECT_FALSE(p->getIsNeedRemove());
+    EXPECT_TRUE(events.removedPieces.empty());
+}
+
+TEST_F(BoardTest, TwoColourBallsSweepFromTheTopLeft) {
+    LevelSpec spec;
+    for (int r = 0; r < 6; ++r) spec.pieces.push_back(r % 2 ? "B C D A B C" : "A B C D A B");
+    spec.pieces[2] = "A B N N A B";
+    build(1, spec);
+    board->getRemoveLogic()->removeALL(at(2, 2), at(2, 3));
+    CanyGameObj* first = at(0, 0);   // index 0: 0.2 s
+    CanyGameObj* later = at(5, 0);   // index 30: 0.8 s
+    EXPECT_EQ(first->getScore(), 55);
+    frames(11);
+    EXPECT_FALSE(first->getIsNeedRemove());
+    frames(1);
+    EXPECT_TRUE(first->getIsNeedRemove());
+    frames(35);
+    EXPECT_FALSE(later->getIsNeedRemove());
+    frames(1);
+    EXPECT_TRUE(later->getIsNeedRemove());
+}
