@@ -25,11 +25,8 @@ bool CandyGameSubjoin::InitSubjoin(int r, int c, const std::string& code) {
     if (code == "@") return true;
     kind = CandyGameSubjoinData::SharedGameSubjoinData()->GetSubjoinForKey(code);
     skeleton = engine::Armature::create(kind.armatureName);
-    if (!skeleton) {
-        engine::log("CandyGameSubjoin: overlay kind \"%s\" names skeleton \"%s\", which is not loaded",
-                    kind.key.c_str(), kind.armatureName.c_str());
-        return true;
-    }
+    // A kind whose skeleton is not loaded (the engine logs it) shows nothing.
+    if (!skeleton) return true;
     skeleton->setTag(1);
     skeleton->getAnimation()->play(kind.animName + "_Static");
     addChild(skeleton, 2);

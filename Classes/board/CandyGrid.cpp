@@ -44,9 +44,6 @@ bool CandyGrid::InitGrid(int r, int c, const Grid& record) {
             if (skeleton) {
                 addChild(skeleton, 0, 1);
                 skeleton->getAnimation()->play(kind.animName + "_Static");
-            } else {
-                engine::log("CandyGrid: cell kind \"%s\" names skeleton \"%s\", which is not loaded",
-                            kind.key.c_str(), kind.armatureName.c_str());
             }
         }
     }

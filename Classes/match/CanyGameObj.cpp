@@ -195,9 +195,6 @@ bool CanyGameObj::InitObj(int r, int c, const std::string& key, bool withAction)
     } else {
         skeleton = MyArmature::create(kindRecord.armatureName);
         if (skeleton) pool->pushMyArmature(skeleton);
-        else
-            engine::log("CanyGameObj: piece kind \"%s\" names skeleton \"%s\", which is not loaded",
-                        kindRecord.key.c_str(), kindRecord.armatureName.c_str());
     }
     if (skeleton) {
         skeleton->setKey(kindRecord.armatureName);

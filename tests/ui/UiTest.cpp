@@ -270,7 +270,7 @@ TEST_F(UiTest, CachesCanBeReleasedAndBadFilesAreReported) {
     LayoutAnimationManager::getInstance()->releaseActions();
     EXPECT_EQ(reader->cachedFileCount(), 0u);
     // The tree already built keeps working, and the file loads again on demand.
-    EXPECT_TRUE(LayoutAnimationManager::getInstance()->playActionByName(root, "Add"));
+    EXPECT_TRUE(LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Add"));
     Widget* again = reader->widgetFromJsonFile(kLayout);
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, root);
