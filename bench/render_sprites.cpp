@@ -9,7 +9,9 @@
 #include "engine/core/Director.h"
 #include "engine/render/Backend.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
@@ -64,3 +66,42 @@ void BM_500SpritesRotatedScaledTranslucent(benchmark::State& state) { drawScene(
 
 BENCHMARK(BM_500SpritesUpright)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_500SpritesRotatedScaledTranslucent)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The board's mask: a full-screen background clipped by an inverted stencil made of a
+// screen-sized render texture, drawn every frame over the pieces.
+void BM_ScreenSizedInvertedClipper(benchmark::State& state) {
+    Director* d = Director::getInstance();
+    d->reset();
+    d->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedWidth);
+    auto backend = OffscreenBackend::create(720, 1280);
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    RefPtr<Texture> piece = makePiece(85);
+    RenderTexture* cells = RenderTexture::create(720, 1280);
+    Node* grid = Node::create();
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 8; ++c) {
+            Sprite* s = Sprite::createWithTexture(piece);
+            s->setPosition(62.5f + 85 * c, 300 + 85 * r);
+            grid->addChild(s);
+        }
+    cells->render(grid);
+    Sprite* stencil = Sprite::createWithTexture(cells->getTexture());
+    stencil->setPosition(360, 640);
+    ClippingNode* clip = ClippingNode::create(stencil);
+    clip->setInverted(true);
+    clip->setAlphaThreshold(0);
+    clip->addChild(LayerColor::create(Color4B(90, 60, 40, 255), 720, 1280));
+    scene->addChild(clip);
+    for (auto _ : state) {
+        backend->renderFrame();
+        benchmark::DoNotOptimize(backend->pixelAt(360, 640));
+    }
+    d->reset();
+}
+
+}  // namespace
+
+BENCHMARK(BM_ScreenSizedInvertedClipper)->Unit(benchmark::kMillisecond);

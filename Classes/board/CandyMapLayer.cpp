@@ -68,7 +68,7 @@ bool CandyMapLayer::init(int lv) {
     dragIcon = nullptr;
     busy = false;
     CanyGameObj::setSpawnLevel(level);
-    CandyLevelData::getInstance()->InitLveleData(level);
+    loadLevel();
     CandyUserData* user = CandyUserData::sharedUserData();
     user->SetAddProbability(user->getLevelLoseTimes(level));
     loadArmatureFiles();
@@ -83,6 +83,29 @@ bool CandyMapLayer::init(int lv) {
     background->setScaleY(win.height / 1280.0f);
     mask();
     return true;
+}
+
+void CandyMapLayer::loadLevel() {
+    // As InitLveleData, but the board needs to know when a readable level was refused for its
+    // board (too many positions, short code lists): such a level builds an empty board instead
+    // of the previous level's.
+    char path[64];
+    std::snprintf(path, sizeof path, "gameLevel/%d.json", level);
+    std::string error;
+    std::vector<std::string> warnings;
+    CandyLevelData* data = CandyLevelData::getInstance();
+    refused = false;
+    if (data->loadFile(path, &error, &warnings)) {
+        for (const std::string& w : warnings) engine::log("%s: %s", path, w.c_str());
+        return;
+    }
+    bool readable = false;
+    const std::string text = engine::FileUtils::getInstance()->getFileData(path, &readable);
+    rapidjson::Document doc;
+    if (readable) doc.Parse(text.data(), text.size());
+    refused = readable && !doc.HasParseError() && doc.IsObject();
+    engine::log("%s: level not loaded (%s); %s", path, error.c_str(),
+                refused ? "the board is left empty" : "keeping the previous level");
 }
 
 void CandyMapLayer::onExit() {
@@ -158,7 +181,7 @@ void CandyMapLayer::InitData() {
     const engine::Size view = CandyLevelData::getInstance()->GetViewSize();
     cols = (int)view.width;
     rows = (int)view.height;
-    if (!levelFits()) cols = rows = 0;
+    if (refused || !levelFits()) cols = rows = 0;
 }
 
 CandyGrid* CandyMapLayer::gridAt(int row, int col) const {

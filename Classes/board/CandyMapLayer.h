@@ -119,6 +119,7 @@ public:
     int toolRow = 0;
 
 private:
+    void loadLevel();
     bool levelFits() const;
     void loadArmatureFiles();
     void createPropsBar();
@@ -128,6 +129,7 @@ private:
     int longestRun(CanyGameObj* piece);
     void discardPiece(CanyGameObj* piece);
 
+    bool refused = false;
     bool boolMusic = false;
     bool busy = false;
     int cols = 0;

@@ -15,6 +15,7 @@
 // the canvas the game is laid out on. Fixed width: the design width maps onto the frame width and
 // the visible height is frameHeight * designWidth / frameWidth. Fixed height: the design height
 // maps onto the frame height and the visible width is frameWidth * designHeight / frameHeight.
+// The grown side is rounded up to a whole design point.
 // The visible origin is (0, 0); getWinSize() is the visible size.
 #include <deque>
 #include <functional>

@@ -44,6 +44,7 @@ void OffscreenBackend::renderFrame() {
     clear.a = 255;  // a frame is opaque, as on screen
     m.canvas.clear(clear);
     d->drawScene(m.renderer);
+    m.renderer.flush();
 }
 
 bool OffscreenBackend::savePng(const std::string& path) const { return impl_->canvas.savePng(path); }

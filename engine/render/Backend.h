@@ -21,7 +21,10 @@ public:
 };
 
 // An SDL window. The mouse is the finger (left button), Esc is the back key, closing the window
-// ends the Director. Minimising and restoring call the lifecycle handler.
+// ends the Director. Minimising and restoring call the lifecycle handler; losing the focus or
+// minimising in the middle of a drag cancels the touch. The window size is the
+// Director's frame size (kept up to date on resize); the design canvas is laid onto it by the
+// Director's resolution policy. Frames are drawn by the software renderer and shown by SDL.
 class WindowBackend : public RenderBackend {
 public:
     // Null (with a log line) when no window can be opened.
@@ -40,9 +43,11 @@ private:
     std::function<void(bool)> lifecycle_;
 };
 
-// Draws into memory with the same renderer as the window.
+// Draws into memory with the same renderer as the window (no display needed). The surface is
+// the frame: creating one sets the Director's frame size to its size.
 class OffscreenBackend : public RenderBackend {
 public:
+    // Null (with a log line) for a size below 1 or above 16384 pixels.
     static std::unique_ptr<OffscreenBackend> create(int width, int height);
     ~OffscreenBackend() override;
     Size pixelSize() const override;

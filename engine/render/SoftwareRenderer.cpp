@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/RasterPool.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -73,6 +74,35 @@ float factor(BlendFactor f, const float* s, const float* d, int ch) {
     return 0;
 }
 
+// a * b / 255, rounded, for bytes.
+inline int mul255(int a, int b) {
+    int t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Normal blending of a premultiplied byte source (pr, pg, pb, sa) onto a straight pixel.
+inline void overBytes(uint8_t* d, int pr, int pg, int pb, int sa) {
+    if (sa >= 255) {
+        d[0] = (uint8_t)pr;
+        d[1] = (uint8_t)pg;
+        d[2] = (uint8_t)pb;
+        d[3] = 255;
+    } else if (d[3] == 255) {
+        const int k = 255 - sa;
+        d[0] = (uint8_t)(pr + mul255(d[0], k));
+        d[1] = (uint8_t)(pg + mul255(d[1], k));
+        d[2] = (uint8_t)(pb + mul255(d[2], k));
+    } else {
+        const float a = sa * kInv255, da = d[3] * kInv255, k = da * (1 - a);
+        const float oa = a + k;
+        const float inv = oa > 0 ? 1 / oa : 0;
+        d[0] = toByte((pr * kInv255 + d[0] * kInv255 * k) * inv);
+        d[1] = toByte((pg * kInv255 + d[1] * kInv255 * k) * inv);
+        d[2] = toByte((pb * kInv255 + d[2] * kInv255 * k) * inv);
+        d[3] = toByte(oa);
+    }
+}
+
 struct TexView {
     const uint8_t* pixels = nullptr;
     int w = 0, h = 0, pitch = 0;
@@ -81,9 +111,9 @@ struct TexView {
 
 // Premultiplied sample in [0, 1].
 inline void sampleNearest(const TexView& t, float u, float v, float out[4]) {
-    int x = (int)std::floor(u), y = (int)std::floor(v);
-    x = x < 0 ? 0 : (x >= t.w ? t.w - 1 : x);
-    y = y < 0 ? 0 : (y >= t.h ? t.h - 1 : y);
+    u = u < 0 ? 0 : (u > t.w - 1 ? (float)(t.w - 1) : u);
+    v = v < 0 ? 0 : (v > t.h - 1 ? (float)(t.h - 1) : v);
+    int x = (int)u, y = (int)v;
     const uint8_t* p = t.at(x, y);
     float a = p[3] * kInv255;
     out[0] = p[0] * kInv255 * a;
@@ -129,9 +159,13 @@ inline void sampleBilinear(const TexView& t, float u, float v, const float lo[2]
 SoftwareRenderer::SoftwareRenderer(Canvas* target) { setTarget(target); }
 
 void SoftwareRenderer::setTarget(Canvas* target) {
+    if (target_ && target != target_) flush();
     target_ = target;
-    clips_.clear();
-    stencils_.clear();
+    vertices_.clear();
+    commands_.clear();
+    bands_.clear();
+    bandWidth_ = bandHeight_ = 0;
+    clipDepth_ = stencilDepth_ = 0;
 }
 
 void SoftwareRenderer::showDesignArea(float width, float height) {
@@ -141,10 +175,20 @@ void SoftwareRenderer::showDesignArea(float width, float height) {
 }
 
 void SoftwareRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, const BlendFunc& blend) {
-    if (!target_ || target_->empty() || !vertices) return;
+    if (!target_ || target_->empty() || !vertices || count < 3) return;
     if (texture && (!texture->getSurface() || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0)) return;
-    const BlendFunc& b = overrideBlend_ ? override_ : blend;
-    for (int i = 0; i + 2 < count; i += 3) drawTriangle(texture, vertices[i], vertices[i + 1], vertices[i + 2], b);
+    Command c;
+    c.op = Op::Triangles;
+    c.texture = texture;
+    c.blend = overrideBlend_ ? override_ : blend;
+    c.first = vertices_.size();
+    c.count = (size_t)(count / 3 * 3);
+    for (size_t i = 0; i < c.count; ++i) {
+        Vertex v = vertices[i];
+        v.pos = view_.apply(v.pos);
+        vertices_.push_back(v);
+    }
+    commands_.push_back(std::move(c));
 }
 
 void SoftwareRenderer::setBlendOverride(const BlendFunc* blend) {
@@ -152,26 +196,99 @@ void SoftwareRenderer::setBlendOverride(const BlendFunc* blend) {
     if (blend) override_ = *blend;
 }
 
-void SoftwareRenderer::drawTriangle(Texture* texture, const Vertex& va, const Vertex& vb, const Vertex& vc,
-                                    const BlendFunc& blend) {
+void SoftwareRenderer::beginStencil(float alphaThreshold) {
+    if (!target_) return;
+    Command c;
+    c.op = Op::BeginStencil;
+    c.threshold = alphaThreshold;
+    commands_.push_back(c);
+    ++stencilDepth_;
+}
+
+void SoftwareRenderer::endStencil(bool inverted) {
+    if (!target_ || stencilDepth_ <= 0) return;
+    Command c;
+    c.op = Op::EndStencil;
+    c.inverted = inverted;
+    commands_.push_back(c);
+    --stencilDepth_;
+    ++clipDepth_;
+}
+
+void SoftwareRenderer::popClip() {
+    if (!target_ || clipDepth_ <= 0) return;
+    Command c;
+    c.op = Op::PopClip;
+    commands_.push_back(c);
+    --clipDepth_;
+}
+
+void SoftwareRenderer::layoutBands() {
+    const int W = target_->width(), H = target_->height();
+    if (!bands_.empty() && bandWidth_ == W && bandHeight_ == H) return;
+    bands_.clear();
+    bandWidth_ = W;
+    bandHeight_ = H;
+    // More bands than threads, so uneven scenes still spread; small targets stay whole.
+    const int rows = std::max(16, (H + 31) / 32);
+    for (int y = 0; y < H; y += rows) {
+        Band b;
+        b.y0 = y;
+        b.y1 = std::min(H, y + rows);
+        bands_.push_back(std::move(b));
+    }
+}
+
+void SoftwareRenderer::flush() {
+    if (!target_ || target_->empty() || commands_.empty()) {
+        commands_.clear();
+        vertices_.clear();
+        return;
+    }
+    layoutBands();
+    RasterPool::instance().run((int)bands_.size(), [this](int i) { runBand(bands_[(size_t)i]); });
+    commands_.clear();
+    vertices_.clear();
+}
+
+void SoftwareRenderer::runBand(Band& band) {
+    for (const Command& c : commands_) {
+        switch (c.op) {
+            case Op::Triangles:
+                for (size_t i = c.first; i + 3 <= c.first + c.count; i += 3)
+                    drawTriangle(band, c.texture.get(), vertices_[i], vertices_[i + 1], vertices_[i + 2], c.blend);
+                break;
+            case Op::BeginStencil: bandBeginStencil(band, c.threshold); break;
+            case Op::EndStencil: bandEndStencil(band, c.inverted); break;
+            case Op::PopClip: bandPopClip(band); break;
+        }
+    }
+}
+
+void SoftwareRenderer::drawTriangle(Band& band, Texture* texture, const Vertex& va, const Vertex& vb,
+                                    const Vertex& vc, const BlendFunc& blend) {
     const Vertex* v[3] = {&va, &vb, &vc};
     float px[3], py[3];
     for (int i = 0; i < 3; ++i) {
-        Vec2 p = view_.apply(v[i]->pos);
-        px[i] = p.x;
-        py[i] = p.y;
+        px[i] = v[i]->pos.x;
+        py[i] = v[i]->pos.y;
     }
+    const float minY = std::min({py[0], py[1], py[2]}), maxY = std::max({py[0], py[1], py[2]});
+    if (maxY < band.y0 - 1 || minY > band.y1 + 1) return;  // not in this band's rows
     float area2 = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0]);
     if (!(std::fabs(area2) > 1e-6f)) return;  // degenerate (or NaN)
     const bool flip = area2 < 0;
     const Edge edges[3] = {makeEdge(px[0], py[0], px[1], py[1], flip), makeEdge(px[1], py[1], px[2], py[2], flip),
                            makeEdge(px[2], py[2], px[0], py[0], flip)};
 
-    const int W = target_->width(), H = target_->height();
+    const int W = target_->width();
     float minX = std::min({px[0], px[1], px[2]}), maxX = std::max({px[0], px[1], px[2]});
-    float minY = std::min({py[0], py[1], py[2]}), maxY = std::max({py[0], py[1], py[2]});
-    int y0 = std::max(0, (int)std::floor(minY)), y1 = std::min(H - 1, (int)std::ceil(maxY));
-    int bx0 = std::max(0, (int)std::floor(minX)), bx1 = std::min(W - 1, (int)std::ceil(maxX));
+    // Clamped as floats first: far-off or huge shapes must not overflow the conversions.
+    auto clampTo = [](float v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : (int)v); };
+    if (!(minX <= maxX) || !(minY <= maxY)) return;  // NaN
+    int y0 = clampTo(std::floor(minY), band.y0, band.y1 - 1), y1 = clampTo(std::ceil(maxY), band.y0, band.y1 - 1);
+    int bx0 = clampTo(std::floor(minX), 0, W - 1), bx1 = clampTo(std::ceil(maxX), 0, W - 1);
+    if (maxY < band.y0 || minY > band.y1 || maxX < 0 || minX > W) return;
     if (y0 > y1 || bx0 > bx1) return;
 
     // Texture coordinates in texels and colours as planes over the pixels.
@@ -222,14 +339,21 @@ void SoftwareRenderer::drawTriangle(Texture* texture, const Vertex& va, const Ve
             }
             pc[ch] = makePlane(px, py, f, area2);
         }
-    } else if (flat[3] <= 0 && stencils_.empty() &&
+    } else if (flat[3] <= 0 && band.stencils.empty() &&
                (blend == BlendFunc::normal() || blend == BlendFunc::additive())) {
         return;  // fully transparent: nothing to blend
     }
 
-    Stencil* stencil = stencils_.empty() ? nullptr : &stencils_.back();
-    const uint8_t* clip = clips_.empty() ? nullptr : clips_.back().data();
+    Stencil* stencil = band.stencils.empty() ? nullptr : &band.stencils.back();
+    const uint8_t* clip = band.clips.empty() ? nullptr : band.clips.back().data();
     const bool normal = blend == BlendFunc::normal();
+    // The common cases (normal blending, one colour per triangle) run on bytes.
+    enum class Fast { None, Solid, Nearest, Bilinear };
+    Fast fast = Fast::None;
+    if (!stencil && normal && flatColor) fast = !texture ? Fast::Solid : nearest ? Fast::Nearest : Fast::Bilinear;
+    const int cr = va.color.r, cg = va.color.g, cb = va.color.b, ca = va.color.a;
+    const bool white = cr == 255 && cg == 255 && cb == 255;
+    const int solidA = ca, solidR = mul255(cr, ca), solidG = mul255(cg, ca), solidB = mul255(cb, ca);
 
     for (int y = y0; y <= y1; ++y) {
         const float cy = y + 0.5f;
@@ -258,7 +382,78 @@ void SoftwareRenderer::drawTriangle(Texture* texture, const Vertex& va, const Ve
         if (xl > xr) continue;
 
         uint8_t* row = target_->row(y);
-        const size_t rowBase = (size_t)y * W;
+        const size_t rowBase = (size_t)(y - band.y0) * W;  // into the band's masks
+        const uint8_t* clipRow = clip ? clip + rowBase : nullptr;
+        if (fast == Fast::Solid) {
+            for (int x = xl; x <= xr; ++x) {
+                if (clipRow && !clipRow[x]) continue;
+                overBytes(row + x * 4, solidR, solidG, solidB, solidA);
+            }
+            continue;
+        }
+        if (fast == Fast::Nearest || fast == Fast::Bilinear) {
+            const float cx0 = xl + 0.5f;
+            float u = pu.at(cx0, cy), vv = pv.at(cx0, cy);
+            for (int x = xl; x <= xr; ++x, u += pu.a, vv += pv.a) {
+                if (clipRow && !clipRow[x]) continue;
+                int tr, tg, tb, ta;  // straight texel for nearest, premultiplied for bilinear
+                if (fast == Fast::Nearest) {
+                    int tx = (int)(u + 1024.0f) - 1024, ty = (int)(vv + 1024.0f) - 1024;
+                    tx = tx < 0 ? 0 : (tx >= tex.w ? tex.w - 1 : tx);
+                    ty = ty < 0 ? 0 : (ty >= tex.h ? tex.h - 1 : ty);
+                    const uint8_t* t = tex.at(tx, ty);
+                    ta = t[3];
+                    if (!ta) continue;
+                    const int sa = ca == 255 ? ta : mul255(ta, ca);
+                    if (!sa) continue;
+                    tr = white ? t[0] : mul255(t[0], cr);
+                    tg = white ? t[1] : mul255(t[1], cg);
+                    tb = white ? t[2] : mul255(t[2], cb);
+                    if (sa == 255)
+                        overBytes(row + x * 4, tr, tg, tb, 255);
+                    else
+                        overBytes(row + x * 4, mul255(tr, sa), mul255(tg, sa), mul255(tb, sa), sa);
+                    continue;
+                }
+                float fu = (u < sampleLo[0] ? sampleLo[0] : (u > sampleHi[0] ? sampleHi[0] : u)) - 0.5f;
+                float fv = (vv < sampleLo[1] ? sampleLo[1] : (vv > sampleHi[1] ? sampleHi[1] : vv)) - 0.5f;
+                if (fu < 0) fu = 0;
+                if (fv < 0) fv = 0;
+                int x0 = (int)fu, y0 = (int)fv;
+                const int ix = (int)((fu - x0) * 256), iy = (int)((fv - y0) * 256);
+                if (x0 >= tex.w) x0 = tex.w - 1;
+                if (y0 >= tex.h) y0 = tex.h - 1;
+                const int x1 = x0 + 1 < tex.w ? x0 + 1 : x0, y1 = y0 + 1 < tex.h ? y0 + 1 : y0;
+                const uint8_t* q00 = tex.at(x0, y0);
+                const uint8_t* q10 = tex.at(x1, y0);
+                const uint8_t* q01 = tex.at(x0, y1);
+                const uint8_t* q11 = tex.at(x1, y1);
+                const uint32_t w00 = (uint32_t)((256 - ix) * (256 - iy)), w10 = (uint32_t)(ix * (256 - iy)),
+                               w01 = (uint32_t)((256 - ix) * iy), w11 = (uint32_t)(ix * iy);
+                const uint32_t a00 = w00 * q00[3], a10 = w10 * q10[3], a01 = w01 * q01[3], a11 = w11 * q11[3];
+                const uint32_t A = a00 + a10 + a01 + a11;  // alpha * 65536
+                if (A < 128) continue;
+                const float toPm = 1.0f / (65536.0f * 255.0f);
+                tr = (int)((float)(a00 * q00[0] + a10 * q10[0] + a01 * q01[0] + a11 * q11[0]) * toPm + 0.5f);
+                tg = (int)((float)(a00 * q00[1] + a10 * q10[1] + a01 * q01[1] + a11 * q11[1]) * toPm + 0.5f);
+                tb = (int)((float)(a00 * q00[2] + a10 * q10[2] + a01 * q01[2] + a11 * q11[2]) * toPm + 0.5f);
+                ta = (int)((A + 32768) >> 16);
+                int sa = ca == 255 ? ta : mul255(ta, ca);
+                if (!sa) continue;
+                if (!white) {
+                    tr = mul255(tr, cr);
+                    tg = mul255(tg, cg);
+                    tb = mul255(tb, cb);
+                }
+                if (ca != 255) {
+                    tr = mul255(tr, ca);
+                    tg = mul255(tg, ca);
+                    tb = mul255(tb, ca);
+                }
+                overBytes(row + x * 4, std::min(tr, sa), std::min(tg, sa), std::min(tb, sa), sa);
+            }
+            continue;
+        }
         for (int x = xl; x <= xr; ++x) {
             if (clip && !stencil && !clip[rowBase + x]) continue;
             const float cx = x + 0.5f;
@@ -319,37 +514,36 @@ void SoftwareRenderer::drawTriangle(Texture* texture, const Vertex& va, const Ve
     }
 }
 
-void SoftwareRenderer::beginStencil(float alphaThreshold) {
-    if (!target_) return;
-    if (!stencils_.empty()) {
-        ++stencils_.back().nestedIgnored;
+void SoftwareRenderer::bandBeginStencil(Band& band, float threshold) {
+    if (!band.stencils.empty()) {
+        ++band.stencils.back().nestedIgnored;
         return;
     }
     Stencil s;
-    s.marks.assign((size_t)target_->width() * target_->height(), 0);
-    s.threshold = alphaThreshold;
-    stencils_.push_back(std::move(s));
+    s.marks.assign((size_t)target_->width() * (band.y1 - band.y0), 0);
+    s.threshold = threshold;
+    band.stencils.push_back(std::move(s));
 }
 
-void SoftwareRenderer::endStencil(bool inverted) {
-    if (stencils_.empty()) return;
-    if (stencils_.back().nestedIgnored > 0) return;  // its popClip settles it
-    std::vector<uint8_t> mask = std::move(stencils_.back().marks);
-    stencils_.pop_back();
-    const uint8_t* outer = clips_.empty() ? nullptr : clips_.back().data();
+void SoftwareRenderer::bandEndStencil(Band& band, bool inverted) {
+    if (band.stencils.empty()) return;
+    if (band.stencils.back().nestedIgnored > 0) return;  // its popClip settles it
+    std::vector<uint8_t> mask = std::move(band.stencils.back().marks);
+    band.stencils.pop_back();
+    const uint8_t* outer = band.clips.empty() ? nullptr : band.clips.back().data();
     for (size_t i = 0; i < mask.size(); ++i) {
         uint8_t m = inverted ? !mask[i] : mask[i];
         mask[i] = outer ? (m && outer[i]) : m;
     }
-    clips_.push_back(std::move(mask));
+    band.clips.push_back(std::move(mask));
 }
 
-void SoftwareRenderer::popClip() {
-    if (!stencils_.empty() && stencils_.back().nestedIgnored > 0) {
-        --stencils_.back().nestedIgnored;
+void SoftwareRenderer::bandPopClip(Band& band) {
+    if (!band.stencils.empty() && band.stencils.back().nestedIgnored > 0) {
+        --band.stencils.back().nestedIgnored;
         return;
     }
-    if (!clips_.empty()) clips_.pop_back();
+    if (!band.clips.empty()) band.clips.pop_back();
 }
 
 }  // namespace engine

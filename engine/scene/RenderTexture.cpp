@@ -54,6 +54,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 }
 
 void RenderTexture::clear(const Color4B& c) {
+    renderer_->flush();  // what was drawn before the clear goes first
     canvas_->clear(c);
     changed();
 }
@@ -73,13 +74,22 @@ void RenderTexture::render(Node* node, const BlendFunc& blend) {
 
 Renderer& RenderTexture::getRenderer() { return *renderer_; }
 
-void RenderTexture::changed() { texture_->markChanged(); }
+void RenderTexture::changed() {
+    renderer_->flush();
+    texture_->markChanged();
+}
 
 int RenderTexture::getPixelsWide() const { return canvas_->width(); }
 int RenderTexture::getPixelsHigh() const { return canvas_->height(); }
 
-Color4B RenderTexture::pixelAt(int x, int y) const { return canvas_->pixelAt(x, y); }
+Color4B RenderTexture::pixelAt(int x, int y) const {
+    renderer_->flush();
+    return canvas_->pixelAt(x, y);
+}
 
-bool RenderTexture::saveToFile(const std::string& path) const { return canvas_->savePng(path); }
+bool RenderTexture::saveToFile(const std::string& path) const {
+    renderer_->flush();
+    return canvas_->savePng(path);
+}
 
 }  // namespace engine

@@ -35,7 +35,8 @@ public:
     void render(Node* node);
     // Same, with every picture of the subtree drawn with `blend` instead of its own.
     void render(Node* node, const BlendFunc& blend);
-    // Draws straight into the picture (coordinates in picture space); call changed() after.
+    // Draws straight into the picture (coordinates in picture space); call changed() after, which
+    // completes the drawing.
     Renderer& getRenderer();
     void changed();
 

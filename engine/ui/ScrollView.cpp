@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Director.h"
+
 namespace engine {
 namespace ui {
 
@@ -21,11 +23,65 @@ ScrollView::ScrollView() {
     scheduleUpdate();
 }
 
-ScrollView::~ScrollView() = default;
+ScrollView::~ScrollView() {
+    if (registered_) Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
+}
 
 void ScrollView::onEnter() {
     Panel::onEnter();
     scheduleUpdate();
+    if (ownTouch_ && !registered_) {
+        Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, priority_, false);
+        registered_ = true;
+    }
+}
+
+void ScrollView::onExit() {
+    if (registered_) {
+        Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
+        registered_ = false;
+    }
+    tracking_ = false;
+    dragging_ = false;
+    Panel::onExit();
+}
+
+void ScrollView::setTouchPriority(int priority) {
+    ownTouch_ = true;
+    priority_ = priority;
+    if (registered_) {
+        Director::getInstance()->getTouchDispatcher()->setPriority(priority, this);
+    } else if (isRunning()) {
+        Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, priority_, false);
+        registered_ = true;
+    }
+}
+
+bool ScrollView::ccTouchBegan(Touch* touch) {
+    Vec2 p = touch->getLocation();
+    if (!isInteractive() || !hitTest(p)) return false;
+    tracking_ = true;
+    touchStart_ = p;
+    velocity_ = 0;
+    return true;
+}
+
+void ScrollView::ccTouchMoved(Touch* touch) {
+    if (!tracking_) return;
+    RefPtr<ScrollView> keep(this);
+    if (!dragging_ && touch->getLocation().distance(touchStart_) > kDragThreshold)
+        beginDrag(touch->getPreviousLocation());
+    dragTo(touch->getLocation());
+}
+
+void ScrollView::ccTouchEnded(Touch*) {
+    tracking_ = false;
+    endDrag();
+}
+
+void ScrollView::ccTouchCancelled(Touch*) {
+    tracking_ = false;
+    endDrag();
 }
 
 void ScrollView::setContentSize(const Size& s) {

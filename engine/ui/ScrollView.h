@@ -6,12 +6,17 @@
 // Inside a TouchGroup: a touch that begins on a widget in the container goes to that widget; once
 // it has moved more than kDragThreshold points the scroll view takes it over (the widget hears
 // Cancelled) and the content follows the finger, then glides to a stop after release.
+//
+// On its own: setTouchPriority(p) makes the scroll view take touches itself from the touch
+// dispatcher at priority p, without swallowing them, so menus inside its container still get
+// their taps; a TouchGroup holding it then leaves it alone.
+#include "engine/input/Touch.h"
 #include "engine/ui/Panel.h"
 
 namespace engine {
 namespace ui {
 
-class ScrollView : public Panel {
+class ScrollView : public Panel, public TouchDelegate {
 public:
     static constexpr float kDragThreshold = 10;
     static ScrollView* create();
@@ -41,8 +46,18 @@ public:
     void dragTo(const Vec2& worldPoint);
     void endDrag();
 
+    // Takes touches directly at this priority (see above).
+    void setTouchPriority(int priority);
+    bool hasOwnTouch() const { return ownTouch_; }
+    int getTouchPriority() const { return priority_; }
+    bool ccTouchBegan(Touch* touch) override;
+    void ccTouchMoved(Touch* touch) override;
+    void ccTouchEnded(Touch* touch) override;
+    void ccTouchCancelled(Touch* touch) override;
+
     void update(float dt) override;
     void onEnter() override;
+    void onExit() override;
 
 protected:
     ScrollView();
@@ -50,6 +65,11 @@ protected:
     bool dragging_ = false;
     Vec2 lastPoint_;
     float velocity_ = 0;      // points per frame, for the glide after release
+    bool ownTouch_ = false;
+    bool registered_ = false;
+    int priority_ = 0;
+    bool tracking_ = false;
+    Vec2 touchStart_;
 };
 
 }  // namespace ui

@@ -47,6 +47,9 @@ Widget* find(Node* n, const Vec2& p) {
     Widget* self = dynamic_cast<Widget*>(n);
     if (self && !self->isEnabled()) return nullptr;
     if (self && self->clipsChildren() && !self->containsWorldPoint(p)) return nullptr;
+    // A scroll view that takes its touches itself is left to do so.
+    if (ScrollView* s = dynamic_cast<ScrollView*>(n))
+        if (s->hasOwnTouch()) return nullptr;
     const std::vector<Node*>& kids = n->getChildren();
     size_t i = kids.size();
     for (; i > 0 && kids[i - 1]->getZOrder() >= 0; --i)
@@ -111,7 +114,10 @@ void TouchGroup::ccTouchEnded(Touch* touch) {
     RefPtr<ScrollView> s = scroll_;
     releaseTouch();
     if (s) s->endDrag();
-    if (t && t->isRunning()) t->onTouchEnded(p);
+    if (!t || !t->isRunning()) return;
+    // A widget disabled or hidden while it was held does not act on the release.
+    if (t->isInteractive()) t->onTouchEnded(p);
+    else t->onTouchCancelled();
 }
 
 void TouchGroup::ccTouchCancelled(Touch*) {

@@ -40,8 +40,9 @@ TEST_F(BoardTest, RowBlastTurnsRowSpecialIntoColumnSpecial) {
     EXPECT_EQ(line->getObjSkillType(), SKILL_V);
     EXPECT_TRUE(line->getIsNeedRemove());
     EXPECT_FALSE(at(0, 2)->getIsNeedRemove());
+    ASSERT_EQ(line->getRemoveIndex(), 1);
     logic->CheckObj(line, SKILL_NONE);
-    frames(1);  // its removal step fires it: a column blast
+    frames(6);  // its removal step, 0.1 s later, fires it: a column blast
     EXPECT_TRUE(at(0, 2)->getIsNeedRemove());
     EXPECT_TRUE(at(2, 2)->getIsNeedRemove());
     EXPECT_FALSE(at(0, 1)->getIsNeedRemove());

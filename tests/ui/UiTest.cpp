@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/ui/Button.h"
@@ -145,6 +146,13 @@ TEST_F(UiTest, HiddenOrDisabledAncestorsAndNonTouchableWidgetsLetTouchesThrough)
     group->getWidgetByName("inner")->setEnabled(false);
     EXPECT_EQ(group->widgetAt(Vec2(300, 300)), nullptr);
     group->getWidgetByName("inner")->setEnabled(true);
+    // Disabled while held: the release does not count.
+    touch(TouchPhase::Began, 300, 300);
+    btn->setEnabled(false);
+    touch(TouchPhase::Ended, 300, 300);
+    EXPECT_EQ(events, std::vector<std::string>({"btn_ok:began", "btn_ok:cancelled"}));
+    events.clear();
+    btn->setEnabled(true);
     group->getWidgetByName("outer")->setVisible(false);
     touch(TouchPhase::Began, 300, 300);
     touch(TouchPhase::Ended, 300, 300);
@@ -194,6 +202,35 @@ TEST_F(UiTest, ScrollViewTakesOverADragAndClampsItsOffset) {
     EXPECT_EQ(group->widgetAt(Vec2(360, 650)), nullptr);
 }
 
+TEST_F(UiTest, ScrollViewOnItsOwnLetsMenusInsideTakeTaps) {
+    // As a level map: a scroll view at priority -350 over menus at -128 inside its container.
+    ScrollView* map = ScrollView::create();
+    map->setContentSize(Size(720, 400));
+    map->setPosition(0, 200);
+    map->setInnerContainerSize(Size(720, 1000));
+    int taps = 0;
+    Node* face = Node::create();
+    face->setContentSize(Size(100, 100));
+    MenuItemSprite* item = MenuItemSprite::create(face, nullptr, [&](Ref*) { ++taps; });
+    item->setPosition(360, 900);  // shown at 200 + 900 - 600 = 500
+    Menu* menu = Menu::create({item});
+    menu->setPosition(0, 0);
+    map->addChild(menu);
+    map->setTouchPriority(-350);
+    group->addWidget(map);
+    step();
+    touch(TouchPhase::Began, 360, 500);
+    touch(TouchPhase::Ended, 360, 500);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(below->began, 0);  // the menu swallowed it
+    touch(TouchPhase::Began, 100, 300);
+    touch(TouchPhase::Moved, 100, 350);
+    touch(TouchPhase::Moved, 100, 400);
+    EXPECT_FLOAT_EQ(map->getContentOffset().y, -500);  // followed the finger up by 100
+    touch(TouchPhase::Ended, 100, 400);
+    EXPECT_EQ(below->began, 1);  // not swallowed by the scroll view
+}
+
 TEST_F(UiTest, LayoutAnimationEndsOnItsLastFrame) {
     Widget* outer = group->getWidgetByName("outer");
     Widget* caption = group->getWidgetByName("caption");
@@ -220,10 +257,21 @@ TEST_F(UiTest, LayoutAnimationEndsOnItsLastFrame) {
     step();
     EXPECT_TRUE(called);
     EXPECT_FALSE(logs.empty());
-    called = false;
-    ASSERT_TRUE(LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Remove", [&] { called = true; }));
-    step(6);
-    EXPECT_TRUE(called);
+
+    // Started from a button's release inside step n: it ends 6 steps later ("Remove" has 6
+    // frames), even though its only track names a widget the layout lacks.
+    int n = 0, pressedAt = -1, removedAt = -1;
+    group->getWidgetByName("btn_ok")->addTouchEventListener([&](Widget*, TouchEventType t) {
+        if (t != TouchEventType::Ended) return;
+        pressedAt = n;
+        LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Remove", [&] { removedAt = n; });
+    });
+    const Vec2 at = group->getWidgetByName("btn_ok")->getWorldPosition();  // "Add" moved it
+    Director::getInstance()->queueTouch(TouchPhase::Began, at);
+    Director::getInstance()->queueTouch(TouchPhase::Ended, at);
+    for (n = 1; n <= 10; ++n) step();
+    EXPECT_EQ(pressedAt, 1);
+    EXPECT_EQ(removedAt, 7);
 }
 
 TEST_F(UiTest, CachesCanBeReleasedAndBadFilesAreReported) {
@@ -233,7 +281,7 @@ TEST_F(UiTest, CachesCanBeReleasedAndBadFilesAreReported) {
     LayoutAnimationManager::getInstance()->releaseActions();
     EXPECT_EQ(reader->cachedFileCount(), 0u);
     // The tree already built keeps working, and the file loads again on demand.
-    EXPECT_TRUE(LayoutAnimationManager::getInstance()->playActionByName(root, "Add"));
+    EXPECT_TRUE(LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Add"));
     Widget* again = reader->widgetFromJsonFile(kLayout);
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, root);

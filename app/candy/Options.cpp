@@ -1,0 +1,115 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+bool toLong(const char* s, long& out) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (errno || *end) return false;
+    out = v;
+    return true;
+}
+bool toDouble(const char* s, double& out) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s, &end);
+    if (errno || *end) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+const char* candyUsage() {
+    return "usage: candy [options]\n"
+           "  --headless            run without window or sound\n"
+           "  --frames F            end the run after F frames (1 frame = 1/60 s)\n"
+           "  --seconds S           end the run after S seconds\n"
+           "  --seed S              seed of the random generator\n"
+           "  --snapshot FILE.png   write the last frame as a picture\n"
+           "  --assets DIR          content folder (default: the build's asset tree)\n"
+           "  --profile DIR         save folder (default: $XDG_DATA_HOME/candy or ~/.local/share/candy)\n"
+           "  --level N             start in level N\n"
+           "  --script FILE         feed input commands from FILE\n"
+           "  --record FILE         write a replay of the run\n"
+           "  --replay FILE         play a recorded replay back\n"
+           "  --dump-state FILE     write board, score and profile as JSON at the end\n"
+           "  --gallery             show every picture and animation\n"
+           "  --help                this text\n";
+}
+
+bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& v) -> bool {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--gallery") {
+            o.gallery = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!toLong(v, o.frames) || o.frames < 0) {
+                error = std::string("--frames: not a frame count: ") + v;
+                return false;
+            }
+        } else if (a == "--seconds") {
+            if (!value(v)) return false;
+            if (!toDouble(v, o.seconds) || o.seconds < 0) {
+                error = std::string("--seconds: not a number of seconds: ") + v;
+                return false;
+            }
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!toLong(v, o.seed) || o.seed < 0) {
+                error = std::string("--seed: not a non-negative integer: ") + v;
+                return false;
+            }
+        } else if (a == "--level") {
+            if (!value(v)) return false;
+            long n = 0;
+            if (!toLong(v, n) || n < 1 || n > 9999) {
+                error = std::string("--level: not a level number: ") + v;
+                return false;
+            }
+            o.level = (int)n;
+        } else if (a == "--snapshot" || a == "--assets" || a == "--profile" || a == "--script" ||
+                   a == "--record" || a == "--replay" || a == "--dump-state") {
+            if (!value(v)) return false;
+            if (!*v) {
+                error = a + " needs a non-empty value";
+                return false;
+            }
+            std::string* slot = a == "--snapshot" ? &o.snapshot
+                                : a == "--assets" ? &o.assets
+                                : a == "--profile" ? &o.profile
+                                : a == "--script" ? &o.script
+                                : a == "--record" ? &o.record
+                                : a == "--replay" ? &o.replay
+                                                  : &o.dumpState;
+            *slot = v;
+        } else {
+            error = "unknown option: " + a;
+            return false;
+        }
+    }
+    if (!o.record.empty() && !o.replay.empty()) {
+        error = "--record and --replay cannot be used together";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Command-line options of the candy program.
+#include <string>
+
+struct CandyOptions {
+    bool headless = false;
+    long frames = -1;           // end of the run in frames (-1: not set)
+    double seconds = -1;        // end of the run in seconds (-1: not set)
+    long seed = -1;             // -1: chosen from the clock (window) or 1 (headless)
+    std::string snapshot;       // PNG of the last frame
+    std::string assets;         // content folder
+    std::string profile;        // save folder
+    int level = 0;              // start in this level (0: normal start)
+    std::string script;         // scripted input
+    std::string record;         // replay file to write
+    std::string replay;         // replay file to play back
+    std::string dumpState;      // JSON state at the end
+    bool gallery = false;       // show every picture and animation
+    bool help = false;
+};
+
+// Parses argv; on a bad option or value fills `error` and returns false.
+bool parseCandyOptions(int argc, char** argv, CandyOptions& out, std::string& error);
+const char* candyUsage();
