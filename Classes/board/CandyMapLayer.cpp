@@ -545,7 +545,7 @@ void CandyMapLayer::update(float dt) {
 }
 
 bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
-    touchAccepted = removeLogic ? removeLogic->TouchBegan(touch, nullptr) : false;
+    touchAccepted = removeLogic ? removeLogic->TouchBegan(touch) : false;
     if (!touchAccepted) return false;
     if (!propsBar) return touchAccepted;
     const engine::Vec2 p = touch->getLocation();
@@ -589,7 +589,7 @@ bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
 
 void CandyMapLayer::TouchMoved(engine::Touch* touch) {
     if (!dragIcon) {
-        if (removeLogic) removeLogic->TouchMoved(touch, nullptr);
+        if (removeLogic) removeLogic->TouchMoved(touch);
         return;
     }
     const engine::Vec2 p = touch->getLocation();
@@ -609,5 +609,5 @@ void CandyMapLayer::TouchEnded(engine::Touch* touch) {
         dragIcon = nullptr;
         cancelGameObjchenk();
     }
-    if (removeLogic) removeLogic->TouchEnded(touch, nullptr);
+    if (removeLogic) removeLogic->TouchEnded(touch);
 }

@@ -81,7 +81,7 @@ bool CandyMoveMode::isAtRest() const {
 
 // ---- touches -----------------------------------------------------------------------------
 
-bool CandyMoveMode::TouchBegan(engine::Touch* touch, void*) {
+bool CandyMoveMode::TouchBegan(engine::Touch* touch) {
     firstObj = nullptr;
     secondObj = nullptr;
     if (canTouch) {
@@ -98,7 +98,7 @@ bool CandyMoveMode::TouchBegan(engine::Touch* touch, void*) {
     return canTouch;
 }
 
-void CandyMoveMode::TouchMoved(engine::Touch* touch, void*) {
+void CandyMoveMode::TouchMoved(engine::Touch* touch) {
     CanyGameObj* first = firstObj.get();
     if (!first || !canTouch) return;
     const engine::Vec2 at = touch->getLocation();
@@ -123,7 +123,7 @@ void CandyMoveMode::TouchMoved(engine::Touch* touch, void*) {
     }
 }
 
-void CandyMoveMode::TouchEnded(engine::Touch*, void*) { isTouching = false; }
+void CandyMoveMode::TouchEnded(engine::Touch*) { isTouching = false; }
 
 // ---- swap --------------------------------------------------------------------------------
 

@@ -27,9 +27,9 @@ public:
     virtual void Init(CandyMapLayer* layer);
 
     // ---- touches (from the board layer) and the frame step ----------------------------------
-    bool TouchBegan(engine::Touch* touch, void* event) override;
-    void TouchMoved(engine::Touch* touch, void* event) override;
-    void TouchEnded(engine::Touch* touch, void* event) override;
+    bool TouchBegan(engine::Touch* touch) override;
+    void TouchMoved(engine::Touch* touch) override;
+    void TouchEnded(engine::Touch* touch) override;
     void update(float dt) override;
 
     // ---- swap and chains --------------------------------------------------------------------

@@ -1,4 +1,9 @@
 // Scripted input and the state dump.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -97,16 +102,43 @@ TEST_F(ScriptedRun, TwoHundredSwapsOnANineByNineBoard) {
     EXPECT_NE(dump.find("\"rows\": 9"), std::string::npos);
 }
 
-TEST_F(ScriptedRun, SameSeedAndScriptGiveTheSameDump) {
-    const std::string first = play(25, 5);
-    TearDown();
-    SetUp();
-    const std::string second = play(25, 5);
+// Run by the test below in a process of its own: one scripted run, its dump written to a file.
+TEST_F(ScriptedRun, DISABLED_WriteDump) {
+    const char* path = std::getenv("CANDY_MATCH_DUMP");
+    const char* seed = std::getenv("CANDY_MATCH_SEED");
+    ASSERT_TRUE(path && seed);
+    engine::randomSeed(std::atol(seed));
+    std::ofstream(path, std::ios::binary) << play(25, 5);
+}
+
+// Each run starts in a fresh process, as the game does: the same seed and script give the same
+// dump byte for byte, another seed another one.
+TEST(ScriptedRepeat, SameSeedAndScriptGiveTheSameDump) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    char dir[] = "/tmp/candy-repeat-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    auto run = [&](const char* seed, const std::string& out) {
+        const std::string cmd = std::string("CANDY_MATCH_DUMP=") + out + " CANDY_MATCH_SEED=" + seed + " '" + self +
+                                "' --gtest_also_run_disabled_tests --gtest_filter=ScriptedRun.DISABLED_WriteDump"
+                                " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ifstream in(out, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::remove(out.c_str());
+        return text.str();
+    };
+    const std::string base = dir;
+    const std::string first = run("7", base + "/a.json");
+    const std::string second = run("7", base + "/b.json");
+    const std::string other = run("8", base + "/c.json");
+    rmdir(dir);
+    ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, second);
-    TearDown();
-    SetUp();
-    engine::randomSeed(8);
-    EXPECT_NE(play(25, 5), first);
+    EXPECT_NE(first, other);
 }
 
 TEST_F(MatchTest, StateDumpDescribesEveryPosition) {
