@@ -1,7 +1,10 @@
 #include "screens/CandyLevelBridge.h"
 
+#include "board/CandyMapLayer.h"
+#include "board/MyArmaturePool.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Scene.h"
 
 CandyLevelBridge::Ops& CandyLevelBridge::ops() {
@@ -11,6 +14,13 @@ CandyLevelBridge::Ops& CandyLevelBridge::ops() {
 
 CandyLevelBridge::Ops CandyLevelBridge::defaults() {
     Ops o;
+    o.hideBoardMask = [](engine::Node* gameScene) {
+        for (engine::Node* child : gameScene->getChildren()) {
+            auto* board = dynamic_cast<CandyMapLayer*>(child);
+            if (board && board->getClipper()) board->getClipper()->setVisible(false);
+        }
+    };
+    o.emptyEffectPool = [] { MyArmaturePool::SharedArmaturePool()->deleteArmature(); };
     return o;
 }
 

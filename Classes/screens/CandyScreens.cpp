@@ -1,0 +1,5 @@
+#include "screens/CandyScreens.h"
+
+#include "screens/CandygetRewardLayer.h"
+
+void CandyScreens::install() { CandygetRewardLayer::registerWithHost(); }
