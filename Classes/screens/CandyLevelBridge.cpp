@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Scene.h"
+#include "level/CandyPropsSprite.h"
 
 CandyLevelBridge::Ops& CandyLevelBridge::ops() {
     static Ops current = defaults();
@@ -21,6 +22,13 @@ CandyLevelBridge::Ops CandyLevelBridge::defaults() {
         }
     };
     o.emptyEffectPool = [] { MyArmaturePool::SharedArmaturePool()->deleteArmature(); };
+    o.propKind = [](engine::Node* button) {
+        auto* prop = dynamic_cast<CandyPropsSprite*>(button);
+        return prop ? prop->getPropsSpriteType() : 0;
+    };
+    o.updatePropCnt = [](engine::Node* button, int delta) {
+        if (auto* prop = dynamic_cast<CandyPropsSprite*>(button)) prop->updatePropCnt(delta);
+    };
     return o;
 }
 
