@@ -27,6 +27,8 @@
 #include "engine/storage/UserDefault.h"
 #include "engine/input/Touch.h"
 #include "match/CandyTutorialGate.h"
+#include "level/CandyLevelHooks.h"
+#include "level/CandyPropsSprite.h"
 #include "match/CandyMoveLogic.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
@@ -38,19 +40,7 @@ constexpr int kNoPosition = 100;
 // weights allow only run-forming pieces would otherwise never finish building).
 constexpr int kMaxResets = 64;
 
-CandyMapLayer::PropsButtonFactory& propsFactory() {
-    static CandyMapLayer::PropsButtonFactory f;
-    return f;
-}
-
-CandyMapLayer::TutorialQuery& tutorialQuery() {
-    static CandyMapLayer::TutorialQuery q;
-    return q;
-}
 }  // namespace
-
-void CandyMapLayer::setPropsButtonFactory(PropsButtonFactory f) { propsFactory() = std::move(f); }
-void CandyMapLayer::setTutorialQuery(TutorialQuery q) { tutorialQuery() = std::move(q); }
 
 CandyMapLayer* CandyMapLayer::create(int level) {
     auto* layer = new CandyMapLayer();
@@ -142,11 +132,9 @@ void CandyMapLayer::createPropsBar() {
     propsBar->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     propsBar->setPosition(win.width / 2, 60 / 2 + 140);
     addChild(propsBar, 10001, 11111);
-    if (!propsFactory()) return;
     const float xs[4] = {720 * 0.28f, 720 * 0.48f, 720 * 0.68f, 720 * 0.88f};
     for (int kind = 1; kind <= 4; ++kind) {
-        engine::Node* button = propsFactory()(kind);
-        if (!button) continue;
+        CandyPropsSprite* button = CandyPropsSprite::create(kind);
         button->setPosition(xs[kind - 1], 60 / 2 + 5);
         propsBar->addChild(button);
     }
@@ -247,7 +235,7 @@ void CandyMapLayer::placeGiftBalls(std::vector<int>& slots) {
     slots.assign(3, kNoPosition);
     CandyLevelData* data = CandyLevelData::getInstance();
     std::vector<bool> disabled(rows * cols, false);
-    if (tutorialQuery() && tutorialQuery()(level)) disabled = disabledPositions(level, rows, cols);
+    if (CandyLevelHooks::isHasToutorial(level)) disabled = disabledPositions(level, rows, cols);
     std::vector<int> candidates;
     for (int i = 0; i < rows * cols; ++i)
         if (data->pieces[i] == "@" && !disabled[i] && !cellMatrix[i]->getIsNull()) candidates.push_back(i);
@@ -519,24 +507,12 @@ CandyMapLayer::ToolBarHooks& toolBarHooks() {
 }
 constexpr int kDragIconTag = 500;
 constexpr int kDragIconZ = 10002;
+constexpr int kBuyToolTag = 5566;
 const engine::Vec2 kDragIconOffset(0, 50);
 const engine::Vec2 kAimOffset(0, -20);
 }  // namespace
 
 void CandyMapLayer::setToolBarHooks(ToolBarHooks hooks) { toolBarHooks() = std::move(hooks); }
-
-int CandyMapLayer::stockIdOfKind(int kind) {
-    static const int ids[4] = {1, 3, 2, 4};
-    return (kind >= 1 && kind <= 4) ? ids[kind - 1] : kind;
-}
-
-int CandyMapLayer::toolKindOf(engine::Node* button) const {
-    if (!propsBar) return 0;
-    const auto& kids = propsBar->getChildren();
-    for (size_t i = 0; i < kids.size(); ++i)
-        if (kids[i] == button) return (int)i + 1;
-    return 0;
-}
 
 void CandyMapLayer::update(float dt) {
     if (moveLogic && !(removeLogic && removeLogic->getIsReshuffling())) moveLogic->CheckMove();
@@ -550,9 +526,9 @@ bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
     if (!propsBar) return touchAccepted;
     const engine::Vec2 p = touch->getLocation();
     const engine::Size v = engine::Director::getInstance()->getVisibleSize();
-    const ToolBarHooks& hooks = toolBarHooks();
     const std::vector<engine::Node*> buttons = propsBar->getChildren();
-    for (engine::Node* b : buttons) {
+    for (engine::Node* node : buttons) {
+        auto* b = dynamic_cast<CandyPropsSprite*>(node);
         if (!b) break;
         const float w = b->getContentSize().width * b->getScale();
         const float h = b->getContentSize().height * b->getScale() + 50;
@@ -564,20 +540,19 @@ bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
         if (busy) return false;
         if (dragIcon) break;
         selectedProp = b;
-        const int kind = toolKindOf(b);
         char key[32];
-        std::snprintf(key, sizeof key, "PRO_%d_CONT", stockIdOfKind(kind));
+        std::snprintf(key, sizeof key, "PRO_%d_CONT", b->getStockId());
         if (engine::UserDefault::getInstance()->getIntegerForKey(key, 0) < 1) {
             if (gameScene) gameScene->PauseGame();
-            if (hooks.openPurchase) hooks.openPurchase(this, b);
+            engine::Node* host = getParent();
+            if (engine::Node* shop = CandyLevelHooks::createScreen(CandyLevelHooks::Screen::BuyTool, host, b)) {
+                if (host) host->addChild(shop, 10000, kBuyToolTag);
+            }
             return false;
         }
-        if (!hooks.canSelect || hooks.canSelect(b)) {
-            if (hooks.highlight) hooks.highlight(b, true);
-            static const char* const pictures[4] = {
-                "UI/Candyitem/Candy_item_a.png", "UI/Candyitem/Candy_item_b.png",
-                "UI/Candyitem/Candy_item_c.png", "UI/Candyitem/Candy_item_d.png"};
-            dragIcon = engine::Sprite::create(pictures[(kind >= 1 && kind <= 4) ? kind - 1 : 0]);
+        if (b->canSelect()) {
+            b->SelectMe();
+            dragIcon = engine::Sprite::create(CandyPropsSprite::pictureOfKind(b->getPropsSpriteType()));
             dragIcon->setPosition(p + kDragIconOffset);
             dragIcon->setScale(1);
             addChild(dragIcon, kDragIconZ, kDragIconTag);
@@ -601,9 +576,8 @@ void CandyMapLayer::TouchEnded(engine::Touch* touch) {
     if (selectedProp && dragIcon) {
         const engine::Vec2 p = touch->getLocation();
         dragIcon->setPosition(p + kDragIconOffset);
-        const ToolBarHooks& hooks = toolBarHooks();
-        if (hooks.moveSkill) hooks.moveSkill(this, p + kAimOffset, true);
-        if (hooks.highlight) hooks.highlight(selectedProp, false);
+        if (toolBarHooks().moveSkill) toolBarHooks().moveSkill(this, p + kAimOffset, true);
+        if (auto* b = dynamic_cast<CandyPropsSprite*>(selectedProp)) b->UnSelectMe();
         selectedProp = nullptr;
         dragIcon->removeFromParent();
         dragIcon = nullptr;

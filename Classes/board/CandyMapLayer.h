@@ -64,19 +64,12 @@ public:
     engine::Node* getSelectedProp() const { return selectedProp; }
     engine::Sprite* getDragIcon() const { return dragIcon; }
     bool getTouchAccepted() const { return touchAccepted; }
-    // What the board needs from the tool buttons and the tools; the props bar and the tools
-    // install them. Missing hooks: every button can be selected, nothing is highlighted, no
-    // purchase screen opens and a carried tool does nothing.
+    // The carried tool's preview (drop false) and use (drop true) at a point; the tools install
+    // it. Without one a carried tool does nothing.
     struct ToolBarHooks {
-        std::function<bool(engine::Node* button)> canSelect;
-        std::function<void(engine::Node* button, bool selected)> highlight;
-        std::function<void(CandyMapLayer* board, engine::Node* button)> openPurchase;
         std::function<void(CandyMapLayer* board, const engine::Vec2& point, bool drop)> moveSkill;
     };
     static void setToolBarHooks(ToolBarHooks hooks);
-    // Tool kind (1..4) of a bar button, and the stock id its stock key uses (1, 3, 2, 4).
-    int toolKindOf(engine::Node* button) const;
-    static int stockIdOfKind(int kind);
 
     // Matrix access by position; null outside the board.
     CandyGrid* gridAt(int row, int col) const;
@@ -101,13 +94,6 @@ public:
     engine::Node* getPropsBar() const { return propsBar; }
     engine::ClippingNode* getClipper() const { return clipper; }
     engine::Sprite* getBackground() const { return background; }
-
-    // Tool buttons come from the props bar's own class; until one is registered the bar is empty.
-    using PropsButtonFactory = std::function<engine::Node*(int kind)>;
-    static void setPropsButtonFactory(PropsButtonFactory f);
-    // Whether a level runs a tutorial (the tutorial manager answers once it exists).
-    using TutorialQuery = std::function<bool(int level)>;
-    static void setTutorialQuery(TutorialQuery q);
 
     // The matrices hold counted references: a piece, cell or overlay the board still points at
     // is never freed under it.

@@ -2,6 +2,7 @@
 #include "MatchTestSupport.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/UserDefault.h"
+#include "level/CandyLevelHooks.h"
 #include "match/CandyTutorialGate.h"
 #include "match/CanyGameObj.h"
 
@@ -15,17 +16,15 @@ class ToolBarInput : public MatchTest {
 protected:
     void SetUp() override {
         MatchTest::SetUp();
-        CandyMapLayer::setPropsButtonFactory([](int) {
-            engine::Node* b = engine::Node::create();
-            b->setContentSize(engine::Size(100, 100));
-            return b;
-        });
         CandyMapLayer::ToolBarHooks hooks;
         hooks.moveSkill = [this](CandyMapLayer*, const engine::Vec2& p, bool drop) {
             (drop ? drops : previews).push_back(p);
         };
-        hooks.openPurchase = [this](CandyMapLayer*, engine::Node*) { ++purchases; };
         CandyMapLayer::setToolBarHooks(hooks);
+        CandyLevelHooks::ops().createScreen = [this](CandyLevelHooks::Screen s, engine::Node*, engine::Node*) {
+            if (s == CandyLevelHooks::Screen::BuyTool) ++purchases;
+            return engine::Node::create();
+        };
         engine::UserDefault::getInstance()->setIntegerForKey("PRO_1_CONT", 2);
         build({"A B A C", "C A C B", "B C B A"});
         ASSERT_TRUE(settle());
@@ -33,8 +32,8 @@ protected:
         hammer = engine::Vec2(720 * 0.28f, 100);
     }
     void TearDown() override {
-        CandyMapLayer::setPropsButtonFactory(nullptr);
         CandyMapLayer::setToolBarHooks({});
+        CandyLevelHooks::reset();
         CandyTutorialGate::install(nullptr);
         MatchTest::TearDown();
     }
@@ -91,4 +90,5 @@ TEST_F(ToolBarInput, ToolWithoutStockPausesAndOffersThePurchase) {
     EXPECT_NE(board->getSelectedProp(), nullptr);
     EXPECT_TRUE(events.paused);
     EXPECT_EQ(purchases, 1);
+    EXPECT_NE(scene->getChildByTag(5566), nullptr);
 }

@@ -46,10 +46,12 @@ public:
         const auto opts = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
         fs::copy(fs::path(CANDY_FIXTURE_DIR) / "board", g_root, opts);
         fs::copy(fs::path(CANDY_FIXTURE_DIR) / "match", g_root, opts);
-        std::ifstream list(g_root + "/pictures.txt");
-        std::string path;
-        int w, h, r, g, b;
-        while (list >> path >> w >> h >> r >> g >> b) paint(g_root + "/" + path, w, h, r, g, b);
+        for (const char* name : {"/pictures.txt", "/match-pictures.txt"}) {
+            std::ifstream list(g_root + name);
+            std::string path;
+            int w, h, r, g, b;
+            while (list >> path >> w >> h >> r >> g >> b) paint(g_root + "/" + path, w, h, r, g, b);
+        }
         engine::setLogQuiet(true);
         engine::setLogSink([](const std::string& line) { g_log.push_back(line); });
         engine::FileUtils::getInstance()->setAssetRoot(g_root);
