@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Armatures.h"
 #include "Content.h"
 #include "Pictures.h"
 #include "Sheet.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     };
     assetgen::generatePictures(out);
     lap("pictures");
+    assetgen::generateArmatures(out, content);
+    lap("animations");
     assetgen::generateSounds(out, content);
     lap("sounds");
     assetgen::Text::shutdown();
