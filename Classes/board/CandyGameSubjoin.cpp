@@ -25,11 +25,8 @@ bool CandyGameSubjoin::InitSubjoin(int r, int c, const std::string& code) {
     if (code == "@") return true;
     kind = CandyGameSubjoinData::SharedGameSubjoinData()->GetSubjoinForKey(code);
     skeleton = engine::Armature::create(kind.armatureName);
-    if (!skeleton) {
-        engine::log("CandyGameSubjoin: overlay kind \"%s\" names skeleton \"%s\", which is not loaded",
-                    kind.key.c_str(), kind.armatureName.c_str());
-        return true;
-    }
+    // A kind whose skeleton is not loaded (the engine logs it) shows nothing.
+    if (!skeleton) return true;
     skeleton->setTag(1);
     skeleton->getAnimation()->play(kind.animName + "_Static");
     addChild(skeleton, 2);
@@ -44,14 +41,18 @@ void CandyGameSubjoin::SetMapLayer(CandyMapLayer* b) {
 
 void CandyGameSubjoin::RemoveSubjoin() {
     isRemoveing = true;
-    if (skeleton) {
-        skeleton->getAnimation()->play(kind.animName + "_Remove");
+    const bool played = skeleton && skeleton->getAnimation()->play(kind.animName + "_Remove");
+    if (played) {
         skeleton->getAnimation()->setFrameEventCallFunc(
             [this](engine::Bone*, const std::string& event, int, int) { onFrameEvent(event); });
     }
     CandySoundController::shareSoundController()->effectSound(kind.removeSound.c_str());
-    // Without a skeleton no frame event can come; decide at once so the board does not wait.
-    if (!skeleton) onFrameEvent("");
+    if (!played) {
+        // No removal animation, so no frame event will come: decide at once, and let the pool
+        // take the overlay off the screen at its next step.
+        if (skeleton) skeleton->getAnimation()->stop();
+        onFrameEvent("");
+    }
 }
 
 void CandyGameSubjoin::onFrameEvent(const std::string&) {

@@ -44,9 +44,9 @@ CandyRemoveLogic::CandyRemoveLogic() = default;
 CandyRemoveLogic::~CandyRemoveLogic() = default;
 
 void CandyRemoveLogic::update(float) {}
-bool CandyRemoveLogic::TouchBegan(engine::Touch*, void*) { return true; }
-void CandyRemoveLogic::TouchMoved(engine::Touch*, void*) {}
-void CandyRemoveLogic::TouchEnded(engine::Touch*, void*) {}
+bool CandyRemoveLogic::TouchBegan(engine::Touch*) { return true; }
+void CandyRemoveLogic::TouchMoved(engine::Touch*) {}
+void CandyRemoveLogic::TouchEnded(engine::Touch*) {}
 void CandyRemoveLogic::startTipsTimer() {}
 void CandyRemoveLogic::closeTipsTimer() {}
 void CandyRemoveLogic::getColChain(CanyGameObj*, std::vector<CanyGameObj*>&) {}

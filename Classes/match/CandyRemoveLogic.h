@@ -27,9 +27,9 @@ public:
     ~CandyRemoveLogic() override;
 
     void update(float dt) override;
-    virtual bool TouchBegan(engine::Touch* touch, void* event);
-    virtual void TouchMoved(engine::Touch* touch, void* event);
-    virtual void TouchEnded(engine::Touch* touch, void* event);
+    virtual bool TouchBegan(engine::Touch* touch);
+    virtual void TouchMoved(engine::Touch* touch);
+    virtual void TouchEnded(engine::Touch* touch);
     virtual void startTipsTimer();
     virtual void closeTipsTimer();
     // Horizontal run through a piece.

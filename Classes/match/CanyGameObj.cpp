@@ -58,8 +58,8 @@ CanyGameObj::~CanyGameObj() {
     }
 }
 
-void CanyGameObj::playSkeleton(const std::string& suffix) {
-    if (skeleton) skeleton->getAnimation()->play(kindRecord.animName + suffix);
+bool CanyGameObj::playSkeleton(const std::string& suffix) {
+    return skeleton && skeleton->getAnimation()->play(kindRecord.animName + suffix);
 }
 
 void CanyGameObj::chooseRandomKind(std::string& kindKey) {
@@ -195,9 +195,6 @@ bool CanyGameObj::InitObj(int r, int c, const std::string& key, bool withAction)
     } else {
         skeleton = MyArmature::create(kindRecord.armatureName);
         if (skeleton) pool->pushMyArmature(skeleton);
-        else
-            engine::log("CanyGameObj: piece kind \"%s\" names skeleton \"%s\", which is not loaded",
-                        kindRecord.key.c_str(), kindRecord.armatureName.c_str());
     }
     if (skeleton) {
         skeleton->setKey(kindRecord.armatureName);
@@ -331,19 +328,21 @@ void CanyGameObj::RemoveObjAction(engine::Node*) {
         removeFromParent();
         return;
     }
+    bool played = false;
     if (caiqiuxiaochu == 5) {
         if (skeleton) skeleton->getAnimation()->stop();
         stopAllActions();
         setZOrder(1200000);
-        playSkeleton("_Remove2");
+        played = playSkeleton("_Remove2");
     } else {
         if (mapLayer) mapLayer->showRemove(this);
         if (skeleton) skeleton->getAnimation()->stop();
         stopAllActions();
         if (skeleton) skeleton->setVisible(false);
-        playSkeleton("_Remove");
+        played = playSkeleton("_Remove");
     }
-    if (!skeleton) {
+    if (!played) {
+        // No removal animation to wait for (missing skeleton or movement): finish now.
         endOfRemoval();
         return;
     }

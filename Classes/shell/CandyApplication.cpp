@@ -15,6 +15,7 @@
 #include "host/OpJni.h"
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
+#include "screens/CandygetRewardLayer.h"
 #include "shell/CandySoundController.h"
 #include "shell/UINameUtil.h"
 
@@ -61,6 +62,7 @@ bool CandyApplication::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, policyForFrame(frame.width, frame.height));
 
     OpJni::toaWakenCoin();
+    CandygetRewardLayer::registerWithHost();
 
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (!store->getBoolForKey("INIT_PROP_CNT", false)) {

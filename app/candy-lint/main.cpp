@@ -1,4 +1,4 @@
-// candy-lint: checks the level files and definition tables of a content tree and prints one
+// candy-lint: checks the level files, definition tables and sound table of a content tree and prints one
 // "file: what is wrong" line per problem. Exit status 0 when all is well, 1 when anything is
 // wrong, 2 on a usage error.
 #include <dirent.h>
@@ -290,6 +290,55 @@ void checkLevel(Report& r, const Tables& t, const std::string& file) {
                         " must be positive and increasing");
 }
 
+// The sound table: every key the game plays by name and every sound the tables name must be
+// there, and every file it names must exist.
+void checkSounds(Report& r) {
+    const std::string file = "FileJSON/audio.json";
+    bool ok = false;
+    std::string text = engine::FileUtils::getInstance()->getFileData(file, &ok);
+    if (!ok) {
+        r.say(file, "missing: every sound stays silent");
+        return;
+    }
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    const Value* urls = doc.HasParseError() ? nullptr : member(&doc, "soundUrl");
+    if (!urls || !urls->IsArray()) {
+        r.say(file, "needs an object with a \"soundUrl\" array");
+        return;
+    }
+    std::set<std::string> keys;
+    for (const Value& entry : urls->GetArray()) {
+        if (!entry.IsObject() || entry.MemberCount() == 0 || !entry.MemberBegin()->value.IsString()) {
+            r.say(file, "a \"soundUrl\" entry is not {\"key\": \"file\"}");
+            continue;
+        }
+        std::string key = entry.MemberBegin()->name.GetString();
+        std::string path = entry.MemberBegin()->value.GetString();
+        if (!keys.insert(key).second) r.say(file, q(key) + " occurs twice; only the first counts");
+        if (entry.MemberCount() > 1) r.say(file, "the entry of " + q(key) + " has more than one member; only the first counts");
+        if (!engine::FileUtils::getInstance()->isFileExist(path)) r.say(file, q(key) + " plays " + path + ", which is missing");
+    }
+    static const char* const kPlayed[] = {
+        "bgm1", "bgm2", "btnClick", "goldDeduction", "addTime", "timeWarning", "showTarget", "showTargetClose",
+        "collect", "complete", "targetComplete", "shock", "starLighten", "win", "lose", "popStar", "ui_winstar1",
+        "ui_winstar2", "ui_winstar3", "ui_open_chest", "prop1", "prop2", "prop3", "prop4", "elimate", "tips",
+        "error", "drop1", "xiediao", "caiqiu", "skillH", "skillV", "skillHV", "skillX", "hecheng", "skillBomb"};
+    for (const char* key : kPlayed)
+        if (!keys.count(key)) r.say(file, std::string("no sound for ") + q(key) + ", which the game plays");
+    auto need = [&](const std::string& table, const std::string& kind, const std::string& key) {
+        if (!key.empty() && !keys.count(key)) r.say(table, q(kind) + ": sound " + q(key) + " is not in " + file);
+    };
+    for (const OBJ& o : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
+        need("FileCSV/CandyGameObj.csv", o.key, o.removeSound);
+        if (o.neighbourHit == "2") need("FileCSV/CandyGameObj.csv", o.key, o.animName);
+    }
+    for (const Grid& g : CandyGridData::SharedGridData()->GetGridData())
+        if (g.canBeHit == "Y") need("FileCSV/CandyGrid.csv", g.key, g.removeSound);
+    for (const Subjoin& s : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData())
+        need("FileCSV/CandySubjoin.csv", s.key, s.removeSound);
+}
+
 std::vector<std::string> levelFiles(const std::string& root, Report& r) {
     std::vector<std::pair<long, std::string>> found;
     DIR* dir = opendir((root + "/gameLevel").c_str());
@@ -345,6 +394,7 @@ int main(int argc, char** argv) {
 
     Report r;
     checkTables(r, t);
+    checkSounds(r);
     std::vector<std::string> files = levelFiles(root, r);
     for (const std::string& f : files) checkLevel(r, t, f);
 

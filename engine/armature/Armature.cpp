@@ -60,6 +60,7 @@ bool Armature::init(const std::string& name) {
     for (const BoneData& bd : data_->bones) {
         Bone* bone = Bone::create(bd.name);
         bone->setAnchorPoint(bd.anchor);
+        if (bd.additive) bone->setBlendFunc(BlendFunc::additive());
         bone->setDisplayTexture(bd.texture);
         addChild(bone, bd.z);
         bones_.push_back(bone);

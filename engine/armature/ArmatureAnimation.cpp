@@ -115,6 +115,7 @@ bool ArmatureAnimation::fireEvents(double from, double to, bool includeFrom, uns
         bool after = includeFrom ? ev.frame >= from - kEps : ev.frame > from + kEps;
         if (!after) continue;
         if (ev.frame > to + kEps) break;
+        if (!frameCallback_) return true;  // an earlier call-back may have removed it
         // Copy: the call-back may replace itself.
         FrameCallback cb = frameCallback_;
         cb(armature_->getBone(ev.bone), ev.name, ev.frame, current);

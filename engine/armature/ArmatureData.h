@@ -23,6 +23,7 @@ struct BoneData {
     std::string texture;  // asset path, may be empty
     int z = 0;
     Vec2 anchor{0.5f, 0.5f};
+    bool additive = false;  // drawn with additive blending (glows, sparks)
     BonePose rest;
 };
 

@@ -83,6 +83,11 @@ bool parseArmature(const Value& a, const std::string& origin, ArmatureData& out)
             bd.texture = str(bv, "texture");
             bd.z = (int)num(bv, "z", 0);
             bd.anchor = Vec2(num(bv, "anchorX", 0.5f), num(bv, "anchorY", 0.5f));
+            const std::string blend = str(bv, "blend");
+            bd.additive = blend == "additive";
+            if (!blend.empty() && blend != "additive" && blend != "normal")
+                log("%s: bone '%s' of '%s' has unknown blend '%s'; normal is used", origin.c_str(),
+                    bd.name.c_str(), out.name.c_str(), blend.c_str());
             readPose(bv, bd.rest);
             out.bones.push_back(bd);
         }

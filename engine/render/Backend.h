@@ -21,7 +21,8 @@ public:
 };
 
 // An SDL window. The mouse is the finger (left button), Esc is the back key, closing the window
-// ends the Director. Minimising and restoring call the lifecycle handler. The window size is the
+// ends the Director. Minimising and restoring call the lifecycle handler; losing the focus or
+// minimising in the middle of a drag cancels the touch. The window size is the
 // Director's frame size (kept up to date on resize); the design canvas is laid onto it by the
 // Director's resolution policy. Frames are drawn by the software renderer and shown by SDL.
 class WindowBackend : public RenderBackend {

@@ -34,6 +34,8 @@ public:
     int clipDepth() const { return clipDepth_; }
     // Draws are recorded, then rasterised here in bands of rows spread over worker threads (the
     // result does not depend on how many). Whoever reads the target's pixels flushes first.
+    // Pictures are read at the flush: a render texture redrawn while a frame is being recorded
+    // shows its new pixels in that frame.
     void flush();
 
 private:

@@ -17,6 +17,7 @@ struct WindowBackend::Impl {
     Canvas canvas;
     SoftwareRenderer renderer;
     bool mouseDown = false;
+    Vec2 lastTouch;  // design point of the last touch event
     bool minimized = false;
     bool closed = false;
 
@@ -99,7 +100,18 @@ bool WindowBackend::pollEvents() {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         d->setFrameSize((float)e.window.data1, (float)e.window.data2);
                         break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        // A drag cut off by another window never gets its button-up.
+                        if (m.mouseDown) {
+                            m.mouseDown = false;
+                            d->queueTouch(TouchPhase::Cancelled, m.lastTouch);
+                        }
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
+                        if (m.mouseDown) {
+                            m.mouseDown = false;
+                            d->queueTouch(TouchPhase::Cancelled, m.lastTouch);
+                        }
                         if (!m.minimized) {
                             m.minimized = true;
                             if (lifecycle_) lifecycle_(false);
@@ -122,17 +134,21 @@ bool WindowBackend::pollEvents() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && !m.mouseDown) {
                     m.mouseDown = true;
-                    d->queueTouch(TouchPhase::Began, d->convertToGL(Vec2((float)e.button.x, (float)e.button.y)));
+                    m.lastTouch = d->convertToGL(Vec2((float)e.button.x, (float)e.button.y));
+                    d->queueTouch(TouchPhase::Began, m.lastTouch);
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (m.mouseDown)
-                    d->queueTouch(TouchPhase::Moved, d->convertToGL(Vec2((float)e.motion.x, (float)e.motion.y)));
+                if (m.mouseDown) {
+                    m.lastTouch = d->convertToGL(Vec2((float)e.motion.x, (float)e.motion.y));
+                    d->queueTouch(TouchPhase::Moved, m.lastTouch);
+                }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && m.mouseDown) {
                     m.mouseDown = false;
-                    d->queueTouch(TouchPhase::Ended, d->convertToGL(Vec2((float)e.button.x, (float)e.button.y)));
+                    m.lastTouch = d->convertToGL(Vec2((float)e.button.x, (float)e.button.y));
+                    d->queueTouch(TouchPhase::Ended, m.lastTouch);
                 }
                 break;
             default: break;

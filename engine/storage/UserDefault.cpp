@@ -12,13 +12,14 @@ namespace engine {
 
 // Every write is its own SQLite transaction in WAL mode, so it is visible at once, survives the
 // process being killed, and a crash in the middle of one rolls it back rather than tearing the
-// file. flush() checkpoints the log into the main file with a full sync, which makes what was
-// written durable against power loss as well.
+// file. flush() syncs the log and checkpoints it into the main file, which makes what was
+// written durable against power loss as well; a flush with nothing new written does nothing.
 struct UserDefault::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
     std::string path;
+    bool dirty = false;  // written since the last flush
 
     ~Impl() { close(); }
 
@@ -153,6 +154,7 @@ struct UserDefault::Impl {
         sqlite3_reset(put);
         sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         bindValue(put);
+        dirty = true;
         if (sqlite3_step(put) != SQLITE_DONE)
             log("UserDefault: writing \"%s\" failed: %s", key.c_str(), sqlite3_errmsg(db));
         sqlite3_reset(put);
@@ -222,9 +224,12 @@ bool UserDefault::hasKey(const std::string& key) {
 }
 
 void UserDefault::flush() {
-    if (!impl_->db) return;
-    // A checkpoint syncs the log, copies it into the main file and syncs that.
-    int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    if (!impl_->db || !impl_->dirty) return;
+    impl_->dirty = false;
+    // A checkpoint syncs the log first, then copies into the main file what no reader still
+    // needs; the sync alone makes every write so far durable, so a passive one is enough and
+    // never waits for another process sharing the save folder.
+    int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY)
         log("UserDefault: flushing %s failed: %s", impl_->path.c_str(), sqlite3_errmsg(impl_->db));
 }

@@ -102,8 +102,8 @@ void LayoutAnimationManager::stopActionByName(const std::string& fileName, const
 }
 
 void LayoutAnimationManager::releaseActions() {
+    // Only the data goes: trees that still exist keep playing (their file is read again).
     anims_.clear();
-    roots_.clear();
 }
 
 }  // namespace ui

@@ -30,7 +30,8 @@ public:
     bool playActionByName(Widget* root, const std::string& name, std::function<void()> done = nullptr);
     // Stops the running animations called `name` of that file's latest tree (no call-back).
     void stopActionByName(const std::string& fileName, const std::string& name);
-    // Drops the cached animation data and the record of built trees.
+    // Drops the cached animation data (read again when next played). Running animations and
+    // the trees already built are not affected.
     void releaseActions();
 
     // Bookkeeping of built trees, used by the reader and by Widget.

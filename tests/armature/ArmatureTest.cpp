@@ -74,6 +74,8 @@ TEST_F(ArmatureTest, LoadsOnceAndBuildsKnownArmaturesOnly) {
     ASSERT_EQ(a->getBones().size(), 2u);
     EXPECT_EQ(a->getBone("glow")->getOpacity(), 128);  // rest pose; its picture is missing
     EXPECT_EQ(a->getBone("body")->getZOrder(), 1);
+    EXPECT_EQ(a->getBone("glow")->getBlendFunc(), BlendFunc::additive());
+    EXPECT_EQ(a->getBone("body")->getBlendFunc(), BlendFunc::normal());
 
     logs.clear();
     EXPECT_EQ(Armature::create("fx_nowhere"), nullptr);

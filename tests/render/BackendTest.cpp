@@ -133,6 +133,28 @@ TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {
     EXPECT_EQ(d->getWinSize(), Size(720, 720));
     win->renderFrame();
 
+    // A drag cut off by losing the focus is cancelled where it was.
+    seen.clear();
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 360, e.button.y = 360;
+    push(e);
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10, e.button.y = 10;
+    push(e);
+    win->pollEvents();
+    d->step();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].first, (int)TouchPhase::Cancelled);
+    EXPECT_TRUE(seen[1].second.fuzzyEquals(seen[0].second, 0.01f));
+
     e = {};
     e.type = SDL_QUIT;
     push(e);

@@ -99,4 +99,34 @@ TEST_F(LabelDrawTest, TextWithAnUnshippedFontStillDraws) {
     EXPECT_EQ(inked(*this, 0, 0, 100, 100, get), 0);
 }
 
+TEST_F(LabelDrawTest, TextAlignsInsideItsBox) {
+    // Ink's horizontal centre in a 90-point box for each alignment, and vertically for each.
+    struct Case { TextHAlignment h; TextVAlignment v; float minX, maxX, minY, maxY; };
+    const Case cases[] = {
+        {TextHAlignment::Left, TextVAlignment::Top, 5, 30, 60, 95},
+        {TextHAlignment::Center, TextVAlignment::Center, 35, 65, 30, 70},
+        {TextHAlignment::Right, TextVAlignment::Bottom, 70, 95, 5, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((int)c.h);
+        LabelTTF* l = LabelTTF::create("ab", "missing", 16, Size(90, 90), c.h, c.v);
+        EXPECT_EQ(l->getContentSize(), Size(90, 90));
+        l->setAnchorPoint(Vec2(0, 0));
+        l->setPosition(5, 5);
+        scene->addChild(l);
+        render();
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (at(x, y).r > 100) sx += x, sy += y, ++n;
+        ASSERT_GT(n, 0);
+        EXPECT_GT(sx / n, c.minX);
+        EXPECT_LT(sx / n, c.maxX);
+        EXPECT_GT(sy / n, c.minY);
+        EXPECT_LT(sy / n, c.maxY);
+        scene->removeChild(l);
+    }
+}
+
 }  // namespace

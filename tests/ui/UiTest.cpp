@@ -257,10 +257,21 @@ TEST_F(UiTest, LayoutAnimationEndsOnItsLastFrame) {
     step();
     EXPECT_TRUE(called);
     EXPECT_FALSE(logs.empty());
-    called = false;
-    ASSERT_TRUE(LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Remove", [&] { called = true; }));
-    step(6);
-    EXPECT_TRUE(called);
+
+    // Started from a button's release inside step n: it ends 6 steps later ("Remove" has 6
+    // frames), even though its only track names a widget the layout lacks.
+    int n = 0, pressedAt = -1, removedAt = -1;
+    group->getWidgetByName("btn_ok")->addTouchEventListener([&](Widget*, TouchEventType t) {
+        if (t != TouchEventType::Ended) return;
+        pressedAt = n;
+        LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Remove", [&] { removedAt = n; });
+    });
+    const Vec2 at = group->getWidgetByName("btn_ok")->getWorldPosition();  // "Add" moved it
+    Director::getInstance()->queueTouch(TouchPhase::Began, at);
+    Director::getInstance()->queueTouch(TouchPhase::Ended, at);
+    for (n = 1; n <= 10; ++n) step();
+    EXPECT_EQ(pressedAt, 1);
+    EXPECT_EQ(removedAt, 7);
 }
 
 TEST_F(UiTest, CachesCanBeReleasedAndBadFilesAreReported) {
@@ -270,7 +281,7 @@ TEST_F(UiTest, CachesCanBeReleasedAndBadFilesAreReported) {
     LayoutAnimationManager::getInstance()->releaseActions();
     EXPECT_EQ(reader->cachedFileCount(), 0u);
     // The tree already built keeps working, and the file loads again on demand.
-    EXPECT_TRUE(LayoutAnimationManager::getInstance()->playActionByName(root, "Add"));
+    EXPECT_TRUE(LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Add"));
     Widget* again = reader->widgetFromJsonFile(kLayout);
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, root);

@@ -1,0 +1,117 @@
+#include "screens/CandyBuyToolLayer.h"
+
+#include <string>
+
+#include "data/CandyConfigData.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ImageView.h"
+#include "host/OpJni.h"
+#include "screens/CandyCoins.h"
+#include "screens/CandyLevelBridge.h"
+#include "screens/CandyVideoAndOffer.h"
+#include "shell/CandySoundController.h"
+
+namespace {
+// By button kind: the props-bar picture and the configuration text of the tool it carries.
+const char* const kPictures[4] = {"UI/Candyitem/Candy_item_a.png", "UI/Candyitem/Candy_item_b.png",
+                                  "UI/Candyitem/Candy_item_c.png", "UI/Candyitem/Candy_item_d.png"};
+// Texts and prices are kept by stock id, in this order.
+const char* const kStockKeys[4] = {"chuizi", "chanzi", "daodan", "pingzi"};
+}  // namespace
+
+engine::Node* CandyBuyToolLayer::m_propSprite = nullptr;
+
+CandyBuyToolLayer* CandyBuyToolLayer::scene(engine::Node* button) {
+    m_propSprite = button;
+    auto* w = new CandyBuyToolLayer();
+    w->autorelease();
+    return w;
+}
+
+CandyBuyToolLayer::CandyBuyToolLayer() : CandyUIWindow("Item_UI.ExportJson"), button_(m_propSprite) {
+    kind_ = CandyLevelBridge::propKind(button_.get());
+}
+
+int CandyBuyToolLayer::stockIdForKind(int kind) {
+    static const int ids[4] = {1, 3, 2, 4};
+    return kind >= 1 && kind <= 4 ? ids[kind - 1] : 0;
+}
+
+int CandyBuyToolLayer::listedPrice(int kind) {
+    const int id = stockIdForKind(kind);
+    return id ? CandyConfigData::gold[id - 1] : 0;
+}
+
+int CandyBuyToolLayer::chargedPrice(int kind) {
+    const int price = listedPrice(kind);
+    return price == 0 ? 10 : price;
+}
+
+bool CandyBuyToolLayer::canEarnCoins() const {
+    // Both questions are asked, as the host may refresh its answers on each.
+    const bool video = OpJni::callIsVideoReady();
+    const bool offer = OpJni::hasOffer();
+    return video || offer;
+}
+
+void CandyBuyToolLayer::onEnter() {
+    CandyUIWindow::onEnter();
+    CandyConfigData* config = CandyConfigData::SharedConfigData();  // loads the prices
+    if (!buildWindow()) return;
+    wirePress("item_btn_close", 50034, [this] { closeWindow(); });
+    wirePress("reborn_btn_buy", 50035, [this] { buy(); });
+    wirePress("btn_coins", 50037, [this] {
+        if (canEarnCoins()) openCoinPrompt();
+    }, "btn_add");
+    setWidgetEnabled("reborn_btn_buy", false);
+
+    const bool earn = canEarnCoins();
+    if (!earn) {
+        setWidgetEnabled("btn_coins", false);
+        setWidgetVisible("btn_add", false);
+    }
+    const int id = stockIdForKind(kind_);
+    if (id) {
+        if (auto* image = dynamic_cast<engine::ui::ImageView*>(getWidget("item_a")))
+            image->loadTexture(kPictures[kind_ - 1]);
+        setLabelText("item_text", config->getValueByKey(kStockKeys[id - 1]));
+    } else {
+        engine::log("CandyBuyToolLayer: tool kind %d is not 1 to 4; the layout's picture stays", kind_);
+    }
+    const int price = listedPrice(kind_);
+    setLabelText("AtlasLabel_321", std::to_string(price));
+    setWidgetEnabled("reborn_btn_buy", !(CandyCoins::balance() < price && !earn));
+    refreshGold();
+}
+
+void CandyBuyToolLayer::refreshGold() { setLabelText("AtlasLabel_coins", std::to_string(CandyCoins::balance())); }
+
+void CandyBuyToolLayer::buy() {
+    playClick();
+    const int price = chargedPrice(kind_);
+    if (CandyCoins::balance() < price) {
+        if (canEarnCoins()) openCoinPrompt();
+        return;
+    }
+    lockPresses();
+    CandySoundController::shareSoundController()->effectSound("goldDeduction");
+    CandyCoins::spend(price);
+    CandyLevelBridge::updatePropCnt(button_.get(), 1);
+    CandyLevelBridge::resumeGame(gameScene_);
+    removeFromParent();
+}
+
+void CandyBuyToolLayer::openCoinPrompt() {
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (!running) return;
+    running->addChild(CandyVideoAndOffer::create(), CandyVideoAndOffer::kZOrder, CandyVideoAndOffer::kTagFromGame);
+}
+
+void CandyBuyToolLayer::closeWindow() {
+    lockPresses();
+    playClick();
+    CandyLevelBridge::resumeGame(gameScene_);
+    removeFromParent();
+}

@@ -1,0 +1,66 @@
+#include "screens/CandyLevelBridge.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+
+CandyLevelBridge::Ops& CandyLevelBridge::ops() {
+    static Ops current = defaults();
+    return current;
+}
+
+CandyLevelBridge::Ops CandyLevelBridge::defaults() {
+    Ops o;
+    return o;
+}
+
+void CandyLevelBridge::resumeGame(engine::Node* gameScene) {
+    if (gameScene && ops().resumeGame) ops().resumeGame(gameScene);
+}
+
+void CandyLevelBridge::gameResurrection(engine::Node* gameLayer) {
+    if (gameLayer && ops().gameResurrection) ops().gameResurrection(gameLayer);
+}
+
+void CandyLevelBridge::toWinlayer(engine::Node* gameLayer) {
+    if (gameLayer && ops().toWinlayer) ops().toWinlayer(gameLayer);
+}
+
+void CandyLevelBridge::hideBoardMask(engine::Node* gameScene) {
+    if (gameScene && ops().hideBoardMask) ops().hideBoardMask(gameScene);
+}
+
+void CandyLevelBridge::emptyEffectPool() {
+    if (ops().emptyEffectPool) ops().emptyEffectPool();
+}
+
+int CandyLevelBridge::propKind(engine::Node* propButton) {
+    return propButton && ops().propKind ? ops().propKind(propButton) : 0;
+}
+
+void CandyLevelBridge::updatePropCnt(engine::Node* propButton, int delta) {
+    if (propButton && ops().updatePropCnt) ops().updatePropCnt(propButton, delta);
+}
+
+void CandyLevelBridge::refreshLevelSelectGold(engine::Node* levelSelect) {
+    if (levelSelect && ops().refreshLevelSelectGold) ops().refreshLevelSelectGold(levelSelect);
+}
+
+void CandyLevelBridge::leaveLevel() {
+    engine::Scene* next = ops().leaveLevelScene ? ops().leaveLevelScene() : nullptr;
+    if (!next) {
+        engine::log("CandyLevelBridge: no scene to leave the level for; staying");
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(next);
+}
+
+engine::Node* CandyLevelBridge::runningGameScene() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene ? scene->getChildByTag(kGameSceneTag) : nullptr;
+}
+
+engine::Node* CandyLevelBridge::runningGameLayer() {
+    engine::Node* gameScene = runningGameScene();
+    return gameScene ? gameScene->getChildByTag(kGameLayerTag) : nullptr;
+}

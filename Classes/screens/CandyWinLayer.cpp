@@ -1,0 +1,147 @@
+#include "screens/CandyWinLayer.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "data/CandyConfigData.h"
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/ui/Widget.h"
+#include "host/CandyAnalytics.h"
+#include "host/OpJni.h"
+#include "profile/CandyUserData.h"
+#include "screens/CandyLevelBridge.h"
+#include "shell/CandySoundController.h"
+
+namespace {
+const char* const kLayout = "Win_UI.ExportJson";
+const char* const kStars[3] = {"win_1star", "win_2star", "win_3star"};
+const char* const kStarAnchors[3] = {"win_1star_2", "win_2star_2", "win_3star_2"};
+const char* const kStarSounds[3] = {"ui_winstar1", "ui_winstar2", "ui_winstar3"};
+const float kStarDelays[3] = {0.01f, 0.51f, 1.01f};
+const float kStarRotations[3] = {-15, 0, 15};
+
+
+// The level select records the number of levels; a level started without it (desktop --level)
+// reads the same configuration value, so "next" still moves on.
+int maxLevel() {
+    CandyUserData* user = CandyUserData::sharedUserData();
+    if (user->getMaxLevel() > 0) return user->getMaxLevel();
+    const std::string text = CandyConfigData::SharedConfigData()->getValueByKey("max_level");
+    const int m = text.empty() ? 99 : std::atoi(text.c_str());
+    return m > 0 ? m : 99;
+}
+}  // namespace
+
+CandyWinLayer* CandyWinLayer::create() { auto* w = new CandyWinLayer();
+    w->autorelease();
+    return w; }
+
+CandyWinLayer::CandyWinLayer() : CandyUIWindow(kLayout) {
+    pressStyle_.keepScale = true;
+    musicWasOn = CandyUserData::sharedUserData()->GetIsMusicOn();
+    if (musicWasOn) engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+    CandySoundController::shareSoundController()->effectSound("win");
+}
+
+void CandyWinLayer::onEnter() {
+    CandyUIWindow::onEnter();
+    CandyUserData* user = CandyUserData::sharedUserData();
+    const int level = user->currentLevel;
+    CandyAnalytics::finishLevel(std::to_string(level));
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("Effects/fx_win_star/fx_win_star.ExportJson");
+    if (!buildWindow()) return;
+    const struct {
+        const char* name;
+        int tag;
+        int choice;
+    } buttons[] = {{"btn_restart", 50014, 2}, {"btn_next", 50013, 1}, {"btn_menu", 50015, 3}};
+    for (const auto& b : buttons) {
+        const int c = b.choice;
+        wirePress(b.name, b.tag, [this, c] {
+            choice = c;
+            lockPresses();
+            playLayout("Remove", [this] { runChoice(); });
+        });
+    }
+    showNativeAdUnder("win_panel", "Panel_btn_next", "btn_next");
+    setLabelText("score", std::to_string(user->GetLevelScore(level)));
+    setLabelText("best_score", std::to_string(user->GetLevelHighScore(level)));
+}
+
+void CandyWinLayer::onEnterTransitionDidFinish() {
+    CandyUIWindow::onEnterTransitionDidFinish();
+    playLayout("Add", [this] { showStars(); });
+}
+
+void CandyWinLayer::showStars() {
+    CandyUserData* user = CandyUserData::sharedUserData();
+    int stars = user->GetLevelStarNum(user->currentLevel);
+    if (stars < 0) stars = 0;
+    for (int n = 1; n <= 3; ++n) {
+        if (n <= stars) {
+            scheduleOnce([this, n](float) { starSparkle(n); }, kStarDelays[n - 1],
+                         "CandyWinLayer.star" + std::to_string(n));
+        } else {
+            setWidgetVisible(kStars[n - 1], false);
+        }
+    }
+    playLayout("star", [this] {
+        playLayout("on");
+        scheduleOnce([](float) { OpJni::mustbeShowInterstitial(); }, 0.5f, "CandyWinLayer.interstitial");
+    });
+}
+
+void CandyWinLayer::starSparkle(int n) {
+    CandySoundController::shareSoundController()->effectSound(kStarSounds[n - 1]);
+    engine::ui::Widget* star = getWidget(kStars[n - 1]);
+    engine::ui::Widget* anchor = getWidget(kStarAnchors[n - 1]);
+    engine::Armature* light = engine::Armature::create("fx_win_star");
+    if (!star || !light) return;
+    // The star's position is given in its anchor widget's space; the sparkle goes on screen.
+    engine::Node* space = anchor ? static_cast<engine::Node*>(anchor) : star->getParent();
+    engine::Vec2 world = space ? space->convertToWorldSpace(star->getPosition()) : star->getPosition();
+    light->setPosition(convertToNodeSpace(world));
+    light->setRotation(kStarRotations[n - 1]);
+    addChild(light, 500);
+    light->getAnimation()->setMovementEventCallFunc(
+        [](engine::Armature* a, engine::MovementEventType type, const std::string&) {
+            if (type == engine::MovementEventType::Complete) a->removeFromParent();
+        });
+    light->getAnimation()->play("fx_win_star_Light");
+}
+
+void CandyWinLayer::runChoice() {
+    CandyUserData* user = CandyUserData::sharedUserData();
+    CandySoundController* sound = CandySoundController::shareSoundController();
+    engine::Node* scene = gameScene_;
+    if (choice == 1 || choice == 2) {
+        CandyLevelBridge::hideBoardMask(scene);
+        CandyLevelBridge::emptyEffectPool();
+        playClick();
+        if (choice == 1 && user->currentLevel + 1 < maxLevel()) user->currentLevel += 1;
+        removeFromParent();
+        OpJni::hiddenNativeAd();
+        CandyConfigData::isShowGiftLayer = true;
+        CandyConfigData::isShowGameOrLevel = false;
+        CandyLevelBridge::leaveLevel();
+        sound->backgroundSound(choice == 1 ? 101 : 102, true);
+    } else if (choice == 3) {
+        OpJni::hiddenNativeAd();
+        CandyLevelBridge::hideBoardMask(scene);
+        CandyLevelBridge::emptyEffectPool();
+        playClick();
+        removeFromParent();
+        CandyConfigData::isShowGiftLayer = false;
+        CandyConfigData::isShowGameOrLevel = false;
+        CandyLevelBridge::leaveLevel();
+        sound->backgroundSound(101, true);
+    }
+}
+
+void CandyWinLayer::onExit() {
+    if (musicWasOn) engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+    CandySoundController::shareSoundController()->backgroundSound(101, true);
+    CandyUIWindow::onExit();
+}

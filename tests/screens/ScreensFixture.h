@@ -1,0 +1,208 @@
+#pragma once
+// A level scene for driving the windows: a running scene holding a stand-in game scene layer
+// (tag 963855) with a stand-in level-play layer (tag 963853), the level operations the windows
+// call recorded instead of run, a fresh save folder, the screens' fixture asset tree (small
+// layouts with every widget the windows use), a recording audio back end and the simulated host.
+// Touches are real: queued on the Director at a widget's world position, one frame step each.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/CandyConfigData.h"
+#include "data/CandyLevelData.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/ui/LayoutAnimationManager.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Widget.h"
+#include "host/CandySimulatedHost.h"
+#include "host/OpJni.h"
+#include "profile/CandyUserData.h"
+#include "screens/CandyLevelBridge.h"
+#include "screens/CandyUIWindow.h"
+#include "shell/CandySoundController.h"
+
+class ScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Director* d = engine::Director::getInstance();
+        d->reset();
+        d->setFrameSize(720, 1280);
+        d->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
+        char dir[] = "/tmp/candy-screens-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        saveDir = dir;
+        engine::setLogQuiet(true);
+        engine::setLogSink([this](const std::string& l) { logLines.push_back(l); });
+        CandyUserData::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::getInstance()->setWritablePath(saveDir);
+        engine::FileUtils::getInstance()->setAssetRoot(std::string(CANDY_FIXTURE_DIR) + "/screens");
+        engine::ui::LayoutReader::getInstance()->purge();
+        engine::ui::LayoutAnimationManager::getInstance()->releaseActions();
+        CandyConfigData::destroyInstance();
+        CandyConfigData::SharedConfigData();
+        CandyConfigData::isShowGameOrLevel = true;
+        CandyConfigData::isShowGiftLayer = false;
+
+        auto backend = std::make_unique<engine::RecordingAudioBackend>();
+        audio = backend.get();
+        engine::AudioEngine::getInstance()->setBackend(std::move(backend));
+        CandySoundController::destroyInstance();
+        CandySoundController::m_bgmId = 0;
+        // Far apart in time, so the restart throttle never swallows a sound.
+        CandySoundController::setClock([this] { return clockMs += 1000; });
+        CandySoundController::shareSoundController()->InitSoundData("FileJSON/audio.json");
+
+        OpJni::_isVideoReady = false;
+        OpJni::_coinsReward = 0;
+        CandySimulatedHost::getInstance()->reset();
+        CandySimulatedHost::getInstance()->setExitOnBack(false);
+
+        CandyUserData::sharedUserData()->currentLevel = 4;
+        CandyLevelData::getInstance()->levelType = 1;
+        setGold(50);
+
+        recordLevelCalls();
+        scene = engine::Scene::create();
+        sceneRef = scene;
+        gameScene = engine::Layer::create();
+        scene->addChild(gameScene, 0, CandyLevelBridge::kGameSceneTag);
+        gameLayer = engine::Layer::create();
+        gameScene->addChild(gameLayer, 0, CandyLevelBridge::kGameLayerTag);
+        d->runWithScene(scene);
+        step();
+    }
+
+    void TearDown() override {
+        engine::Director::getInstance()->reset();
+        sceneRef = nullptr;
+        CandyLevelBridge::reset();
+        OpJni::setRevivalHandler(nullptr);
+        OpJni::setRewardLayerFactory(nullptr);
+        CandySoundController::setClock({});
+        CandySoundController::destroyInstance();
+        engine::AudioEngine::getInstance()->setBackend(nullptr);
+        CandyUserData::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        CandyConfigData::destroyInstance();
+        engine::setLogSink({});
+        engine::setLogQuiet(false);
+        std::error_code ec;
+        std::filesystem::remove_all(saveDir, ec);
+    }
+
+    // The level operations, recorded as "name" (the leaving scene is a plain empty scene).
+    void recordLevelCalls() {
+        CandyLevelBridge::Ops& ops = CandyLevelBridge::ops();
+        ops.resumeGame = [this](engine::Node* n) {
+            EXPECT_EQ(n, gameScene);
+            calls.push_back("resumeGame");
+        };
+        ops.gameResurrection = [this](engine::Node* n) {
+            EXPECT_EQ(n, gameLayer);
+            calls.push_back("GameResurrection");
+        };
+        ops.toWinlayer = [this](engine::Node* n) {
+            EXPECT_EQ(n, gameLayer);
+            calls.push_back("toWinlayer");
+        };
+        ops.hideBoardMask = [this](engine::Node*) { calls.push_back("hideMask"); };
+        ops.emptyEffectPool = [this] { calls.push_back("deleteArmature"); };
+        ops.propKind = [this](engine::Node* n) { return n == propButton ? propKind : 0; };
+        ops.updatePropCnt = [this](engine::Node*, int delta) { calls.push_back("updatePropCnt " + std::to_string(delta)); };
+        ops.refreshLevelSelectGold = [this](engine::Node*) { calls.push_back("refreshGoldLable"); };
+        ops.leaveLevelScene = [this] {
+            calls.push_back("loading");
+            return engine::Scene::create();
+        };
+    }
+
+    // Puts the level scene back after a choice replaced it.
+    void backToLevel() {
+        engine::Director::getInstance()->step();
+        if (engine::Director::getInstance()->getRunningScene() != scene) {
+            engine::Director::getInstance()->replaceScene(scene);
+            engine::Director::getInstance()->step();
+        }
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) engine::Director::getInstance()->step();
+    }
+    void seconds(float s) { step(static_cast<int>(s * 60 + 0.5f)); }
+
+    engine::ui::Widget* widget(CandyUIWindow* w, const std::string& name) {
+        engine::ui::Widget* found = w->getWidget(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    engine::Vec2 at(CandyUIWindow* w, const std::string& name) {
+        engine::ui::Widget* found = widget(w, name);
+        return found ? found->getWorldPosition() : engine::Vec2(-100, -100);
+    }
+    // Finger down and up on a widget, one frame each.
+    void tap(CandyUIWindow* w, const std::string& name) {
+        const engine::Vec2 p = at(w, name);
+        engine::Director::getInstance()->queueTouch(engine::TouchPhase::Began, p);
+        step();
+        engine::Director::getInstance()->queueTouch(engine::TouchPhase::Ended, p);
+        step();
+    }
+    // A tap, then the frames the press protocol and the layout's 6-frame "Remove" take.
+    void press(CandyUIWindow* w, const std::string& name) {
+        tap(w, name);
+        step(6 + 8);
+    }
+    // Adds a window where its opener would and lets "Add" finish.
+    template <class T>
+    T* open(T* window, engine::Node* parent, int z, int tag = engine::kInvalidTag) {
+        parent->addChild(window, z, tag);
+        step(10);
+        return window;
+    }
+
+    void setGold(int coins) {
+        engine::UserDefault::getInstance()->setIntegerForKey("USER_GOLD", coins);
+    }
+    int gold() { return engine::UserDefault::getInstance()->getIntegerForKey("USER_GOLD", 0); }
+    int intKey(const char* key, int def = 0) { return engine::UserDefault::getInstance()->getIntegerForKey(key, def); }
+
+    int effectCount(const std::string& sound) const {
+        int n = 0;
+        for (const std::string& c : audio->calls)
+            if (c == "effect:music/" + sound + ".wav") ++n;
+        return n;
+    }
+    int hostCallCount(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& c : CandySimulatedHost::getInstance()->getCalls())
+            if (c.rfind(prefix, 0) == 0) ++n;
+        return n;
+    }
+    int count(const std::string& call) const {
+        int n = 0;
+        for (const std::string& c : calls)
+            if (c == call) ++n;
+        return n;
+    }
+
+    std::string saveDir;
+    std::vector<std::string> logLines;
+    std::vector<std::string> calls;
+    engine::RecordingAudioBackend* audio = nullptr;
+    long clockMs = 0;
+    engine::Scene* scene = nullptr;
+    engine::RefPtr<engine::Scene> sceneRef;  // kept across the scene changes a choice makes
+    engine::Layer* gameScene = nullptr;
+    engine::Layer* gameLayer = nullptr;
+    engine::Node* propButton = nullptr;
+    int propKind = 0;
+};
