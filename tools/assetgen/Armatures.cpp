@@ -106,9 +106,11 @@ struct Look {
 
 bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-Look lookFor(const std::string& key, const std::string& name) {
+// Plain colours are told by their piece key ("A".."F"); cell and overlay keys are another
+// alphabet and never name a colour.
+Look lookFor(const std::string& key, const std::string& name, bool piece) {
     Look l;
-    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'F' && has(name, "Candy_")) {
+    if (piece && key.size() == 1 && key[0] >= 'A' && key[0] <= 'F') {
         l.colour = key[0] - 'A';
         return l;
     }
@@ -132,7 +134,7 @@ Look lookFor(const std::string& key, const std::string& name) {
             return l;
         }
     // A plain colour named by its last letter (Candy_A .. Candy_F) under another key.
-    if (name.size() > 2 && name[name.size() - 2] == '_' && name.back() >= 'A' && name.back() <= 'F') {
+    if (piece && name.size() > 2 && name[name.size() - 2] == '_' && name.back() >= 'A' && name.back() <= 'F') {
         l.colour = name.back() - 'A';
         return l;
     }
@@ -601,12 +603,12 @@ void generateArmatures(const std::string& out, const Content& content) {
     for (auto& r : content.pieces) {
         if (r.key == "Z" || !usable(r)) continue;
         std::string dir = dirOf(r.armatureFile);
-        save(r.armatureFile, pieceArmature(r.armatureName, dir, out, lookFor(r.key, r.armatureName)));
+        save(r.armatureFile, pieceArmature(r.armatureName, dir, out, lookFor(r.key, r.armatureName, true)));
     }
     for (auto& r : content.cells)
-        if (usable(r)) save(r.armatureFile, layerArmature(r.armatureName, dirOf(r.armatureFile), out, lookFor(r.key, r.armatureName), false));
+        if (usable(r)) save(r.armatureFile, layerArmature(r.armatureName, dirOf(r.armatureFile), out, lookFor(r.key, r.armatureName, false), false));
     for (auto& r : content.overlays)
-        if (usable(r)) save(r.armatureFile, layerArmature(r.armatureName, dirOf(r.armatureFile), out, lookFor(r.key, r.armatureName), true));
+        if (usable(r)) save(r.armatureFile, layerArmature(r.armatureName, dirOf(r.armatureFile), out, lookFor(r.key, r.armatureName, false), true));
     // Actions and effects: known skeletons by name; the action table decides the file.
     std::string meteorFile = "Effects/fx_liuxing/fx_liuxing.ExportJson", ballFile = "Effects/fx_caiqiuBoom/fx_caiqiuBoom.ExportJson",
                 bombFile = "Effects/fx_zhadan/fx_zhadan.ExportJson", timeFile = "Effects/fx_jiashi/fx_jiashi.ExportJson";

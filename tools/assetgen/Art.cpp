@@ -56,8 +56,8 @@ void drawPiece(Canvas& c, int index, Vec p, float size) {
     Color base = pieceColor(index);
     switch (((index % 6) + 6) % 6) {
         case 0: {  // red drop
-            float r = h * 0.66f;
-            Vec b(p.x, p.y + h * 0.3f);
+            float r = h * 0.7f;
+            Vec b(p.x, p.y + h * 0.27f);
             Sdf drop = unite(circle(b, r), rounded(polygon({{p.x, p.y - h * 0.95f}, {b.x + r * 0.93f, b.y - r * 0.35f},
                                                              {b.x - r * 0.93f, b.y - r * 0.35f}}),
                                                     1));
@@ -76,7 +76,7 @@ void drawPiece(Canvas& c, int index, Vec p, float size) {
             break;
         }
         case 3: {  // green leaf
-            float r = h * 1.05f;
+            float r = h * 1.18f;
             Sdf leaf = rotate(intersect(circle({p.x - r * 0.42f, p.y}, r * 0.85f), circle({p.x + r * 0.42f, p.y}, r * 0.85f)),
                               p, 45);
             c.glossy(rounded(leaf, 1), base, top, bottom);

@@ -9,6 +9,7 @@
 
 #include "Armatures.h"
 #include "Content.h"
+#include "Layouts.h"
 #include "Pictures.h"
 #include "Sheet.h"
 #include "Sounds.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     lap("pictures");
     assetgen::generateArmatures(out, content);
     lap("animations");
+    assetgen::generateLayouts(out);
+    lap("layouts");
     assetgen::generateSounds(out, content);
     lap("sounds");
     assetgen::Text::shutdown();
