@@ -16,7 +16,10 @@
 #include "engine/render/Backend.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
+#include "shell/CandyScreens.h"
+#include "shell/CandymajorScene.h"
 
 using namespace engine;
 
@@ -42,8 +45,12 @@ std::string defaultAssetDir(const char* argv0) {
 
 // The first scene of the run.
 Scene* firstScene(const CandyOptions& opt) {
-    if (opt.level > 0) return createBoardScene(opt.level);
-    return createDemoScene();
+    if (opt.demo) return createDemoScene();
+    if (opt.level > 0) {
+        CandyUserData::sharedUserData()->currentLevel = opt.level;
+        return CandyScreens::gameScene();
+    }
+    return CandymajorScene::scene(1);
 }
 
 }  // namespace
@@ -82,6 +89,7 @@ int main(int argc, char** argv) {
 
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
+    CandyScreens::gameScene = [] { return createBoardScene(CandyUserData::sharedUserData()->currentLevel); };
     CandyApplication app;
     CandyApplication::setFirstSceneFactory([&opt] { return firstScene(opt); });
     app.onSurfaceCreated(frame.width, frame.height);
