@@ -9,6 +9,8 @@
 #include "BoardScene.h"
 #include "DemoScene.h"
 #include "Options.h"
+#include "ScriptRunner.h"
+#include "StateDump.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -100,8 +102,19 @@ int main(int argc, char** argv) {
         });
     }
 
+    ScriptRunner script;
+    bool scripted = !opt.script.empty();
+    if (scripted && !script.load(opt.script, &error)) {
+        std::fprintf(stderr, "candy: %s\n", error.c_str());
+        director->reset();
+        return 2;
+    }
+
     long frameLimit = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? (long)(opt.seconds * 60 + 0.5) : -1);
-    if (opt.headless && frameLimit < 0) frameLimit = 60;
+    // A headless run without a limit: one second, or with a script until the script has run and
+    // the board rests (at most ten simulated minutes).
+    bool untilRest = opt.headless && frameLimit < 0 && scripted;
+    if (opt.headless && frameLimit < 0) frameLimit = scripted ? 60L * 600 : 60;
 
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
@@ -116,6 +129,10 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
+        if (scripted) {
+            script.onFrame();
+            if (untilRest && script.finished() && ScriptRunner::boardIdle()) break;
+        }
         director->step();
         if (window) {
             // Fixed steps at 60 per second; draw after each, wait for the next slot.
@@ -128,6 +145,14 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    if (!opt.dumpState.empty()) {
+        StateDumpOptions dump;
+        dump.seed = seed;
+        if (!writeStateDump(opt.dumpState, dump, &error)) {
+            std::fprintf(stderr, "candy: %s\n", error.c_str());
+            status = 1;
+        }
+    }
     if (!opt.snapshot.empty()) {
         offscreen = OffscreenBackend::create(720, (int)director->getWinSize().height);
         if (!offscreen) {
