@@ -165,6 +165,8 @@ void LevelTest::open(int level, const LevelFile& file) {
 void LevelTest::skipIntro() {
     for (int i = 0; i < 600 && !game->isStarted(); ++i) frames(1);
     ASSERT_TRUE(game->isStarted());
+    // The frame step starts with the next frame; the play mode opens to touches in its step.
+    frames(2);
 }
 
 void LevelTest::frames(int n) {
