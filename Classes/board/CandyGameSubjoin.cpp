@@ -41,14 +41,18 @@ void CandyGameSubjoin::SetMapLayer(CandyMapLayer* b) {
 
 void CandyGameSubjoin::RemoveSubjoin() {
     isRemoveing = true;
-    if (skeleton) {
-        skeleton->getAnimation()->play(kind.animName + "_Remove");
+    const bool played = skeleton && skeleton->getAnimation()->play(kind.animName + "_Remove");
+    if (played) {
         skeleton->getAnimation()->setFrameEventCallFunc(
             [this](engine::Bone*, const std::string& event, int, int) { onFrameEvent(event); });
     }
     CandySoundController::shareSoundController()->effectSound(kind.removeSound.c_str());
-    // Without a skeleton no frame event can come; decide at once so the board does not wait.
-    if (!skeleton) onFrameEvent("");
+    if (!played) {
+        // No removal animation, so no frame event will come: decide at once, and let the pool
+        // take the overlay off the screen at its next step.
+        if (skeleton) skeleton->getAnimation()->stop();
+        onFrameEvent("");
+    }
 }
 
 void CandyGameSubjoin::onFrameEvent(const std::string&) {

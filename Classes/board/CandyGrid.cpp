@@ -189,18 +189,18 @@ void CandyGrid::createCorner(int r, int c) {
 
 void CandyGrid::RemoveGrid() {
     isRemoveing = true;
-    if (skeleton) skeleton->getAnimation()->play(kind.animName + "_Remove");
+    const bool played = skeleton && skeleton->getAnimation()->play(kind.animName + "_Remove");
     if (board) board->RemoveGrid(this);
-    if (skeleton) {
+    if (played) {
         skeleton->getAnimation()->setMovementEventCallFunc(
             [this](engine::Armature*, engine::MovementEventType, const std::string&) {
                 movementCallback();
             });
     }
     CandySoundController::shareSoundController()->effectSound(kind.removeSound.c_str());
-    // A hittable kind without a skeleton breaks the content rules; finish at once rather than
-    // leave the board waiting for an animation that never comes.
-    if (!skeleton) movementCallback();
+    // A hittable kind without its removal animation breaks the content rules; finish at once
+    // rather than leave the board waiting for an event that never comes.
+    if (!played) movementCallback();
 }
 
 void CandyGrid::movementCallback() {
@@ -220,11 +220,10 @@ void CandyGrid::movementCallback() {
 void CandyGrid::recoverToNormal() {
     if (isRemoveing) return;
     isRemoveing = true;
-    if (!skeleton) {
+    if (!skeleton || !skeleton->getAnimation()->play(kind.animName + "_Static")) {
         recoverToMovementCallback();
         return;
     }
-    skeleton->getAnimation()->play(kind.animName + "_Static");
     skeleton->getAnimation()->setMovementEventCallFunc(
         [this](engine::Armature*, engine::MovementEventType, const std::string&) {
             recoverToMovementCallback();

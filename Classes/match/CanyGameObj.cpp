@@ -58,8 +58,8 @@ CanyGameObj::~CanyGameObj() {
     }
 }
 
-void CanyGameObj::playSkeleton(const std::string& suffix) {
-    if (skeleton) skeleton->getAnimation()->play(kindRecord.animName + suffix);
+bool CanyGameObj::playSkeleton(const std::string& suffix) {
+    return skeleton && skeleton->getAnimation()->play(kindRecord.animName + suffix);
 }
 
 void CanyGameObj::chooseRandomKind(std::string& kindKey) {
@@ -328,19 +328,21 @@ void CanyGameObj::RemoveObjAction(engine::Node*) {
         removeFromParent();
         return;
     }
+    bool played = false;
     if (caiqiuxiaochu == 5) {
         if (skeleton) skeleton->getAnimation()->stop();
         stopAllActions();
         setZOrder(1200000);
-        playSkeleton("_Remove2");
+        played = playSkeleton("_Remove2");
     } else {
         if (mapLayer) mapLayer->showRemove(this);
         if (skeleton) skeleton->getAnimation()->stop();
         stopAllActions();
         if (skeleton) skeleton->setVisible(false);
-        playSkeleton("_Remove");
+        played = playSkeleton("_Remove");
     }
-    if (!skeleton) {
+    if (!played) {
+        // No removal animation to wait for (missing skeleton or movement): finish now.
         endOfRemoval();
         return;
     }

@@ -104,7 +104,7 @@ public:
     CANDY_PROPERTY(int, caiqiuxiaochu, getcaiqiuxiaochu, setcaiqiuxiaochu)
 
 private:
-    void playSkeleton(const std::string& suffix);
+    bool playSkeleton(const std::string& suffix);
     void chooseRandomKind(std::string& kindKey);
     void drawRandomAction();
     void applyGift();

@@ -121,8 +121,14 @@ void LabelTTF::setVerticalAlignment(TextVAlignment a) {
 void LabelTTF::rebuild() {
     if (texture_) texture_->release();
     texture_ = nullptr;
-    const int boxW = (int)std::lround(std::max(0.0f, dimensions_.width));
-    const int boxH = (int)std::lround(std::max(0.0f, dimensions_.height));
+    // Pictures beyond these sizes are content mistakes; clamp them rather than exhaust memory.
+    constexpr float kMaxSide = 4096, kMaxFont = 512;
+    if (!(fontSize_ >= 1 && fontSize_ <= kMaxFont)) {
+        log("label \"%s\": font size %g out of 1..%g, clamped", text_.c_str(), fontSize_, kMaxFont);
+        fontSize_ = fontSize_ > kMaxFont ? kMaxFont : 1;
+    }
+    const int boxW = (int)std::lround(std::min(kMaxSide, std::max(0.0f, dimensions_.width)));
+    const int boxH = (int)std::lround(std::min(kMaxSide, std::max(0.0f, dimensions_.height)));
     TTF_Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(fontSize_));
     if (!font || text_.empty()) {
         setContentSize(Size((float)boxW, (float)boxH));
@@ -142,8 +148,8 @@ void LabelTTF::rebuild() {
     int textW = 0;
     for (auto& l : lines) textW = std::max(textW, textWidth(font, l));
     const int textH = skip * (int)lines.size();
-    const int W = boxW > 0 ? boxW : std::max(1, textW);
-    const int H = boxH > 0 ? boxH : std::max(1, textH);
+    const int W = boxW > 0 ? boxW : std::min((int)kMaxSide, std::max(1, textW));
+    const int H = boxH > 0 ? boxH : std::min((int)kMaxSide, std::max(1, textH));
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) {
         log("label \"%s\": cannot make its picture (%s)", text_.c_str(), SDL_GetError());

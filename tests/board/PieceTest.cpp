@@ -132,3 +132,24 @@ TEST_F(BoardTest, ScoreColourPacksRedGreenBlue) {
     EXPECT_EQ(at(0, 0)->getScoreColor(), 255u | (0u << 8) | (10u << 16));  // "255;0;10"
     EXPECT_EQ(at(0, 1)->getScoreColor(), 0xFFFFFFu);                        // "255;0"
 }
+
+TEST_F(BoardTest, CompoundAndClaimedPiecesSkipTheRemovalEffect) {
+    build(1, LevelSpec({"A B C"}));
+    engine::RefPtr<CanyGameObj> merged = at(0, 0);
+    engine::RefPtr<CanyGameObj> claimed = at(0, 2);
+    merged->setIsCompound(true);  // its kind turns into nothing after a compound removal
+    claimed->setcaiqiuxiaochu(5);
+    merged->RemoveObj(SKILL_NONE);
+    claimed->RemoveObj(SKILL_NONE);
+    frames(1);
+    EXPECT_EQ(at(0, 0), nullptr);
+    EXPECT_EQ(merged->getParent(), nullptr);  // gone at once, no animation
+    EXPECT_EQ(claimed->getParent(), board);
+    EXPECT_EQ(claimed->getZOrder(), 1200000);
+    EXPECT_EQ(claimed->getSkeleton()->getAnimation()->getCurrentMovementID(), "candyC_Remove2");
+    EXPECT_TRUE(claimed->getSkeleton()->isVisible());
+    EXPECT_EQ(board->getChildByTag(CandyMapLayer::kRemoveEffectTag), nullptr);
+    frames(18);
+    EXPECT_EQ(at(0, 2), nullptr);
+    EXPECT_EQ(events.removedPieces.size(), 2u);
+}

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "level/CandyPropsSprite.h"
+
+namespace {
+
+using engine::UserDefault;
+
+class PropsSpriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/candy-props-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        UserDefault::destroyInstance();
+        engine::FileUtils::getInstance()->setWritablePath(dir);
+        for (int id = 1; id <= 4; ++id) store()->setIntegerForKey("PRO_" + std::to_string(id) + "_CONT", 2);
+    }
+    void TearDown() override {
+        UserDefault::destroyInstance();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    UserDefault* store() { return UserDefault::getInstance(); }
+    std::string dir;
+};
+
+TEST_F(PropsSpriteTest, KindsTwoAndThreeUseEachOthersStockKeys) {
+    struct Case {
+        int kind;
+        const char* key;
+    } cases[] = {{1, "PRO_1_CONT"}, {2, "PRO_3_CONT"}, {3, "PRO_2_CONT"}, {4, "PRO_4_CONT"}};
+    for (const Case& c : cases) {
+        engine::RefPtr<CandyPropsSprite> b(CandyPropsSprite::create(c.kind));
+        EXPECT_EQ(b->stockKey(), c.key);
+        EXPECT_EQ(b->getCountLabel()->getString(), "2");
+        b->updatePropCnt(-1);
+        EXPECT_EQ(store()->getIntegerForKey(c.key, -9), 1) << c.kind;
+    }
+    // Every key went down exactly once: no button touched another's stock.
+    for (int id = 1; id <= 4; ++id) EXPECT_EQ(store()->getIntegerForKey("PRO_" + std::to_string(id) + "_CONT"), 1);
+}
+
+TEST_F(PropsSpriteTest, LastUseShowsPlusAndPurchaseBringsBadgeBack) {
+    engine::RefPtr<CandyPropsSprite> hammer(CandyPropsSprite::create(1));
+    EXPECT_TRUE(hammer->getBadge()->isVisible());
+    EXPECT_FALSE(hammer->getPlus()->isVisible());
+    hammer->updatePropCnt(-1);
+    hammer->updatePropCnt(-1);
+    EXPECT_FALSE(hammer->getBadge()->isVisible());
+    EXPECT_TRUE(hammer->getPlus()->isVisible());
+    // A doubled drop cannot take the stock below zero.
+    hammer->updatePropCnt(-1);
+    EXPECT_EQ(store()->getIntegerForKey("PRO_1_CONT", -9), 0);
+    hammer->updatePropCnt(5);
+    EXPECT_TRUE(hammer->getBadge()->isVisible());
+    EXPECT_EQ(hammer->getCountLabel()->getString(), "5");
+}
+
+TEST_F(PropsSpriteTest, MissingKeyReadsZeroAndUnknownKindChangesNothing) {
+    UserDefault::destroyInstance();
+    std::system(("rm -rf '" + dir + "'/*").c_str());
+    engine::RefPtr<CandyPropsSprite> bottle(CandyPropsSprite::create(4));
+    EXPECT_EQ(bottle->getCountLabel()->getString(), "0");
+    EXPECT_TRUE(bottle->getPlus()->isVisible());
+
+    engine::RefPtr<CandyPropsSprite> odd(CandyPropsSprite::create(7));
+    EXPECT_EQ(odd->stockKey(), "");
+    odd->updatePropCnt(3);
+    for (int id = 1; id <= 4; ++id) EXPECT_EQ(store()->getIntegerForKey("PRO_" + std::to_string(id) + "_CONT"), 0);
+}
+
+TEST_F(PropsSpriteTest, SelectionDimsTheIcon) {
+    engine::RefPtr<CandyPropsSprite> b(CandyPropsSprite::create(2));
+    b->SelectMe();
+    EXPECT_EQ(b->getIcon()->getOpacity(), 100);
+    b->UnSelectMe();
+    EXPECT_EQ(b->getIcon()->getOpacity(), 255);
+    EXPECT_TRUE(b->canSelect());
+}
+
+}  // namespace
