@@ -24,6 +24,8 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
+#include "level/CandyLevelHooks.h"
+#include "level/CandyPropsSprite.h"
 #include "match/CandyMoveLogic.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
@@ -35,19 +37,7 @@ constexpr int kNoPosition = 100;
 // weights allow only run-forming pieces would otherwise never finish building).
 constexpr int kMaxResets = 64;
 
-CandyMapLayer::PropsButtonFactory& propsFactory() {
-    static CandyMapLayer::PropsButtonFactory f;
-    return f;
-}
-
-CandyMapLayer::TutorialQuery& tutorialQuery() {
-    static CandyMapLayer::TutorialQuery q;
-    return q;
-}
 }  // namespace
-
-void CandyMapLayer::setPropsButtonFactory(PropsButtonFactory f) { propsFactory() = std::move(f); }
-void CandyMapLayer::setTutorialQuery(TutorialQuery q) { tutorialQuery() = std::move(q); }
 
 CandyMapLayer* CandyMapLayer::create(int level) {
     auto* layer = new CandyMapLayer();
@@ -139,11 +129,9 @@ void CandyMapLayer::createPropsBar() {
     propsBar->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     propsBar->setPosition(win.width / 2, 60 / 2 + 140);
     addChild(propsBar, 10001, 11111);
-    if (!propsFactory()) return;
     const float xs[4] = {720 * 0.28f, 720 * 0.48f, 720 * 0.68f, 720 * 0.88f};
     for (int kind = 1; kind <= 4; ++kind) {
-        engine::Node* button = propsFactory()(kind);
-        if (!button) continue;
+        CandyPropsSprite* button = CandyPropsSprite::create(kind);
         button->setPosition(xs[kind - 1], 60 / 2 + 5);
         propsBar->addChild(button);
     }
@@ -244,7 +232,7 @@ void CandyMapLayer::placeGiftBalls(std::vector<int>& slots) {
     slots.assign(3, kNoPosition);
     CandyLevelData* data = CandyLevelData::getInstance();
     std::vector<bool> disabled(rows * cols, false);
-    if (tutorialQuery() && tutorialQuery()(level)) disabled = disabledPositions(level, rows, cols);
+    if (CandyLevelHooks::isHasToutorial(level)) disabled = disabledPositions(level, rows, cols);
     std::vector<int> candidates;
     for (int i = 0; i < rows * cols; ++i)
         if (data->pieces[i] == "@" && !disabled[i] && !cellMatrix[i]->getIsNull()) candidates.push_back(i);

@@ -77,13 +77,6 @@ public:
     engine::ClippingNode* getClipper() const { return clipper; }
     engine::Sprite* getBackground() const { return background; }
 
-    // Tool buttons come from the props bar's own class; until one is registered the bar is empty.
-    using PropsButtonFactory = std::function<engine::Node*(int kind)>;
-    static void setPropsButtonFactory(PropsButtonFactory f);
-    // Whether a level runs a tutorial (the tutorial manager answers once it exists).
-    using TutorialQuery = std::function<bool(int level)>;
-    static void setTutorialQuery(TutorialQuery q);
-
     // The matrices hold counted references: a piece, cell or overlay the board still points at
     // is never freed under it.
     std::vector<engine::RefPtr<CandyGrid>> cellMatrix;

@@ -1,8 +1,12 @@
 #include "screens/CandyLevelBridge.h"
 
+#include "board/CandyMapLayer.h"
+#include "board/MyArmaturePool.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Scene.h"
+#include "level/CandyPropsSprite.h"
 
 CandyLevelBridge::Ops& CandyLevelBridge::ops() {
     static Ops current = defaults();
@@ -11,6 +15,20 @@ CandyLevelBridge::Ops& CandyLevelBridge::ops() {
 
 CandyLevelBridge::Ops CandyLevelBridge::defaults() {
     Ops o;
+    o.hideBoardMask = [](engine::Node* gameScene) {
+        for (engine::Node* child : gameScene->getChildren()) {
+            auto* board = dynamic_cast<CandyMapLayer*>(child);
+            if (board && board->getClipper()) board->getClipper()->setVisible(false);
+        }
+    };
+    o.emptyEffectPool = [] { MyArmaturePool::SharedArmaturePool()->deleteArmature(); };
+    o.propKind = [](engine::Node* button) {
+        auto* prop = dynamic_cast<CandyPropsSprite*>(button);
+        return prop ? prop->getPropsSpriteType() : 0;
+    };
+    o.updatePropCnt = [](engine::Node* button, int delta) {
+        if (auto* prop = dynamic_cast<CandyPropsSprite*>(button)) prop->updatePropCnt(delta);
+    };
     return o;
 }
 

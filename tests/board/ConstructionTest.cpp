@@ -5,6 +5,7 @@
 #include "board/CandyGrid.h"
 #include "data/CandyConfigData.h"
 #include "engine/core/Director.h"
+#include "level/CandyLevelHooks.h"
 #include "match/CanyGameObj.h"
 
 TEST_F(BoardTest, PositionsFollowTheEightColumnLayout) {
@@ -181,4 +182,25 @@ TEST_F(BoardTest, GiftSpecialsGoToPiecesOfTheGiftColour) {
     EXPECT_EQ(CandyConfigData::GameGiftCount, 0);
     EXPECT_FALSE(CandyConfigData::GameCanGift);
     EXPECT_FALSE(CandyConfigData::GameInitGiftFinish);
+}
+
+TEST_F(BoardTest, GiftColourBallsAvoidPositionsTheTutorialDisables) {
+    CandyLevelHooks::ops().isHasToutorial = [](int level) { return level == 8; };
+    writeAsset("FileJSON/tutorial_0008.json", R"({"steps":[{"disabledGemsArray":["01x", "xx0"]}]})");
+    CandyConfigData::GameCanGift = true;
+    CandyConfigData::GameGiftSkillType = 4;
+    CandyConfigData::GameGiftCount = 3;
+    build(8, LevelSpec({"@ @ @", "@ @ @"}).withSpawn({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}}));
+    CandyLevelHooks::reset();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const bool open = (r == 0 && c == 2) || (r == 1 && c < 2);
+            if (!open) {
+                EXPECT_NE(at(r, c)->getKey(), "N") << r << "," << c;
+            }
+        }
+    int balls = 0;
+    for (auto& p : board->pieceMatrix) balls += p->getKey() == "N";
+    EXPECT_GE(balls, 1);
+    EXPECT_EQ(balls, 3 - CandyConfigData::GameGiftCount);  // each placed ball uses one gift
 }

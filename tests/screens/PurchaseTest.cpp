@@ -4,7 +4,10 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/Label.h"
+#include "level/CandyLevelHooks.h"
+#include "level/CandyPropsSprite.h"
 #include "screens/CandyBuyToolLayer.h"
+#include "screens/CandyScreens.h"
 #include "screens/CandyVideoAndOffer.h"
 
 namespace {
@@ -115,6 +118,43 @@ TEST_F(PurchaseTest, AKindOutsideTheBarKeepsTheLayoutPictureAndCannotCrash) {
     EXPECT_EQ(dynamic_cast<engine::ui::ImageView*>(widget(w, "item_a"))->getTexturePath(), "");
     EXPECT_EQ(CandyBuyToolLayer::stockIdForKind(7), 0);
     EXPECT_EQ(CandyBuyToolLayer::chargedPrice(7), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the game's own wiring: the level asks for the screen, the real props-bar button
+// gives the kind and takes the bought tool.
+TEST_F(PurchaseTest, TheLevelsScreenHookSellsForARealPropsButton) {
+    CandyScreens::install();
+    CandyLevelBridge::ops().propKind = CandyLevelBridge::defaults().propKind;
+    CandyLevelBridge::ops().updatePropCnt = CandyLevelBridge::defaults().updatePropCnt;
+    engine::UserDefault::getInstance()->setIntegerForKey("PRO_3_CONT", 0);
+    engine::UserDefault::getInstance()->setIntegerForKey("PRO_2_CONT", 5);
+    setGold(40);
+    CandyPropsSprite* shovel = CandyPropsSprite::create(2);
+    gameScene->addChild(shovel);
+    engine::Node* screen = CandyLevelHooks::createScreen(CandyLevelHooks::Screen::BuyTool, gameScene, shovel);
+    auto* w = dynamic_cast<CandyBuyToolLayer*>(screen);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getKind(), 2);
+    EXPECT_EQ(w->getGameScene(), gameScene);
+    open(w, gameScene, CandyBuyToolLayer::kZOrder, CandyBuyToolLayer::kTag);
+    press(w, "reborn_btn_buy");
+    EXPECT_EQ(gold(), 0);
+    EXPECT_EQ(intKey("PRO_3_CONT"), 1);
+    EXPECT_EQ(intKey("PRO_2_CONT"), 5);
+    EXPECT_EQ(calls, std::vector<std::string>{"resumeGame"});
+
+    const CandyLevelHooks::Screen others[] = {CandyLevelHooks::Screen::Win, CandyLevelHooks::Screen::Lose,
+                                              CandyLevelHooks::Screen::Resurrection, CandyLevelHooks::Screen::FiveStar,
+                                              CandyLevelHooks::Screen::Suspend};
+    for (CandyLevelHooks::Screen s : others) {
+        engine::Node* n = CandyLevelHooks::createScreen(s, gameScene, nullptr);
+        EXPECT_NE(dynamic_cast<CandyUIWindow*>(n), nullptr) << static_cast<int>(s);
+    }
+    CandyLevelHooks::reset();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "engine/ui/Widget.h"
 #include "host/CandySimulatedHost.h"
 #include "host/OpJni.h"
+#include "level/CandyLevelHooks.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyUIWindow.h"
@@ -58,8 +59,12 @@ protected:
         engine::AudioEngine::getInstance()->setBackend(std::move(backend));
         CandySoundController::destroyInstance();
         CandySoundController::m_bgmId = 0;
-        // Far apart in time, so the restart throttle never swallows a sound.
-        CandySoundController::setClock([this] { return clockMs += 1000; });
+        // Far apart in time, so the restart throttle never swallows a sound. The throttle remembers
+        // plays for the whole process, so the clock never runs back between tests either.
+        CandySoundController::setClock([] {
+            static long ms = 0;
+            return ms += 1000;
+        });
         CandySoundController::shareSoundController()->InitSoundData("FileJSON/audio.json");
 
         OpJni::_isVideoReady = false;
@@ -86,6 +91,7 @@ protected:
         engine::Director::getInstance()->reset();
         sceneRef = nullptr;
         CandyLevelBridge::reset();
+        CandyLevelHooks::reset();
         OpJni::setRevivalHandler(nullptr);
         OpJni::setRewardLayerFactory(nullptr);
         CandySoundController::setClock({});
@@ -198,7 +204,6 @@ protected:
     std::vector<std::string> logLines;
     std::vector<std::string> calls;
     engine::RecordingAudioBackend* audio = nullptr;
-    long clockMs = 0;
     engine::Scene* scene = nullptr;
     engine::RefPtr<engine::Scene> sceneRef;  // kept across the scene changes a choice makes
     engine::Layer* gameScene = nullptr;
