@@ -5,6 +5,10 @@
 #include "board/CandyMapLayer.h"
 #include "board/CandyMapLayerTools.h"
 #include "board/MyArmaturePool.h"
+#include "data/ActionData.h"
+#include "data/CandyGameObjData.h"
+#include "data/CandyGameSubjoinData.h"
+#include "data/CandyGridData.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
@@ -28,6 +32,13 @@ CandyGameScene* CandyGameScene::create() {
 }
 
 engine::Scene* CandyGameScene::createScene(int level) {
+    // The main menu loads the record tables; a level opened directly (--level N) loads them here.
+    if (CandyGridData::SharedGridData()->GetGridData().empty()) {
+        CandyGridData::SharedGridData()->initData();
+        CandyGameObjData::SharedGameObjData()->initData();
+        CandyGameSubjoinData::SharedGameSubjoinData()->initData();
+        ActionData::SharedActionData()->initData();
+    }
     CandyUserData::sharedUserData()->currentLevel = level;
     engine::Scene* scene = engine::Scene::create();
     CandyGameScene* layer = create();

@@ -28,7 +28,8 @@ public:
 
     // Builds the layer for the profile's currentLevel.
     static CandyGameScene* create();
-    // Sets the profile's currentLevel to `level` and wraps a new layer in a new scene.
+    // Sets the profile's currentLevel to `level` and wraps a new layer in a new scene (loading
+    // the record tables first when nothing has loaded them yet).
     static engine::Scene* createScene(int level);
 
     bool init();
