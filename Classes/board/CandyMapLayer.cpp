@@ -24,6 +24,9 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/input/Touch.h"
+#include "match/CandyTutorialGate.h"
 #include "level/CandyLevelHooks.h"
 #include "level/CandyPropsSprite.h"
 #include "match/CandyMoveLogic.h"
@@ -494,3 +497,91 @@ void CandyMapLayer::showRemove(CanyGameObj* piece) {
 }
 
 void CandyMapLayer::upState(float) { MyArmaturePool::SharedArmaturePool()->upstate(); }
+
+// ---- board loop and input -----------------------------------------------------------------
+
+namespace {
+CandyMapLayer::ToolBarHooks& toolBarHooks() {
+    static CandyMapLayer::ToolBarHooks hooks;
+    return hooks;
+}
+constexpr int kDragIconTag = 500;
+constexpr int kDragIconZ = 10002;
+constexpr int kBuyToolTag = 5566;
+const engine::Vec2 kDragIconOffset(0, 50);
+const engine::Vec2 kAimOffset(0, -20);
+}  // namespace
+
+void CandyMapLayer::setToolBarHooks(ToolBarHooks hooks) { toolBarHooks() = std::move(hooks); }
+
+void CandyMapLayer::update(float dt) {
+    if (moveLogic && !(removeLogic && removeLogic->getIsReshuffling())) moveLogic->CheckMove();
+    if (removeLogic) removeLogic->update(dt);
+    upState(dt);
+}
+
+bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
+    touchAccepted = removeLogic ? removeLogic->TouchBegan(touch) : false;
+    if (!touchAccepted) return false;
+    if (!propsBar) return touchAccepted;
+    const engine::Vec2 p = touch->getLocation();
+    const engine::Size v = engine::Director::getInstance()->getVisibleSize();
+    const std::vector<engine::Node*> buttons = propsBar->getChildren();
+    for (engine::Node* node : buttons) {
+        auto* b = dynamic_cast<CandyPropsSprite*>(node);
+        if (!b) break;
+        const float w = b->getContentSize().width * b->getScale();
+        const float h = b->getContentSize().height * b->getScale() + 50;
+        const float left = propsBar->getPositionX() - propsBar->getContentSize().width / 2 + b->getPositionX() -
+                           b->getContentSize().width * b->getScale() / 2 + (v.width - 720) / 2;
+        const float bottom = b->getPositionY() + 30;
+        if (!engine::Rect(left, bottom, w, h).containsPoint(p)) continue;
+        if (!CandyTutorialGate::current()->isTutorialEnd()) return false;
+        if (busy) return false;
+        if (dragIcon) break;
+        selectedProp = b;
+        char key[32];
+        std::snprintf(key, sizeof key, "PRO_%d_CONT", b->getStockId());
+        if (engine::UserDefault::getInstance()->getIntegerForKey(key, 0) < 1) {
+            if (gameScene) gameScene->PauseGame();
+            engine::Node* host = getParent();
+            if (engine::Node* shop = CandyLevelHooks::createScreen(CandyLevelHooks::Screen::BuyTool, host, b)) {
+                if (host) host->addChild(shop, 10000, kBuyToolTag);
+            }
+            return false;
+        }
+        if (b->canSelect()) {
+            b->SelectMe();
+            dragIcon = engine::Sprite::create(CandyPropsSprite::pictureOfKind(b->getPropsSpriteType()));
+            dragIcon->setPosition(p + kDragIconOffset);
+            dragIcon->setScale(1);
+            addChild(dragIcon, kDragIconZ, kDragIconTag);
+        }
+        break;
+    }
+    return touchAccepted;
+}
+
+void CandyMapLayer::TouchMoved(engine::Touch* touch) {
+    if (!dragIcon) {
+        if (removeLogic) removeLogic->TouchMoved(touch);
+        return;
+    }
+    const engine::Vec2 p = touch->getLocation();
+    dragIcon->setPosition(p + kDragIconOffset);
+    if (toolBarHooks().moveSkill) toolBarHooks().moveSkill(this, p + kAimOffset, false);
+}
+
+void CandyMapLayer::TouchEnded(engine::Touch* touch) {
+    if (selectedProp && dragIcon) {
+        const engine::Vec2 p = touch->getLocation();
+        dragIcon->setPosition(p + kDragIconOffset);
+        if (toolBarHooks().moveSkill) toolBarHooks().moveSkill(this, p + kAimOffset, true);
+        if (auto* b = dynamic_cast<CandyPropsSprite*>(selectedProp)) b->UnSelectMe();
+        selectedProp = nullptr;
+        dragIcon->removeFromParent();
+        dragIcon = nullptr;
+        cancelGameObjchenk();
+    }
+    if (removeLogic) removeLogic->TouchEnded(touch);
+}

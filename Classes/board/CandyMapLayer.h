@@ -16,6 +16,7 @@ class CandyRemoveLogic;
 class CanyGameObj;
 namespace engine {
 class ClippingNode;
+class Touch;
 class Sprite;
 }
 
@@ -52,6 +53,23 @@ public:
     void showRemove(CanyGameObj* piece);
     // Advances the effect pool.
     void upState(float dt);
+
+    // ---- board loop and input -------------------------------------------------------------
+    // The game scene calls these: update once per frame (gravity unless reshuffling, the play
+    // mode's step, the effect pool), the touch calls for every touch it accepts.
+    void update(float dt) override;
+    bool TouchBegan(engine::Touch* touch);
+    void TouchMoved(engine::Touch* touch);
+    void TouchEnded(engine::Touch* touch);
+    engine::Node* getSelectedProp() const { return selectedProp; }
+    engine::Sprite* getDragIcon() const { return dragIcon; }
+    bool getTouchAccepted() const { return touchAccepted; }
+    // The carried tool's preview (drop false) and use (drop true) at a point; the tools install
+    // it. Without one a carried tool does nothing.
+    struct ToolBarHooks {
+        std::function<void(CandyMapLayer* board, const engine::Vec2& point, bool drop)> moveSkill;
+    };
+    static void setToolBarHooks(ToolBarHooks hooks);
 
     // Matrix access by position; null outside the board.
     CandyGrid* gridAt(int row, int col) const;

@@ -1,19 +1,58 @@
 #pragma once
-// Gravity and refill of one board: it knows the board and its speed; the falls and refills
-// themselves build on this.
+// Gravity and refill of one board. Once no removal is in progress it lets pieces fall straight
+// down their column, drops new random pieces in where a column is open to the top, slides pieces
+// diagonally into holes nothing can reach from above, and repeats on every frame until the board
+// is full and still. A piece's matrix cell changes when its fall starts, so every pass works on
+// the final arrangement while the animations catch up.
 #include "engine/scene/Node.h"
 
 class CandyMapLayer;
+class CanyGameObj;
 
 class CandyMoveLogic : public engine::Node {
 public:
+    static constexpr int kMoveTag = 100;
+
     static CandyMoveLogic* create(CandyMapLayer* layer);
     virtual void Init(CandyMapLayer* layer);
 
+    // The per-frame entry point.
+    void CheckMove();
+    void fillVacancies();
+    void fillVacanciesExisting();
+    void fillVacanciesExistingByCol(int col);
+    void fillVacanciesByCol(int col);
+    bool moveDownL(int row, int col);
+    bool moveDownR(int row, int col);
+    void checkNearby();
+    void fillVacanciesByNearby(int row, int col);
+    bool moveDownL2(int row, int col);
+    bool moveDownR2(int row, int col);
+    void createAndDropObjByPoint(int k, int startRow, int startCol, int row, int col);
+
+    // The cell is a barrier.
+    bool isNullGrid(int row, int col) const;
+    // The cell passes pieces down (cell, piece kind and overlay all let them fall).
+    bool isCanMoveDown(int row, int col) const;
+    // The piece runs a movement (tag 100).
+    bool isMove(const CanyGameObj* piece) const;
+    // The cell's overlay holds its piece but lets neighbours slide in beside it.
+    bool hasSideFill(int row, int col) const;
+
+    // Seconds a piece takes from its position down to the centre of (row, col).
+    float fallDuration(const CanyGameObj* piece, int row, int col) const;
+
     bool getLeftToRight() const { return leftToRight; }
     float getSpeedFactor() const { return speedFactor; }
+    bool getIsBusy() const { return isBusy; }
 
 protected:
+    bool isEmptyCell(int row, int col) const;
+    // Moves `piece` into (row, col) in the matrix and animates it there; `diagonal` picks the
+    // landing sound.
+    void dropTo(CanyGameObj* piece, int row, int col, bool diagonal);
+    bool slide(int row, int col, int dCol, bool thenCompactOwnColumn);
+
     bool isBusy = true;
     CandyMapLayer* mapLayer = nullptr;
     int cols = 0;

@@ -1,7 +1,34 @@
 #include "match/CandyMoveMode.h"
 
+#include <algorithm>
+
+#include "board/CandyGameSubjoin.h"
+#include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
-#include "engine/base/Ref.h"
+#include "engine/action/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/input/Touch.h"
+#include "match/CandyTutorialGate.h"
+#include "profile/CandyUserData.h"
+#include "shell/CandySoundController.h"
+
+namespace {
+void playSound(const std::string& key) {
+    CandySoundController::shareSoundController()->effectSound(key.c_str());
+}
+
+bool gameFinished() { return CandyUserData::sharedUserData()->getisGameFinished(); }
+
+CandyTutorialGate* tutorial() { return CandyTutorialGate::current(); }
+
+bool isLineSpecial(SkillType t) { return t == SKILL_H || t == SKILL_V || t == SKILL_HV; }
+
+engine::Action* tagged(engine::Action* a, int tag) {
+    a->setTag(tag);
+    return a;
+}
+}  // namespace
 
 CandyMoveMode* CandyMoveMode::create(CandyMapLayer* layer) {
     auto* m = engine::makeAutoreleased<CandyMoveMode>();
@@ -15,6 +42,173 @@ void CandyMoveMode::Init(CandyMapLayer* layer) {
     rows = layer ? layer->getRows() : 0;
     startTipsTimer();
 }
+
+// ---- state -------------------------------------------------------------------------------
+
+bool CandyMoveMode::isInMotion(const CanyGameObj* p) {
+    return p && (p->getActionByTag(kMoveTag) != nullptr || p->getIsMoveing());
+}
+
+bool CandyMoveMode::anyPieceInMotion() const {
+    if (!mapLayer) return false;
+    for (const auto& p : mapLayer->pieceMatrix)
+        if (isInMotion(p.get())) return true;
+    return false;
+}
+
+bool CandyMoveMode::anyPieceRemovingOrFalling() const {
+    if (!mapLayer) return false;
+    for (const auto& p : mapLayer->pieceMatrix)
+        if (p && (p->getIsRemoveing() || p->getIsMoveing())) return true;
+    return false;
+}
+
+bool CandyMoveMode::anyCellOrOverlayRemoving() const {
+    if (!mapLayer) return false;
+    for (const auto& g : mapLayer->cellMatrix)
+        if (g && g->getIsRemoveing()) return true;
+    for (const auto& s : mapLayer->overlayMatrix)
+        if (s && s->getIsRemoveing()) return true;
+    return false;
+}
+
+bool CandyMoveMode::isAtRest() const {
+    if (!mapLayer) return true;
+    for (const auto& p : mapLayer->pieceMatrix)
+        if (p && (isInMotion(p.get()) || p->getIsNeedRemove() || p->getIsRemoveing())) return false;
+    return !anyCellOrOverlayRemoving();
+}
+
+// ---- touches -----------------------------------------------------------------------------
+
+bool CandyMoveMode::TouchBegan(engine::Touch* touch) {
+    firstObj = nullptr;
+    secondObj = nullptr;
+    if (canTouch) {
+        CanyGameObj* p = ObjOfPoint(touch->getLocation());
+        firstObj = p;
+        isTouching = true;
+        if (p && !p->getIsEnabeled()) {
+            // The board declines the touch, so its end never arrives here: forget it now.
+            firstObj = nullptr;
+            isTouching = false;
+            return false;
+        }
+    }
+    return canTouch;
+}
+
+void CandyMoveMode::TouchMoved(engine::Touch* touch) {
+    CanyGameObj* first = firstObj.get();
+    if (!first || !canTouch) return;
+    const engine::Vec2 at = touch->getLocation();
+    const float x = first->getPositionX(), y = first->getPositionY();
+    const float w = first->getContentSize().width, h = first->getContentSize().height;
+    struct Side {
+        engine::Rect box;
+        int dRow, dCol;
+    };
+    const Side sides[4] = {
+        {engine::Rect(x - w / 2, y + h / 2, w, h), -1, 0},
+        {engine::Rect(x - w / 2, y - 3 * h / 2, w, h), 1, 0},
+        {engine::Rect(x - 3 * w / 2, y - h / 2, w, h), 0, -1},
+        {engine::Rect(x + w / 2, y - h / 2, w, h), 0, 1},
+    };
+    for (const Side& s : sides) {
+        if (!s.box.containsPoint(at)) continue;
+        const int r = first->getRow() + s.dRow, c = first->getCol() + s.dCol;
+        if (mapLayer && mapLayer->inBoard(r, c)) secondObj = mapLayer->pieceAt(r, c);
+        swapObj();
+        return;
+    }
+}
+
+void CandyMoveMode::TouchEnded(engine::Touch*) { isTouching = false; }
+
+// ---- swap --------------------------------------------------------------------------------
+
+void CandyMoveMode::exchange(CanyGameObj* a, CanyGameObj* b) {
+    const int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
+    engine::RefPtr<CanyGameObj> keepA(a), keepB(b);
+    mapLayer->setPieceAt(ar, ac, b);
+    mapLayer->setPieceAt(br, bc, a);
+    a->setRow(br);
+    a->setCol(bc);
+    b->setRow(ar);
+    b->setCol(ac);
+}
+
+void CandyMoveMode::swapObj() {
+    isBusy = true;
+    canTouch = false;
+    engine::RefPtr<CanyGameObj> a = firstObj, b = secondObj;
+    if (!a || !b || !mapLayer || !isCanMove(a.get()) || !isCanMove(b.get()) || !a->getIsEnabeled() ||
+        !b->getIsEnabeled())
+        return;
+    closeTipsTimer();
+    startTipsTimer();
+
+    const engine::Vec2 posA = a->getPosition(), posB = b->getPosition();
+    exchange(a.get(), b.get());
+    if (swapSkill(a.get(), b.get())) {
+        mapLayer->GameMove();
+        isTouching = false;
+        return;
+    }
+
+    std::vector<CanyGameObj*> ha, va, hb, vb;
+    getColChain(a.get(), ha);
+    getRowChain(a.get(), va);
+    getColChain(b.get(), hb);
+    getRowChain(b.get(), vb);
+    if (ha.size() < 3 && va.size() < 3 && hb.size() < 3 && vb.size() < 3) {
+        exchange(a.get(), b.get());
+        playSound("error");
+        a->runAction(tagged(engine::Sequence::create({engine::MoveTo::create(0.2f, posB),
+                                                      engine::MoveTo::create(0.2f, posA)}),
+                            kMoveTag));
+        b->runAction(tagged(engine::Sequence::create({engine::MoveTo::create(0.2f, posA),
+                                                      engine::MoveTo::create(0.2f, posB)}),
+                            kMoveTag));
+        return;
+    }
+    a->runAction(tagged(engine::MoveTo::create(0.2f, posB), kMoveTag));
+    b->runAction(tagged(engine::MoveTo::create(0.2f, posA), kMoveTag));
+    canTouch = false;
+    mapLayer->GameMove();
+    isTouching = false;
+}
+
+// ---- frame step --------------------------------------------------------------------------
+
+void CandyMoveMode::update(float) {
+    isBusy = anyPieceInMotion();
+    canTouch = !isBusy && !anyPieceRemovingOrFalling();
+    if (!isBusy && !anyCellOrOverlayRemoving()) {
+        CandyTutorialGate* gate = tutorial();
+        gate->setIsTimeToTutorial(canTouch);
+        CheckAndRemoveChain();
+        CheckStalemate();
+        if (gate->getIsTimeToTutorial() && !gate->isTutorialEnd() && gate->getIsContinueTutorial()) {
+            gate->setIsContinueTutorial(false);
+            gate->doTutorial();
+        } else if (!gate->isTutorialEnd() && gate->getIsContinueTutorial()) {
+            gate->resetGridsZOrder();
+        }
+    }
+    removeObj();
+    // A scan that has just started removals must not let the next frame's touch in.
+    if (canTouch && mapLayer) {
+        for (const auto& p : mapLayer->pieceMatrix)
+            if (p && (p->getIsNeedRemove() || p->getIsRemoveing())) {
+                canTouch = false;
+                break;
+            }
+    }
+    isBusy = true;
+}
+
+// ---- chains ------------------------------------------------------------------------------
 
 bool CandyMoveMode::extends(CanyGameObj* anchor, CanyGameObj* next) const {
     return next && next->getKind().colour == anchor->getKind().colour && !anchor->getIgnoreCheck() &&
@@ -68,5 +262,494 @@ void CandyMoveMode::getColAndRowChain(CanyGameObj* p, std::vector<CanyGameObj*>&
             centre = piece;
             crossed = true;
         }
+    }
+}
+
+std::vector<CanyGameObj*> CandyMoveMode::fullExtent(const std::vector<CanyGameObj*>& best) {
+    std::vector<CanyGameObj*> d = best;
+    for (CanyGameObj* q : best) {
+        std::vector<CanyGameObj*> x;
+        CanyGameObj* centre = nullptr;
+        getColAndRowChain(q, x, centre);
+        if (x.size() > d.size()) d = x;
+    }
+    return d;
+}
+
+void CandyMoveMode::markRemove(CanyGameObj* q, int index) {
+    if (!q || q->getIsNeedRemove()) return;
+    q->setIsNeedRemove(true);
+    q->setRemoveNum(index);
+}
+
+void CandyMoveMode::CheckAndRemoveChain() {
+    if (!mapLayer) return;
+    // Holding the pieces keeps the scan safe whatever the removals it starts do to the matrix.
+    const std::vector<engine::RefPtr<CanyGameObj>> pieces = mapLayer->pieceMatrix;
+    for (const auto& p : pieces)
+        if (p) p->setIgnoreCheck(false);
+
+    bool stop = false;
+    for (int r = 0; r < rows && !stop; ++r) {
+        for (int c = 0; c < cols && !stop; ++c) {
+            CanyGameObj* p = pieceAt(r, c);
+            if (!p || p->getIsNeedRemove() || p->getIgnoreCheck()) continue;
+            std::vector<CanyGameObj*> h, v;
+            getColChain(p, h);
+            getRowChain(p, v);
+            const std::vector<CanyGameObj*>& best = v.size() < h.size() ? h : v;
+            if (best.size() < 3) continue;
+            engine::RefPtr<CanyGameObj> anchor(p);
+            tutorial()->setIsTimeToTutorial(false);
+            playSound("elimate");
+            if (p->getKind().canBonus == "Y") CreateSkill(best, h, v);
+            if (p->getKind().compoundMode != "1") {
+                DisposeFunction(p, best);
+                stop = true;
+                break;
+            }
+            const std::vector<CanyGameObj*> d = fullExtent(best);
+            const int n = (int)d.size();
+            int i = 0;
+            for (CanyGameObj* q : d) {
+                if (q->getIgnoreCheck()) continue;
+                q->setScore(scoreBase + (n - 3) * scoreStep);
+                markRemove(q, i);
+                q->setRemoveCount(n);
+                q->setRemoveNumType(v.size() < h.size() ? 1 : 0);
+                ++i;
+            }
+        }
+    }
+    if (!isTouching) {
+        firstObj = nullptr;
+        secondObj = nullptr;
+    }
+    removeObj();
+    if (gameFinished()) mapLayer->toRemoveExistingSkill();
+}
+
+void CandyMoveMode::removeObj() {
+    if (!mapLayer) return;
+    const std::vector<engine::RefPtr<CanyGameObj>> pieces = mapLayer->pieceMatrix;
+    for (const auto& p : pieces) {
+        if (p && p->getIsNeedRemove() && !p->getIgnoreCheck() && !p->getIsRemoveing()) {
+            CheckObj(p.get(), SKILL_NONE);
+            // The board changed: a stalemate that could not be reshuffled may be over.
+            stalemateGaveUp = false;
+        }
+    }
+}
+
+// ---- specials ----------------------------------------------------------------------------
+
+void CandyMoveMode::CreateSkill(const std::vector<CanyGameObj*>& best, const std::vector<CanyGameObj*>&,
+                                const std::vector<CanyGameObj*>&) {
+    if (best.empty()) return;
+    std::vector<CanyGameObj*> b = best;
+    CanyGameObj* centre = nullptr;
+    for (CanyGameObj* p : best) {
+        if (centre) break;
+        std::vector<CanyGameObj*> x;
+        getColAndRowChain(p, x, centre);
+        if (x.size() > b.size()) b = x;
+    }
+    if (centre) {
+        std::vector<CanyGameObj*> ch, cv;
+        getColChain(centre, ch);
+        getRowChain(centre, cv);
+        if (firstObj.get() == centre) firstObj = nullptr;
+        if (secondObj.get() == centre) secondObj = nullptr;
+        CheckObj(centre, (cv.size() > 4 || ch.size() > 4) ? SKILL_HOMOCHROMY : SKILL_X);
+        return;
+    }
+    if (best.size() < 4) return;
+    CanyGameObj* chosen = nullptr;
+    for (CanyGameObj* p : best) {
+        const bool swapped = (firstObj && p == firstObj.get()) || (secondObj && p == secondObj.get());
+        if (swapped && !p->getIgnoreCheck() && p->getKind().canBecomeSpecial == "Y") chosen = p;
+    }
+    if (!chosen) chosen = best.front();
+    best.back()->setScore(scoreBase + ((int)best.size() - 3) * scoreStep);
+    std::vector<CanyGameObj*> h2, v2;
+    getColChain(chosen, h2);
+    getRowChain(chosen, v2);
+    if (h2.size() >= 4) CheckObj(chosen, h2.size() < 5 ? SKILL_V : SKILL_HOMOCHROMY);
+    if (v2.size() >= 4) CheckObj(chosen, v2.size() < 5 ? SKILL_H : SKILL_HOMOCHROMY);
+}
+
+void CandyMoveMode::DisposeFunction(CanyGameObj* anchor, const std::vector<CanyGameObj*>& best) {
+    const std::vector<CanyGameObj*> d = fullExtent(best);
+    if (!anchor || anchor->getKind().compoundMode != "2") return;
+    const bool noTarget = std::any_of(d.begin(), d.end(), [](CanyGameObj* q) {
+        return q->getKind().compoundTurnsInto == "B";
+    });
+    if (noTarget) {
+        int i = 1;
+        for (CanyGameObj* q : d)
+            if (!q->getIgnoreCheck()) markRemove(q, i++);
+        return;
+    }
+    CanyGameObj* f = firstObj.get();
+    CanyGameObj* s = secondObj.get();
+    const bool bothSet = f && s;
+    int i = 0;
+    for (CanyGameObj* q : d) {
+        if (q->getIgnoreCheck()) continue;
+        if (bothSet) {
+            const bool inF = q->getRow() == f->getRow() && q->getCol() == f->getCol();
+            const bool inS = q->getRow() == s->getRow() && q->getCol() == s->getCol();
+            if (inF || inS) q->setIsCompound(true);
+        } else if (i == 0) {
+            q->setIsCompound(true);
+        }
+        markRemove(q, i);
+        ++i;
+    }
+}
+
+bool CandyMoveMode::swapSkill(CanyGameObj* a, CanyGameObj* b) {
+    if (!a || !b) return false;
+    const SkillType ta = a->getObjSkillType(), tb = b->getObjSkillType();
+    if (ta == SKILL_NONE || tb == SKILL_NONE) {
+        const bool ballWithMatchable = (ta == SKILL_HOMOCHROMY && b->getKind().canMatch == "Y") ||
+                                       (tb == SKILL_HOMOCHROMY && a->getKind().canMatch == "Y");
+        if (!ballWithMatchable) return false;
+    }
+    engine::RefPtr<CanyGameObj> keepA(a), keepB(b);
+    a->runAction(tagged(engine::Sequence::create({engine::DelayTime::create(0.2f),
+                                                  engine::CallFunc::create([this, keepA, keepB]() {
+                                                      swapSkillEnd(keepA.get(), keepB.get());
+                                                  })}),
+                        kCombineTag));
+    a->runAction(tagged(engine::MoveTo::create(0.2f, PositionOfItem(a->getRow(), a->getCol())), kMoveTag));
+    b->runAction(tagged(engine::MoveTo::create(0.2f, PositionOfItem(b->getRow(), b->getCol())), kMoveTag));
+    firstObj = nullptr;
+    secondObj = nullptr;
+    return true;
+}
+
+void CandyMoveMode::swapSkillEnd(CanyGameObj* a, CanyGameObj* b) {
+    if (!a || !b || !mapLayer) return;
+    const int r = a->getRow(), c = a->getCol();
+    const SkillType ta = a->getObjSkillType(), tb = b->getObjSkillType();
+    auto clearB = [b]() { b->setObjSkillType(SKILL_NONE); };
+    auto markB = [b]() { b->setIsNeedRemove(true); };
+    auto rowBlasts = [&]() {
+        if (r - 1 >= 0) ExplodeObjH(r - 1, c);
+        if (r + 1 < rows) ExplodeObjH(r + 1, c);
+        ExplodeObjH(r, c);
+    };
+    auto colBlasts = [&]() {
+        if (c - 1 >= 0) ExplodeObjV(r, c - 1);
+        if (c + 1 < cols) ExplodeObjV(r, c + 1);
+        ExplodeObjV(r, c);
+    };
+
+    if (ta == SKILL_HOMOCHROMY) {
+        // The colour ball is always the second argument: the other piece picks the colour.
+        if (tb == SKILL_HOMOCHROMY) removeALL(b, a);
+        else removeHomochromy(b, a);
+        return;
+    }
+    if (tb == SKILL_HOMOCHROMY) {
+        removeHomochromy(a, b);
+        return;
+    }
+    switch (ta) {
+        case SKILL_H:
+        case SKILL_V:
+            if (tb == SKILL_H || tb == SKILL_V) {
+                clearB();
+                ExplodeObjHV(r, c);
+            } else if (tb == SKILL_BOMB) {
+                if (ta == SKILL_H) rowBlasts();
+                else colBlasts();
+            } else if (tb == SKILL_X) {
+                clearB();
+                markB();
+                ExplodeObjX(r, c);
+                if (ta == SKILL_H) ExplodeObjH(r, c);
+                else ExplodeObjV(r, c);
+            }
+            break;
+        case SKILL_BOMB:
+            if (tb == SKILL_H) {
+                clearB();
+                rowBlasts();
+            } else if (tb == SKILL_V) {
+                clearB();
+                colBlasts();
+            } else if (tb == SKILL_BOMB) {
+                clearB();
+                ExplodeObjBOMB(r, c, 2);
+            } else if (tb == SKILL_X) {
+                clearB();
+                markB();
+                ExplodeObjX(r, c);
+            }
+            break;
+        case SKILL_X:
+            if (tb == SKILL_H || tb == SKILL_V) {
+                clearB();
+                markB();
+                ExplodeObjX(r, c);
+                if (tb == SKILL_H) ExplodeObjH(r, c);
+                else ExplodeObjV(r, c);
+            } else if (tb == SKILL_BOMB) {
+                clearB();
+                markB();
+                ExplodeObjBOMB(r, c, 2);
+            } else if (tb == SKILL_X) {
+                clearB();
+                markB();
+                ExplodeObjHV(r, c);
+                ExplodeObjX(r, c);
+            }
+            break;
+        default:
+            // SKILL_HV or plain with anything but a colour ball: the swap stands, nothing fires.
+            break;
+    }
+}
+
+// ---- move search -------------------------------------------------------------------------
+
+bool CandyMoveMode::findMove(bool forHint, std::vector<CanyGameObj*>* out) {
+    if (!mapLayer) return false;
+    auto at = [this](int r, int c) -> CanyGameObj* {
+        return (r >= 0 && c >= 0 && r < rows && c < cols) ? pieceAt(r, c) : nullptr;
+    };
+    auto movable = [this](CanyGameObj* q) { return q && isCanMove(q); };
+    auto same = [](CanyGameObj* x, CanyGameObj* y) {
+        return x && y && x->getKind().colour == y->getKind().colour;
+    };
+    auto found = [out](std::initializer_list<CanyGameObj*> pieces) {
+        if (out) out->assign(pieces.begin(), pieces.end());
+        return true;
+    };
+    static const int kRLAB[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};  // right, left, above, below
+    static const int kRLBA[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};  // right, left, below, above
+
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            CanyGameObj* p = at(r, c);
+            // Special swaps.
+            if (movable(p)) {
+                const SkillType t = p->getObjSkillType();
+                if (t == SKILL_HOMOCHROMY) {
+                    for (const auto& d : kRLAB) {
+                        CanyGameObj* n = at(r + d[0], c + d[1]);
+                        if (movable(n) && n->getKind().canBecomeSpecial == "Y") return found({p, n});
+                    }
+                } else if (isLineSpecial(t)) {
+                    for (const auto& d : (forHint ? kRLBA : kRLAB)) {
+                        CanyGameObj* n = at(r + d[0], c + d[1]);
+                        if (!movable(n)) continue;
+                        const SkillType tn = n->getObjSkillType();
+                        if (isLineSpecial(tn) || tn == SKILL_HOMOCHROMY) return found({p, n});
+                    }
+                }
+            }
+            // Colour patterns: never anchored in the last column.
+            if (!p || c + 1 >= cols) continue;
+            const bool anchorMatches = p->getKind().canMatch == "Y";
+            if (forHint && !anchorMatches) continue;
+            auto firstSource = [&](int r1, int c1, int r2, int c2, int r3, int c3,
+                                   CanyGameObj* like) -> CanyGameObj* {
+                const int cells[3][2] = {{r1, c1}, {r2, c2}, {r3, c3}};
+                for (const auto& cell : cells) {
+                    CanyGameObj* s = at(cell[0], cell[1]);
+                    if (movable(s) && same(s, like)) return s;
+                }
+                return nullptr;
+            };
+            if (anchorMatches) {
+                // 1: P P(r,c+1), target left of the pair.
+                CanyGameObj* right = at(r, c + 1);
+                if (same(p, right) && movable(at(r, c - 1)))
+                    if (CanyGameObj* s = firstSource(r - 1, c - 1, r + 1, c - 1, r, c - 2, p))
+                        return found({p, right, s});
+                // 2: P(r,c-1) P, target right of the pair.
+                CanyGameObj* left = at(r, c - 1);
+                if (same(left, p) && movable(at(r, c + 1)))
+                    if (CanyGameObj* s = firstSource(r - 1, c + 1, r + 1, c + 1, r, c + 2, p))
+                        return found({p, left, s});
+                // 3: P(r-1,c) over P, target below.
+                CanyGameObj* up = at(r - 1, c);
+                if (same(up, p) && movable(at(r + 1, c)))
+                    if (CanyGameObj* s = firstSource(r + 1, c - 1, r + 1, c + 1, r + 2, c, p))
+                        return found({p, up, s});
+                // 4: P over P(r+1,c), target above.
+                CanyGameObj* down = at(r + 1, c);
+                if (same(p, down) && movable(at(r - 1, c)))
+                    if (CanyGameObj* s = firstSource(r - 1, c - 1, r - 1, c + 1, r - 2, c, p))
+                        return found({p, down, s});
+            }
+            if (!movable(p)) continue;
+            // 5: a gap between P(r,c-1) and P(r,c+1), filled from above or below.
+            {
+                CanyGameObj* l = at(r, c - 1);
+                CanyGameObj* rt = at(r, c + 1);
+                const bool matches = forHint ? anchorMatches : (l && l->getKind().canMatch == "Y");
+                if (matches && same(l, rt))
+                    if (CanyGameObj* s = firstSource(r - 1, c, r + 1, c, -1, -1, rt)) return found({l, rt, s});
+            }
+            // 6: a gap between P(r-1,c) and P(r+1,c), filled from the left or the right.
+            {
+                CanyGameObj* u = at(r - 1, c);
+                CanyGameObj* d = at(r + 1, c);
+                const bool matches = forHint ? anchorMatches : (u && u->getKind().canMatch == "Y");
+                if (matches && same(u, d))
+                    if (CanyGameObj* s = firstSource(r, c - 1, r, c + 1, -1, -1, d)) return found({u, d, s});
+            }
+        }
+    }
+    return false;
+}
+
+bool CandyMoveMode::CheckGameStalemate() {
+    if (gameFinished()) return true;
+    return findMove(false, nullptr);
+}
+
+void CandyMoveMode::CheckStalemate() {
+    if (!mapLayer) return;
+    for (const auto& p : mapLayer->pieceMatrix)
+        if (p && (isInMotion(p.get()) || p->getIsRemoveing() || p->getIsNeedRemove())) return;
+    if (isReshuffling || stalemateGaveUp) return;
+    if (!CheckGameStalemate()) {
+        isReshuffling = true;
+        scheduleOnce([this](float) { UpStalemate(this); }, 0.5f, "UpStalemate");
+    }
+}
+
+std::vector<CanyGameObj*> CandyMoveMode::shuffleCandidates() {
+    std::vector<CanyGameObj*> list;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            CanyGameObj* p = pieceAt(r, c);
+            if (p && isCanMove(p) && p->getKind().canMatch == "Y") list.push_back(p);
+        }
+    return list;
+}
+
+void CandyMoveMode::UpStalemate(engine::Node*) {
+    if (CheckGameStalemate()) {
+        isReshuffling = false;
+        return;
+    }
+    shufflePool.clear();
+    for (CanyGameObj* p : shuffleCandidates()) {
+        shufflePool.emplace_back(p);
+        p->runAction(tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, 0.0f),
+                                                   engine::RotateTo::create(0.5f, 720.0f)}),
+                            kMoveTag));
+    }
+    if (shufflePool.empty()) {
+        isReshuffling = false;
+        return;
+    }
+    scheduleOnce([this](float) { StalemateMove(); }, 0.55f, "StalemateMove");
+}
+
+void CandyMoveMode::redistribute() {
+    for (int r = 0; r < rows && !shufflePool.empty(); ++r) {
+        for (int c = 0; c < cols && !shufflePool.empty(); ++c) {
+            CanyGameObj* here = pieceAt(r, c);
+            if (!here || !isCanMove(here) || here->getKind().canMatch != "Y") continue;
+            const int n = (int)shufflePool.size();
+            const float u = (float)engine::random01();
+            int k = (int)(u * (float)n);
+            if (k >= n) k = n - 1;
+            engine::RefPtr<CanyGameObj> piece = shufflePool[k];
+            shufflePool.erase(shufflePool.begin() + k);
+            mapLayer->setPieceAt(r, c, piece.get());
+            piece->setRow(r);
+            piece->setCol(c);
+            piece->setPosition(PositionOfItem(r, c));
+        }
+    }
+    shufflePool.clear();
+}
+
+void CandyMoveMode::redrawPoolKinds() {
+    for (auto& old : shufflePool) {
+        // Specials keep what they are; only plain pieces get a new kind.
+        if (old->getObjSkillType() != SKILL_NONE) continue;
+        const int r = old->getRow(), c = old->getCol();
+        CanyGameObj* fresh = CanyGameObj::create(r, c, "@", false);
+        fresh->SetMapLayer(mapLayer);
+        fresh->setPosition(PositionOfItem(r, c));
+        // Shrunk like the pieces it stands in for; the reshuffle grows them all back together.
+        fresh->setScale(0.0f);
+        fresh->setRotation(old->getRotation());
+        mapLayer->addChild(fresh, 1000);
+        mapLayer->setPieceAt(r, c, fresh);
+        old->stopAllActions();
+        old->RemoveGameObj();
+        old = fresh;
+    }
+}
+
+void CandyMoveMode::StalemateMove() {
+    if (!mapLayer) return;
+    redistribute();
+    int attempts = 1;
+    while (!CheckGameStalemate()) {
+        isReshuffling = true;
+        if (attempts >= kMaxPlainShuffles + kMaxRedrawShuffles) {
+            engine::log("gameLevel/%d.json: no arrangement of the board has a move; the reshuffle stops",
+                        mapLayer->getLevel());
+            stalemateGaveUp = true;
+            break;
+        }
+        for (CanyGameObj* p : shuffleCandidates()) shufflePool.emplace_back(p);
+        if (attempts >= kMaxPlainShuffles) {
+            if (attempts == kMaxPlainShuffles)
+                engine::log("gameLevel/%d.json: %d reshuffles found no move; drawing new kinds for the "
+                            "reshuffled pieces",
+                            mapLayer->getLevel(), kMaxPlainShuffles);
+            redrawPoolKinds();
+        }
+        redistribute();
+        ++attempts;
+    }
+    for (CanyGameObj* p : shuffleCandidates()) {
+        p->setPosition(PositionOfItem(p->getRow(), p->getCol()));
+        p->runAction(tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
+                                                   engine::RotateTo::create(0.5f, 720.0f),
+                                                   engine::CallFunc::create([this]() { StalemateMoveEnd(); })}),
+                            kMoveTag));
+    }
+    if (stalemateGaveUp) StalemateMoveEnd();
+}
+
+void CandyMoveMode::StalemateMoveEnd() { isReshuffling = false; }
+
+// ---- hints -------------------------------------------------------------------------------
+
+void CandyMoveMode::startTipsTimer() {
+    schedule([this](float dt) { tipsTimer(dt); }, "tipsTimer", kTipsInterval);
+}
+
+void CandyMoveMode::closeTipsTimer() { unschedule("tipsTimer"); }
+
+void CandyMoveMode::tipsTimer(float) {
+    if (!canTouch || !tutorial()->isTutorialEnd() || gameFinished()) return;
+    autoTips();
+}
+
+void CandyMoveMode::autoTips() {
+    std::vector<CanyGameObj*> pieces;
+    if (findMove(true, &pieces)) playTipsAnim(pieces);
+}
+
+void CandyMoveMode::playTipsAnim(const std::vector<CanyGameObj*>& pieces) {
+    playSound("tips");
+    for (CanyGameObj* p : pieces) {
+        const float s = p->getScale();
+        p->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, s + 0.3f),
+                                               engine::ScaleTo::create(0.2f, s)}));
     }
 }

@@ -1,20 +1,97 @@
 #pragma once
-// The swap play mode. For now it holds the chain walks the board needs while it is built; touch
-// handling, the per-frame loop and the match scan build on them.
+// The swap play mode of every board: the player drags a piece onto a neighbour and the swap
+// stands only when it lines up three of a colour or brings specials together. It owns the touch
+// handling, the per-frame loop that drives cascades (match scan, removals, stalemate check),
+// special-piece creation, compounds, special combinations, the move search behind hints and the
+// reshuffle of a board that has no move left.
+#include <string>
 #include <vector>
 
+#include "engine/base/Ref.h"
 #include "match/CandyRemoveLogic.h"
 
 class CandyMoveMode : public CandyRemoveLogic {
 public:
+    // Tag of every piece movement (swap, fall, slide, reshuffle); a piece running one is moving.
+    static constexpr int kMoveTag = 100;
+    // Tag of the delayed start of a special combination.
+    static constexpr int kCombineTag = 600;
+    // Seconds between hints.
+    static constexpr float kTipsInterval = 5.0f;
+    // Redistributions of a stalemated board before its pieces get new kinds.
+    static constexpr int kMaxPlainShuffles = 100;
+    // Redistributions with new kinds before the reshuffle gives up on a board that cannot move.
+    static constexpr int kMaxRedrawShuffles = 200;
+
     static CandyMoveMode* create(CandyMapLayer* layer);
     virtual void Init(CandyMapLayer* layer);
 
+    // ---- touches (from the board layer) and the frame step ----------------------------------
+    bool TouchBegan(engine::Touch* touch) override;
+    void TouchMoved(engine::Touch* touch) override;
+    void TouchEnded(engine::Touch* touch) override;
+    void update(float dt) override;
+
+    // ---- swap and chains --------------------------------------------------------------------
+    void swapObj();
     void getColChain(CanyGameObj* piece, std::vector<CanyGameObj*>& list) override;
     void getRowChain(CanyGameObj* piece, std::vector<CanyGameObj*>& list) override;
     void getColAndRowChain(CanyGameObj* piece, std::vector<CanyGameObj*>& list, CanyGameObj*& centre);
+    void CheckAndRemoveChain();
+    void markRemove(CanyGameObj* piece, int index);
+    virtual void removeObj();
 
-private:
+    // ---- specials, compounds, combinations --------------------------------------------------
+    void CreateSkill(const std::vector<CanyGameObj*>& best, const std::vector<CanyGameObj*>& horizontal,
+                     const std::vector<CanyGameObj*>& vertical);
+    void DisposeFunction(CanyGameObj* anchor, const std::vector<CanyGameObj*>& best);
+    bool swapSkill(CanyGameObj* first, CanyGameObj* second);
+    void swapSkillEnd(CanyGameObj* first, CanyGameObj* second);
+
+    // ---- move search, hints, reshuffle ------------------------------------------------------
+    bool CheckGameStalemate();
+    void CheckStalemate();
+    void UpStalemate(engine::Node* node);
+    void StalemateMove();
+    void StalemateMoveEnd();
+    void startTipsTimer() override;
+    void closeTipsTimer() override;
+    void tipsTimer(float dt);
+    void autoTips();
+    void playTipsAnim(const std::vector<CanyGameObj*>& pieces);
+    // The first move in search order (hint rules when `forHint`); its pieces go to `pieces`.
+    bool findMove(bool forHint, std::vector<CanyGameObj*>* pieces);
+
+    // ---- state ------------------------------------------------------------------------------
+    bool getCanTouch() const { return canTouch; }
+    bool getIsBusy() const { return isBusy; }
+    bool getIsTouching() const { return isTouching; }
+    const std::vector<engine::RefPtr<CanyGameObj>>& getShufflePool() const { return shufflePool; }
+    // Whether some piece runs a movement or is falling.
+    bool anyPieceInMotion() const;
+    // No piece moving, marked or removing, no cell or overlay removing.
+    bool isAtRest() const;
+    static bool isInMotion(const CanyGameObj* piece);
+
+protected:
     // Whether the walk from `anchor` may take `next`.
     bool extends(CanyGameObj* anchor, CanyGameObj* next) const;
+    // The chain's full extent: the largest crossing shape through any of its pieces.
+    std::vector<CanyGameObj*> fullExtent(const std::vector<CanyGameObj*>& best);
+    bool anyPieceRemovingOrFalling() const;
+    bool anyCellOrOverlayRemoving() const;
+    // The pieces a reshuffle moves: movable and matchable, row-major.
+    std::vector<CanyGameObj*> shuffleCandidates();
+    void redistribute();
+    // Gives every pool piece a new kind drawn from the level's spawn weights.
+    void redrawPoolKinds();
+    void exchange(CanyGameObj* a, CanyGameObj* b);
+
+    // Pieces being redistributed; counted so a piece can never go away while it waits here.
+    std::vector<engine::RefPtr<CanyGameObj>> shufflePool;
+    bool canTouch = false;
+    bool isBusy = true;
+    bool isTouching = false;
+    // Set when a reshuffle found no arrangement with a move; cleared when the board changes.
+    bool stalemateGaveUp = false;
 };

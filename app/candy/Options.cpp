@@ -40,6 +40,7 @@ const char* candyUsage() {
            "  --replay FILE         play a recorded replay back\n"
            "  --dump-state FILE     write board, score and profile as JSON at the end\n"
            "  --gallery             show every picture and animation\n"
+           "  --demo                the engine's demo scene\n"
            "  --help                this text\n";
 }
 
@@ -61,6 +62,8 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
             o.headless = true;
         } else if (a == "--gallery") {
             o.gallery = true;
+        } else if (a == "--demo") {
+            o.demo = true;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!toLong(v, o.frames) || o.frames < 0) {

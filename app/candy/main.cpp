@@ -9,6 +9,8 @@
 #include "BoardScene.h"
 #include "DemoScene.h"
 #include "Options.h"
+#include "ScriptRunner.h"
+#include "StateDump.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -16,7 +18,10 @@
 #include "engine/render/Backend.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
+#include "shell/CandyScreens.h"
+#include "shell/CandymajorScene.h"
 
 using namespace engine;
 
@@ -42,8 +47,12 @@ std::string defaultAssetDir(const char* argv0) {
 
 // The first scene of the run.
 Scene* firstScene(const CandyOptions& opt) {
-    if (opt.level > 0) return createBoardScene(opt.level);
-    return createDemoScene();
+    if (opt.demo) return createDemoScene();
+    if (opt.level > 0) {
+        CandyUserData::sharedUserData()->currentLevel = opt.level;
+        return CandyScreens::gameScene();
+    }
+    return CandymajorScene::scene(1);
 }
 
 }  // namespace
@@ -82,6 +91,7 @@ int main(int argc, char** argv) {
 
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
+    CandyScreens::gameScene = [] { return createBoardScene(CandyUserData::sharedUserData()->currentLevel); };
     CandyApplication app;
     CandyApplication::setFirstSceneFactory([&opt] { return firstScene(opt); });
     app.onSurfaceCreated(frame.width, frame.height);
@@ -92,8 +102,19 @@ int main(int argc, char** argv) {
         });
     }
 
+    ScriptRunner script;
+    bool scripted = !opt.script.empty();
+    if (scripted && !script.load(opt.script, &error)) {
+        std::fprintf(stderr, "candy: %s\n", error.c_str());
+        director->reset();
+        return 2;
+    }
+
     long frameLimit = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? (long)(opt.seconds * 60 + 0.5) : -1);
-    if (opt.headless && frameLimit < 0) frameLimit = 60;
+    // A headless run without a limit: one second, or with a script until the script has run and
+    // the board rests (at most ten simulated minutes).
+    bool untilRest = opt.headless && frameLimit < 0 && scripted;
+    if (opt.headless && frameLimit < 0) frameLimit = scripted ? 60L * 600 : 60;
 
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
@@ -108,6 +129,10 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
+        if (scripted) {
+            script.onFrame();
+            if (untilRest && script.finished() && ScriptRunner::boardIdle()) break;
+        }
         director->step();
         if (window) {
             // Fixed steps at 60 per second; draw after each, wait for the next slot.
@@ -120,6 +145,14 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    if (!opt.dumpState.empty()) {
+        StateDumpOptions dump;
+        dump.seed = seed;
+        if (!writeStateDump(opt.dumpState, dump, &error)) {
+            std::fprintf(stderr, "candy: %s\n", error.c_str());
+            status = 1;
+        }
+    }
     if (!opt.snapshot.empty()) {
         offscreen = OffscreenBackend::create(720, (int)director->getWinSize().height);
         if (!offscreen) {

@@ -117,6 +117,9 @@ TEST_F(ProfileTest, ScrambledValuesRoundTripAndAreStoredScrambled) {
     std::string stored = UserDefault::getInstance()->getStringForKey("TALENT_2_LEVEL");
     EXPECT_NE(stored, "123456");
     EXPECT_EQ(stored.size(), 6u);
+    // The stored form is what existing saves hold: "300" under the key "qomel".
+    u->SetLifeRecoverTime(300);
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("LIFE_RECOVER_TIME"), "B_]");
 
     // Flushed and scrambled values come back after a restart.
     CandyUserData::destroyInstance();

@@ -1,0 +1,201 @@
+#include "shell/CandySelevtLevelScene.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "data/CandyConfigData.h"
+#include "engine/action/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/LabelAtlas.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TouchGroup.h"
+#include "engine/storage/UserDefault.h"
+#include "host/OpJni.h"
+#include "profile/CandyUserData.h"
+#include "shell/CandyLevelMenu.h"
+#include "shell/CandyPress.h"
+#include "shell/CandyScreens.h"
+#include "shell/CandySoundController.h"
+#include "shell/CandyloadingLayer.h"
+#include "shell/CandymajorScene.h"
+
+using namespace engine;
+
+namespace {
+const char* kLayout = "Level_UI.ExportJson";
+}
+
+Scene* CandySelevtLevelScene::scene() {
+    Scene* s = Scene::create();
+    s->addChild(create());
+    return s;
+}
+
+CandySelevtLevelScene* CandySelevtLevelScene::create() {
+    auto* l = new CandySelevtLevelScene();
+    l->autorelease();
+    l->init();
+    return l;
+}
+
+bool CandySelevtLevelScene::init() {
+    setTag(kTag);
+    CandyPress::addFullScreenBackground(this);
+
+    ui::Widget* root = ui::LayoutReader::getInstance()->widgetFromJsonFile(kLayout);
+    if (!root) return false;  // only the background
+    m_touchGroup = ui::TouchGroup::create();
+    m_touchGroup->setTouchPriority(-1280);
+    m_touchGroup->addWidget(root);
+    addChild(m_touchGroup, 10);
+
+    auto wire = [this](const char* name, int tag) {
+        ui::Widget* w = m_touchGroup->getWidgetByName(name);
+        if (!w) return (ui::Widget*)nullptr;
+        w->setTag(tag);
+        w->addTouchEventListener([this](ui::Widget* s, ui::TouchEventType t) { onButton(s, t); });
+        return w;
+    };
+    wire("btn_back", kBack);
+    ui::Widget* freeCoins = wire("btn_FreeCoins", kCoins);
+    ui::Widget* coins = wire("btn_coins", kCoins);
+
+    if (!OpJni::callIsVideoReady() && !OpJni::hasOffer() && freeCoins) {
+        freeCoins->setVisible(false);
+        freeCoins->setEnabled(false);
+    }
+    if (!OpJni::callIsVideoReady() && !OpJni::hasOffer()) {
+        if (coins) coins->setEnabled(false);
+        if (ui::Widget* add = m_touchGroup->getWidgetByName("btn_add")) add->setVisible(false);
+    }
+
+    m_coinLabel = m_touchGroup->getWidgetByName("AtlasLabel_coins");
+    refreshGoldLable();
+    buildMap();
+    setKeypadEnabled(true);
+    setTouchEnabled(false);
+    return true;
+}
+
+void CandySelevtLevelScene::refreshGoldLable() {
+    if (auto* label = dynamic_cast<ui::LabelAtlas*>(m_coinLabel))
+        label->setStringValue(std::to_string(UserDefault::getInstance()->getIntegerForKey("USER_GOLD", 0)));
+}
+
+float CandySelevtLevelScene::initialOffsetY(int M, int U, int current) {
+    int F = U;
+    if (current != 0 && U - current > 2) F = current + 2;
+    int b = (F > 5 && U > 5) ? 1 : (F <= 2 || U <= 2) ? 3 : 2;
+    int D = M - F;
+    // Integer division truncates towards zero, as the map's arithmetic expects.
+    if (((D + 1) / -3) * 220 >= -659) return 0;
+    return (float)((b + (D - 1) / -3) * 220);
+}
+
+Vec2 CandySelevtLevelScene::buttonCentre(int i, int M, float w, float visibleWidth) {
+    float h = w / 2;
+    float gap = (visibleWidth - 6 * h) / 4;
+    float x = i % 3 == 1 ? gap + h : i % 3 == 2 ? 2 * gap + 3 * h : 3 * gap + 5 * h;
+    float y = (float)(((M - i) / 3) * 220 + 110);
+    return Vec2(x, y);
+}
+
+void CandySelevtLevelScene::buildMap() {
+    Size visible = Director::getInstance()->getVisibleSize();
+    std::string maxText = CandyConfigData::SharedConfigData()->getValueByKey("max_level");
+    int M = maxText.empty() ? 99 : std::atoi(maxText.c_str());
+    if (M <= 0) M = 99;
+    CandyUserData* user = CandyUserData::sharedUserData();
+    user->setMaxLevel(M);
+
+    m_scrollView = ui::ScrollView::create();
+    m_scrollView->setContentSize(Size(visible.width, kWindowHeight));
+    m_scrollView->setInnerContainerSize(Size(visible.width, (float)(M * 220 / 3)));
+    m_scrollView->setPosition(0, 200);
+    m_scrollView->setTouchPriority(-350);
+    addChild(m_scrollView, 5);
+
+    int U = user->GetUnlockLevel();
+    for (int i = 1; i <= M; ++i) {
+        CandyLevelMenu* button = CandyLevelMenu::create(i, i <= U + 1);
+        button->setPosition(buttonCentre(i, M, button->getContentSize().width, visible.width));
+        m_scrollView->addChild(button);
+    }
+    m_scrollView->setContentOffset(Vec2(0, initialOffsetY(M, U, user->currentLevel)));
+
+    if (CandyConfigData::isShowGiftLayer) scheduleOnce([this](float) { openGiftBox(); }, 0.2f, "giftBox");
+}
+
+void CandySelevtLevelScene::levelTapped(CandyLevelMenu* button) {
+    float y = button->getPositionY() + m_scrollView->getContentOffset().y;
+    float hh = button->getContentSize().height / 2 - 20;
+    if (y > kWindowHeight + hh || y < -hh) return;  // scrolled out of sight
+    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandyUserData::sharedUserData()->currentLevel = button->getLevel();
+    if (button->getLevel() > 5 && CandyScreens::giftBox) {
+        openGiftBox();
+        return;
+    }
+    CandyConfigData::isShowGameOrLevel = true;
+    Scene* s = Scene::create();
+    s->addChild(CandyloadingLayer::create());
+    Director::getInstance()->replaceScene(s);
+}
+
+void CandySelevtLevelScene::openGiftBox() {
+    Scene* running = Director::getInstance()->getRunningScene();
+    if (!running || running->getChildByTag(kGiftBoxTag)) return;
+    if (!CandyScreens::giftBox) {
+        // No gift box in this build: the level starts at once.
+        CandyConfigData::isShowGameOrLevel = true;
+        Scene* s = Scene::create();
+        s->addChild(CandyloadingLayer::create());
+        Director::getInstance()->replaceScene(s);
+        return;
+    }
+    if (Node* box = CandyScreens::giftBox()) running->addChild(box, 500, kGiftBoxTag);
+}
+
+void CandySelevtLevelScene::openVideoAndOffer() {
+    Scene* running = Director::getInstance()->getRunningScene();
+    if (!running || !CandyScreens::videoAndOffer || running->getChildByTag(kVideoAndOfferTag)) return;
+    if (Node* prompt = CandyScreens::videoAndOffer()) running->addChild(prompt, 1000, kVideoAndOfferTag);
+}
+
+void CandySelevtLevelScene::onButton(ui::Widget* sender, ui::TouchEventType type) {
+    if (!CandyPress::handle(sender, type, m_isBusy)) return;
+    m_isBusy = true;
+    CandySoundController::shareSoundController()->effectSound("btnClick");
+    int tag = sender->getTag();
+    RefPtr<CandySelevtLevelScene> keep(this);
+    if (tag == kBack) {
+        goBack();
+        return;
+    }
+    if (tag == kCoins) openVideoAndOffer();
+    scheduleOnce([this](float) { m_isBusy = false; }, 0.5f, "busy");
+}
+
+void CandySelevtLevelScene::goBack() {
+    Scene* menu = CandymajorScene::scene(0);
+    removeFromParentAndCleanup(true);
+    Director::getInstance()->replaceScene(menu, 0.1f);
+}
+
+void CandySelevtLevelScene::keyBackClicked() {
+    Scene* running = Director::getInstance()->getRunningScene();
+    if (!running) return;
+    if (Node* prompt = running->getChildByTag(kVideoAndOfferTag)) {
+        if (CandyScreens::closeVideoAndOffer) CandyScreens::closeVideoAndOffer(prompt);
+        else prompt->removeFromParent();
+        return;
+    }
+    if (Node* box = running->getChildByTag(kGiftBoxTag)) {
+        if (CandyScreens::closeGiftBox) CandyScreens::closeGiftBox(box);
+        else box->removeFromParent();
+        return;
+    }
+    goBack();
+}

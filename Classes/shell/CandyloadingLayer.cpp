@@ -1,0 +1,90 @@
+#include "shell/CandyloadingLayer.h"
+
+#include <string>
+
+#include "data/CandyConfigData.h"
+#include "engine/action/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "host/CandyAnalytics.h"
+#include "host/OpJni.h"
+#include "profile/CandyUserData.h"
+#include "shell/CandyScreens.h"
+#include "shell/CandySelevtLevelScene.h"
+#include "shell/CandySoundController.h"
+
+using namespace engine;
+
+CandyloadingLayer* CandyloadingLayer::create() {
+    auto* l = new CandyloadingLayer();
+    l->autorelease();
+    l->setMenuButton(Menu::create());
+    l->setTouchEnabled(true);
+    return l;
+}
+
+CandyloadingLayer::~CandyloadingLayer() { setMenuButton(nullptr); }
+
+void CandyloadingLayer::setMenuButton(Menu* m) {
+    if (m) m->retain();
+    if (menuButton) menuButton->release();
+    menuButton = m;
+}
+
+void CandyloadingLayer::registerWithTouchDispatcher() {
+    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, -128, true);
+    touchRegistered_ = true;
+}
+
+bool CandyloadingLayer::ccTouchBegan(Touch*) { return true; }
+
+void CandyloadingLayer::onEnter() {
+    Layer::onEnter();
+    CandySoundController::shareSoundController()->backgroundSound(101, true);
+    OpJni::showNativeAdByUp();
+
+    Size win = Director::getInstance()->getVisibleSize();
+    Sprite* bg = Sprite::create("BGimages/bg_game&level&main.jpg");
+    bg->setPosition(win.width / 2, win.height / 2);
+    bg->setScaleX(win.width / 720);
+    bg->setScaleY(win.height / 1280);
+    addChild(bg);
+    // Children of the background sit in its own (unscaled) space.
+    Size bs = bg->getContentSize();
+    auto toBg = [&](float x, float y) {
+        return Vec2(bs.width / 2 + (x - win.width / 2) / bg->getScaleX(), bs.height / 2 + (y - win.height / 2) / bg->getScaleY());
+    };
+    Sprite* text = Sprite::create("UI/Candyother/Candy_loading.png");
+    text->setPosition(toBg(win.width / 2, win.height * 0.25f + 50));
+    bg->addChild(text);
+    Sprite* spinner = Sprite::create("UI/Candyother/Candy_load_imge.png");
+    spinner->setPosition(toBg(win.width / 2, win.height * 0.25f + 120));
+    bg->addChild(spinner);
+    spinner->runAction(RepeatForever::create(Sequence::create({RotateTo::create(0.5f, 90), RotateTo::create(0.5f, 180),
+                                                               RotateTo::create(0.5f, 270), RotateTo::create(0.5f, 360)})));
+
+    loadNum = 0;
+    schedule([this](float) { tick(); }, "load", 0.1f);
+}
+
+Scene* CandyloadingLayer::nextScene(int level, bool showGameOrLevel, bool showGiftLayer) {
+    bool toGame = showGameOrLevel || (level <= 5 && showGiftLayer);
+    if (toGame && CandyScreens::gameScene) return CandyScreens::gameScene();
+    return CandySelevtLevelScene::scene();
+}
+
+void CandyloadingLayer::tick() {
+    ++loadNum;
+    if (loadNum < 15) return;
+    unschedule("load");
+    RefPtr<CandyloadingLayer> keep(this);
+    removeFromParentAndCleanup(true);
+    int level = CandyUserData::sharedUserData()->currentLevel;
+    CandyAnalytics::startLevel(std::to_string(level));
+    OpJni::hiddenNativeAd();
+    bool toGame = CandyConfigData::isShowGameOrLevel || (level <= 5 && CandyConfigData::isShowGiftLayer);
+    if (level > 5 && toGame) OpJni::setLevel(level);
+    Director::getInstance()->replaceScene(nextScene(level, CandyConfigData::isShowGameOrLevel, CandyConfigData::isShowGiftLayer));
+    if (level > 5 && toGame) OpJni::hiddenNativeAd();
+}

@@ -1,0 +1,96 @@
+// Straight falls, new pieces, diagonal slides and fall times.
+#include "MatchTestSupport.h"
+#include "data/CandyConfigData.h"
+#include "engine/base/Random.h"
+#include "match/CandyMoveLogic.h"
+#include "match/CanyGameObj.h"
+
+TEST_F(MatchTest, ColumnCompactsBottomFirstAndNewPiecesQueueAboveTheTop) {
+    build({"A", "B", "_", "_"});
+    CanyGameObj* a = at(0, 0);
+    CanyGameObj* b = at(1, 0);
+    frames(1);
+    EXPECT_EQ(at(3, 0), b);
+    EXPECT_EQ(at(2, 0), a);
+    EXPECT_EQ(b->getRow(), 3);
+    EXPECT_TRUE(a->getIsMoveing());
+    EXPECT_TRUE(b->getIsMoveing());
+    ASSERT_NE(at(1, 0), nullptr);
+    ASSERT_NE(at(0, 0), nullptr);
+    const float top = centre(0, 0).y, cell = board->getCellSize();
+    EXPECT_FLOAT_EQ(at(1, 0)->getPositionY(), top + cell);
+    EXPECT_FLOAT_EQ(at(0, 0)->getPositionY(), top + 2 * cell);
+    ASSERT_TRUE(settle());
+    for (int r = 0; r < 4; ++r) EXPECT_FLOAT_EQ(at(r, 0)->getPositionY(), centre(r, 0).y) << r;
+}
+
+struct BlockCase {
+    friend void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    Level level;
+};
+
+class BlockedColumn : public MatchTest, public ::testing::WithParamInterface<BlockCase> {};
+
+// The piece at (0, 1) cannot fall: the hole under it is filled diagonally, from either side.
+TEST_P(BlockedColumn, HoleUnderItIsFilledFromTheSides) {
+    int fromLeft = 0, fromRight = 0;
+    for (int seed = 1; seed <= 12; ++seed) {
+        TearDown();
+        SetUp();
+        engine::randomSeed(seed);
+        build(GetParam().level);
+        CanyGameObj* blocker = at(0, 1);
+        CanyGameObj* left = at(0, 0);
+        CanyGameObj* right = at(0, 2);
+        const bool firstPassLeftToRight = gravity->getLeftToRight();
+        frames(1);
+        EXPECT_NE(gravity->getLeftToRight(), firstPassLeftToRight);
+        EXPECT_EQ(at(0, 1), blocker);
+        if (at(1, 1) == left) ++fromLeft;
+        else if (at(1, 1) == right) ++fromRight;
+        else ADD_FAILURE() << "hole not filled from a side, seed " << seed;
+        frames(1);
+        EXPECT_EQ(gravity->getLeftToRight(), firstPassLeftToRight);
+    }
+    EXPECT_GT(fromLeft, 0);
+    EXPECT_GT(fromRight, 0);
+}
+
+Level withOverlay() {
+    Level l{{"C D E", "F _ C"}};
+    l.subjoin = {"@ I @", "@ @ @"};  // ice: the piece under it does not fall
+    return l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gravity, BlockedColumn,
+                         ::testing::Values(BlockCase{"fixedPiece", Level{{"C G D", "E _ F"}}},
+                                           BlockCase{"overlay", withOverlay()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MatchTest, HoleWithNothingAboveOrBesideStaysEmpty) {
+    build({"G G G", "G _ G"});
+    frames(10);
+    EXPECT_EQ(at(1, 1), nullptr);
+    EXPECT_EQ(key(0, 1), "G");
+}
+
+TEST_F(MatchTest, FallTimeFollowsTheConfiguredSpeed) {
+    struct {
+        const char* speed;
+        float halfScreen;
+    } cases[] = {{"4", 0.5f}, {"2", 0.25f}, {"0", 0.25f}};  // 0 is refused and reads as 2
+    for (const auto& c : cases) {
+        writeTestAsset("FileCSV/Candyconfig.csv", std::string("key,text,price\nspeed,") + c.speed + ",0\n");
+        CandyConfigData::destroyInstance();
+        TearDown();
+        SetUp();
+        build({"A", "B"});
+        CanyGameObj* p = at(1, 0);
+        const float h = engine::Director::getInstance()->getVisibleSize().height;
+        p->setPositionY(centre(1, 0).y + h / 2);
+        EXPECT_FLOAT_EQ(gravity->fallDuration(p, 1, 0), c.halfScreen) << "speed " << c.speed;
+    }
+    writeTestAsset("FileCSV/Candyconfig.csv", "key,text,price\nspeed,2,0\nchuizi,hammer,30\n");
+    CandyConfigData::destroyInstance();
+}

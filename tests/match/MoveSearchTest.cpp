@@ -1,0 +1,88 @@
+// The move search behind the stalemate check and the hints.
+#include "MatchTestSupport.h"
+#include "match/CanyGameObj.h"
+#include "match/CandyTutorialGate.h"
+#include "profile/CandyUserData.h"
+
+struct SearchCase {
+    friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::vector<std::string> picture;
+    bool moveExists;
+    std::vector<std::pair<int, int>> hint;  // in the order shown; empty: no hint
+};
+
+class MoveSearch : public MatchTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(MoveSearch, FindsTheFirstMoveInBoardOrder) {
+    const SearchCase& sc = GetParam();
+    build(sc.picture);
+    EXPECT_EQ(mode->CheckGameStalemate(), sc.moveExists);
+    std::vector<CanyGameObj*> shown;
+    const bool hinted = mode->findMove(true, &shown);
+    EXPECT_EQ(hinted, !sc.hint.empty());
+    std::vector<std::pair<int, int>> cells;
+    for (CanyGameObj* p : shown) cells.emplace_back(p->getRow(), p->getCol());
+    EXPECT_EQ(cells, sc.hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, MoveSearch,
+    ::testing::Values(
+        SearchCase{"latinSquareHasNone", {"A B C", "B C A", "C A B"}, false, {}},
+        // Two diagonal specials side by side are not a move the search knows.
+        SearchCase{"twoDiagonalSpecials", {"A:X B:X C", "B C A", "C A B"}, false, {}},
+        SearchCase{"lineSpecialAndBall", {"A:H N G", "G G G"}, true, {{0, 0}, {0, 1}}},
+        // The last column is never the anchor of a colour pattern.
+        SearchCase{"pairInLastColumn", {"G G A", "G G A", "G A B"}, false, {}},
+        // Pattern 1 (source above the target, left of the pair) wins over pattern 2 further on.
+        SearchCase{"patternOneFirst", {"A G G G G", "C A A B A"}, true, {{1, 1}, {1, 2}, {0, 0}}},
+        SearchCase{"gapFilledFromBelow", {"A B A G", "G A G G"}, true, {{0, 0}, {0, 2}, {1, 1}}},
+        // A colour ball next to a kind that cannot become special is no move for the search.
+        SearchCase{"ballNextToUnspecialKind", {"N S G", "G G G"}, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MatchTest, ColourBallSwapWithUnspecialKindIsStillAccepted) {
+    build({"N S G G", "S A B A"});
+    frames(1);
+    swap(0, 0, 0, 1);
+    EXPECT_EQ(events.moves, 1);
+    ASSERT_TRUE(stepUntil([&] { return at(1, 0) == nullptr || at(1, 0)->getIsRemoveing(); }, 60));
+}
+
+TEST_F(MatchTest, HintPulsesAfterFiveQuietSeconds) {
+    build({"A G G G G", "C A A B A"});
+    frames(1);
+    CanyGameObj* a = at(1, 1);
+    CanyGameObj* other = at(1, 3);
+    const float rest = a->getScale();
+    seconds(4.9f);
+    EXPECT_FLOAT_EQ(a->getScale(), rest);
+    seconds(0.2f);
+    EXPECT_GT(a->getScale(), rest);
+    EXPECT_FLOAT_EQ(other->getScale(), rest);
+    bool tips = false;
+    for (const auto& s : takeSounds()) tips = tips || s == "tips";
+    EXPECT_TRUE(tips);
+    seconds(0.5f);
+    EXPECT_FLOAT_EQ(a->getScale(), rest);
+}
+
+struct NoTutorialEnd : CandyTutorialGate {
+    bool isTutorialEnd() override { return false; }
+};
+
+TEST_F(MatchTest, NoHintBeforeTheTutorialEndsOrWhenTheGameIsOver) {
+    NoTutorialEnd gate;
+    CandyTutorialGate::install(&gate);
+    build({"A G G G G", "C A A B A"});
+    frames(1);
+    const float rest = at(1, 1)->getScale();
+    seconds(5.1f);
+    EXPECT_FLOAT_EQ(at(1, 1)->getScale(), rest);
+    CandyTutorialGate::install(nullptr);
+    CandyUserData::sharedUserData()->setisGameFinished(true);
+    seconds(5.0f);
+    EXPECT_FLOAT_EQ(at(1, 1)->getScale(), rest);
+    CandyUserData::sharedUserData()->setisGameFinished(false);
+}

@@ -1,0 +1,111 @@
+// Reshuffling a board that has no move left.
+#include <algorithm>
+#include <set>
+
+#include "MatchTestSupport.h"
+#include "match/CanyGameObj.h"
+
+namespace {
+bool anyLine(const std::vector<std::string>& log, const std::string& text) {
+    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+}  // namespace
+
+class Reshuffle : public MatchTest {
+protected:
+    // Pieces of the cells in `cells`, by cell.
+    std::vector<CanyGameObj*> piecesIn(const std::vector<std::pair<int, int>>& cells) const {
+        std::vector<CanyGameObj*> out;
+        for (const auto& rc : cells) out.push_back(at(rc.first, rc.second));
+        return out;
+    }
+    bool reshuffleRuns() {
+        return stepUntil([&] { return mode->getIsReshuffling(); }, 120) &&
+               stepUntil([&] { return !mode->getIsReshuffling(); }, 600);
+    }
+    void expectConsistentMatrix() const {
+        for (int r = 0; r < board->getRows(); ++r)
+            for (int c = 0; c < board->getCols(); ++c)
+                if (CanyGameObj* p = at(r, c)) {
+                    EXPECT_EQ(p->getRow(), r);
+                    EXPECT_EQ(p->getCol(), c);
+                    EXPECT_EQ(p->getParent(), board);
+                }
+    }
+};
+
+// Only the two diagonal specials could be swapped, which the search does not count.
+TEST_F(Reshuffle, MovesOnlyMovableMatchablePiecesAmongTheirOwnCells) {
+    build({"A:X B:X C G",
+           "B   C   A G",
+           "C   A   B G",
+           "G   G   G G"});
+    std::vector<std::pair<int, int>> shuffled, fixed;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) (r < 3 && c < 3 ? shuffled : fixed).emplace_back(r, c);
+    const std::vector<CanyGameObj*> before = piecesIn(shuffled), walls = piecesIn(fixed);
+    ASSERT_TRUE(reshuffleRuns());
+    EXPECT_TRUE(mode->CheckGameStalemate());
+    EXPECT_EQ(piecesIn(fixed), walls);
+    const std::vector<CanyGameObj*> after = piecesIn(shuffled);
+    EXPECT_EQ(std::set<CanyGameObj*>(after.begin(), after.end()), std::set<CanyGameObj*>(before.begin(), before.end()));
+    EXPECT_NE(after, before);
+    expectConsistentMatrix();
+    // The pieces grow back to their size.
+    seconds(0.6f);
+    for (CanyGameObj* p : after) EXPECT_FLOAT_EQ(p->getScale(), p->getScaleFactor());
+}
+
+TEST_F(Reshuffle, BoardThatHasAMoveAgainByThenIsLeftAlone) {
+    build({"A B C G",
+           "B C A G",
+           "C A B G",
+           "G G G G"});
+    ASSERT_TRUE(stepUntil([&] { return mode->getIsReshuffling(); }, 120));
+    CanyGameObj* c = at(0, 2);
+    CanyGameObj* a = at(1, 2);
+    // The board changes before the delayed reshuffle starts: row 1 now reads B C C, and the C
+    // below its left end can complete it.
+    board->setPieceAt(0, 2, a);
+    board->setPieceAt(1, 2, c);
+    a->setRow(0);
+    c->setRow(1);
+    ASSERT_TRUE(stepUntil([&] { return !mode->getIsReshuffling(); }, 120));
+    EXPECT_EQ(at(0, 2), a);
+    EXPECT_FLOAT_EQ(a->getScale(), a->getScaleFactor());
+}
+
+// Fewer than three pieces of every colour: no arrangement has a move, so the pieces get new
+// kinds from the level's spawn weights until one does.
+TEST_F(Reshuffle, BoardWithNoPossibleArrangementDrawsNewKinds) {
+    Level level{{"A B C G",
+                 "D E A G",
+                 "B C D G",
+                 "G G G G"}};
+    level.spawn = {{"A", 1}, {"B", 1}, {"C", 1}};
+    build(level);
+    takeLogLines();
+    ASSERT_TRUE(reshuffleRuns());
+    const auto log = takeLogLines();
+    EXPECT_TRUE(anyLine(log, "drawing new kinds"));
+    EXPECT_FALSE(anyLine(log, "reshuffle stops"));
+    EXPECT_TRUE(mode->CheckGameStalemate());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(key(3, i), "G");
+        EXPECT_EQ(key(i, 3), "G");
+    }
+    expectConsistentMatrix();
+}
+
+// Two pieces can never make a move: the reshuffle gives up with a log line and does not start
+// again until the board changes.
+TEST_F(Reshuffle, HopelessBoardEndsTheReshuffle) {
+    build({"A B G", "G G G"});
+    takeLogLines();
+    ASSERT_TRUE(reshuffleRuns());
+    EXPECT_TRUE(anyLine(takeLogLines(), "reshuffle stops"));
+    seconds(3);
+    EXPECT_FALSE(mode->getIsReshuffling());
+    EXPECT_TRUE(mode->getCanTouch());
+    expectConsistentMatrix();
+}

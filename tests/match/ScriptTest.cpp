@@ -1,0 +1,161 @@
+// Scripted input and the state dump.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "MatchTestSupport.h"
+#include "ScriptRunner.h"
+#include "StateDump.h"
+#include "engine/base/Random.h"
+#include "match/CanyGameObj.h"
+
+struct BadLine {
+    friend void PrintTo(const BadLine& b, std::ostream* os) { *os << b.text; }
+    const char* text;
+    const char* fault;
+};
+
+class ScriptErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptErrors, NameTheFileLineAndFault) {
+    ScriptRunner script;
+    std::string err;
+    EXPECT_FALSE(script.parse(std::string("wait-idle\n# fine so far\n") + GetParam().text + "\n", "s.txt", &err));
+    EXPECT_NE(err.find("s.txt:3: "), std::string::npos) << err;
+    EXPECT_NE(err.find(GetParam().fault), std::string::npos) << err;
+    EXPECT_EQ(script.commandCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScriptErrors,
+                         ::testing::Values(BadLine{"jump 1 2", "unknown command"},
+                                           BadLine{"swap 1 2 sideways", "direction"},
+                                           BadLine{"swap -1 2 up", "ROW COL"},
+                                           BadLine{"swap 1 2", "unknown command"},
+                                           BadLine{"wait -1", "seconds"},
+                                           BadLine{"wait soon", "seconds"},
+                                           BadLine{"down 10", "unknown command"},
+                                           BadLine{"move 10 y", "two numbers"}));
+
+TEST(ScriptParse, CommentsAndBlankLinesAreSkipped) {
+    ScriptRunner script;
+    std::string err;
+    ASSERT_TRUE(script.parse("# a level 1 check\n\nwait-idle   # settle first\nswap 0 0 right\n"
+                             "down 10 20\nmove 10 30\nup 10 30\nback\nwait 0.5\n",
+                             "s.txt", &err))
+        << err;
+    EXPECT_EQ(script.commandCount(), 7u);
+    EXPECT_FALSE(script.load("/nonexistent/script.txt", &err));
+    EXPECT_NE(err.find("/nonexistent/script.txt"), std::string::npos);
+}
+
+class ScriptedRun : public MatchTest {
+protected:
+    // A 9 x 9 level of random pieces, played by `swaps` random swaps; returns the dump.
+    std::string play(int swaps, unsigned scriptSeed) {
+        std::mt19937 rng(scriptSeed);
+        static const char* const dirs[4] = {"up", "down", "left", "right"};
+        std::ostringstream text;
+        for (int i = 0; i < swaps; ++i)
+            text << "wait-idle\nswap " << rng() % 9 << " " << rng() % 9 << " " << dirs[rng() % 4] << "\n";
+        ScriptRunner script;
+        std::string err;
+        EXPECT_TRUE(script.parse(text.str(), "random.txt", &err)) << err;
+        Level level;
+        for (int r = 0; r < 9; ++r) level.pieces.push_back("@ @ @ @ @ @ @ @ @");
+        level.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
+        build(level);
+        for (int frame = 0; frame < 400000 && !script.finished(); ++frame) {
+            script.onFrame();
+            engine::Director::getInstance()->step();
+            if (frame % 97 == 0) expectConsistent();
+        }
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(settle());
+        expectConsistent();
+        StateDumpOptions o;
+        o.seed = 7;
+        o.board = board;
+        return stateDumpJson(o);
+    }
+    void expectConsistent() {
+        std::set<CanyGameObj*> seen;
+        for (int r = 0; r < 9; ++r)
+            for (int c = 0; c < 9; ++c)
+                if (CanyGameObj* p = at(r, c)) {
+                    ASSERT_TRUE(seen.insert(p).second) << "piece in two cells";
+                    ASSERT_EQ(p->getRow(), r);
+                    ASSERT_EQ(p->getCol(), c);
+                    ASSERT_EQ(p->getParent(), board);
+                }
+    }
+};
+
+TEST_F(ScriptedRun, TwoHundredSwapsOnANineByNineBoard) {
+    const std::string dump = play(200, 11);
+    EXPECT_GT(events.moves, 0);
+    EXPECT_NE(dump.find("\"atRest\": true"), std::string::npos);
+    EXPECT_NE(dump.find("\"rows\": 9"), std::string::npos);
+}
+
+// Run by the test below in a process of its own: one scripted run, its dump written to a file.
+TEST_F(ScriptedRun, DISABLED_WriteDump) {
+    const char* path = std::getenv("CANDY_MATCH_DUMP");
+    const char* seed = std::getenv("CANDY_MATCH_SEED");
+    ASSERT_TRUE(path && seed);
+    engine::randomSeed(std::atol(seed));
+    std::ofstream(path, std::ios::binary) << play(25, 5);
+}
+
+// Each run starts in a fresh process, as the game does: the same seed and script give the same
+// dump byte for byte, another seed another one.
+TEST(ScriptedRepeat, SameSeedAndScriptGiveTheSameDump) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    char dir[] = "/tmp/candy-repeat-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    auto run = [&](const char* seed, const std::string& out) {
+        const std::string cmd = std::string("CANDY_MATCH_DUMP=") + out + " CANDY_MATCH_SEED=" + seed + " '" + self +
+                                "' --gtest_also_run_disabled_tests --gtest_filter=ScriptedRun.DISABLED_WriteDump"
+                                " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ifstream in(out, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::remove(out.c_str());
+        return text.str();
+    };
+    const std::string base = dir;
+    const std::string first = run("7", base + "/a.json");
+    const std::string second = run("7", base + "/b.json");
+    const std::string other = run("8", base + "/c.json");
+    rmdir(dir);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, other);
+}
+
+TEST_F(MatchTest, StateDumpDescribesEveryPosition) {
+    Level level{{"A:H N", "G _"}};
+    level.tiles = {"X X", "X 0"};
+    level.subjoin = {"@ @", "I @"};
+    build(level);
+    addStateDumpSection("extra", [](StateDumpWriter& w) { w.Int(42); });
+    StateDumpOptions o;
+    o.seed = 99;
+    o.board = board;
+    const std::string dump = stateDumpJson(o);
+    addStateDumpSection("extra", [](StateDumpWriter& w) { w.Null(); });
+    for (const char* expected :
+         {"\"level\": 1", "\"seed\": 99", "\"rows\": 2", "\"cols\": 2", "\"extra\": 42",
+          "\"kind\": \"A\",\n        \"skill\": 2,\n        \"action\": 1",
+          "\"kind\": \"N\",\n        \"skill\": 5", "\"cell\": \"0\",\n      \"overlay\": null,\n      \"piece\": null",
+          "\"overlay\": \"I\"", "\"atRest\": true"})
+        EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+}
