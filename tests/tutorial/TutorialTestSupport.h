@@ -80,7 +80,7 @@ protected:
         CandyLevelHooks::ops().startTutorial(level, scene);
         if (board) board->SetGameScene(&moves);
     }
-    void tapAt(const engine::Vec2& p) {
+    void tapAt(engine::Vec2 p) {
         auto* d = engine::Director::getInstance();
         d->queueTouch(engine::TouchPhase::Began, p);
         d->step();
