@@ -363,9 +363,13 @@ std::vector<std::string> levelFiles(const std::string& root, Report& r) {
     return files;
 }
 
-int usage(const char* self) {
-    std::fprintf(stderr, "usage: %s [--assets DIR]\n  checks DIR/FileCSV tables and every DIR/gameLevel/*.json\n", self);
-    return 2;
+int usage(const char* self, bool asked) {
+    std::fprintf(asked ? stdout : stderr,
+                 "usage: %s [--assets DIR]\n  checks the tables in DIR/FileCSV, DIR/FileJSON/audio.json and every "
+                 "DIR/gameLevel/*.json\n  (default DIR: the build's asset tree); prints \"file: what is wrong\" lines "
+                 "and exits with 1 when there are any\n",
+                 self);
+    return asked ? 0 : 2;
 }
 
 }  // namespace
@@ -376,7 +380,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc) {
             root = argv[++i];
         } else {
-            return usage(argv[0]);
+            return usage(argv[0], std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0);
         }
     }
     engine::setLogQuiet(true);

@@ -6,8 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "BoardScene.h"
 #include "DemoScene.h"
+#include "LevelStateDump.h"
+#include "Replay.h"
 #include "Options.h"
 #include "ScriptRunner.h"
 #include "StateDump.h"
@@ -71,6 +72,21 @@ int main(int argc, char** argv) {
 
     FileUtils::getInstance()->setAssetRoot(opt.assets.empty() ? defaultAssetDir(argv[0]) : opt.assets);
     FileUtils::getInstance()->setWritablePath(opt.profile.empty() ? defaultProfileDir() : opt.profile);
+    ReplayPlayer replay;
+    bool replaying = !opt.replay.empty();
+    if (replaying) {
+        if (!replay.load(opt.replay, &error)) {
+            std::fprintf(stderr, "candy: %s\n", error.c_str());
+            return 2;
+        }
+        if (opt.seed < 0) opt.seed = replay.seed();
+        if (opt.level == 0) opt.level = replay.level();
+        if (opt.frames < 0 && opt.seconds < 0) opt.frames = (long)replay.endFrame();
+        if (!opt.script.empty()) {
+            std::fprintf(stderr, "candy: --replay and --script cannot be used together\n");
+            return 2;
+        }
+    }
     long seed = opt.seed >= 0 ? opt.seed : (opt.headless ? 1 : (long)std::time(nullptr));
     randomSeed(seed);
 
@@ -91,7 +107,6 @@ int main(int argc, char** argv) {
 
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
-    CandyScreens::gameScene = [] { return createBoardScene(CandyUserData::sharedUserData()->currentLevel); };
     CandyApplication app;
     CandyApplication::setFirstSceneFactory([&opt] { return firstScene(opt); });
     app.onSurfaceCreated(frame.width, frame.height);
@@ -101,6 +116,9 @@ int main(int argc, char** argv) {
             else app.applicationDidEnterBackground();
         });
     }
+
+    ReplayRecorder recorder;
+    if (!opt.record.empty()) recorder.start(opt.record, seed, opt.level);
 
     ScriptRunner script;
     bool scripted = !opt.script.empty();
@@ -122,12 +140,17 @@ int main(int argc, char** argv) {
     while (!director->hasEnded()) {
         if (frameLimit >= 0 && (long)director->getTotalFrames() >= frameLimit) break;
         if (window) {
+            // A replay owns the input: window touches are drained but not fed.
             if (!window->pollEvents()) break;
             if (!director->isAnimating()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 next = Clock::now();
                 continue;
             }
+        }
+        if (replaying) {
+            director->clearQueuedInput();
+            replay.onFrame();
         }
         if (scripted) {
             script.onFrame();
@@ -145,7 +168,12 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    if (!opt.record.empty() && !recorder.finish(director->getTotalFrames(), &error)) {
+        std::fprintf(stderr, "candy: %s\n", error.c_str());
+        status = 1;
+    }
     if (!opt.dumpState.empty()) {
+        registerLevelStateDump();
         StateDumpOptions dump;
         dump.seed = seed;
         if (!writeStateDump(opt.dumpState, dump, &error)) {

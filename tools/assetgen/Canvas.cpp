@@ -228,6 +228,14 @@ void Canvas::paintAll(const Paint& p) {
         for (int x = 0; x < w_; ++x) blend(x, y, p(Vec(x + 0.5f, y + 0.5f)), 1.0f);
 }
 
+void Canvas::desaturate(float amount, float darken) {
+    for (size_t i = 0; i < (size_t)w_ * h_; ++i) {
+        float* d = &px_[i * 4];
+        float l = 0.3f * d[0] + 0.59f * d[1] + 0.11f * d[2];
+        for (int c = 0; c < 3; ++c) d[c] = (d[c] + (l - d[c]) * amount) * (1 - darken);
+    }
+}
+
 std::vector<uint8_t> Canvas::rgba() const {
     std::vector<uint8_t> out((size_t)w_ * h_ * 4);
     for (size_t i = 0; i < (size_t)w_ * h_; ++i) {

@@ -80,6 +80,9 @@ public:
     void setClip(int x0, int y0, int x1, int y1);
     void clearClip();
 
+    // Greys the picture (disabled buttons): amount 1 removes all colour.
+    void desaturate(float amount, float darken);
+
     std::vector<uint8_t> rgba() const;  // straight alpha, 8 bits per channel
     bool savePng(const std::string& path) const;
 

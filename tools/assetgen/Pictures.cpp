@@ -50,11 +50,11 @@ void background(Canvas& c) {
            linear({0, (float)h - 300}, Color::hex(0xff9ad0), {0, (float)h}, Color::hex(0xd0508a)), 2);
     c.fill([w, h](Vec p) { return (h - 130 + 40 * std::sin(p.x / w * 2 * kPi * 0.9f + 2.0f)) - p.y; },
            linear({0, (float)h - 200}, Color::hex(0xffd0e0), {0, (float)h}, Color::hex(0xf080b0)), 2);
-    for (int i = 0; i < 4; ++i) {
-        float x = 80 + i * 190 + hash01(i, 9) * 40, y = h - 300 + hash01(i, 10) * 80, r = 34 + hash01(i, 11) * 16;
-        c.fill(segment({x, y}, {x, (float)h}, 5), Color::hex(0xfff4e8));
-        c.glossy(circle({x, y}, r), pieceColor(i + 1), {x, y - r}, {x, y + r});
-        c.stroke(circle({x, y}, r * 0.55f), Color(1, 1, 1, 0.7f), 5);
+    // candy beads along the hill tops
+    for (int i = 0; i < 14; ++i) {
+        float x = 20 + i * 52.0f, y = h - 220 + 50 * std::sin(x / w * 2 * kPi * 1.3f + 0.5f) + 4;
+        c.fill(circle({x, y}, 9), pieceColor(i).lighter(0.2f).withAlpha(0.8f), 1.5f);
+        c.fill(circle({x - 3, y - 3}, 3), Color(1, 1, 1, 0.7f));
     }
     c.clearClip();
 }

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "Armatures.h"
 #include "Content.h"
+#include "Layouts.h"
 #include "Pictures.h"
 #include "Sheet.h"
 #include "Sounds.h"
@@ -35,6 +37,10 @@ int main(int argc, char** argv) {
     };
     assetgen::generatePictures(out);
     lap("pictures");
+    assetgen::generateArmatures(out, content);
+    lap("animations");
+    assetgen::generateLayouts(out);
+    lap("layouts");
     assetgen::generateSounds(out, content);
     lap("sounds");
     assetgen::Text::shutdown();
