@@ -15,7 +15,7 @@
 #include "host/OpJni.h"
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
-#include "screens/CandyScreens.h"
+#include "screens/CandyScreensWiring.h"
 #include "shell/CandySoundController.h"
 #include "shell/UINameUtil.h"
 
@@ -62,7 +62,7 @@ bool CandyApplication::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, policyForFrame(frame.width, frame.height));
 
     OpJni::toaWakenCoin();
-    CandyScreens::install();
+    CandyScreensWiring::install();
 
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (!store->getBoolForKey("INIT_PROP_CNT", false)) {
