@@ -344,6 +344,25 @@ void generatePictures(const std::string& out) {
         c.fill(star({16, 16}, 15, 3, 4, 0), Color(1, 1, 1, 1), 1.5f);
         c.savePng(out + "/jiashiPP/jiashi_spark.png");
     }
+    // The time bubble's trail: free particles stay behind as the bubble flies to the moves label.
+    if (FILE* f = std::fopen((out + "/jiashiPP/jiashipaopao.plist").c_str(), "wb")) {
+        std::fputs("{\n"
+                   "  \"texture\": \"jiashiPP/jiashi_spark.png\",\n"
+                   "  \"maxParticles\": 60, \"emissionRate\": 60, \"duration\": 0.8,\n"
+                   "  \"life\": 0.5, \"lifeVar\": 0.15,\n"
+                   "  \"speed\": 40, \"speedVar\": 20, \"angle\": 90, \"angleVar\": 180,\n"
+                   "  \"gravity\": [0, -40], \"positionVar\": [14, 14],\n"
+                   "  \"startSize\": 20, \"startSizeVar\": 6, \"endSize\": 4,\n"
+                   "  \"startSpin\": 0, \"endSpin\": 180, \"endSpinVar\": 90,\n"
+                   "  \"startColor\": [0.75, 0.95, 1, 1], \"startColorVar\": [0.1, 0.05, 0, 0],\n"
+                   "  \"endColor\": [1, 1, 0.6, 0],\n"
+                   "  \"blend\": \"additive\", \"positionType\": \"free\"\n"
+                   "}\n",
+                   f);
+        std::fclose(f);
+    } else {
+        std::fprintf(stderr, "assetgen: cannot write %s/jiashiPP/jiashipaopao.plist\n", out.c_str());
+    }
 
     // Digit fonts: glyphs "0".."9" then ":" and ";" drawn as the signs the screens put before
     // numbers.
