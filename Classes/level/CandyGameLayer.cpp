@@ -690,8 +690,11 @@ void CandyGameLayer::InitTOP() {
     targetBox->setContentSize(win);
     targetBox->setAnchorPoint(engine::Vec2(0, 0));
     targetBox->setPosition(0, 0);
-    addChild(targetBox);
+    // Over the top bar, under its labels.
+    addChild(targetBox, 100);
 
+    // The rules read the copied objective even when the layout is missing.
+    copyObjective();
     engine::ui::Widget* root = engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("Game_UI.ExportJson");
     if (!root) return;
     topBar = engine::ui::TouchGroup::create();
@@ -702,7 +705,6 @@ void CandyGameLayer::InitTOP() {
     topPanel = P;
     const engine::Vec2 pp = widgetPos(P);
 
-    copyObjective();
     engine::ui::Widget* moveCaption = topBar->getWidgetByName("game_move");
     engine::ui::Widget* timeCaption = topBar->getWidgetByName("game_time");
     if (levelType == 1 || levelType == 2) {
@@ -793,7 +795,6 @@ void CandyGameLayer::InitTarget() {
         if (CandyLevelHooks::ops().setTargetAreaRect) CandyLevelHooks::ops().setTargetAreaRect(r);
     };
     const CandyLevelData* model = CandyLevelData::getInstance();
-    if (targetType == 0 && !topBar) copyObjective();
     if (targetType == 1) {
         if (scoreTargetLabel) {
             scoreTargetLabel->setPosition(W * 0.5f, pp.y);

@@ -26,7 +26,7 @@ void writeLevel(StateDumpWriter& w) {
     w.StartObject();
     w.Key("level");
     w.Int(layer->getLevelId());
-    w.Key("attempt");
+    w.Key("state");
     w.String(CandyGameLayer::attemptStateName(layer->getAttemptState()));
     w.Key("score");
     w.Int(layer->getScore());
@@ -76,6 +76,6 @@ void writeProfile(StateDumpWriter& w) {
 }  // namespace
 
 void registerLevelStateDump() {
-    addStateDumpSection("level", writeLevel);
+    addStateDumpSection("attempt", writeLevel);
     addStateDumpSection("profile", writeProfile);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The level's part of the state dump: a "level" section (the attempt's state, score, moves and
-// seconds left, stars) and a "profile" section (what a level attempt writes to the profile:
+// The level's part of the state dump: an "attempt" section (its state: intro, playing, bonus,
+// won, lost or offered revival; score, moves and seconds left, stars) and a "profile" section (what a level attempt writes to the profile:
 // level score, high score, stars, unlocked level, lose counter, coins, tool stocks).
 //
 // How main uses it: call registerLevelStateDump() once before writing a dump; both sections
