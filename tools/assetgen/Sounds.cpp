@@ -103,7 +103,7 @@ bool writeWav(const std::string& path, const Buffer& b, float gain = 1.0f) {
     makeParentDirs(path);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+        noteWriteFailure(path);
         return false;
     }
     float peak = 1e-6f;
