@@ -6,7 +6,12 @@
 #include "engine/core/Director.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Scene.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameScene.h"
 #include "level/CandyPropsSprite.h"
+#include "profile/CandyUserData.h"
+#include "shell/CandySelevtLevelScene.h"
+#include "shell/CandyloadingLayer.h"
 
 CandyLevelBridge::Ops& CandyLevelBridge::ops() {
     static Ops current = defaults();
@@ -20,6 +25,24 @@ CandyLevelBridge::Ops CandyLevelBridge::defaults() {
             auto* board = dynamic_cast<CandyMapLayer*>(child);
             if (board && board->getClipper()) board->getClipper()->setVisible(false);
         }
+    };
+    o.resumeGame = [](engine::Node* gameScene) {
+        if (auto* scene = dynamic_cast<CandyGameScene*>(gameScene)) scene->resumeGame();
+    };
+    o.gameResurrection = [](engine::Node* gameLayer) {
+        if (auto* layer = dynamic_cast<CandyGameLayer*>(gameLayer)) layer->GameResurrection(nullptr);
+    };
+    o.toWinlayer = [](engine::Node* gameLayer) {
+        if (auto* layer = dynamic_cast<CandyGameLayer*>(gameLayer)) layer->toWinlayer();
+    };
+    // The loading screen reads the navigation flags and goes on into a level or to the map.
+    o.leaveLevelScene = [] {
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(CandyloadingLayer::create());
+        return scene;
+    };
+    o.refreshLevelSelectGold = [](engine::Node* levelSelect) {
+        if (auto* map = dynamic_cast<CandySelevtLevelScene*>(levelSelect)) map->refreshGoldLable();
     };
     o.emptyEffectPool = [] { MyArmaturePool::SharedArmaturePool()->deleteArmature(); };
     o.propKind = [](engine::Node* button) {

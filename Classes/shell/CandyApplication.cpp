@@ -1,5 +1,6 @@
 #include "shell/CandyApplication.h"
 
+#include "board/MyArmaturePool.h"
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
@@ -15,7 +16,7 @@
 #include "host/OpJni.h"
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
-#include "screens/CandyScreens.h"
+#include "screens/CandyScreensWiring.h"
 #include "shell/CandySoundController.h"
 #include "shell/UINameUtil.h"
 
@@ -62,7 +63,7 @@ bool CandyApplication::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, policyForFrame(frame.width, frame.height));
 
     OpJni::toaWakenCoin();
-    CandyScreens::install();
+    CandyScreensWiring::install();
 
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (!store->getBoolForKey("INIT_PROP_CNT", false)) {
@@ -105,7 +106,7 @@ CandyApplication::~CandyApplication() {
     CandyLevelData::destroyInstance();
     CandyUserData::destroyInstance();
     ActionData::destroyInstance();
-    // effect pool
+    MyArmaturePool::SharedArmaturePool()->deleteArmature();
     CandyGameObjData::destroyInstance();
     CandyGridData::destroyInstance();
     CandyGameSubjoinData::destroyInstance();

@@ -1,6 +1,11 @@
 #include "shell/CandyScreens.h"
 
-std::function<engine::Scene*()> CandyScreens::gameScene;
+#include "level/CandyGameScene.h"
+#include "profile/CandyUserData.h"
+
+std::function<engine::Scene*()> CandyScreens::gameScene = [] {
+    return CandyGameScene::createScene(CandyUserData::sharedUserData()->currentLevel);
+};
 std::function<engine::Node*()> CandyScreens::giftBox;
 std::function<void(engine::Node*)> CandyScreens::closeGiftBox;
 std::function<engine::Node*()> CandyScreens::videoAndOffer;

@@ -10,7 +10,7 @@ class Scene;
 }  // namespace engine
 
 struct CandyScreens {
-    // The game scene of `CandyUserData::currentLevel`.
+    // The game scene of `CandyUserData::currentLevel` (the level's game scene by default).
     static std::function<engine::Scene*()> gameScene;
     // A new pre-level gift box layer (added by the caller at z 500, tag 5001).
     static std::function<engine::Node*()> giftBox;

@@ -19,6 +19,7 @@
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "data/HCSVFile.h"
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 
@@ -290,6 +291,68 @@ void checkLevel(Report& r, const Tables& t, const std::string& file) {
                         " must be positive and increasing");
 }
 
+// A skeleton the tables name: its description file loads, declares the armature, and the
+// armature has the movements (and the removal event) the game plays on it.
+void checkSkeleton(Report& r, const std::string& table, const std::string& kind, const std::string& file,
+                   const std::string& armature, const std::vector<std::string>& movements, const char* removeEvent = nullptr) {
+    engine::ArmatureDataManager* armatures = engine::ArmatureDataManager::getInstance();
+    if (!armatures->isFileLoaded(file) && !armatures->addArmatureFileInfo(file)) {
+        r.say(table, q(kind) + ": armatureFile " + file + " cannot be loaded");
+        return;
+    }
+    const engine::ArmatureData* data = armatures->getArmatureData(armature);
+    if (!data) {
+        r.say(table, q(kind) + ": no loaded file declares the armature " + q(armature));
+        return;
+    }
+    for (const std::string& m : movements) {
+        const engine::MovementData* movement = data->findMovement(m);
+        if (!movement) {
+            r.say(table, q(kind) + ": armature " + q(armature) + " has no movement " + q(m));
+            continue;
+        }
+        if (removeEvent && m.size() > 7 && m.compare(m.size() - 7, 7, "_Remove") == 0) {
+            bool found = std::any_of(movement->events.begin(), movement->events.end(),
+                                     [&](const engine::FrameEventData& e) { return e.name == removeEvent; });
+            if (!found) r.say(table, q(kind) + ": movement " + q(m) + " has no frame event " + q(removeEvent));
+        }
+    }
+}
+
+void checkSkeletons(Report& r) {
+    for (const OBJ& o : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
+        if (o.key == "Z" || o.armatureFile.empty() || o.armatureFile == "N" || o.armatureName.empty()) continue;
+        std::vector<std::string> moves;
+        for (const char* suffix : {"_Static", "_SelectMe", "_UnSelectMe", "_MoveDown", "_MoveEnd", "_Remove"})
+            moves.push_back(o.animName + suffix);
+        if (o.key == "N") moves.push_back(o.animName + "_Removing");
+        checkSkeleton(r, "FileCSV/CandyGameObj.csv", o.key, o.armatureFile, o.armatureName, moves, "RemoveEnd");
+    }
+    for (const Grid& g : CandyGridData::SharedGridData()->GetGridData()) {
+        if (g.armatureFile == "N" || g.armatureFile.empty() || g.armatureName.empty()) continue;
+        std::vector<std::string> moves{g.animName + "_Static"};
+        if (g.canBeHit == "Y") moves.push_back(g.animName + "_Remove");
+        checkSkeleton(r, "FileCSV/CandyGrid.csv", g.key, g.armatureFile, g.armatureName, moves);
+    }
+    for (const Subjoin& s : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData()) {
+        if (s.armatureFile == "N" || s.armatureFile.empty() || s.armatureName.empty()) continue;
+        checkSkeleton(r, "FileCSV/CandySubjoin.csv", s.key, s.armatureFile, s.armatureName,
+                      {s.animName + "_Static", s.animName + "_Remove"});
+    }
+    struct Effect {
+        const char* key;
+        std::vector<std::string> movements;
+    } effects[] = {{"B", {"fx_zhadan_Static"}},
+                   {"T", {"fx_jiashi_Static"}},
+                   {"LIUXING", {"fx_liuxing_01", "fx_liuxing_02", "fx_liuxing_remove"}},
+                   {"CaiqiuBoom", {"caiqiu_boom"}}};
+    for (const Effect& e : effects) {
+        ObjAction a = ActionData::SharedActionData()->GetObjActionByKey(e.key);
+        if (a.key != e.key || a.armatureFile == "N" || a.armatureFile.empty()) continue;
+        checkSkeleton(r, "FileCSV/CandyAction.csv", a.key, a.armatureFile, a.armatureName, e.movements);
+    }
+}
+
 // The sound table: every key the game plays by name and every sound the tables name must be
 // there, and every file it names must exist.
 void checkSounds(Report& r) {
@@ -363,9 +426,13 @@ std::vector<std::string> levelFiles(const std::string& root, Report& r) {
     return files;
 }
 
-int usage(const char* self) {
-    std::fprintf(stderr, "usage: %s [--assets DIR]\n  checks DIR/FileCSV tables and every DIR/gameLevel/*.json\n", self);
-    return 2;
+int usage(const char* self, bool asked) {
+    std::fprintf(asked ? stdout : stderr,
+                 "usage: %s [--assets DIR]\n  checks the tables in DIR/FileCSV, DIR/FileJSON/audio.json and every "
+                 "DIR/gameLevel/*.json\n  (default DIR: the build's asset tree); prints \"file: what is wrong\" lines "
+                 "and exits with 1 when there are any\n",
+                 self);
+    return asked ? 0 : 2;
 }
 
 }  // namespace
@@ -376,7 +443,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc) {
             root = argv[++i];
         } else {
-            return usage(argv[0]);
+            return usage(argv[0], std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0);
         }
     }
     engine::setLogQuiet(true);
@@ -395,6 +462,7 @@ int main(int argc, char** argv) {
     Report r;
     checkTables(r, t);
     checkSounds(r);
+    checkSkeletons(r);
     std::vector<std::string> files = levelFiles(root, r);
     for (const std::string& f : files) checkLevel(r, t, f);
 

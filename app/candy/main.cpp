@@ -6,9 +6,13 @@
 #include <string>
 #include <thread>
 
-#include "BoardScene.h"
 #include "DemoScene.h"
+#include "Gallery.h"
+#include "LevelStateDump.h"
+#include "Replay.h"
 #include "Options.h"
+#include "ScriptRunner.h"
+#include "StateDump.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -46,6 +50,7 @@ std::string defaultAssetDir(const char* argv0) {
 // The first scene of the run.
 Scene* firstScene(const CandyOptions& opt) {
     if (opt.demo) return createDemoScene();
+    if (opt.gallery) return createGalleryScene();
     if (opt.level > 0) {
         CandyUserData::sharedUserData()->currentLevel = opt.level;
         return CandyScreens::gameScene();
@@ -69,6 +74,21 @@ int main(int argc, char** argv) {
 
     FileUtils::getInstance()->setAssetRoot(opt.assets.empty() ? defaultAssetDir(argv[0]) : opt.assets);
     FileUtils::getInstance()->setWritablePath(opt.profile.empty() ? defaultProfileDir() : opt.profile);
+    ReplayPlayer replay;
+    bool replaying = !opt.replay.empty();
+    if (replaying) {
+        if (!replay.load(opt.replay, &error)) {
+            std::fprintf(stderr, "candy: %s\n", error.c_str());
+            return 2;
+        }
+        if (opt.seed < 0) opt.seed = replay.seed();
+        if (opt.level == 0) opt.level = replay.level();
+        if (opt.frames < 0 && opt.seconds < 0) opt.frames = (long)replay.endFrame();
+        if (!opt.script.empty()) {
+            std::fprintf(stderr, "candy: --replay and --script cannot be used together\n");
+            return 2;
+        }
+    }
     long seed = opt.seed >= 0 ? opt.seed : (opt.headless ? 1 : (long)std::time(nullptr));
     randomSeed(seed);
 
@@ -89,7 +109,6 @@ int main(int argc, char** argv) {
 
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
-    CandyScreens::gameScene = [] { return createBoardScene(CandyUserData::sharedUserData()->currentLevel); };
     CandyApplication app;
     CandyApplication::setFirstSceneFactory([&opt] { return firstScene(opt); });
     app.onSurfaceCreated(frame.width, frame.height);
@@ -100,8 +119,22 @@ int main(int argc, char** argv) {
         });
     }
 
+    ReplayRecorder recorder;
+    if (!opt.record.empty()) recorder.start(opt.record, seed, opt.level);
+
+    ScriptRunner script;
+    bool scripted = !opt.script.empty();
+    if (scripted && !script.load(opt.script, &error)) {
+        std::fprintf(stderr, "candy: %s\n", error.c_str());
+        director->reset();
+        return 2;
+    }
+
     long frameLimit = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? (long)(opt.seconds * 60 + 0.5) : -1);
-    if (opt.headless && frameLimit < 0) frameLimit = 60;
+    // A headless run without a limit: one second, or with a script until the script has run and
+    // the board rests (at most ten simulated minutes).
+    bool untilRest = opt.headless && frameLimit < 0 && scripted;
+    if (opt.headless && frameLimit < 0) frameLimit = scripted ? 60L * 600 : 60;
 
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
@@ -109,12 +142,21 @@ int main(int argc, char** argv) {
     while (!director->hasEnded()) {
         if (frameLimit >= 0 && (long)director->getTotalFrames() >= frameLimit) break;
         if (window) {
+            // A replay owns the input: window touches are drained but not fed.
             if (!window->pollEvents()) break;
             if (!director->isAnimating()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 next = Clock::now();
                 continue;
             }
+        }
+        if (replaying) {
+            director->clearQueuedInput();
+            replay.onFrame();
+        }
+        if (scripted) {
+            script.onFrame();
+            if (untilRest && script.finished() && ScriptRunner::boardIdle()) break;
         }
         director->step();
         if (window) {
@@ -128,6 +170,19 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    if (!opt.record.empty() && !recorder.finish(director->getTotalFrames(), &error)) {
+        std::fprintf(stderr, "candy: %s\n", error.c_str());
+        status = 1;
+    }
+    if (!opt.dumpState.empty()) {
+        registerLevelStateDump();
+        StateDumpOptions dump;
+        dump.seed = seed;
+        if (!writeStateDump(opt.dumpState, dump, &error)) {
+            std::fprintf(stderr, "candy: %s\n", error.c_str());
+            status = 1;
+        }
+    }
     if (!opt.snapshot.empty()) {
         offscreen = OffscreenBackend::create(720, (int)director->getWinSize().height);
         if (!offscreen) {

@@ -12,9 +12,10 @@ namespace engine {
 
 namespace {
 // Every armature alive, in order of creation: the late step advances them in this order.
+// Never destroyed, so armatures freed during program teardown can still leave it.
 std::vector<Armature*>& registry() {
-    static std::vector<Armature*> r;
-    return r;
+    static auto* r = new std::vector<Armature*>();
+    return *r;
 }
 // Counts late steps. A movement started inside a late step (from a call-back) first advances in
 // the next one; one started anywhere else advances in the next late step to come.

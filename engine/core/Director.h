@@ -91,6 +91,8 @@ public:
     // Queued input is dispatched at the start of the next step. Points are design points.
     void queueTouch(TouchPhase phase, const Vec2& designPoint);
     void queueBackKey();
+    // Drops input queued since the last step (a replay owns the input).
+    void clearQueuedInput() { input_.clear(); }
     // Called for every queued input event when it is dispatched (recording replays).
     void setInputObserver(std::function<void(unsigned long frame, int kind, const Vec2& p)> obs) {
         inputObserver_ = std::move(obs);

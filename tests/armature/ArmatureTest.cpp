@@ -218,15 +218,28 @@ TEST_F(ArmatureTest, CallbacksMayRemoveTheArmatureOrPlayAnother) {
     EXPECT_EQ(chain->getAnimation()->getCurrentMovementID(), "cycle");
 }
 
-TEST_F(ArmatureTest, OnlyArmaturesOnTheRunningSceneAdvance) {
+TEST_F(ArmatureTest, OnlyArmaturesOnTheRunningSceneAndNotPausedAdvance) {
     Armature* off = Armature::create("fx_test");
     RefPtr<Armature> keep(off);
     off->getAnimation()->play("once");
     step(20);
     EXPECT_TRUE(off->getAnimation()->isPlaying());
     scene->addChild(off);
-    step(10);
+    step(4);
+    off->pauseSchedulerAndActions();
+    step(20);
+    EXPECT_EQ(off->getAnimation()->getCurrentFrameIndex(), 4);
+    off->resumeSchedulerAndActions();
+    step(6);
     EXPECT_TRUE(off->getAnimation()->isComplete());
+}
+
+TEST_F(ArmatureTest, EventsComeAfterTheTimersOfTheSameStep) {
+    Armature* a = make();
+    scene->schedule([this](float) { trace.push_back(std::to_string(steps + 1) + ":timer"); }, "tick");
+    a->getAnimation()->play("once");
+    step(1);
+    EXPECT_EQ(trace, std::vector<std::string>({"1:timer", "1:Start@0/1(body)"}));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <cstring>
 
 #include "AssetTree.h"
@@ -46,7 +49,7 @@ Wav readWav(const std::string& rel) {
 
 TEST(Sounds, EverySoundOfTheTableIsA16BitPcmWav) {
     std::string text;
-    if (!readText("FileJSON/audio.json", text)) GTEST_SKIP() << "no sound table in the asset tree yet";
+    ASSERT_TRUE(readText("FileJSON/audio.json", text)) << "no sound table in the asset tree";
     rapidjson::Document doc;
     doc.Parse(text.c_str());
     ASSERT_TRUE(doc.IsObject() && doc.HasMember("soundUrl") && doc["soundUrl"].IsArray());
@@ -68,4 +71,32 @@ TEST(Sounds, EverySoundOfTheTableIsA16BitPcmWav) {
         ++seen;
     }
     EXPECT_GT(seen, 0);
+}
+
+TEST(Sounds, TheMixerDecodesEffectsAndMusic) {
+    // The window build plays effects as chunks and music as a stream; both must accept the files.
+    // No sound card is needed: without a chosen driver, decode through the silent one.
+    if (!SDL_getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
+    std::string text;
+    ASSERT_TRUE(readText("FileJSON/audio.json", text));
+    rapidjson::Document doc;
+    doc.Parse(text.c_str());
+    ASSERT_TRUE(doc.IsObject() && doc.HasMember("soundUrl"));
+    for (auto& e : doc["soundUrl"].GetArray()) {
+        std::string key = e.MemberBegin()->name.GetString();
+        std::string path = assetPath(e.MemberBegin()->value.GetString());
+        if (key == "bgm1" || key == "bgm2") {
+            Mix_Music* m = Mix_LoadMUS(path.c_str());
+            EXPECT_NE(m, nullptr) << path << ": " << Mix_GetError();
+            if (m) Mix_FreeMusic(m);
+        } else {
+            Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+            EXPECT_NE(c, nullptr) << path << ": " << Mix_GetError();
+            if (c) Mix_FreeChunk(c);
+        }
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -7,7 +7,7 @@
 #include "level/CandyLevelHooks.h"
 #include "level/CandyPropsSprite.h"
 #include "screens/CandyBuyToolLayer.h"
-#include "screens/CandyScreens.h"
+#include "screens/CandyScreensWiring.h"
 #include "screens/CandyVideoAndOffer.h"
 
 namespace {
@@ -127,7 +127,7 @@ namespace {
 // Through the game's own wiring: the level asks for the screen, the real props-bar button
 // gives the kind and takes the bought tool.
 TEST_F(PurchaseTest, TheLevelsScreenHookSellsForARealPropsButton) {
-    CandyScreens::install();
+    CandyScreensWiring::install();
     CandyLevelBridge::ops().propKind = CandyLevelBridge::defaults().propKind;
     CandyLevelBridge::ops().updatePropCnt = CandyLevelBridge::defaults().updatePropCnt;
     engine::UserDefault::getInstance()->setIntegerForKey("PRO_3_CONT", 0);

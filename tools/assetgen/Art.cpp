@@ -46,7 +46,7 @@ void drawArrowMarks(Canvas& c, std::initializer_list<Arrow> arrows, float thick)
 }  // namespace
 
 Color pieceColor(int index) {
-    static const uint32_t cols[6] = {0xf0283c, 0xffd01f, 0x3ccc3c, 0x2e8bff, 0xa848ee, 0xff7a14};
+    static const uint32_t cols[6] = {0xf0283c, 0xff8a1a, 0xffd21f, 0x3ccc3c, 0x2e8bff, 0xa848ee};
     return Color::hex(cols[((index % 6) + 6) % 6]);
 }
 
@@ -55,41 +55,44 @@ void drawPiece(Canvas& c, int index, Vec p, float size) {
     Vec top(p.x, p.y - h), bottom(p.x, p.y + h);
     Color base = pieceColor(index);
     switch (((index % 6) + 6) % 6) {
-        case 0: {  // heart
-            float s = h * 0.98f;
-            c.glossy(heart({p.x, p.y - s * 0.08f}, s), base, top, bottom);
+        case 0: {  // red drop
+            float r = h * 0.7f;
+            Vec b(p.x, p.y + h * 0.27f);
+            Sdf drop = unite(circle(b, r), rounded(polygon({{p.x, p.y - h * 0.95f}, {b.x + r * 0.93f, b.y - r * 0.35f},
+                                                             {b.x - r * 0.93f, b.y - r * 0.35f}}),
+                                                    1));
+            c.glossy(drop, base, top, bottom);
             break;
         }
-        case 1: {  // five-pointed star
+        case 1: {  // orange star
             float r = h * 1.02f;
             c.glossy(rounded(star({p.x, p.y + r * 0.08f}, r - 5, (r - 5) * 0.5f, 5), 5), base, top, bottom);
             break;
         }
-        case 2: {  // rounded square with a leaf notch
-            Sdf sq = roundRect(p, {h * 0.8f, h * 0.8f}, h * 0.32f);
+        case 2: {  // yellow crescent moon
+            float r = h * 0.9f;
+            Sdf moon = subtract(circle(p, r), circle({p.x + r * 0.48f, p.y - r * 0.28f}, r * 0.74f));
+            c.glossy(rounded(moon, 1), base, top, bottom);
+            break;
+        }
+        case 3: {  // green leaf
+            float r = h * 1.18f;
+            Sdf leaf = rotate(intersect(circle({p.x - r * 0.42f, p.y}, r * 0.85f), circle({p.x + r * 0.42f, p.y}, r * 0.85f)),
+                              p, 45);
+            c.glossy(rounded(leaf, 1), base, top, bottom);
+            c.fill(segment({p.x - h * 0.45f, p.y + h * 0.45f}, {p.x + h * 0.4f, p.y - h * 0.4f}, 1.6f),
+                   base.darker(0.35f).withAlpha(0.8f));
+            break;
+        }
+        case 4: {  // blue square
+            Sdf sq = roundRect(p, {h * 0.78f, h * 0.78f}, h * 0.24f);
             c.glossy(sq, base, top, bottom);
-            Sdf leaf = rotate(ellipse({p.x, p.y + h * 0.1f}, h * 0.22f, h * 0.4f), {p.x, p.y + h * 0.1f}, 35);
-            c.fill(leaf, base.darker(0.3f).withAlpha(0.55f), 1.5f);
+            c.stroke(roundRect(p, {h * 0.45f, h * 0.45f}, h * 0.12f), Color(1, 1, 1, 0.35f), 2.5f);
             break;
         }
-        case 3: {  // diamond
-            Sdf d = rounded(polygon({{p.x, p.y - h + 3}, {p.x + h * 0.82f - 3, p.y}, {p.x, p.y + h - 3},
-                                     {p.x - h * 0.82f + 3, p.y}}),
-                            3);
-            c.glossy(d, base, top, bottom);
-            Sdf facet = polygon({{p.x, p.y - h * 0.55f}, {p.x + h * 0.42f, p.y}, {p.x, p.y + h * 0.55f},
-                                 {p.x - h * 0.42f, p.y}});
-            c.stroke(facet, Color(1, 1, 1, 0.35f), 2.0f);
-            break;
-        }
-        case 4: {  // round drop: a circle with a bright ring
-            c.glossy(circle(p, h * 0.86f), base, top, bottom);
-            c.stroke(circle(p, h * 0.5f), Color(1, 1, 1, 0.35f), 3.0f);
-            break;
-        }
-        default: {  // triangle
-            Sdf t = rounded(regular({p.x, p.y + h * 0.16f}, h * 0.98f - 6, 3), 6);
-            c.glossy(t, base, top, bottom);
+        default: {  // purple heart
+            float s = h * 0.98f;
+            c.glossy(heart({p.x, p.y - s * 0.08f}, s), base, top, bottom);
             break;
         }
     }
@@ -199,6 +202,56 @@ void drawThing(Canvas& c, const std::string& style, Vec p, float size, int varia
         c.glossy(box, Color::hex(0xc98a3c), top, bottom, 3);
         c.stroke(roundRect(p, {h * 0.62f, h * 0.62f}, 3), Color::hex(0x7a4a18), 4);
         c.fill(segment({p.x - h * 0.6f, p.y + h * 0.6f}, {p.x + h * 0.6f, p.y - h * 0.6f}, 3.5f), Color::hex(0x7a4a18));
+        if (variant) {  // double crate: iron bands and rivets
+            for (float yy : {-0.45f, 0.45f}) {
+                Sdf band = roundRect({p.x, p.y + h * yy}, {h * 0.88f, h * 0.1f}, 2);
+                c.fill(rounded(band, 1.5f), kInk);
+                c.fill(band, linear({0, p.y + h * yy - 4}, Color::hex(0xd8dce8), {0, p.y + h * yy + 4}, Color::hex(0x7a8090)));
+                for (float xx : {-0.65f, 0.0f, 0.65f}) c.fill(circle({p.x + h * xx, p.y + h * yy}, 2.2f), Color::hex(0x40444e));
+            }
+        }
+    } else if (style == "bear") {
+        Color col = Color::hex(0xff6a3a);
+        Vec hc(p.x, p.y - h * 0.38f);
+        Sdf body = unite(unite(circle(hc, h * 0.36f), ellipse({p.x, p.y + h * 0.3f}, h * 0.42f, h * 0.5f)),
+                         unite(circle({hc.x - h * 0.3f, hc.y - h * 0.3f}, h * 0.15f), circle({hc.x + h * 0.3f, hc.y - h * 0.3f}, h * 0.15f)));
+        body = unite(body, unite(circle({p.x - h * 0.48f, p.y + h * 0.12f}, h * 0.16f), circle({p.x + h * 0.48f, p.y + h * 0.12f}, h * 0.16f)));
+        body = unite(body, unite(circle({p.x - h * 0.28f, p.y + h * 0.78f}, h * 0.18f), circle({p.x + h * 0.28f, p.y + h * 0.78f}, h * 0.18f)));
+        c.fill(translate(body, {0, 3}), Color(0, 0, 0, 0.3f), 4);
+        c.fill(rounded(body, 2.5f), col.darker(0.5f));
+        c.fill(body, linear(top, col.lighter(0.45f).withAlpha(0.95f), bottom, col.withAlpha(0.95f)));
+        c.fill(ellipse({hc.x, hc.y + h * 0.12f}, h * 0.14f, h * 0.1f), col.lighter(0.6f));
+        c.fill(circle({hc.x - h * 0.13f, hc.y - h * 0.05f}, h * 0.055f), kInk);
+        c.fill(circle({hc.x + h * 0.13f, hc.y - h * 0.05f}, h * 0.055f), kInk);
+        c.fill(circle({hc.x, hc.y + h * 0.08f}, h * 0.05f), kInk);
+        c.fill(ellipse({p.x - h * 0.15f, p.y + h * 0.1f}, h * 0.12f, h * 0.2f), Color(1, 1, 1, 0.45f), 2);
+    } else if (style == "seed") {
+        Sdf seed = ellipse({p.x, p.y + h * 0.12f}, h * 0.5f, h * 0.62f);
+        c.glossy(seed, Color::hex(0xc07a3a), {p.x, p.y - h * 0.5f}, {p.x, p.y + h * 0.75f});
+        c.fill(segment({p.x, p.y - h * 0.45f}, {p.x + h * 0.2f, p.y - h * 0.85f}, 2.5f), Color::hex(0x2f7a1a));
+        c.fill(rotate(ellipse({p.x + h * 0.42f, p.y - h * 0.78f}, h * 0.26f, h * 0.12f), {p.x + h * 0.2f, p.y - h * 0.85f}, -15),
+               Color::hex(0x5ad02a));
+        c.stroke(ellipse({p.x, p.y + h * 0.12f}, h * 0.28f, h * 0.4f), Color(1, 1, 1, 0.3f), 2);
+    } else if (style == "syrup") {
+        Color col = Color::hex(0xd08a20);
+        Sdf goo = unite(roundRect({p.x, p.y - h * 0.35f}, {h * 0.98f, h * 0.6f}, 12),
+                        unite(circle({p.x - h * 0.55f, p.y + h * 0.35f}, h * 0.28f),
+                              unite(circle({p.x + h * 0.05f, p.y + h * 0.55f}, h * 0.3f), circle({p.x + h * 0.6f, p.y + h * 0.28f}, h * 0.24f))));
+        goo = unite(goo, roundRect({p.x, p.y + h * 0.1f}, {h * 0.9f, h * 0.4f}, 10));
+        c.fill(goo, linear(top, col.lighter(0.4f).withAlpha(0.8f), bottom, col.withAlpha(0.85f)));
+        c.stroke(goo, col.darker(0.4f).withAlpha(0.9f), 2.5f);
+        c.fill(ellipse({p.x - h * 0.4f, p.y - h * 0.6f}, h * 0.35f, h * 0.12f), Color(1, 1, 1, 0.6f), 2);
+        c.fill(circle({p.x + h * 0.5f, p.y - h * 0.2f}, h * 0.08f), Color(1, 1, 1, 0.6f));
+    } else if (style == "redtile") {
+        Sdf sq = roundRect(p, {h * 0.98f, h * 0.98f}, 12);
+        Color col = Color::hex(0xff4a5a);
+        c.fill(sq, linear(top, col.lighter(0.35f).withAlpha(0.7f), bottom, col.withAlpha(0.8f)));
+        c.stroke(sq, col.darker(0.4f).withAlpha(0.9f), 2.5f);
+        // the red drop's outline marks which candy clears it
+        float r = h * 0.36f;
+        Vec b(p.x, p.y + h * 0.15f);
+        Sdf drop = unite(circle(b, r), polygon({{p.x, p.y - h * 0.55f}, {b.x + r * 0.93f, b.y - r * 0.35f}, {b.x - r * 0.93f, b.y - r * 0.35f}}));
+        c.stroke(drop, Color(1, 1, 1, 0.75f), 3);
     } else if (style == "chocolate") {
         Sdf sq = roundRect(p, {h * 0.9f, h * 0.9f}, 8);
         c.glossy(sq, Color::hex(0x6b3a1f), top, bottom);
@@ -208,8 +261,9 @@ void drawThing(Canvas& c, const std::string& style, Vec p, float size, int varia
         }
     } else if (style == "ice") {
         Sdf sq = roundRect(p, {h * 0.96f, h * 0.96f}, 10);
-        c.fill(sq, linear(top, Color::hex(0xe8fbff, variant ? 0.8f : 0.6f), bottom,
-                          Color::hex(0x7ccfff, variant ? 0.85f : 0.65f)));
+        // see-through enough that the piece under it keeps its colour and shape
+        c.fill(sq, linear(top, Color::hex(0xe8fbff, variant ? 0.5f : 0.32f), bottom,
+                          Color::hex(0x7ccfff, variant ? 0.55f : 0.36f)));
         c.stroke(sq, Color::hex(0xffffff, 0.95f), 3);
         c.fill(polygon({{p.x - h * 0.7f, p.y - h * 0.2f}, {p.x - h * 0.2f, p.y - h * 0.75f}, {p.x, p.y - h * 0.6f},
                         {p.x - h * 0.55f, p.y}}),

@@ -7,8 +7,8 @@
 
 namespace assetgen {
 
-// The six plain colours, by index 0..5 (keys "A".."F"): red heart, yellow star, green leaf,
-// blue diamond, purple drop and orange sun; they differ in outline as well as in hue.
+// The six plain colours, by index 0..5 (keys "A".."F"): red drop, orange star, yellow moon,
+// green leaf, blue square and purple heart; they differ in outline as well as in hue.
 Color pieceColor(int index);
 void drawPiece(Canvas& c, int index, Vec centre, float size);
 void drawColourBall(Canvas& c, Vec centre, float size);
@@ -18,7 +18,8 @@ void drawBombAction(Canvas& c, Vec centre, float size);
 void drawTimeAction(Canvas& c, Vec centre, float size);
 
 // Things that are not plain colours, by style name: "stone", "crate", "chocolate", "ice",
-// "cage", "net", "jelly", "jelly2", "fruit", "key", "chest", "egg", "generic".
+// "cage", "net", "jelly", "jelly2", "fruit", "key", "chest", "egg", "bear", "seed", "syrup",
+// "redtile", "generic".
 void drawThing(Canvas& c, const std::string& style, Vec centre, float size, int variant = 0);
 
 void drawStar(Canvas& c, Vec centre, float r, bool lit);

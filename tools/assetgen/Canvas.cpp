@@ -228,6 +228,14 @@ void Canvas::paintAll(const Paint& p) {
         for (int x = 0; x < w_; ++x) blend(x, y, p(Vec(x + 0.5f, y + 0.5f)), 1.0f);
 }
 
+void Canvas::desaturate(float amount, float darken) {
+    for (size_t i = 0; i < (size_t)w_ * h_; ++i) {
+        float* d = &px_[i * 4];
+        float l = 0.3f * d[0] + 0.59f * d[1] + 0.11f * d[2];
+        for (int c = 0; c < 3; ++c) d[c] = (d[c] + (l - d[c]) * amount) * (1 - darken);
+    }
+}
+
 std::vector<uint8_t> Canvas::rgba() const {
     std::vector<uint8_t> out((size_t)w_ * h_ * 4);
     for (size_t i = 0; i < (size_t)w_ * h_; ++i) {
@@ -243,6 +251,17 @@ std::vector<uint8_t> Canvas::rgba() const {
 
 bool Canvas::savePng(const std::string& path) const { return writePng(path, w_, h_, rgba()); }
 
+namespace {
+int g_writeFailures = 0;
+}
+
+int writeFailures() { return g_writeFailures; }
+
+void noteWriteFailure(const std::string& path) {
+    ++g_writeFailures;
+    std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+}
+
 void makeParentDirs(const std::string& path) {
     for (size_t i = 1; i < path.size(); ++i)
         if (path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0755);
@@ -252,7 +271,7 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     makeParentDirs(path);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+        noteWriteFailure(path);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -260,7 +279,7 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
-        std::fprintf(stderr, "assetgen: PNG encoding failed for %s\n", path.c_str());
+        noteWriteFailure(path);
         return false;
     }
     png_init_io(png, f);

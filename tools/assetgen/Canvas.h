@@ -80,6 +80,9 @@ public:
     void setClip(int x0, int y0, int x1, int y1);
     void clearClip();
 
+    // Greys the picture (disabled buttons): amount 1 removes all colour.
+    void desaturate(float amount, float darken);
+
     std::vector<uint8_t> rgba() const;  // straight alpha, 8 bits per channel
     bool savePng(const std::string& path) const;
 
@@ -95,5 +98,8 @@ private:
 bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
 // Creates every missing folder on the way to the file.
 void makeParentDirs(const std::string& path);
+// Files that could not be written so far (the generator then fails the build step).
+int writeFailures();
+void noteWriteFailure(const std::string& path);
 
 }  // namespace assetgen

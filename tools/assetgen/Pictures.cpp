@@ -50,11 +50,11 @@ void background(Canvas& c) {
            linear({0, (float)h - 300}, Color::hex(0xff9ad0), {0, (float)h}, Color::hex(0xd0508a)), 2);
     c.fill([w, h](Vec p) { return (h - 130 + 40 * std::sin(p.x / w * 2 * kPi * 0.9f + 2.0f)) - p.y; },
            linear({0, (float)h - 200}, Color::hex(0xffd0e0), {0, (float)h}, Color::hex(0xf080b0)), 2);
-    for (int i = 0; i < 4; ++i) {
-        float x = 80 + i * 190 + hash01(i, 9) * 40, y = h - 300 + hash01(i, 10) * 80, r = 34 + hash01(i, 11) * 16;
-        c.fill(segment({x, y}, {x, (float)h}, 5), Color::hex(0xfff4e8));
-        c.glossy(circle({x, y}, r), pieceColor(i + 1), {x, y - r}, {x, y + r});
-        c.stroke(circle({x, y}, r * 0.55f), Color(1, 1, 1, 0.7f), 5);
+    // candy beads along the hill tops
+    for (int i = 0; i < 14; ++i) {
+        float x = 20 + i * 52.0f, y = h - 220 + 50 * std::sin(x / w * 2 * kPi * 1.3f + 0.5f) + 4;
+        c.fill(circle({x, y}, 9), pieceColor(i).lighter(0.2f).withAlpha(0.8f), 1.5f);
+        c.fill(circle({x - 3, y - 3}, 3), Color(1, 1, 1, 0.7f));
     }
     c.clearClip();
 }
@@ -343,6 +343,25 @@ void generatePictures(const std::string& out) {
         c.fill(circle({16, 16}, 10), Color(1, 1, 1, 0.6f), 10);
         c.fill(star({16, 16}, 15, 3, 4, 0), Color(1, 1, 1, 1), 1.5f);
         c.savePng(out + "/jiashiPP/jiashi_spark.png");
+    }
+    // The time bubble's trail: free particles stay behind as the bubble flies to the moves label.
+    if (FILE* f = std::fopen((out + "/jiashiPP/jiashipaopao.plist").c_str(), "wb")) {
+        std::fputs("{\n"
+                   "  \"texture\": \"jiashiPP/jiashi_spark.png\",\n"
+                   "  \"maxParticles\": 60, \"emissionRate\": 60, \"duration\": 0.8,\n"
+                   "  \"life\": 0.5, \"lifeVar\": 0.15,\n"
+                   "  \"speed\": 40, \"speedVar\": 20, \"angle\": 90, \"angleVar\": 180,\n"
+                   "  \"gravity\": [0, -40], \"positionVar\": [14, 14],\n"
+                   "  \"startSize\": 20, \"startSizeVar\": 6, \"endSize\": 4,\n"
+                   "  \"startSpin\": 0, \"endSpin\": 180, \"endSpinVar\": 90,\n"
+                   "  \"startColor\": [0.75, 0.95, 1, 1], \"startColorVar\": [0.1, 0.05, 0, 0],\n"
+                   "  \"endColor\": [1, 1, 0.6, 0],\n"
+                   "  \"blend\": \"additive\", \"positionType\": \"free\"\n"
+                   "}\n",
+                   f);
+        std::fclose(f);
+    } else {
+        noteWriteFailure(out + "/jiashiPP/jiashipaopao.plist");
     }
 
     // Digit fonts: glyphs "0".."9" then ":" and ";" drawn as the signs the screens put before

@@ -103,7 +103,7 @@ bool writeWav(const std::string& path, const Buffer& b, float gain = 1.0f) {
     makeParentDirs(path);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+        noteWriteFailure(path);
         return false;
     }
     float peak = 1e-6f;
@@ -233,6 +233,21 @@ Buffer effect(const std::string& key) {
     } else if (is("skillBomb")) {
         noise(b, 0, 0.8f, 0.3f, 0.02f, 1.0f, 0.002f, 0.25f, 15);
         tone(b, 0, 0.5f, 110, 35, 0.8f, Sine, 0.002f, 0.2f);
+    } else if (is("pop") || is("bearPop") || is("cherryPop")) {
+        float f = is("pop") ? 1.0f : (is("bearPop") ? 0.7f : 1.3f);
+        tone(b, 0, 0.09f, 420 * f, 1250 * f, 0.7f, Sine, 0.001f, 0.03f);
+        noise(b, 0, 0.03f, 0.7f, 0.3f, 0.25f, 0.001f, 0.01f, 20);
+        if (!is("pop")) bell(b, 0.04f, 1200 * f, 0.25f, 0.3f);
+    } else if (is("boxBreak")) {
+        for (int i = 0; i < 3; ++i) noise(b, i * 0.04f, 0.12f, 0.35f, 0.1f, 0.7f, 0.001f, 0.03f, 21 + i);
+        tone(b, 0, 0.15f, 260, 120, 0.5f, Triangle, 0.001f, 0.05f);
+    } else if (is("cageBreak")) {
+        bell(b, 0, 880, 0.35f, 0.4f);
+        bell(b, 0.05f, 1245, 0.3f, 0.4f);
+        noise(b, 0, 0.1f, 0.8f, 0.5f, 0.3f, 0.001f, 0.03f, 24);
+    } else if (is("jellyBreak")) {
+        tone(b, 0, 0.22f, 300, 140, 0.6f, Sine, 0.002f, 0.08f, 18);
+        tone(b, 0.03f, 0.18f, 520, 260, 0.3f, Sine, 0.002f, 0.06f, 12);
     } else if (has("ice") || has("bing") || has("glass")) {
         for (int i = 0; i < 5; ++i) bell(b, i * 0.015f, 2000 + i * 390, 0.2f, 0.15f);
         noise(b, 0, 0.2f, 0.9f, 0.7f, 0.3f, 0.001f, 0.05f, 16);
@@ -246,6 +261,15 @@ Buffer effect(const std::string& key) {
     }
     echo(b, 0.07f, 0.18f);
     return b;
+}
+
+// Frequent small sounds sit lower than the big moments; square waves sound louder at one peak.
+float effectGain(const std::string& key) {
+    static const std::map<std::string, float> gains = {
+        {"pop", 0.6f},   {"drop1", 0.5f},   {"xiediao", 0.5f},     {"collect", 0.6f}, {"elimate", 0.65f},
+        {"btnClick", 0.7f}, {"error", 0.5f}, {"timeWarning", 0.55f}, {"lose", 0.7f},   {"tips", 0.7f}};
+    auto it = gains.find(key);
+    return it == gains.end() ? 0.85f : it->second;
 }
 
 // A short music loop: chords on a soft pad, a walking bass, a bell melody and light percussion.
@@ -315,7 +339,7 @@ void generateSounds(const std::string& out, const Content& content) {
         if (kv.first == "bgm1" || kv.first == "bgm2")
             writeWav(out + "/" + path, music(kv.first == "bgm1" ? 1 : 2), 0.7f);
         else
-            writeWav(out + "/" + path, effect(kv.first));
+            writeWav(out + "/" + path, effect(kv.first), effectGain(kv.first));
     }
 }
 

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "Armatures.h"
+#include "Canvas.h"
 #include "Content.h"
+#include "Layouts.h"
 #include "Pictures.h"
 #include "Sheet.h"
 #include "Sounds.h"
@@ -35,8 +38,16 @@ int main(int argc, char** argv) {
     };
     assetgen::generatePictures(out);
     lap("pictures");
+    assetgen::generateArmatures(out, content);
+    lap("animations");
+    assetgen::generateLayouts(out);
+    lap("layouts");
     assetgen::generateSounds(out, content);
     lap("sounds");
     assetgen::Text::shutdown();
+    if (assetgen::writeFailures() > 0) {
+        std::fprintf(stderr, "assetgen: %d files could not be written\n", assetgen::writeFailures());
+        return 1;
+    }
     return 0;
 }

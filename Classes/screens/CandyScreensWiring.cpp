@@ -1,10 +1,12 @@
-#include "screens/CandyScreens.h"
+#include "screens/CandyScreensWiring.h"
 
 #include "level/CandyLevelHooks.h"
+#include "shell/CandyScreens.h"
 #include "screens/CandyBuyToolLayer.h"
 #include "screens/CandyFiveStarLayer.h"
 #include "screens/CandyLoseLayer.h"
 #include "screens/CandyResurrection.h"
+#include "screens/CandyVideoAndOffer.h"
 #include "screens/CandyWinLayer.h"
 #include "screens/CandygetRewardLayer.h"
 #include "screens/CandysuspendLayer.h"
@@ -48,10 +50,14 @@ engine::Node* createScreen(CandyLevelHooks::Screen screen, engine::Node* gameSce
 }
 }  // namespace
 
-void CandyScreens::install() {
+void CandyScreensWiring::install() {
     CandygetRewardLayer::registerWithHost();
     CandyLevelHooks::ops().createScreen = createScreen;
     CandyLevelHooks::ops().refreshGold = [](engine::Node* dialog) {
         if (auto* revival = dynamic_cast<CandyResurrection*>(dialog)) revival->refreshGold();
+    };
+    CandyScreens::videoAndOffer = [] { return static_cast<engine::Node*>(CandyVideoAndOffer::create()); };
+    CandyScreens::closeVideoAndOffer = [](engine::Node* prompt) {
+        if (auto* p = dynamic_cast<CandyVideoAndOffer*>(prompt)) p->removecallBack();
     };
 }

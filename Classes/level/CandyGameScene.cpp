@@ -1,0 +1,190 @@
+#include "level/CandyGameScene.h"
+
+#include "board/CandyGameSubjoin.h"
+#include "board/CandyGrid.h"
+#include "board/CandyMapLayer.h"
+#include "board/CandyMapLayerTools.h"
+#include "board/MyArmaturePool.h"
+#include "data/ActionData.h"
+#include "data/CandyGameObjData.h"
+#include "data/CandyGameSubjoinData.h"
+#include "data/CandyGridData.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/input/Touch.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/LayoutAnimationManager.h"
+#include "engine/ui/LayoutReader.h"
+#include "host/OpJni.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyLevelHooks.h"
+#include "match/CandyRemoveLogic.h"
+#include "profile/CandyUserData.h"
+#include "shell/CandySoundController.h"
+
+CandyGameScene* CandyGameScene::create() {
+    auto* scene = new CandyGameScene();
+    scene->init();
+    scene->autorelease();
+    return scene;
+}
+
+engine::Scene* CandyGameScene::createScene(int level) {
+    // The main menu loads the record tables; a level opened directly (--level N) loads them here.
+    if (CandyGridData::SharedGridData()->GetGridData().empty()) {
+        CandyGridData::SharedGridData()->initData();
+        CandyGameObjData::SharedGameObjData()->initData();
+        CandyGameSubjoinData::SharedGameSubjoinData()->initData();
+        ActionData::SharedActionData()->initData();
+    }
+    CandyUserData::sharedUserData()->currentLevel = level;
+    engine::Scene* scene = engine::Scene::create();
+    CandyGameScene* layer = create();
+    scene->addChild(layer, 0, kTag);
+    return scene;
+}
+
+bool CandyGameScene::init() {
+    CandyMapLayerTools::install();
+    level = CandyUserData::sharedUserData()->currentLevel;
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    background = engine::Sprite::create("BGimages/bg_game&level&main.jpg");
+    background->setPosition(win.width / 2, win.height / 2);
+    background->setScaleX(win.width / 720);
+    background->setScaleY(win.height / 1280);
+    addChild(background);
+
+    mapLayer = CandyMapLayer::create(level);
+    mapLayer->SetGameScene(this);
+    addChild(mapLayer);
+    gameLayer = CandyGameLayer::create(level);
+    gameLayer->setTag(CandyGameLayer::kTag);
+    gameLayer->SetMapLayer(mapLayer);
+    gameLayer->SetGameScene(this);
+    addChild(gameLayer);
+
+    showTarget();
+    return true;
+}
+
+void CandyGameScene::onEnter() {
+    setTouchPriority(0);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    engine::Layer::onEnter();
+    CandySoundController::shareSoundController()->backgroundSound(102, true);
+    OpJni::onEvent("into_level", "level_id", CandyUserData::sharedUserData()->currentLevel);
+}
+
+void CandyGameScene::onExit() {
+    engine::Layer::onExit();
+    engine::ui::LayoutReader::getInstance()->purge();
+    engine::ui::LayoutAnimationManager::getInstance()->releaseActions();
+    engine::TextureCache::getInstance()->removeAllTextures();
+}
+
+void CandyGameScene::gameStart() {
+    if (playing) return;
+    playing = true;
+    setKeypadEnabled(true);
+    scheduleUpdate();
+    if (CandyLevelHooks::ops().startTutorial) CandyLevelHooks::ops().startTutorial(level, this);
+}
+
+void CandyGameScene::update(float dt) {
+    if (mapLayer) mapLayer->update(dt);
+    if (gameLayer) gameLayer->update(dt);
+}
+
+// ---- reports ------------------------------------------------------------------------------------
+
+void CandyGameScene::GameMove() {
+    if (gameLayer) gameLayer->GameMove();
+}
+void CandyGameScene::RemoveObj(CanyGameObj* piece) {
+    if (gameLayer) gameLayer->RemoveObj(piece);
+}
+void CandyGameScene::RemoveGrid(CandyGrid* cell) {
+    if (gameLayer) gameLayer->RemoveGrid(cell);
+}
+void CandyGameScene::addTime() {
+    if (gameLayer) gameLayer->addTime();
+}
+void CandyGameScene::addTimeAnim(const engine::Vec2& point) {
+    if (gameLayer) gameLayer->addTimeAnim(point);
+}
+void CandyGameScene::toRemoveExistingSkill() {
+    if (gameLayer) gameLayer->RemoveExistingSkill();
+}
+void CandyGameScene::showTarget() {
+    if (gameLayer) gameLayer->showTarget();
+}
+
+// ---- touches and keys ---------------------------------------------------------------------------
+
+bool CandyGameScene::ccTouchBegan(engine::Touch* touch) {
+    if (!playing || !takesTouches || !mapLayer || !gameLayer) return false;
+    if (gameLayer->getSecondsLeft() < 1 && gameLayer->getMovesLeft() < 1) return false;
+    if (getChildByTag(kBuyToolTag)) return false;
+    return mapLayer->TouchBegan(touch);
+}
+
+void CandyGameScene::ccTouchMoved(engine::Touch* touch) {
+    if (mapLayer) mapLayer->TouchMoved(touch);
+}
+
+void CandyGameScene::ccTouchEnded(engine::Touch* touch) {
+    if (mapLayer) mapLayer->TouchEnded(touch);
+}
+
+void CandyGameScene::ccTouchCancelled(engine::Touch* touch) { ccTouchEnded(touch); }
+
+void CandyGameScene::keyBackClicked() {
+    if (!playing) return;
+    static const int blocking[] = {kResurrectionTag, kWinTag, kPauseTag, kBuyToolTag};
+    for (int tag : blocking) {
+        if (getChildByTag(tag)) return;
+    }
+    onPause();
+}
+
+// ---- pausing ------------------------------------------------------------------------------------
+
+void CandyGameScene::PauseGame() {
+    engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+    pauseSchedulerAndActions();
+    if (gameLayer) gameLayer->pauseSchedulerAndActions();
+    if (mapLayer && mapLayer->getRemoveLogic()) mapLayer->getRemoveLogic()->pauseSchedulerAndActions();
+    MyArmaturePool* pool = MyArmaturePool::SharedArmaturePool();
+    pool->clearRemoveList();
+    if (mapLayer) {
+        for (int row = 0; row < mapLayer->getRows(); ++row) {
+            for (int col = 0; col < mapLayer->getCols(); ++col) {
+                if (CandyGrid* cell = mapLayer->gridAt(row, col)) pool->pushGameGridRemove(cell);
+                if (CandyGameSubjoin* overlay = mapLayer->subjoinAt(row, col)) pool->pushGameSubjoinRemove(overlay);
+            }
+        }
+    }
+    CandyUserData::sharedUserData()->EndGameState(1);
+}
+
+void CandyGameScene::resumeGame() {
+    CandySoundController::shareSoundController()->backgroundSound(102, true);
+    resumeSchedulerAndActions();
+    if (gameLayer) gameLayer->resumeSchedulerAndActions();
+    if (mapLayer && mapLayer->getRemoveLogic()) mapLayer->getRemoveLogic()->resumeSchedulerAndActions();
+}
+
+void CandyGameScene::onPause() {
+    const int current = CandyUserData::sharedUserData()->currentLevel;
+    if (CandyLevelHooks::isHasToutorial(current) && !CandyLevelHooks::isPauseTrue()) return;
+    if (getChildByTag(kTutorialTag)) return;
+    CandySoundController::shareSoundController()->effectSound("btnClick");
+    PauseGame();
+    if (engine::Node* screen = CandyLevelHooks::createScreen(CandyLevelHooks::Screen::Suspend, this)) {
+        screen->setTag(kPauseTag);
+        addChild(screen, 400);
+    }
+}

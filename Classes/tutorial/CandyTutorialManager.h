@@ -1,0 +1,127 @@
+#pragma once
+// The scripted tutorials of the early levels. One manager for the whole run: it knows which
+// levels have a script ("FileJSON/tutorial.json"), loads the script of the level being started
+// ("FileJSON/tutorial_%04d.json") and plays it step by step. A tap step shows an overlay
+// (CandyOverlayLayer, tag 999 on the game scene) that the player taps through; a board step masks
+// the board except for the cells that matter, lets only the two pieces of the demonstrated swap
+// move, draws the swap with a finger, shows a hint panel and a skip button, and ends once the
+// player's move and its cascade have settled.
+//
+// The rest of the game reaches the manager through the level hooks and the board's tutorial gate;
+// installHooks() connects them (called once at start-up).
+//
+// A script that cannot be played safely (unreadable, no "steps" array, or a board step whose
+// "disabledGemsArray" does not name exactly two swap positions) is dropped with a log line naming
+// the file: the level is then played as if it had no tutorial, so input is never left blocked.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "match/CandyTutorialGate.h"
+
+namespace engine {
+class Layer;
+class Node;
+}  // namespace engine
+class CandyMapLayer;
+
+class CandyTutorialManager : public engine::Ref, public CandyTutorialGate {
+public:
+    static constexpr int kOverlayTag = 999;
+    static constexpr int kFingerTag = 1234567;
+    static constexpr int kHintPanelTag = 123;
+
+    static CandyTutorialManager* getInstance();
+    static void destroyInstance();
+    // Connects the level hooks and the board's tutorial gate to this manager.
+    static void installHooks();
+
+    // Reads the config; a missing or broken one leaves no level with a tutorial.
+    void Init();
+
+    void InitTutorialData(int level);
+    void startTutorial();
+    void doTutorial() override;
+    void endTutorial();
+    void skipTutorial(engine::Ref* sender);
+    bool isTutorialEnd() override;
+    bool isPauseTrue() const { return pauseAllowed; }
+    bool isHasToutorial(int level) const;
+
+    void resetTutorialSetting();
+    void resetGridsZOrder() override;
+    void showFinger(const engine::Vec2& from, const engine::Vec2& to);
+    void removeFinger();
+
+    // Screen rectangles of board pieces the overlay points at; (0, 0, 0, 0) when there is none.
+    engine::Rect getTutorialBombPos() const;
+    engine::Rect getTutorialClockPos() const;
+    engine::Rect getTutorialGridPos(int row, int col) const;
+
+    bool getIsTutorial() const { return isTutorial; }
+    void setIsTutorial(bool on) { isTutorial = on; }
+    int getTutorialLevel() const { return tutorialLevel; }
+    void setTutorialLevel(int level) { tutorialLevel = level; }
+    engine::Node* getgameScene() const { return gameScene.get(); }
+    void setgameScene(engine::Node* scene);
+    bool getIsContinueTutorial() override { return isContinueTutorial; }
+    void setIsContinueTutorial(bool on) override { isContinueTutorial = on; }
+    bool getIsTimeToTutorial() override { return isTimeToTutorial; }
+    void setIsTimeToTutorial(bool on) override { isTimeToTutorial = on; }
+    bool getOverlayShowing() const { return overlayShowing; }
+    void setOverlayShowing(bool on) { overlayShowing = on; }
+    const engine::Rect& getTargetAreaRect() const { return targetAreaRect; }
+    void setTargetAreaRect(const engine::Rect& r) { targetAreaRect = r; }
+    const engine::Rect& getMoveAreaRect() const { return moveAreaRect; }
+    void setMoveAreaRect(const engine::Rect& r) { moveAreaRect = r; }
+    const engine::Rect& getTimeAreaRect() const { return timeAreaRect; }
+    void setTimeAreaRect(const engine::Rect& r) { timeAreaRect = r; }
+
+    int getStepIndex() const { return stepIndex; }
+    bool isStepActive() const { return stepActive; }
+    engine::Layer* getMaskLayer() const { return maskLayer.get(); }
+    const std::vector<int>& getTutorialLevels() const { return tutorialLevels; }
+    // The config (an empty object when it could not be read).
+    const rapidjson::Document& getConfig() const { return config; }
+
+    // Fonts and pictures of the hint panel and the overlay.
+    static const char* const kFont;
+
+    ~CandyTutorialManager() override;
+
+private:
+    CandyTutorialManager();
+    // Empty when the script can be played; otherwise what is wrong with it.
+    std::string checkScript(const rapidjson::Value& script) const;
+    const rapidjson::Value* steps() const;
+    static bool isTapStep(const rapidjson::Value& step);
+    static bool hasDisabledGems(const rapidjson::Value& step);
+    void doDisableGameObj(const rapidjson::Value& step);
+    void doHideOverLay(const rapidjson::Value& step);
+    void showTutorialPic(engine::Node* panel, const rapidjson::Value& picInfo);
+    engine::Node* initTutorialPic(const rapidjson::Value& picture, int rows, int cols, const engine::Size& box);
+    engine::Node* getPic(char ch) const;
+    CandyMapLayer* mapLayer() const;
+    engine::Rect firstPieceWithAction(int action) const;
+    engine::Vec2 boardToScene(const engine::Vec2& boardPoint) const;
+
+    bool isTutorial = false;
+    int tutorialLevel = 0;
+    engine::RefPtr<engine::Node> gameScene;
+    bool isContinueTutorial = false;
+    int stepIndex = 0;
+    bool pauseAllowed = false;
+    engine::RefPtr<engine::Layer> maskLayer;
+    bool stepActive = false;
+    engine::Rect targetAreaRect, moveAreaRect, timeAreaRect;
+    bool isTimeToTutorial = false;
+    bool overlayShowing = false;
+    std::vector<int> tutorialLevels;
+    rapidjson::Document config;
+    rapidjson::Document script;
+    std::string scriptFile;
+};

@@ -1,0 +1,81 @@
+#include "LevelStateDump.h"
+
+#include <string>
+
+#include "StateDump.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/UserDefault.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameScene.h"
+#include "profile/CandyUserData.h"
+
+namespace {
+CandyGameLayer* runningGameLayer() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Node* game = scene ? scene->getChildByTag(CandyGameScene::kTag) : nullptr;
+    return game ? dynamic_cast<CandyGameLayer*>(game->getChildByTag(CandyGameLayer::kTag)) : nullptr;
+}
+
+void writeLevel(StateDumpWriter& w) {
+    CandyGameLayer* layer = runningGameLayer();
+    if (!layer) {
+        w.Null();
+        return;
+    }
+    w.StartObject();
+    w.Key("level");
+    w.Int(layer->getLevelId());
+    w.Key("state");
+    w.String(CandyGameLayer::attemptStateName(layer->getAttemptState()));
+    w.Key("score");
+    w.Int(layer->getScore());
+    w.Key("movesLeft");
+    w.Int(layer->getMovesLeft());
+    w.Key("secondsLeft");
+    w.Int(layer->getSecondsLeft());
+    w.Key("stars");
+    w.Int(layer->getStarCount());
+    w.Key("starsLit");
+    w.StartArray();
+    for (int s = 1; s <= 3; ++s) w.Bool(layer->isStarLit(s));
+    w.EndArray();
+    w.EndObject();
+}
+
+void writeProfile(StateDumpWriter& w) {
+    CandyUserData* user = CandyUserData::sharedUserData();
+    CandyGameLayer* layer = runningGameLayer();
+    const int level = layer ? layer->getLevelId() : user->currentLevel;
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    w.StartObject();
+    w.Key("level");
+    w.Int(level);
+    w.Key("levelScore");
+    w.Int(user->GetLevelScore(level));
+    w.Key("highScore");
+    w.Int(user->GetLevelHighScore(level));
+    w.Key("stars");
+    w.Int(user->GetLevelStarNum(level));
+    w.Key("unlockedLevel");
+    w.Int(user->GetUnlockLevel());
+    w.Key("loseCount");
+    w.Int(user->getLevelLoseTimes(level));
+    w.Key("coins");
+    w.Int(store->getIntegerForKey("USER_GOLD", 0));
+    w.Key("tools");
+    w.StartObject();
+    for (int id = 1; id <= 4; ++id) {
+        const std::string key = "PRO_" + std::to_string(id) + "_CONT";
+        w.Key(key.c_str());
+        w.Int(store->getIntegerForKey(key, 0));
+    }
+    w.EndObject();
+    w.EndObject();
+}
+}  // namespace
+
+void registerLevelStateDump() {
+    addStateDumpSection("attempt", writeLevel);
+    addStateDumpSection("profile", writeProfile);
+}

@@ -1,0 +1,109 @@
+// Every asset path written in the game's own code exists in the built tree, and every sound key
+// the game or the tables play is in the sound table.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <dirent.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "AssetTree.h"
+
+using namespace assettest;
+
+namespace {
+const std::string kSourceRoot = std::string(CANDY_FIXTURE_DIR) + "/../..";
+
+void sources(const std::string& dir, std::vector<std::string>& out) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        std::string p = dir + "/" + n;
+        if (e->d_type == DT_DIR) {
+            sources(p, out);
+        } else if (n.size() > 4 && (n.rfind(".cpp") == n.size() - 4 || n.rfind(".h") == n.size() - 2)) {
+            out.push_back(p);
+        }
+    }
+    ::closedir(d);
+}
+
+std::set<std::string> soundKeys() {
+    std::set<std::string> keys;
+    std::string text;
+    if (!readText("FileJSON/audio.json", text)) return keys;
+    rapidjson::Document d;
+    d.Parse(text.c_str());
+    if (!d.IsObject() || !d.HasMember("soundUrl") || !d["soundUrl"].IsArray()) return keys;
+    for (auto& e : d["soundUrl"].GetArray())
+        if (e.IsObject() && e.MemberBegin() != e.MemberEnd()) keys.insert(e.MemberBegin()->name.GetString());
+    return keys;
+}
+}  // namespace
+
+TEST(References, EveryAssetPathInTheGameCodeExists) {
+    std::vector<std::string> files;
+    sources(kSourceRoot + "/Classes", files);
+    sources(kSourceRoot + "/app", files);
+    ASSERT_FALSE(files.empty()) << "no sources under " << kSourceRoot;
+    const std::regex literal("\"([A-Za-z0-9_&/ .-]+\\.(png|jpg|ExportJson|plist|json|csv|wav))\"");
+    int checked = 0;
+    for (auto& f : files) {
+        // The engine demo registers its own layout from text.
+        if (f.find("DemoScene") != std::string::npos) continue;
+        std::ifstream in(f);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string code = ss.str();
+        for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) {
+            std::string path = (*it)[1];
+            bool layout = path.size() > 11 && path.compare(path.size() - 11, 11, ".ExportJson") == 0;
+            if (path.find('/') == std::string::npos && !layout) continue;  // a file name joined to a folder
+            bool found = exists(path) || (layout && exists("UI/" + path));
+            EXPECT_TRUE(found) << f << " names " << path;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(References, EverySoundKeyIsInTheSoundTable) {
+    std::set<std::string> keys = soundKeys();
+    ASSERT_FALSE(keys.empty()) << "no sound table";
+    const char* played[] = {"bgm1",        "bgm2",        "btnClick",    "goldDeduction", "addTime",  "timeWarning",
+                            "showTarget",  "showTargetClose", "collect",  "complete",      "targetComplete", "shock",
+                            "starLighten", "win",         "lose",        "popStar",       "ui_winstar1", "ui_winstar2",
+                            "ui_winstar3", "ui_open_chest", "prop1",     "prop2",         "prop3",    "prop4",
+                            "elimate",     "tips",        "error",       "drop1",         "xiediao",  "caiqiu",
+                            "skillH",      "skillV",      "skillHV",     "skillX",        "hecheng",  "skillBomb"};
+    for (const char* k : played) EXPECT_TRUE(keys.count(k)) << k;
+    struct Table {
+        const char* file;
+        size_t soundCol;
+    } tables[] = {{"FileCSV/CandyGameObj.csv", 19}, {"FileCSV/CandyGrid.csv", 8}, {"FileCSV/CandySubjoin.csv", 10}};
+    for (auto& t : tables)
+        for (auto& r : tableRows(t.file)) {
+            std::string k = cell(r, t.soundCol);
+            if (!k.empty()) {
+                EXPECT_TRUE(keys.count(k)) << t.file << " plays " << k;
+            }
+        }
+}
+
+TEST(References, TimeBubbleParticlesAreReadable) {
+    std::string text;
+    ASSERT_TRUE(readText("jiashiPP/jiashipaopao.plist", text));
+    rapidjson::Document d;
+    d.Parse(text.c_str());
+    ASSERT_TRUE(d.IsObject());
+    ASSERT_TRUE(d.HasMember("texture") && d["texture"].IsString());
+    EXPECT_GT(pictureSize(d["texture"].GetString()).first, 0);
+    // The bubble lives at most 0.8 s; the trail must end by itself.
+    ASSERT_TRUE(d.HasMember("duration") && d["duration"].IsNumber());
+    EXPECT_GE(d["duration"].GetDouble(), 0.0);
+}

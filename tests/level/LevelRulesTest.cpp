@@ -1,0 +1,348 @@
+// Whole attempts on small boards through the real game scene and the Director's fixed step:
+// limits, objectives, the state check, win, loss, revival and the end-of-level bonus.
+#include <string>
+#include <vector>
+
+#include "LevelTestSupport.h"
+#include "board/CandyGrid.h"
+#include "board/CandyMapLayer.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Label.h"
+#include "engine/storage/UserDefault.h"
+#include "host/CandySimulatedHost.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameScene.h"
+#include "match/CanyGameObj.h"
+#include "profile/CandyUserData.h"
+
+namespace {
+
+using Screen = CandyLevelHooks::Screen;
+using State = CandyGameLayer::AttemptState;
+
+// A 3 x 3 board without a run of three but with a move (a board without one reshuffles).
+LevelFile quietBoard() {
+    LevelFile f;
+    f.pieces = {"A B A", "C A C", "B C B"};
+    return f;
+}
+
+class LevelRulesTest : public LevelTest {
+protected:
+    engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
+    CandyUserData* user() { return CandyUserData::sharedUserData(); }
+    // Runs until the attempt has ended (or the time is up).
+    void runToEnd(float limit = 30) {
+        for (int i = 0; i < static_cast<int>(limit * 60) && !ended; ++i) frames(1);
+    }
+    // Spends the last move and lets the lose step finish.
+    void loseByMoves() {
+        layer->setMovesLeft(1);
+        layer->GameMove();
+        runToEnd(5);
+    }
+};
+
+TEST_F(LevelRulesTest, LastMoveWhoseRemovalsMeetTheObjectiveWins) {
+    LevelFile f = quietBoard();
+    f.condition = 1;
+    f.scoreTarget = 100;
+    open(2, f);
+    skipIntro();
+    layer->GameMove();
+    EXPECT_EQ(layer->getMovesLeft(), 0);
+    EXPECT_TRUE(layer->getLimitReached());
+    CanyGameObj* piece = board->pieceAt(0, 0);
+    piece->setScore(150);
+    game->RemoveObj(piece);
+    seconds(0.6f);
+    EXPECT_EQ(layer->getAttemptState(), State::Bonus);
+    EXPECT_TRUE(user()->getisGameCompleted());
+    EXPECT_FALSE(game->getTakesTouches());
+    runToEnd();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(won);
+    EXPECT_EQ(layer->getAttemptState(), State::Won);
+    ASSERT_EQ(screens, std::vector<Screen>{Screen::Win});
+    EXPECT_EQ(user()->GetLevelScore(2), 150);
+    EXPECT_GE(user()->GetUnlockLevel(), 2);
+    EXPECT_TRUE(user()->getisGameFinished());
+}
+
+TEST_F(LevelRulesTest, ARemovalThatJumpsOverAStarWindowLeavesThatStarDark) {
+    open(2, quietBoard());
+    skipIntro();
+    CanyGameObj* piece = board->pieceAt(0, 0);
+    struct Step {
+        int add;
+        int starCount;
+        bool lit1, lit2;
+    } steps[] = {{900, 0, false, false}, {1050, 2, false, true}, {0, 2, false, true}, {100, 2, false, true}};
+    for (const Step& s : steps) {
+        piece->setScore(s.add);
+        game->RemoveObj(piece);
+        EXPECT_EQ(layer->getStarCount(), s.starCount) << layer->getScore();
+        EXPECT_EQ(layer->isStarLit(1), s.lit1) << layer->getScore();
+        EXPECT_EQ(layer->isStarLit(2), s.lit2) << layer->getScore();
+    }
+    EXPECT_EQ(layer->getScore(), 2050);
+}
+
+TEST_F(LevelRulesTest, WinAtLevelSixOrAboveShowsTheRatePromptFirst) {
+    LevelFile f = quietBoard();
+    f.scoreTarget = 0;
+    store()->setBoolForKey("HAVE_RATE", true);
+    open(6, f);
+    layer->setMovesLeft(0);
+    runToEnd();
+    ASSERT_TRUE(won);
+    EXPECT_EQ(screens, std::vector<Screen>{Screen::FiveStar});
+    EXPECT_FALSE(store()->getBoolForKey("IS_FUHUO", true));
+}
+
+TEST_F(LevelRulesTest, ClockWaitsForTheFirstMoveAndATimePieceAddsTwoPlusTwo) {
+    LevelFile f = quietBoard();
+    f.levelType = 2;
+    f.condition = 20;
+    open(12, f);
+    skipIntro();
+    seconds(3);
+    EXPECT_EQ(layer->getSecondsLeft(), 20);
+    game->addTime();
+    game->addTimeAnim(pointOf(2, 2));
+    EXPECT_EQ(layer->getSecondsLeft(), 22);
+    seconds(0.9f);
+    EXPECT_EQ(layer->getSecondsLeft(), 24);
+    layer->GameMove();
+    EXPECT_EQ(layer->getMovesLeft(), 0);  // time levels spend no moves
+    seconds(3.05f);
+    EXPECT_EQ(layer->getSecondsLeft(), 21);
+    EXPECT_EQ(layer->getTurnLabel()->getString(), "21");
+}
+
+TEST_F(LevelRulesTest, RunningOutOfTimeLosesAfterTheDeferral) {
+    LevelFile f = quietBoard();
+    f.levelType = 2;
+    f.condition = 2;
+    open(13, f);
+    skipIntro();
+    layer->GameMove();
+    seconds(2.1f);
+    EXPECT_TRUE(layer->getLimitReached());
+    EXPECT_FALSE(ended);
+    runToEnd(2);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(won);
+    EXPECT_EQ(layer->getSecondsLeft(), 0);
+    EXPECT_EQ(user()->GetEndGameState(), 2);
+}
+
+TEST_F(LevelRulesTest, LoseCounterStopsAtNine) {
+    struct Case {
+        int before, after;
+    } cases[] = {{0, 1}, {8, 9}, {9, 9}};
+    for (const Case& c : cases) {
+        CandyUserData::sharedUserData()->setLevelLoseTimes(14, c.before);
+        ended = false;
+        open(14, quietBoard());
+        skipIntro();
+        loseByMoves();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(user()->getLevelLoseTimes(14), c.after) << c.before;
+    }
+}
+
+TEST_F(LevelRulesTest, LoseStepChoosesTheScreenByTheTable) {
+    // The first seed whose first draw lands at or above 0.90, and one below.
+    long high = -1, low = -1;
+    for (long s = 1; s < 500 && (high < 0 || low < 0); ++s) {
+        engine::randomSeed(s);
+        const int r = static_cast<int>(engine::random01() * 100);
+        if (r > 89 && high < 0) high = s;
+        if (r <= 89 && low < 0) low = s;
+    }
+    ASSERT_GT(high, 0);
+    ASSERT_GT(low, 0);
+    struct Case {
+        int level;
+        bool video, rated;
+        int revivals;
+        long seed;
+        Screen shown;
+    } cases[] = {
+        {4, true, false, 0, low, Screen::Resurrection}, {4, true, false, 0, high, Screen::FiveStar},
+        {4, true, true, 0, high, Screen::Resurrection}, {3, true, false, 0, high, Screen::Resurrection},
+        {4, false, false, 0, low, Screen::FiveStar},    {4, false, true, 0, low, Screen::Resurrection},
+        {2, false, false, 0, low, Screen::Resurrection}, {5, true, false, 1, low, Screen::Lose},
+    };
+    for (const Case& c : cases) {
+        screens.clear();
+        ended = false;
+        CandySimulatedHost::getInstance()->setVideoReady(c.video);
+        store()->setBoolForKey("HAVE_RATE", c.rated);
+        store()->setBoolForKey("IS_FUHUO", false);
+        open(c.level, quietBoard());
+        store()->setIntegerForKey("GAME_RESURRECTION", c.revivals);
+        skipIntro();
+        engine::randomSeed(c.seed);
+        loseByMoves();
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(screens.size(), 1u);
+        EXPECT_EQ(screens[0], c.shown) << "level " << c.level << " video " << c.video << " rated " << c.rated;
+        EXPECT_EQ(store()->getBoolForKey("IS_FUHUO", false), c.shown == Screen::FiveStar);
+        EXPECT_EQ(layer->getAttemptState(), c.revivals ? State::Lost : State::OfferedRevival);
+    }
+    CandySimulatedHost::getInstance()->setVideoReady(true);
+}
+
+TEST_F(LevelRulesTest, RevivalAddsMovesOrSecondsAndResumesWhatTheLoseStepPaused) {
+    open(15, quietBoard());
+    skipIntro();
+    loseByMoves();
+    ASSERT_EQ(layer->getAttemptState(), State::OfferedRevival);
+    EXPECT_TRUE(layer->isPaused());
+    EXPECT_TRUE(layer->getLoseDeferred());
+    store()->setIntegerForKey("GAME_RESURRECTION", 1);  // what the revival dialog does
+    layer->GameResurrection(nullptr);
+    EXPECT_EQ(layer->getMovesLeft(), 3);
+    EXPECT_FALSE(layer->getLimitReached());
+    EXPECT_FALSE(layer->isPaused());
+    EXPECT_FALSE(game->isPaused());
+    EXPECT_FALSE(user()->getisGameFinished());
+    EXPECT_EQ(layer->getAttemptState(), State::Playing);
+
+    // The second loss of the attempt no longer waits the extra half second.
+    ended = false;
+    screens.clear();
+    layer->setMovesLeft(1);
+    layer->GameMove();
+    seconds(0.55f);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(screens, std::vector<Screen>{Screen::Lose});
+
+    // A time level gets five seconds and its clock runs on at once.
+    LevelFile f = quietBoard();
+    f.levelType = 2;
+    f.condition = 1;
+    ended = false;
+    open(16, f);
+    skipIntro();
+    layer->GameMove();
+    runToEnd(5);
+    ASSERT_TRUE(ended);
+    layer->GameResurrection(nullptr);
+    EXPECT_EQ(layer->getSecondsLeft(), 5);
+    seconds(1.02f);
+    EXPECT_EQ(layer->getSecondsLeft(), 4);
+}
+
+TEST_F(LevelRulesTest, PieceObjectiveCountsCollectedAtRemovalAndArrivedAtLanding) {
+    LevelFile f = quietBoard();
+    f.targetType = 2;
+    f.targets = {{"A", 2}, {"B", 1}};
+    open(17, f);
+    ASSERT_EQ(layer->getPieceTargetIcons().size(), 2u);
+    CanyGameObj* a = layer->getPieceTargetIcons()[0].get();
+    EXPECT_EQ(a->gettargetNum(), 2);
+    skipIntro();
+    game->RemoveObj(board->pieceAt(0, 0));
+    game->RemoveObj(board->pieceAt(0, 2));
+    game->RemoveObj(board->pieceAt(1, 1));  // a third A while the others fly
+    EXPECT_EQ(a->gettargetNowNum2(), 3);
+    EXPECT_EQ(a->gettargetNowNum(), 0);
+    EXPECT_FALSE(layer->isTargetMet());
+    seconds(3);
+    EXPECT_EQ(a->gettargetNowNum(), 3);
+    EXPECT_TRUE(a->getChildByTag(200)->isVisible());
+    EXPECT_FALSE(a->getChildByTag(100)->isVisible());
+    EXPECT_EQ(layer->getAttemptState(), State::Playing);
+    game->RemoveObj(board->pieceAt(0, 1));
+    seconds(0.6f);
+    EXPECT_EQ(layer->getAttemptState(), State::Bonus);
+}
+
+TEST_F(LevelRulesTest, CompletedCellObjectiveTurnsTheRemainingCellsBack) {
+    LevelFile f = quietBoard();
+    f.tiles = {"1 X X", "X 1 X", "X X 2"};
+    f.targetType = 3;
+    f.targets = {{"1", 1}, {"2", 1}};
+    open(18, f);
+    ASSERT_EQ(layer->getCellTargetIcons().size(), 2u);
+    skipIntro();
+    game->RemoveGrid(board->gridAt(0, 0));
+    seconds(1);
+    // The other jelly went back to a plain cell; the double jelly still counts.
+    EXPECT_EQ(board->gridAt(1, 1)->getKind().key, "X");
+    EXPECT_EQ(board->gridAt(2, 2)->getKind().key, "2");
+}
+
+TEST_F(LevelRulesTest, MoveBonusConvertsEveryEligiblePieceAndCountsDown) {
+    LevelFile f;
+    f.pieces = {"A B A", "C A G"};  // five plain pieces and a stone
+    f.spawn = {{"G", 1}};
+    f.condition = 7;
+    f.scoreTarget = 0;
+    open(19, f);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 60 * 30 && !ended; ++i) {
+        frames(1);
+        const std::string now = layer->getTurnLabel()->getString();
+        if (layer->getBonusCount() > 0 && (shown.empty() || shown.back() != now)) shown.push_back(now);
+    }
+    ASSERT_TRUE(won);
+    EXPECT_EQ(layer->getBonusCount(), 5);
+    // The label keeps the moves it had until the first flight lands.
+    EXPECT_EQ(shown, (std::vector<std::string>{"7", "4", "3", "2", "1", "0"}));
+    EXPECT_GE(layer->getScore(), 5 * 300);
+}
+
+TEST_F(LevelRulesTest, TimeBonusGivesOneFlightPerThreeSeconds) {
+    struct Case {
+        int seconds;
+        int flights;
+        std::vector<std::string> countdown;
+    } cases[] = {{14, 4, {"14", "15", "10", "5", "0"}}, {2, 0, {}}};
+    for (const Case& c : cases) {
+        LevelFile f;
+        f.pieces = {"A B A", "C A D"};
+        f.spawn = {{"G", 1}};
+        f.levelType = 2;
+        f.condition = c.seconds;
+        f.scoreTarget = 0;
+        ended = false;
+        open(20, f);
+        std::vector<std::string> shown;
+        for (int i = 0; i < 60 * 30 && !ended; ++i) {
+            frames(1);
+            const std::string now = layer->getTurnLabel()->getString();
+            if (layer->getBonusCount() > 0 && (shown.empty() || shown.back() != now)) shown.push_back(now);
+        }
+        ASSERT_TRUE(won) << c.seconds;
+        EXPECT_EQ(layer->getBonusCount(), c.flights);
+        EXPECT_EQ(shown, c.countdown);
+        EXPECT_EQ(layer->getSecondsLeft(), 0);
+    }
+}
+
+TEST_F(LevelRulesTest, RestingCrossAndBombSpecialsAreDetonatedBeforeTheWin) {
+    LevelFile f;
+    f.pieces = {"A B A", "C A D"};
+    f.spawn = {{"G", 1}};
+    f.scoreTarget = 0;
+    open(21, f);
+    board->pieceAt(0, 0)->ChangeObjSkillType(SKILL_HV);
+    board->pieceAt(1, 2)->ChangeObjSkillType(SKILL_BOMB);
+    layer->setMovesLeft(0);
+    runToEnd(30);
+    ASSERT_TRUE(won);
+    for (int r = 0; r < board->getRows(); ++r) {
+        for (int c = 0; c < board->getCols(); ++c) {
+            CanyGameObj* p = board->pieceAt(r, c);
+            if (p) {
+                EXPECT_EQ(p->getObjSkillType(), SKILL_NONE) << r << "," << c;
+            }
+        }
+    }
+}
+
+}  // namespace

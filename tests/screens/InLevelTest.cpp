@@ -1,0 +1,211 @@
+// The windows in real levels: the game scene, the level rules and the board open them, and
+// their choices act on the level through the game's own wiring.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "LevelTestSupport.h"
+#include "board/CandyMapLayer.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Widget.h"
+#include "host/CandySimulatedHost.h"
+#include "host/OpJni.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameScene.h"
+#include "level/CandyPropsSprite.h"
+#include "match/CanyGameObj.h"
+#include "profile/CandyUserData.h"
+#include "screens/CandyBuyToolLayer.h"
+#include "screens/CandyLevelBridge.h"
+#include "screens/CandyLoseLayer.h"
+#include "screens/CandyResurrection.h"
+#include "screens/CandyScreensWiring.h"
+#include "screens/CandyWinLayer.h"
+#include "screens/CandysuspendLayer.h"
+#include "shell/CandyloadingLayer.h"
+
+namespace {
+
+LevelFile quietBoard() {
+    LevelFile f;
+    f.pieces = {"A B A", "C A C", "B C B"};
+    return f;
+}
+
+class InLevelTest : public LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        CandyLevelBridge::reset();
+        CandyScreensWiring::install();
+        CandyLevelHooks::ops().attemptEnded = [this](bool w) {
+            ended = true;
+            won = w;
+        };
+        // The windows' layouts: the screens' fixture layouts, under their shipped names.
+        for (const char* name : {"Win_UI", "Lose_UI", "Reborn_UI", "Paused_UI", "Rate_UI", "Item_UI", "FreeCoins_UI"}) {
+            std::ifstream in(std::string(CANDY_FIXTURE_DIR) + "/screens/UI/" + name + ".ExportJson");
+            std::stringstream text;
+            text << in.rdbuf();
+            engine::ui::LayoutReader::getInstance()->addLayoutText(std::string(name) + ".ExportJson", text.str());
+        }
+        CandySimulatedHost::getInstance()->reset();
+        CandySimulatedHost::getInstance()->setExitOnBack(false);
+        store()->setIntegerForKey("USER_GOLD", 50);
+        store()->setBoolForKey("HAVE_RATE", true);  // losses offer the revival window
+    }
+    void TearDown() override {
+        LevelTest::TearDown();
+        CandyLevelBridge::reset();
+        OpJni::setRevivalHandler(nullptr);
+        OpJni::setRewardLayerFactory(nullptr);
+    }
+    engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
+    template <class T>
+    T* window(int tag) {
+        return dynamic_cast<T*>(game->getChildByTag(tag));
+    }
+    int windowsTagged(int tag) const {
+        int n = 0;
+        for (engine::Node* c : game->getChildren()) n += c->getTag() == tag;
+        return n;
+    }
+    void tapWidget(CandyUIWindow* w, const char* name) {
+        engine::ui::Widget* widget = w->getWidget(name);
+        ASSERT_NE(widget, nullptr) << name;
+        touch(0, widget->getWorldPosition());
+        touch(2, widget->getWorldPosition());
+        frames(14);
+    }
+    void loseByMoves() {
+        layer->setMovesLeft(1);
+        layer->GameMove();
+        for (int i = 0; i < 300 && !ended; ++i) frames(1);
+        frames(10);  // the window's "Add"
+    }
+};
+
+TEST_F(InLevelTest, BackKeyPausesOnceAndNeverClosesThePauseWindow) {
+    open(3, quietBoard());
+    skipIntro();
+    engine::Director::getInstance()->queueBackKey();
+    frames(10);
+    CandysuspendLayer* pause = window<CandysuspendLayer>(CandysuspendLayer::kTag);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(layer->isPaused());
+    for (int i = 0; i < 3; ++i) {
+        engine::Director::getInstance()->queueBackKey();
+        frames(5);
+    }
+    EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 1);
+    EXPECT_EQ(window<CandysuspendLayer>(CandysuspendLayer::kTag), pause);
+    tapWidget(pause, "btn_resume");
+    EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 0);
+    EXPECT_FALSE(layer->isPaused());
+    EXPECT_FALSE(game->isPaused());
+}
+
+TEST_F(InLevelTest, ARevivalBoughtWithCoinsGivesThreeMovesAndTheNextLossShowsTheLoseScreen) {
+    open(4, quietBoard());
+    skipIntro();
+    loseByMoves();
+    CandyResurrection* revival = window<CandyResurrection>(CandyResurrection::kTag);
+    ASSERT_NE(revival, nullptr);
+    EXPECT_EQ(revival->getZOrder(), CandyResurrection::kZOrder);
+    tapWidget(revival, "reborn_btn_buy");
+    EXPECT_EQ(store()->getIntegerForKey("USER_GOLD", 0), 40);
+    EXPECT_EQ(layer->getMovesLeft(), 3);
+    EXPECT_FALSE(layer->isPaused());
+    EXPECT_EQ(window<CandyResurrection>(CandyResurrection::kTag), nullptr);
+
+    ended = false;
+    loseByMoves();
+    EXPECT_EQ(window<CandyResurrection>(CandyResurrection::kTag), nullptr);
+    CandyLoseLayer* lose = window<CandyLoseLayer>(CandyLoseLayer::kTag);
+    ASSERT_NE(lose, nullptr);
+    // Replay goes through the loading screen.
+    tapWidget(lose, "btn_restart");
+    engine::Scene* next = engine::Director::getInstance()->getRunningScene();
+    ASSERT_NE(next, nullptr);
+    bool loading = false;
+    for (engine::Node* c : next->getChildren()) loading = loading || dynamic_cast<CandyloadingLayer*>(c);
+    EXPECT_TRUE(loading);
+}
+
+TEST_F(InLevelTest, ASimulatedVideoRevivesWithoutCoins) {
+    CandySimulatedHost::getInstance()->setRewardDelay(0.5f);
+    LevelFile f = quietBoard();
+    f.levelType = 2;
+    f.condition = 1;
+    open(5, f);
+    skipIntro();
+    layer->GameMove();
+    for (int i = 0; i < 300 && !ended; ++i) frames(1);
+    frames(10);
+    CandyResurrection* revival = window<CandyResurrection>(CandyResurrection::kTag);
+    ASSERT_NE(revival, nullptr);
+    EXPECT_TRUE(revival->getWidget("reborn_time")->isVisible());
+    tapWidget(revival, "btn_free");
+    seconds(0.5f + 1.0f);
+    EXPECT_EQ(window<CandyResurrection>(CandyResurrection::kTag), nullptr);
+    EXPECT_EQ(layer->getSecondsLeft(), 5);
+    EXPECT_EQ(store()->getIntegerForKey("USER_GOLD", 0), 50);
+}
+
+TEST_F(InLevelTest, AWonLevelShowsItsScoreAndNextGoesOn) {
+    LevelFile f = quietBoard();
+    f.condition = 1;
+    f.scoreTarget = 100;
+    open(2, f);
+    skipIntro();
+    layer->GameMove();
+    CanyGameObj* piece = board->pieceAt(0, 0);
+    piece->setScore(150);
+    game->RemoveObj(piece);
+    for (int i = 0; i < 1800 && !ended; ++i) frames(1);
+    ASSERT_TRUE(won);
+    frames(10);
+    CandyWinLayer* win = window<CandyWinLayer>(CandyWinLayer::kTag);
+    ASSERT_NE(win, nullptr);
+    auto* score = dynamic_cast<engine::ui::Widget*>(win->getWidget("score"));
+    ASSERT_NE(score, nullptr);
+    seconds(1.2f);
+    tapWidget(win, "btn_next");
+    EXPECT_EQ(CandyUserData::sharedUserData()->currentLevel, 3);
+}
+
+TEST_F(InLevelTest, AnEmptyToolIsBoughtFromThePropsBar) {
+    store()->setIntegerForKey("PRO_1_CONT", 0);
+    store()->setIntegerForKey("USER_GOLD", 30);
+    open(3, quietBoard());
+    skipIntro();
+    CandyPropsSprite* hammer = nullptr;
+    for (engine::Node* n : board->getPropsBar()->getChildren()) {
+        auto* b = dynamic_cast<CandyPropsSprite*>(n);
+        if (b && b->getPropsSpriteType() == 1) hammer = b;
+    }
+    ASSERT_NE(hammer, nullptr);
+    // The board's hit rectangle of a tool button.
+    engine::Node* bar = board->getPropsBar();
+    const float w = hammer->getContentSize().width * hammer->getScale();
+    const float h = hammer->getContentSize().height * hammer->getScale() + 50;
+    const float left = bar->getPositionX() - bar->getContentSize().width / 2 + hammer->getPositionX() - w / 2;
+    const engine::Vec2 p(left + w / 2, hammer->getPositionY() + 30 + h / 2);
+    touch(0, p);
+    touch(2, p);
+    frames(10);
+    CandyBuyToolLayer* shop = window<CandyBuyToolLayer>(CandyBuyToolLayer::kTag);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->getKind(), 1);
+    EXPECT_TRUE(layer->isPaused());
+    tapWidget(shop, "reborn_btn_buy");
+    EXPECT_EQ(store()->getIntegerForKey("USER_GOLD", -1), 0);
+    EXPECT_EQ(store()->getIntegerForKey("PRO_1_CONT", 0), 1);
+    EXPECT_EQ(window<CandyBuyToolLayer>(CandyBuyToolLayer::kTag), nullptr);
+    EXPECT_FALSE(layer->isPaused());
+}
+
+}  // namespace
