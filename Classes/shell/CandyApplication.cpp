@@ -1,5 +1,6 @@
 #include "shell/CandyApplication.h"
 
+#include "board/MyArmaturePool.h"
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
@@ -106,7 +107,7 @@ CandyApplication::~CandyApplication() {
     CandyLevelData::destroyInstance();
     CandyUserData::destroyInstance();
     ActionData::destroyInstance();
-    // effect pool
+    MyArmaturePool::SharedArmaturePool()->deleteArmature();
     CandyGameObjData::destroyInstance();
     CandyGridData::destroyInstance();
     CandyGameSubjoinData::destroyInstance();

@@ -230,7 +230,7 @@ engine::Scene* createGalleryScene() {
                   {"UI/Candyfont/item_number.png", 32, 48, 0.75f},
                   {"UI/Candyfont/playing_level.png", 44, 65, 0.55f},
                   {"UI/Candyfont/level_win_score.png", 44, 65, 0.55f},
-                  {"UI/Candycoins_reward/Candy_coins_font.png", 34, 38, 0.9f}};
+                  {"UI/Candycoins_reward/Candy_coins_font.png", 34, 38, 0.8f}};
     for (int f = 0; f < 5; ++f) {
         auto* l = LabelAtlas::create("0123456789:;", fonts[f].file, fonts[f].w, fonts[f].h, '0');
         l->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -244,8 +244,8 @@ engine::Scene* createGalleryScene() {
     heading(page, "effects", y + 14);
     y -= 50;
     struct Fx {
-        const char* name;
-        const char* movement;
+        std::string name;
+        std::string movement;
         float scale;
         int peak;
         bool clip;
@@ -272,14 +272,28 @@ engine::Scene* createGalleryScene() {
         {"fx_libaohe1", "fx_libaohe1_Static", 0.4f, 20, false},
         {"coin", "coin_add", 0.25f, 36, true},
     };
+    std::vector<Fx> all(fx, fx + sizeof fx / sizeof fx[0]);
+    // Removals of a piece, a cell and an overlay, from the tables.
+    for (auto& o : CandyGameObjData::SharedGameObjData()->GetOBJData())
+        if (o.key == "A") all.push_back({o.armatureName, o.animName + "_Remove", 0.8f, 6, true});
+    for (auto& g : CandyGridData::SharedGridData()->GetGridData())
+        if (g.armatureFile != "N") {
+            all.push_back({g.armatureName, g.animName + "_Remove", 0.8f, 6, true});
+            break;
+        }
+    for (auto& sj : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData())
+        if (sj.armatureFile != "N") {
+            all.push_back({sj.armatureName, sj.animName + "_Remove", 0.8f, 6, true});
+            break;
+        }
     const int perRow = 8;
     const float cell = 84;
-    const int count = (int)(sizeof fx / sizeof fx[0]);
+    const int count = (int)all.size();
     for (int k = 0; k < count; ++k) {
         float x = 360 + (k % perRow - (perRow - 1) / 2.0f) * (cell + 4);
         float yy = y - (k / perRow) * (cell + 4);
-        Node* holder = fx[k].clip ? window(page, x, yy, cell, cell) : page;
-        effect(holder, fx[k].name, fx[k].movement, x, yy, fx[k].scale, fx[k].peak);
+        Node* holder = all[k].clip ? window(page, x, yy, cell, cell) : page;
+        effect(holder, all[k].name, all[k].movement, x, yy, all[k].scale, all[k].peak);
     }
     if (!ArmatureDataManager::getInstance()->getArmatureData("fx_Light_skill"))
         engine::log("gallery: the effect files are missing from the asset tree");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DemoScene.h"
+#include "Gallery.h"
 #include "LevelStateDump.h"
 #include "Replay.h"
 #include "Options.h"
@@ -49,6 +50,7 @@ std::string defaultAssetDir(const char* argv0) {
 // The first scene of the run.
 Scene* firstScene(const CandyOptions& opt) {
     if (opt.demo) return createDemoScene();
+    if (opt.gallery) return createGalleryScene();
     if (opt.level > 0) {
         CandyUserData::sharedUserData()->currentLevel = opt.level;
         return CandyScreens::gameScene();

@@ -69,6 +69,25 @@ TEST_F(LevelRulesTest, LastMoveWhoseRemovalsMeetTheObjectiveWins) {
     EXPECT_TRUE(user()->getisGameFinished());
 }
 
+TEST_F(LevelRulesTest, ARemovalThatJumpsOverAStarWindowLeavesThatStarDark) {
+    open(2, quietBoard());
+    skipIntro();
+    CanyGameObj* piece = board->pieceAt(0, 0);
+    struct Step {
+        int add;
+        int starCount;
+        bool lit1, lit2;
+    } steps[] = {{900, 0, false, false}, {1050, 2, false, true}, {0, 2, false, true}, {100, 2, false, true}};
+    for (const Step& s : steps) {
+        piece->setScore(s.add);
+        game->RemoveObj(piece);
+        EXPECT_EQ(layer->getStarCount(), s.starCount) << layer->getScore();
+        EXPECT_EQ(layer->isStarLit(1), s.lit1) << layer->getScore();
+        EXPECT_EQ(layer->isStarLit(2), s.lit2) << layer->getScore();
+    }
+    EXPECT_EQ(layer->getScore(), 2050);
+}
+
 TEST_F(LevelRulesTest, WinAtLevelSixOrAboveShowsTheRatePromptFirst) {
     LevelFile f = quietBoard();
     f.scoreTarget = 0;

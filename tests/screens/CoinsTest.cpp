@@ -8,6 +8,8 @@
 #include "screens/CandyCoins.h"
 #include "screens/CandyVideoAndOffer.h"
 #include "screens/CandygetRewardLayer.h"
+#include "shell/CandyApplication.h"
+#include "host/CandyAnalytics.h"
 
 namespace {
 
@@ -170,6 +172,30 @@ TEST_F(CoinsTest, PromptIgnoresASecondPressWithinHalfASecond) {
     step(7);
     EXPECT_EQ(hostCallCount("callVideoPlay"), 1);
     EXPECT_EQ(hostCallCount("callOferrwallPlay"), 1);
+}
+
+// The launch is what routes the host's rewards to the coin screens.
+TEST_F(CoinsTest, AfterTheLaunchARewardShowsTheCoinLayer) {
+    OpJni::setRewardLayerFactory(nullptr);
+    OpJni::setRevivalHandler(nullptr);
+    engine::Director::getInstance()->reset();
+    CandyApplication::setFirstSceneFactory([] { return engine::Scene::create(); });
+    {
+        CandyApplication app;
+        app.applicationDidFinishLaunching();
+        const int before = gold();
+        OpJni::onCoinsReward(7);
+        engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+        ASSERT_NE(running, nullptr);
+        bool shown = false;
+        for (engine::Node* c : running->getChildren()) shown = shown || dynamic_cast<CandygetRewardLayer*>(c);
+        EXPECT_TRUE(shown);
+        seconds(1.1f);
+        EXPECT_EQ(gold(), before + 7);
+        engine::Director::getInstance()->reset();
+    }
+    CandyApplication::setFirstSceneFactory({});
+    CandyAnalytics::end();
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ bool writeArmatureFile(const std::string& path, const std::vector<ArmatureDef>& 
     makeParentDirs(path);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+        noteWriteFailure(path);
         return false;
     }
     std::string s = o.str();

@@ -261,8 +261,9 @@ void drawThing(Canvas& c, const std::string& style, Vec p, float size, int varia
         }
     } else if (style == "ice") {
         Sdf sq = roundRect(p, {h * 0.96f, h * 0.96f}, 10);
-        c.fill(sq, linear(top, Color::hex(0xe8fbff, variant ? 0.8f : 0.6f), bottom,
-                          Color::hex(0x7ccfff, variant ? 0.85f : 0.65f)));
+        // see-through enough that the piece under it keeps its colour and shape
+        c.fill(sq, linear(top, Color::hex(0xe8fbff, variant ? 0.5f : 0.32f), bottom,
+                          Color::hex(0x7ccfff, variant ? 0.55f : 0.36f)));
         c.stroke(sq, Color::hex(0xffffff, 0.95f), 3);
         c.fill(polygon({{p.x - h * 0.7f, p.y - h * 0.2f}, {p.x - h * 0.2f, p.y - h * 0.75f}, {p.x, p.y - h * 0.6f},
                         {p.x - h * 0.55f, p.y}}),

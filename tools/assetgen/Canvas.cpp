@@ -251,6 +251,17 @@ std::vector<uint8_t> Canvas::rgba() const {
 
 bool Canvas::savePng(const std::string& path) const { return writePng(path, w_, h_, rgba()); }
 
+namespace {
+int g_writeFailures = 0;
+}
+
+int writeFailures() { return g_writeFailures; }
+
+void noteWriteFailure(const std::string& path) {
+    ++g_writeFailures;
+    std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+}
+
 void makeParentDirs(const std::string& path) {
     for (size_t i = 1; i < path.size(); ++i)
         if (path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0755);
@@ -260,7 +271,7 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     makeParentDirs(path);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+        noteWriteFailure(path);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -268,7 +279,7 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
-        std::fprintf(stderr, "assetgen: PNG encoding failed for %s\n", path.c_str());
+        noteWriteFailure(path);
         return false;
     }
     png_init_io(png, f);

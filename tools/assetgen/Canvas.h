@@ -98,5 +98,8 @@ private:
 bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
 // Creates every missing folder on the way to the file.
 void makeParentDirs(const std::string& path);
+// Files that could not be written so far (the generator then fails the build step).
+int writeFailures();
+void noteWriteFailure(const std::string& path);
 
 }  // namespace assetgen

@@ -119,7 +119,7 @@ bool writeLayoutFile(const std::string& path, const Widget& root, const std::vec
     makeParentDirs(path);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+        noteWriteFailure(path);
         return false;
     }
     std::string s = o.str();

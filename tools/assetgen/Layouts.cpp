@@ -354,8 +354,8 @@ void gameUI(const std::string& out) {
 void playUI(const std::string& out) {
     Widget r = root("Play_UI_root", false);
     Widget p = image("play_panel", 360, 700, Wd("panel_gift.png"));
-    p.add(image("play_level_text", 250, 560, Wd("text_level.png")));
-    p.add(atlas("AtlasLabel_23", 350, 560, "1", kFontLevel, 44, 65).num("scale", 0.7));
+    p.add(image("play_level_text", 250, 490, Wd("text_level.png")));
+    p.add(atlas("AtlasLabel_23", 350, 490, "1", kFontLevel, 44, 65).num("scale", 0.7));
     p.add(button("btn_close", -1, 585, 585, Wd("btn_close")));
     p.add(button("get_it", -1, 310, 80, Wd("btn_open")));
     p.add(button("btn_ADplay", -1, 310, 80, Wd("btn_start")).hidden());

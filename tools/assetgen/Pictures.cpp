@@ -361,7 +361,7 @@ void generatePictures(const std::string& out) {
                    f);
         std::fclose(f);
     } else {
-        std::fprintf(stderr, "assetgen: cannot write %s/jiashiPP/jiashipaopao.plist\n", out.c_str());
+        noteWriteFailure(out + "/jiashiPP/jiashipaopao.plist");
     }
 
     // Digit fonts: glyphs "0".."9" then ":" and ";" drawn as the signs the screens put before

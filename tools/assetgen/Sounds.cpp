@@ -103,7 +103,7 @@ bool writeWav(const std::string& path, const Buffer& b, float gain = 1.0f) {
     makeParentDirs(path);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+        noteWriteFailure(path);
         return false;
     }
     float peak = 1e-6f;
@@ -263,6 +263,15 @@ Buffer effect(const std::string& key) {
     return b;
 }
 
+// Frequent small sounds sit lower than the big moments; square waves sound louder at one peak.
+float effectGain(const std::string& key) {
+    static const std::map<std::string, float> gains = {
+        {"pop", 0.6f},   {"drop1", 0.5f},   {"xiediao", 0.5f},     {"collect", 0.6f}, {"elimate", 0.65f},
+        {"btnClick", 0.7f}, {"error", 0.5f}, {"timeWarning", 0.55f}, {"lose", 0.7f},   {"tips", 0.7f}};
+    auto it = gains.find(key);
+    return it == gains.end() ? 0.85f : it->second;
+}
+
 // A short music loop: chords on a soft pad, a walking bass, a bell melody and light percussion.
 // Notes that ring past the end wrap to the start so the loop is seamless.
 Buffer music(int which) {
@@ -330,7 +339,7 @@ void generateSounds(const std::string& out, const Content& content) {
         if (kv.first == "bgm1" || kv.first == "bgm2")
             writeWav(out + "/" + path, music(kv.first == "bgm1" ? 1 : 2), 0.7f);
         else
-            writeWav(out + "/" + path, effect(kv.first));
+            writeWav(out + "/" + path, effect(kv.first), effectGain(kv.first));
     }
 }
 

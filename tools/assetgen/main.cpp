@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Armatures.h"
+#include "Canvas.h"
 #include "Content.h"
 #include "Layouts.h"
 #include "Pictures.h"
@@ -44,5 +45,9 @@ int main(int argc, char** argv) {
     assetgen::generateSounds(out, content);
     lap("sounds");
     assetgen::Text::shutdown();
+    if (assetgen::writeFailures() > 0) {
+        std::fprintf(stderr, "assetgen: %d files could not be written\n", assetgen::writeFailures());
+        return 1;
+    }
     return 0;
 }
