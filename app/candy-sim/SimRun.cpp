@@ -1,0 +1,252 @@
+#include "SimRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "SimBot.h"
+#include "board/CandyMapLayer.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameScene.h"
+#include "match/CandyMoveMode.h"
+#include "match/CanyGameObj.h"
+#include "profile/CandyUserData.h"
+#include "shell/CandyApplication.h"
+#include "shell/CandyScreens.h"
+#include "tutorial/CandyTutorialManager.h"
+
+namespace {
+
+using Layer = CandyGameLayer;
+using State = CandyGameLayer::AttemptState;
+
+CandyGameScene* runningGameScene() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(CandyGameScene::kTag)) : nullptr;
+}
+
+// The board takes a touch and nothing on it moves, is marked or pending.
+bool boardIdle(CandyMapLayer* board) {
+    auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
+    return mode && mode->getCanTouch() && !mode->getIsReshuffling() && mode->isAtRest() && !board->getBusy();
+}
+
+std::string clean(std::string s) {
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+// Frames the bot waits at rest with no swap before it calls the run stuck.
+constexpr long kStuckFrames = 60L * 15;
+// Frames a level may take to open its game scene.
+constexpr long kOpenFrames = 60L * 10;
+// Frames between two taps on a tutorial page.
+constexpr long kTapGap = 20;
+
+}  // namespace
+
+std::string SimRunResult::serialize() const {
+    std::ostringstream o;
+    o << "outcome=" << outcome << "\tlevel=" << level << "\trun=" << run << "\tseed=" << seed
+      << "\tlevelType=" << levelType << "\tscore=" << score << "\tstars=" << stars << "\tleft=" << left
+      << "\tframes=" << frames << "\tmoves=" << moves << "\trefused=" << refused << "\tnote=" << clean(note);
+    return o.str();
+}
+
+bool SimRunResult::parse(const std::string& line, SimRunResult& r) {
+    std::istringstream in(line);
+    std::string field;
+    int seen = 0;
+    while (std::getline(in, field, '\t')) {
+        const size_t eq = field.find('=');
+        if (eq == std::string::npos) return false;
+        const std::string k = field.substr(0, eq), v = field.substr(eq + 1);
+        try {
+            if (k == "outcome") r.outcome = v;
+            else if (k == "note") r.note = v;
+            else if (k == "level") r.level = std::stoi(v);
+            else if (k == "run") r.run = std::stoi(v);
+            else if (k == "seed") r.seed = std::stol(v);
+            else if (k == "levelType") r.levelType = std::stoi(v);
+            else if (k == "score") r.score = std::stoi(v);
+            else if (k == "stars") r.stars = std::stoi(v);
+            else if (k == "left") r.left = std::stoi(v);
+            else if (k == "frames") r.frames = std::stol(v);
+            else if (k == "moves") r.moves = std::stoi(v);
+            else if (k == "refused") r.refused = std::stoi(v);
+            else continue;
+        } catch (...) {
+            return false;
+        }
+        ++seen;
+    }
+    return seen >= 12 && !r.outcome.empty();
+}
+
+SimRunResult simulateRun(const SimRunConfig& cfg) {
+    SimRunResult res;
+    res.level = cfg.level;
+    res.run = cfg.run;
+    res.seed = cfg.seed;
+
+    std::string lastLog;
+    engine::setLogQuiet(!cfg.verbose);
+    engine::setLogSink([&lastLog](const std::string& line) { lastLog = line; });
+
+    engine::FileUtils::getInstance()->setAssetRoot(cfg.assets);
+    engine::FileUtils::getInstance()->setWritablePath(cfg.saveDir);
+    engine::randomSeed(cfg.seed);
+
+    // Start-up as the desktop program runs it, ending in the level's game scene.
+    CandyTutorialManager::installHooks();
+    static CandyApplication app;  // never torn down: the process ends after its one run
+    const int level = cfg.level;
+    CandyApplication::setFirstSceneFactory([level] {
+        CandyUserData::sharedUserData()->currentLevel = level;
+        return CandyScreens::gameScene();
+    });
+    app.onSurfaceCreated(720, 1280);
+
+    engine::Director* director = engine::Director::getInstance();
+    SimBot bot(cfg.bot, (uint64_t)cfg.seed);
+    const long cap = std::max(1L, (long)(cfg.maxSeconds * 60 + 0.5));
+    const long thinkFrames = (long)(cfg.think * 60 + 0.5);
+
+    // The swap being fed: down, move, up on three frames, then checked once the board rests.
+    int feedPhase = 0;  // 0 none, 1..3 next event, 4 waiting for the outcome
+    SimSwap current;
+    engine::Vec2 from, to;
+    // Counted, so a freed piece's address can never pass for the piece still being there.
+    engine::RefPtr<CanyGameObj> beforeA, beforeB;
+    int beforeScore = 0, beforeLeft = 0;
+    std::vector<SimSwap> refusedHere;  // refused since the board last changed
+
+    long idleFrames = 0, noSwapFrames = 0, lastTap = -kTapGap;
+    bool sawBonus = false;
+    Layer* layer = nullptr;
+
+    auto finish = [&](const char* outcome, const std::string& note) {
+        res.outcome = outcome;
+        res.note = note;
+        res.frames = (long)director->getTotalFrames();
+        if (layer) {
+            res.score = layer->getScore();
+            res.stars = res.won() ? layer->getStarCount() : 0;
+        }
+    };
+
+    while (true) {
+        const long frame = (long)director->getTotalFrames();
+        CandyGameScene* scene = runningGameScene();
+        layer = scene ? scene->getGameLayer() : nullptr;
+        CandyMapLayer* board = scene ? scene->getMapLayer() : nullptr;
+        if (!layer || !board) {
+            if (frame >= kOpenFrames) {
+                finish("noscene", "the game scene of the level did not open" +
+                                      (lastLog.empty() ? std::string() : "; last log line: " + lastLog));
+                break;
+            }
+        } else {
+            res.levelType = layer->getLevelType();
+            const State state = layer->getAttemptState();
+            const int leftNow = res.levelType == 2 ? layer->getSecondsLeft() : layer->getMovesLeft();
+            if ((state == State::Bonus || state == State::Won) && !sawBonus) {
+                sawBonus = true;
+                res.left = leftNow;
+            }
+            if (state == State::Won) {
+                finish("won", "");
+                break;
+            }
+            if (state == State::Lost || state == State::OfferedRevival) {
+                finish("lost", "");
+                break;
+            }
+        }
+        if (frame >= cap) {
+            finish("timeout", std::string("still ") + (layer ? Layer::attemptStateName(layer->getAttemptState()) : "opening") +
+                                  " after " + std::to_string((long)cfg.maxSeconds) + " simulated seconds");
+            break;
+        }
+
+        if (layer && board) {
+            const int leftNow = res.levelType == 2 ? layer->getSecondsLeft() : layer->getMovesLeft();
+            const bool idle = boardIdle(board);
+            if (feedPhase == 1) {
+                director->queueTouch(engine::TouchPhase::Began, from);
+                feedPhase = 2;
+            } else if (feedPhase == 2) {
+                director->queueTouch(engine::TouchPhase::Moved, to);
+                feedPhase = 3;
+            } else if (feedPhase == 3) {
+                director->queueTouch(engine::TouchPhase::Ended, to);
+                feedPhase = 4;
+            } else if (feedPhase == 4) {
+                if (idle || layer->getAttemptState() != State::Playing) {
+                    const bool same = board->pieceAt(current.row, current.col) == beforeA.get() &&
+                                      board->pieceAt(current.row + current.dRow, current.col + current.dCol) == beforeB.get() &&
+                                      layer->getScore() == beforeScore && leftNow == beforeLeft;
+                    if (same) {
+                        ++res.refused;
+                        refusedHere.push_back(current);
+                    } else {
+                        ++res.moves;
+                        refusedHere.clear();
+                    }
+                    feedPhase = 0;
+                    idleFrames = 0;
+                }
+            } else if (scene->getChildByTag(CandyGameScene::kTutorialTag)) {
+                // A tutorial page: tap it on, as a player reads through it.
+                if (frame - lastTap >= kTapGap) {
+                    const engine::Vec2 centre(360, 640);
+                    director->queueTouch(engine::TouchPhase::Began, centre);
+                    lastTap = frame;
+                } else if (frame - lastTap == 1) {
+                    director->queueTouch(engine::TouchPhase::Ended, engine::Vec2(360, 640));
+                }
+            } else if (layer->getAttemptState() == State::Playing && scene->isStarted() && scene->getTakesTouches() &&
+                       !layer->getLimitReached() && leftNow > 0 && idle) {
+                if (++idleFrames > thinkFrames) {
+                    std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
+                    swaps.erase(std::remove_if(swaps.begin(), swaps.end(),
+                                               [&](const SimSwap& s) {
+                                                   return std::find(refusedHere.begin(), refusedHere.end(), s) !=
+                                                          refusedHere.end();
+                                               }),
+                                swaps.end());
+                    if (swaps.empty()) {
+                        if (++noSwapFrames > kStuckFrames) {
+                            finish("stuck", "the board rests with no swap the game takes (" +
+                                                std::to_string(refusedHere.size()) + " refused here)");
+                            break;
+                        }
+                    } else {
+                        noSwapFrames = 0;
+                        current = bot.choose(swaps);
+                        from = board->positionOfItem(current.row, current.col);
+                        const float cell = board->getCellSize();
+                        to = engine::Vec2(from.x + current.dCol * cell, from.y - current.dRow * cell);
+                        beforeA = board->pieceAt(current.row, current.col);
+                        beforeB = board->pieceAt(current.row + current.dRow, current.col + current.dCol);
+                        beforeScore = layer->getScore();
+                        beforeLeft = leftNow;
+                        feedPhase = 1;
+                    }
+                }
+            } else {
+                idleFrames = 0;
+            }
+        }
+        director->step();
+    }
+    engine::setLogSink(nullptr);
+    return res;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// One simulated attempt at a level, played in this process: the game starts as the desktop
+// program does (application launch, a fresh save folder, the run's seed), opens the level's game
+// scene, waits out the intro, taps through tutorial pages, and lets a bot drag pieces until the
+// level is won or first lost (a revival is never taken), or the simulated time runs out.
+//
+// The engine and the game are process-wide singletons, so a process plays one run only; the
+// pool (SimPool) forks a fresh process for every run.
+#include <string>
+
+#include "SimOptions.h"
+
+struct SimRunConfig {
+    int level = 1;
+    int run = 0;
+    long seed = 1;
+    SimBotKind bot = SimBotKind::Greedy;
+    std::string assets;      // content folder
+    std::string saveDir;     // an empty folder for this run's profile
+    double maxSeconds = 900;
+    double think = 0;
+    bool verbose = false;
+};
+
+struct SimRunResult {
+    // won, lost; faults: timeout (still playing at the cap), stuck (the board rests but no swap
+    // the game accepts is left), noscene (the level never opened), crash, hang (no frame progress
+    // in wall time), error.
+    std::string outcome = "error";
+    int level = 0;
+    int run = 0;
+    long seed = 0;
+    int levelType = 0;    // 1 moves, 2 seconds
+    int score = 0;
+    int stars = 0;
+    int left = 0;         // moves or seconds left when the objective was met (wins only)
+    long frames = 0;
+    int moves = 0;        // swaps the game took
+    int refused = 0;      // swaps the bot fed that the game did not take
+    std::string note;     // what went wrong, for faults
+
+    bool won() const { return outcome == "won"; }
+    bool finished() const { return outcome == "won" || outcome == "lost"; }
+
+    // One line of text (no newline in it), and back.
+    std::string serialize() const;
+    static bool parse(const std::string& line, SimRunResult& out);
+};
+
+SimRunResult simulateRun(const SimRunConfig& config);
