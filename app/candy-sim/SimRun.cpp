@@ -47,6 +47,9 @@ std::string clean(std::string s) {
 constexpr long kStuckFrames = 60L * 15;
 // Frames a level may take to open its game scene.
 constexpr long kOpenFrames = 60L * 10;
+// Frames the board must stay at rest before the bot moves: the frame a removal ends can look
+// restful while gravity has yet to start on the holes it left.
+constexpr long kSettleFrames = 3;
 // Frames between two taps on a tutorial page.
 constexpr long kTapGap = 20;
 
@@ -193,12 +196,21 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                     const bool same = board->pieceAt(current.row, current.col) == beforeA.get() &&
                                       board->pieceAt(current.row + current.dRow, current.col + current.dCol) == beforeB.get() &&
                                       layer->getScore() == beforeScore && leftNow == beforeLeft;
-                    if (same) {
-                        ++res.refused;
-                        refusedHere.push_back(current);
-                    } else {
+                    if (!same) {
                         ++res.moves;
                         refusedHere.clear();
+                    } else if (layer->getAttemptState() == State::Playing) {
+                        // (A swap fed as the level completes is simply too late, not refused.)
+                        CanyGameObj* a = beforeA.get();
+                        CanyGameObj* b = beforeB.get();
+                        engine::log("candy-sim: frame %ld: swap %d %d %s not taken: %s skill %d at (%.0f, %.0f) "
+                                    "with %s skill %d at (%.0f, %.0f), touch from (%.0f, %.0f) to (%.0f, %.0f)",
+                                    frame, current.row, current.col, current.dCol ? "right" : "down",
+                                    a->getKey().c_str(), (int)a->getObjSkillType(), a->getPositionX(),
+                                    a->getPositionY(), b->getKey().c_str(), (int)b->getObjSkillType(),
+                                    b->getPositionX(), b->getPositionY(), from.x, from.y, to.x, to.y);
+                        ++res.refused;
+                        refusedHere.push_back(current);
                     }
                     feedPhase = 0;
                     idleFrames = 0;
@@ -214,7 +226,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 }
             } else if (layer->getAttemptState() == State::Playing && scene->isStarted() && scene->getTakesTouches() &&
                        !layer->getLimitReached() && leftNow > 0 && idle) {
-                if (++idleFrames > thinkFrames) {
+                if (++idleFrames > std::max(thinkFrames, kSettleFrames)) {
                     std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
                     swaps.erase(std::remove_if(swaps.begin(), swaps.end(),
                                                [&](const SimSwap& s) {
