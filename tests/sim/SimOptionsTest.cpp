@@ -1,0 +1,88 @@
+// candy-sim's command line: what it accepts, and a clear one-line reason for what it refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SimOptions.h"
+
+namespace {
+
+bool parse(std::vector<std::string> args, SimOptions& o, std::string& err) {
+    args.insert(args.begin(), "candy-sim");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return parseSimOptions((int)argv.size(), argv.data(), o, err);
+}
+
+TEST(SimOptionsTest, AcceptedCommandLines) {
+    SimOptions o;
+    std::string err;
+    ASSERT_TRUE(parse({"--levels", "3,1-2,8-10,2", "--runs", "5", "--bot", "random", "--jobs", "3", "--seed", "0",
+                       "--assets", "/a", "--max-seconds", "12.5", "--think=0.25", "--json", "r.json", "--plot",
+                       "r.svg", "--quiet"},
+                      o, err))
+        << err;
+    EXPECT_EQ(o.levels, (std::vector<int>{1, 2, 3, 8, 9, 10}));
+    EXPECT_EQ(o.runs, 5);
+    EXPECT_EQ(o.bot, SimBotKind::Random);
+    EXPECT_EQ(o.jobs, 3);
+    EXPECT_EQ(o.seed, 0);
+    EXPECT_EQ(o.assets, "/a");
+    EXPECT_DOUBLE_EQ(o.maxSeconds, 12.5);
+    EXPECT_DOUBLE_EQ(o.think, 0.25);
+    EXPECT_EQ(o.json, "r.json");
+    EXPECT_EQ(o.plot, "r.svg");
+    EXPECT_TRUE(o.quiet);
+
+    SimOptions d;
+    ASSERT_TRUE(parse({}, d, err));
+    EXPECT_TRUE(d.levels.empty());  // every level file
+    EXPECT_EQ(d.runs, 20);
+    EXPECT_EQ(d.bot, SimBotKind::Greedy);
+    EXPECT_EQ(d.jobs, 0);
+
+    ASSERT_TRUE(parse({"--bot=cautious", "--levels=7"}, d, err)) << err;
+    EXPECT_EQ(d.bot, SimBotKind::Cautious);
+    EXPECT_EQ(d.levels, std::vector<int>{7});
+}
+
+TEST(SimOptionsTest, RefusedCommandLinesSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;  // part of the message
+    };
+    const std::vector<Case> cases = {
+        {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+        {{"level"}, "unknown option \"level\""},
+        {{"--runs"}, "--runs needs a value"},
+        {{"--runs", "0"}, "--runs needs a whole number from 1"},
+        {{"--runs", "3x"}, "not \"3x\""},
+        {{"--jobs", "-2"}, "--jobs needs a whole number from 1"},
+        {{"--bot", "smart"}, "--bot must be random, greedy or cautious, not \"smart\""},
+        {{"--seed", "-1"}, "--seed needs a whole number >= 0"},
+        {{"--levels", ""}, "--levels needs a list"},
+        {{"--levels", "0-3"}, "level numbers run from 1"},
+        {{"--levels", "5-2"}, "the range ends before it starts"},
+        {{"--levels", "1,,2"}, "\"\" is not a level number"},
+        {{"--levels", "a-b"}, "\"a-b\" is not a level number"},
+        {{"--levels", "1-999999999"}, "level numbers run from 1"},
+        {{"--max-seconds", "0"}, "--max-seconds needs a number of seconds above 0"},
+        {{"--max-seconds", "nan"}, "--max-seconds needs a number"},
+        {{"--think", "-1"}, "--think needs a number of seconds from 0"},
+        {{"--json"}, "--json needs a value"},
+        {{"--plot="}, "--plot needs a file name"},
+        {{"--quiet=yes"}, "--quiet takes no value"},
+    };
+    for (const Case& c : cases) {
+        SimOptions o;
+        std::string err;
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        EXPECT_FALSE(parse(c.args, o, err)) << line;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << line << "-> " << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+    }
+}
+
+}  // namespace
