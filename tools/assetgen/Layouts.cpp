@@ -220,7 +220,7 @@ void pictures(const std::string& out) {
     }
     textPic(out, Wd("text_score.png"), 200, 60, "SCORE", 38, Color::hex(0xfff6a0), Color::hex(0xffa020));
     textPic(out, Wd("text_best.png"), 200, 60, "BEST", 38, Color::hex(0xfff6a0), Color::hex(0xffa020));
-    textPic(out, Wd("text_lose.png"), 520, 70, "Out of moves!", 44, kWhite, Color::hex(0xd0e8ff));
+    textPic(out, Wd("text_lose.png"), 520, 70, "So close!", 48, kWhite, Color::hex(0xd0e8ff));
     textPic(out, Wd("text_moves.png"), 460, 80, "+3 MOVES", 56, Color::hex(0xd0ffb0), Color::hex(0x40c020));
     textPic(out, Wd("text_time.png"), 460, 80, "+5 SECONDS", 56, Color::hex(0xd0ffb0), Color::hex(0x40c020));
     textPic(out, Wd("text_fuhuo.png"), 520, 120, "Rate us and keep playing!", 34, kWhite, Color::hex(0xfff0c0));
