@@ -117,14 +117,17 @@ protected:
         CandyGrid* cell = board->gridAt(row, col);
         const engine::Size cs = cell->getContentSize();
         const engine::Size bs = button(kind)->getContentSize();
-        return pointOf(row, col) + engine::Vec2(cs.width / 2 - bs.width / 4, cs.height / 2 - bs.height / 2 + 20);
+        return pointOf(row, col) +
+               engine::Vec2(cs.width / 2 - bs.width / 4, cs.height / 2 - bs.height / 2 + 20);
     }
     void drag(int kind, const engine::Vec2& to) {
         touch(0, buttonPoint(kind));
         touch(1, to);
         touch(2, to);
     }
-    int stock(int id) { return engine::UserDefault::getInstance()->getIntegerForKey("PRO_" + std::to_string(id) + "_CONT"); }
+    int stock(int id) {
+        return engine::UserDefault::getInstance()->getIntegerForKey("PRO_" + std::to_string(id) + "_CONT");
+    }
     static bool gone(const engine::RefPtr<CanyGameObj>& p) { return p->getIsRemoveing() || !p->getParent(); }
 };
 
@@ -154,7 +157,8 @@ TEST_F(ToolsTest, PreviewMarksTheToolsArea) {
         std::vector<std::string> out;
         for (int r = 0; r < board->getRows(); ++r) {
             std::string row;
-            for (int c = 0; c < board->getCols(); ++c) row += board->pieceAt(r, c)->hasPropSelect() ? 'x' : '.';
+            for (int c = 0; c < board->getCols(); ++c)
+                row += board->pieceAt(r, c)->hasPropSelect() ? 'x' : '.';
             out.push_back(row);
         }
         return out;
