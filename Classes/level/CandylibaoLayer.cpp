@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "data/ActionData.h"
 #include "data/CandyConfigData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyLevelData.h"
@@ -65,6 +66,13 @@ void colourFlags(bool flags[6]) {
             if (p.key == kColourKeys[i]) flags[i] = true;
 }
 
+// The level file names its kinds by the tables' keys: they must be read before a level is.
+void loadLevel(int level) {
+    CandyGameObjData::SharedGameObjData()->initData();
+    ActionData::SharedActionData()->initData();
+    CandyLevelData::getInstance()->InitLveleData(level);
+}
+
 void goToLoading() {
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(CandyloadingLayer::create());
@@ -85,7 +93,7 @@ CandylibaoLayer* CandylibaoLayer::create() {
 }
 
 bool CandylibaoLayer::levelHasGiftColour(int level) {
-    CandyLevelData::getInstance()->InitLveleData(level);
+    loadLevel(level);
     bool flags[6];
     colourFlags(flags);
     for (bool f : flags)
@@ -130,12 +138,13 @@ void CandylibaoLayer::onEnter() {
     }
     built = true;
     engine::ArmatureDataManager* armatures = engine::ArmatureDataManager::getInstance();
+    CandyGameObjData::SharedGameObjData()->initData();
     for (const OBJ& kind : CandyGameObjData::SharedGameObjData()->GetOBJData())
         if (kind.key != "Z" && !kind.armatureFile.empty()) armatures->addArmatureFileInfo(kind.armatureFile);
     armatures->addArmatureFileInfo("Effects/fx_skillAnimation/fx_skillAnimation.ExportJson");
     armatures->addArmatureFileInfo("Effects/fx_Light_skill/fx_Light_skill.ExportJson");
     CandyUserData* user = CandyUserData::sharedUserData();
-    CandyLevelData::getInstance()->InitLveleData(user->currentLevel);
+    loadLevel(user->currentLevel);
     armatures->addArmatureFileInfo(kGiftSkeletonFile);
 
     engine::Layer::onEnter();

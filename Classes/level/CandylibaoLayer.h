@@ -5,7 +5,8 @@
 // the start button goes on to the level. The gift only leaves its order in CandyConfigData, where
 // the board picks it up when it is built.
 //
-// registerScreens() (called once at start-up) makes the level map open this box. A level whose
+// The program's start-up calls CandylibaoLayer::registerScreens() once, before the launch: it
+// makes the level map open this box (CandyScreens::giftBox / closeGiftBox). A level whose
 // spawn weights name none of the six plain colours can be given no gift: the map then goes
 // straight on to the loading screen instead, with a log line naming the level file.
 #include <string>

@@ -19,6 +19,7 @@
 #include "screens/CandyScreensWiring.h"
 #include "shell/CandySoundController.h"
 #include "shell/UINameUtil.h"
+#include "tutorial/CandyTutorialManager.h"
 
 namespace {
 CandyApplication::SceneFactory& firstScene() {
@@ -101,8 +102,8 @@ void CandyApplication::applicationWillEnterForeground() {
 }
 
 CandyApplication::~CandyApplication() {
-    // The order the singletons were designed to go in; the effect pool and the tutorial manager
-    // join it where the comments stand.
+    // The order the singletons were designed to go in; the effect pool joins it where the comment
+    // stands.
     CandyLevelData::destroyInstance();
     CandyUserData::destroyInstance();
     ActionData::destroyInstance();
@@ -112,6 +113,6 @@ CandyApplication::~CandyApplication() {
     CandyGameSubjoinData::destroyInstance();
     UINameUtil::destroyInstance();
     CandySoundController::destroyInstance();
-    // tutorial manager
+    CandyTutorialManager::destroyInstance();
     CandyStringUtil::destroyInstance();
 }

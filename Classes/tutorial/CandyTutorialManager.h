@@ -8,7 +8,8 @@
 // player's move and its cascade have settled.
 //
 // The rest of the game reaches the manager through the level hooks and the board's tutorial gate;
-// installHooks() connects them (called once at start-up).
+// the program's start-up calls CandyTutorialManager::installHooks() once, before the launch, to
+// connect them. The application's teardown deletes the manager (destroyInstance).
 //
 // A script that cannot be played safely (unreadable, no "steps" array, or a board step whose
 // "disabledGemsArray" does not name exactly two swap positions) is dropped with a log line naming

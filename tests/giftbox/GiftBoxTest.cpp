@@ -2,7 +2,9 @@
 #include <map>
 
 #include "MatchTestSupport.h"
+#include "data/ActionData.h"
 #include "data/CandyConfigData.h"
+#include "data/CandyGameObjData.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Sprite.h"
@@ -96,6 +98,9 @@ protected:
 };
 
 TEST_F(GiftBoxTest, OpeningByTheBoxOrTheButtonDrawsOneGift) {
+    // Straight from the level map of a fresh run: the box reads the tables the level file needs.
+    CandyGameObjData::destroyInstance();
+    ActionData::destroyInstance();
     for (bool byButton : {false, true}) {
         SCOPED_TRACE(byButton ? "open button" : "box");
         CandylibaoLayer* box = open();
