@@ -205,7 +205,8 @@ ArmatureDef pieceArmature(const std::string& name, const std::string& dir, const
     a.movement(name + "_Remove", 24, false)
         .keys("body", {Key(0).scale(1).op(255), Key(5).scale(1.25), Key(18).scale(0.1).op(0)})
         .keys("burst", {Key(0).show(true).scale(0.3).op(255), Key(20).scale(1.0).op(0)})
-        .keys("spark", {Key(0).show(true).scale(0.4).rot(0).op(255), Key(22).scale(1.4).rot(90).op(0)})
+        .keys("glow", {Key(0).show(true).scale(0.4).op(230), Key(8).scale(0.9).op(160), Key(18).scale(1.1).op(0)})
+        .keys("spark", {Key(0).show(true).scale(0.3).rot(0).op(255), Key(10).scale(0.8).rot(30), Key(16).scale(0.9).rot(45).op(0)})
         .event(21, "RemoveEnd");
     a.movement(name + "_Remove2", 27, false)
         .keys("body", {Key(0).scale(1).rot(0).op(255), Key(8).scale(1.3).rot(120), Key(22).scale(0).rot(360).op(0)})
