@@ -9,21 +9,31 @@
 
 int CandyPropsSprite::stockIdOfKind(int kind) {
     switch (kind) {
-        case 1: return 1;
-        case 2: return 3;
-        case 3: return 2;
-        case 4: return 4;
-        default: return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 3;
+        case 3:
+            return 2;
+        case 4:
+            return 4;
+        default:
+            return 0;
     }
 }
 
 const char* CandyPropsSprite::pictureOfKind(int kind) {
     switch (kind) {
-        case 1: return "UI/Candyitem/Candy_item_a.png";
-        case 2: return "UI/Candyitem/Candy_item_b.png";
-        case 3: return "UI/Candyitem/Candy_item_c.png";
-        case 4: return "UI/Candyitem/Candy_item_d.png";
-        default: return "";
+        case 1:
+            return "UI/Candyitem/Candy_item_a.png";
+        case 2:
+            return "UI/Candyitem/Candy_item_b.png";
+        case 3:
+            return "UI/Candyitem/Candy_item_c.png";
+        case 4:
+            return "UI/Candyitem/Candy_item_d.png";
+        default:
+            return "";
     }
 }
 
@@ -106,5 +116,9 @@ void CandyPropsSprite::updatePropCnt(int delta) {
     refresh();
 }
 
-void CandyPropsSprite::SelectMe() { icon->setOpacity(100); }
-void CandyPropsSprite::UnSelectMe() { icon->setOpacity(255); }
+void CandyPropsSprite::SelectMe() {
+    icon->setOpacity(100);
+}
+void CandyPropsSprite::UnSelectMe() {
+    icon->setOpacity(255);
+}

@@ -46,7 +46,8 @@ public:
         g_root = mkdtemp(tmpl);
         fs::copy(fs::path(CANDY_FIXTURE_DIR) / "board", g_root, fs::copy_options::recursive);
         fs::create_directories(g_root + "/UI");
-        fs::copy_file(fs::path(CANDY_FIXTURE_DIR) / "level" / "Game_UI.ExportJson", g_root + "/UI/Game_UI.ExportJson");
+        fs::copy_file(fs::path(CANDY_FIXTURE_DIR) / "level" / "Game_UI.ExportJson",
+                      g_root + "/UI/Game_UI.ExportJson");
         std::ifstream list(g_root + "/pictures.txt");
         std::string path;
         int w, h, r, g, b;
@@ -100,8 +101,9 @@ void writeLevelFile(int level, const LevelFile& f) {
     std::ostringstream j;
     j << "{\"board\":{\"visibleSize\":{\"width\":" << cols << ",\"height\":" << rows << "},"
       << "\"tiles\":" << grid(f.tiles, rows, cols, "X") << ",\"pieces\":" << grid(f.pieces, rows, cols, "@")
-      << ",\"subjoin\":" << grid(f.subjoin, rows, cols, "@") << "},\"Objective\":{\"levelTpye\":" << f.levelType
-      << ",\"levelCondition\":" << f.condition << ",\"targetType\":" << f.targetType << ",\"target\":";
+      << ",\"subjoin\":" << grid(f.subjoin, rows, cols, "@")
+      << "},\"Objective\":{\"levelTpye\":" << f.levelType << ",\"levelCondition\":" << f.condition
+      << ",\"targetType\":" << f.targetType << ",\"target\":";
     if (f.targetType == 1) {
         j << f.scoreTarget;
     } else {
