@@ -41,7 +41,8 @@ void setUpAssets() {
     const std::string root = mkdtemp(tmpl);
     fs::copy(fs::path(CANDY_FIXTURE_DIR) / "board", root, fs::copy_options::recursive);
     fs::create_directories(root + "/UI");
-    fs::copy_file(fs::path(CANDY_FIXTURE_DIR) / "level" / "Game_UI.ExportJson", root + "/UI/Game_UI.ExportJson");
+    fs::copy_file(fs::path(CANDY_FIXTURE_DIR) / "level" / "Game_UI.ExportJson",
+                  root + "/UI/Game_UI.ExportJson");
     std::ifstream list(root + "/pictures.txt");
     std::string path;
     int w, h, r, g, b;
@@ -61,9 +62,11 @@ void setUpAssets() {
     }
     fs::create_directories(root + "/gameLevel");
     std::ofstream(root + "/gameLevel/1.json")
-        << "{\"board\":{\"visibleSize\":{\"width\":8,\"height\":8},\"tiles\":[" << tiles << "],\"pieces\":[" << rows
-        << "],\"subjoin\":[" << rows << "]},\"Objective\":{\"levelTpye\":1,\"levelCondition\":15,\"targetType\":1,"
-        << "\"target\":100000},\"gemSpawnChance\":{\"A\":1,\"B\":1,\"C\":1,\"D\":1,\"E\":1},\"ActionChance\":{},"
+        << "{\"board\":{\"visibleSize\":{\"width\":8,\"height\":8},\"tiles\":[" << tiles << "],\"pieces\":["
+        << rows << "],\"subjoin\":[" << rows
+        << "]},\"Objective\":{\"levelTpye\":1,\"levelCondition\":15,\"targetType\":1,"
+        << "\"target\":100000},\"gemSpawnChance\":{\"A\":1,\"B\":1,\"C\":1,\"D\":1,\"E\":1},\"ActionChance\":"
+           "{},"
         << "\"levelMasteryScore1\":500,\"levelMasteryScore2\":1000,\"levelMasteryScore3\":2000}";
     engine::setLogQuiet(true);
     engine::FileUtils::getInstance()->setAssetRoot(root);
@@ -75,7 +78,8 @@ void setUpAssets() {
 }
 
 bool same(CanyGameObj* a, CanyGameObj* b) {
-    return a && b && a->getKind().canMatch == "Y" && b->getKind().canMatch == "Y" && a->getKind().colour == b->getKind().colour;
+    return a && b && a->getKind().canMatch == "Y" && b->getKind().canMatch == "Y" &&
+           a->getKind().colour == b->getKind().colour;
 }
 
 // A swap of (r, c) with (r2, c2) that lines up three; false when the board has none.
@@ -90,8 +94,10 @@ bool findSwap(CandyMapLayer* board, int& r, int& c, int& r2, int& c2) {
     auto runAt = [&](int rr, int cc) {
         CanyGameObj* p = at(rr, cc);
         for (int k = -2; k <= 0; ++k) {
-            if (same(p, at(rr, cc + k)) && same(p, at(rr, cc + k + 1)) && same(p, at(rr, cc + k + 2))) return true;
-            if (same(p, at(rr + k, cc)) && same(p, at(rr + k + 1, cc)) && same(p, at(rr + k + 2, cc))) return true;
+            if (same(p, at(rr, cc + k)) && same(p, at(rr, cc + k + 1)) && same(p, at(rr, cc + k + 2)))
+                return true;
+            if (same(p, at(rr + k, cc)) && same(p, at(rr + k + 1, cc)) && same(p, at(rr + k + 2, cc)))
+                return true;
         }
         return false;
     };
@@ -108,7 +114,9 @@ bool findSwap(CandyMapLayer* board, int& r, int& c, int& r2, int& c2) {
     return false;
 }
 
-engine::Vec2 worldOf(engine::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+engine::Vec2 worldOf(engine::Node* n) {
+    return n->getParent()->convertToWorldSpace(n->getPosition());
+}
 
 void BM_HeadlessLevelToItsEnd(benchmark::State& state) {
     setUpAssets();

@@ -24,7 +24,9 @@ constexpr int kToolZ = 100002;
 constexpr int kMissileZ = 100003;
 constexpr int kMeteorHolderZ = 1200000;
 
-void sound(const char* key) { CandySoundController::shareSoundController()->effectSound(key); }
+void sound(const char* key) {
+    CandySoundController::shareSoundController()->effectSound(key);
+}
 
 // A node's position in the board layer's space.
 engine::Vec2 boardPoint(CandyMapLayer* board, engine::Node* node) {
@@ -35,7 +37,8 @@ engine::Vec2 boardPoint(CandyMapLayer* board, engine::Node* node) {
 
 // Runs fn after `delay` seconds on the board's own clock.
 void after(CandyMapLayer* board, float delay, std::function<void()> fn) {
-    board->runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::CallFunc::create(std::move(fn))}));
+    board->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(delay), engine::CallFunc::create(std::move(fn))}));
 }
 
 // A tool skeleton on the board. `done` runs on its first movement event; without the animation
@@ -74,7 +77,9 @@ void kill(CandyMapLayer* board, CanyGameObj* piece) {
 
 void CandyMapLayerTools::install() {
     CandyMapLayer::ToolBarHooks hooks;
-    hooks.moveSkill = [](CandyMapLayer* board, const engine::Vec2& point, bool drop) { moveSkill(board, point, drop); };
+    hooks.moveSkill = [](CandyMapLayer* board, const engine::Vec2& point, bool drop) {
+        moveSkill(board, point, drop);
+    };
     CandyMapLayer::setToolBarHooks(hooks);
 }
 
@@ -128,11 +133,28 @@ void CandyMapLayerTools::moveSkill(CandyMapLayer* board, const engine::Vec2& poi
         }
         engine::RefPtr<CanyGameObj> keep(piece);
         switch (kind) {
-            case 1: board->setBusy(true); spendOne(button); useHammer(board, piece); break;
-            case 2: board->setBusy(true); spendOne(button); useShovel(board, piece); break;
-            case 3: board->setBusy(true); spendOne(button); useMissile(board, piece); break;
-            case 4: board->setBusy(true); spendOne(button); useBottle(board, piece); break;
-            default: break;
+            case 1:
+                board->setBusy(true);
+                spendOne(button);
+                useHammer(board, piece);
+                break;
+            case 2:
+                board->setBusy(true);
+                spendOne(button);
+                useShovel(board, piece);
+                break;
+            case 3:
+                board->setBusy(true);
+                spendOne(button);
+                useMissile(board, piece);
+                break;
+            case 4:
+                board->setBusy(true);
+                spendOne(button);
+                useBottle(board, piece);
+                break;
+            default:
+                break;
         }
         return;
     }
@@ -145,7 +167,9 @@ void CandyMapLayerTools::selectGameObj(CandyMapLayer* board, int area, int row, 
         if (CanyGameObj* p = board->pieceAt(r, c)) p->propSelect();
     };
     switch (area) {
-        case 1: mark(row, col); break;
+        case 1:
+            mark(row, col);
+            break;
         case 2:
             for (int r = 0; r < rows; ++r) mark(r, col);
             break;
@@ -164,7 +188,8 @@ void CandyMapLayerTools::selectGameObj(CandyMapLayer* board, int area, int row, 
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -196,8 +221,8 @@ void CandyMapLayerTools::useShovel(CandyMapLayer* board, CanyGameObj* piece) {
     board->toolTarget = first;
     sound("prop2");
     engine::RefPtr<CandyMapLayer> keepBoard(board);
-    playTool(board, "fx_daoju_chanzi", "fx_daoju_chanzi_Remove", board->positionOfItem(row, first->getCol()), kToolZ,
-             [keepBoard, rows, cols](engine::Armature* done) {
+    playTool(board, "fx_daoju_chanzi", "fx_daoju_chanzi_Remove", board->positionOfItem(row, first->getCol()),
+             kToolZ, [keepBoard, rows, cols](engine::Armature* done) {
                  CandyMapLayer* b = keepBoard.get();
                  if (done) done->removeFromParent();
                  engine::RefPtr<CanyGameObj> target = b->toolTarget;
@@ -220,7 +245,8 @@ void CandyMapLayerTools::useShovel(CandyMapLayer* board, CanyGameObj* piece) {
                      engine::RefPtr<CanyGameObj> victim(p);
                      const float delay = (p->getCol() - target->getCol() + 1) * 0.1f;
                      after(b, delay, [keepBoard, victim] {
-                         if (keepBoard->getRemoveLogic()) keepBoard->getRemoveLogic()->UseExplodeObj(victim.get());
+                         if (keepBoard->getRemoveLogic())
+                             keepBoard->getRemoveLogic()->UseExplodeObj(victim.get());
                          keepBoard->setBusy(false);
                      });
                      any = true;
@@ -251,8 +277,9 @@ void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
     const int col = piece->getCol();
     const engine::Size win = engine::Director::getInstance()->getVisibleSize();
     engine::RefPtr<CandyMapLayer> keepBoard(board);
-    playTool(board, "fx_daoju_daodan", "fx_daoju_daodan_Remove", board->positionOfItem(0, col) - engine::Vec2(0, 250),
-             kMissileZ, [keepBoard](engine::Armature* done) {
+    playTool(board, "fx_daoju_daodan", "fx_daoju_daodan_Remove",
+             board->positionOfItem(0, col) - engine::Vec2(0, 250), kMissileZ,
+             [keepBoard](engine::Armature* done) {
                  CandyMapLayer* b = keepBoard.get();
                  if (done) done->removeFromParent();
                  engine::RefPtr<CanyGameObj> target = b->toolTarget;
@@ -266,8 +293,8 @@ void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
     CandyGrid* cell = board->gridAt(piece->getRow(), col);
     const float x = cell ? boardPoint(board, cell).x : boardPoint(board, piece).x;
     const float h = cell ? cell->getContentSize().height : 0;
-    playTool(board, "fx_daoju_daodan", "fx_daoju_daodan_Remove1", engine::Vec2(x, win.height / 2 + h / 2), kMissileZ,
-             [](engine::Armature* done) {
+    playTool(board, "fx_daoju_daodan", "fx_daoju_daodan_Remove1", engine::Vec2(x, win.height / 2 + h / 2),
+             kMissileZ, [](engine::Armature* done) {
                  if (done) done->removeFromParent();
              });
 }
@@ -281,66 +308,71 @@ void CandyMapLayerTools::useBottle(CandyMapLayer* board, CanyGameObj* piece) {
     const engine::Vec2 centre(win.width / 2, win.height / 2);
     engine::RefPtr<CandyMapLayer> keepBoard(board);
     // The meteors are launched once, when the bottle's animation ends.
-    engine::Armature* bottle = playTool(board, "fx_daoju_pingzi", "fx_daoju_pingzi_Remove", centre, kToolZ,
-                                        [keepBoard, centre](engine::Armature* s) {
-        CandyMapLayer* b = keepBoard.get();
-        engine::RefPtr<CanyGameObj> target = b->toolTarget;
-        if (!target) {
-            b->setBusy(false);
-            return;
-        }
-        engine::RefPtr<engine::Armature> bottleNode(s);
-        const engine::Vec2 sp = s ? s->getPosition() : centre;
-        const float sh = s ? s->getContentSize().height : 0;
-        const std::string colour = target->getKind().colour;
-        const std::string meteor = ActionData::SharedActionData()->GetObjActionByKey("LIUXING").armatureName;
-        const int rows = b->getRows(), cols = b->getCols();
-        for (int i = 0; i < rows * cols; ++i) {
-            CanyGameObj* p = b->pieceAt(i / cols, i % cols);
-            if (!p || p->getKind().colour != colour) continue;
-            engine::RefPtr<CanyGameObj> victim(p);
-            const engine::Vec2 goal = boardPoint(b, p);
-            engine::Node* holder = engine::Node::create();
-            holder->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-            holder->setPosition(sp.x, sp.y + sh / 2 - 10);
-            b->addChild(holder, kMeteorHolderZ);
-            engine::Armature* m = engine::Armature::create(meteor);
-            if (m) {
-                m->getAnimation()->play("fx_liuxing_02");
-                holder->addChild(m, 100000, kMeteorTag);
+    engine::Armature* bottle = playTool(
+        board, "fx_daoju_pingzi", "fx_daoju_pingzi_Remove", centre, kToolZ,
+        [keepBoard, centre](engine::Armature* s) {
+            CandyMapLayer* b = keepBoard.get();
+            engine::RefPtr<CanyGameObj> target = b->toolTarget;
+            if (!target) {
+                b->setBusy(false);
+                return;
             }
-            const float f = goal.x <= centre.x ? 0.8f : 0.2f;
-            engine::BezierConfig bez;
-            bez.controlPoint_1 = centre;
-            bez.controlPoint_2 = engine::Vec2(centre.x + (goal.x - centre.x) * f, centre.y + (goal.y - centre.y) * 0.8f);
-            bez.endPosition = goal;
-            const float dx = goal.x - centre.x, dy = goal.y - centre.y;
-            const float t = std::sqrt(dx * dx + dy * dy) / 400;
-            engine::RefPtr<engine::Node> keepHolder(holder);
-            holder->runAction(engine::Sequence::create(
-                {engine::BezierTo::create(t, bez), engine::CallFunc::create([keepHolder] {
-                     if (auto* a = dynamic_cast<engine::Armature*>(keepHolder->getChildByTag(kMeteorTag))) {
-                         a->getAnimation()->stop();
-                     }
-                 }),
-                 engine::DelayTime::create(0.2f * t), engine::CallFunc::create([keepBoard, keepHolder, victim, meteor, bottleNode] {
-                     keepHolder->removeFromParent();
-                     engine::Node* burst = engine::Node::create();
-                     if (engine::Armature* a = engine::Armature::create(meteor)) {
-                         a->getAnimation()->play("fx_liuxing_remove");
-                         burst->addChild(a, 0, kMeteorTag);
-                     }
-                     victim->addChild(burst);
-                     after(keepBoard.get(), 0.6f, [keepBoard, victim, bottleNode] {
-                         if (bottleNode && bottleNode->getParent() == keepBoard.get()) {
-                             bottleNode->removeFromParent();
-                             keepBoard->setBusy(false);
+            engine::RefPtr<engine::Armature> bottleNode(s);
+            const engine::Vec2 sp = s ? s->getPosition() : centre;
+            const float sh = s ? s->getContentSize().height : 0;
+            const std::string colour = target->getKind().colour;
+            const std::string meteor =
+                ActionData::SharedActionData()->GetObjActionByKey("LIUXING").armatureName;
+            const int rows = b->getRows(), cols = b->getCols();
+            for (int i = 0; i < rows * cols; ++i) {
+                CanyGameObj* p = b->pieceAt(i / cols, i % cols);
+                if (!p || p->getKind().colour != colour) continue;
+                engine::RefPtr<CanyGameObj> victim(p);
+                const engine::Vec2 goal = boardPoint(b, p);
+                engine::Node* holder = engine::Node::create();
+                holder->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+                holder->setPosition(sp.x, sp.y + sh / 2 - 10);
+                b->addChild(holder, kMeteorHolderZ);
+                engine::Armature* m = engine::Armature::create(meteor);
+                if (m) {
+                    m->getAnimation()->play("fx_liuxing_02");
+                    holder->addChild(m, 100000, kMeteorTag);
+                }
+                const float f = goal.x <= centre.x ? 0.8f : 0.2f;
+                engine::BezierConfig bez;
+                bez.controlPoint_1 = centre;
+                bez.controlPoint_2 =
+                    engine::Vec2(centre.x + (goal.x - centre.x) * f, centre.y + (goal.y - centre.y) * 0.8f);
+                bez.endPosition = goal;
+                const float dx = goal.x - centre.x, dy = goal.y - centre.y;
+                const float t = std::sqrt(dx * dx + dy * dy) / 400;
+                engine::RefPtr<engine::Node> keepHolder(holder);
+                holder->runAction(engine::Sequence::create(
+                    {engine::BezierTo::create(t, bez), engine::CallFunc::create([keepHolder] {
+                         if (auto* a =
+                                 dynamic_cast<engine::Armature*>(keepHolder->getChildByTag(kMeteorTag))) {
+                             a->getAnimation()->stop();
                          }
-                         kill(keepBoard.get(), victim.get());
-                     });
-                 })}));
-        }
-        b->setBusy(false);
-    });
+                     }),
+                     engine::DelayTime::create(0.2f * t),
+                     engine::CallFunc::create([keepBoard, keepHolder, victim, meteor, bottleNode] {
+                         keepHolder->removeFromParent();
+                         engine::Node* burst = engine::Node::create();
+                         if (engine::Armature* a = engine::Armature::create(meteor)) {
+                             a->getAnimation()->play("fx_liuxing_remove");
+                             burst->addChild(a, 0, kMeteorTag);
+                         }
+                         victim->addChild(burst);
+                         after(keepBoard.get(), 0.6f, [keepBoard, victim, bottleNode] {
+                             if (bottleNode && bottleNode->getParent() == keepBoard.get()) {
+                                 bottleNode->removeFromParent();
+                                 keepBoard->setBusy(false);
+                             }
+                             kill(keepBoard.get(), victim.get());
+                         });
+                     })}));
+            }
+            b->setBusy(false);
+        });
     if (bottle) bottle->setTag(kBottleTag);
 }

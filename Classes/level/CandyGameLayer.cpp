@@ -43,7 +43,9 @@ constexpr int kPulseTag = 200;
 constexpr int kCountLabelTag = 100;
 constexpr int kFinishedTag = 200;
 
-void sound(const char* key) { CandySoundController::shareSoundController()->effectSound(key); }
+void sound(const char* key) {
+    CandySoundController::shareSoundController()->effectSound(key);
+}
 
 std::string number(int v) {
     char text[16];
@@ -55,7 +57,9 @@ engine::LabelAtlas* numberLabel(int v) {
     return engine::LabelAtlas::create(number(v), "UI/Candyfont/item_number.png", 32, 48, '0');
 }
 
-engine::Size visibleSize() { return engine::Director::getInstance()->getVisibleSize(); }
+engine::Size visibleSize() {
+    return engine::Director::getInstance()->getVisibleSize();
+}
 
 bool movingByTag(engine::Node* n, bool withTag100) {
     if (!n) return false;
@@ -63,17 +67,25 @@ bool movingByTag(engine::Node* n, bool withTag100) {
     return withTag100 && n->getActionByTag(100);
 }
 
-engine::Vec2 widgetPos(engine::ui::Widget* w) { return w ? w->getPosition() : engine::Vec2(); }
+engine::Vec2 widgetPos(engine::ui::Widget* w) {
+    return w ? w->getPosition() : engine::Vec2();
+}
 }  // namespace
 
 const char* CandyGameLayer::attemptStateName(AttemptState s) {
     switch (s) {
-        case AttemptState::Intro: return "intro";
-        case AttemptState::Playing: return "playing";
-        case AttemptState::Bonus: return "bonus";
-        case AttemptState::Won: return "won";
-        case AttemptState::Lost: return "lost";
-        case AttemptState::OfferedRevival: return "offered revival";
+        case AttemptState::Intro:
+            return "intro";
+        case AttemptState::Playing:
+            return "playing";
+        case AttemptState::Bonus:
+            return "bonus";
+        case AttemptState::Won:
+            return "won";
+        case AttemptState::Lost:
+            return "lost";
+        case AttemptState::OfferedRevival:
+            return "offered revival";
     }
     return "?";
 }
@@ -125,7 +137,9 @@ void CandyGameLayer::SetMapLayer(CandyMapLayer* board) {
     schedule([this](float dt) { CheckGameState(dt); }, "CheckGameState", 0.5f);
 }
 
-void CandyGameLayer::SetGameScene(CandyGameScene* scene) { gameScene = scene; }
+void CandyGameLayer::SetGameScene(CandyGameScene* scene) {
+    gameScene = scene;
+}
 
 void CandyGameLayer::onExit() {
     for (auto& icon : cellTargetIcons) {
@@ -178,7 +192,9 @@ void CandyGameLayer::showScore(CanyGameObj* piece) {
     scoreStep(piece->getScore(), piece, false);
 }
 
-void CandyGameLayer::showScore(int value, CanyGameObj* piece) { scoreStep(value, piece, true); }
+void CandyGameLayer::showScore(int value, CanyGameObj* piece) {
+    scoreStep(value, piece, true);
+}
 
 void CandyGameLayer::scoreStep(int v, CanyGameObj* piece, bool bonus) {
     if (v == 0) return;
@@ -204,7 +220,8 @@ void CandyGameLayer::scoreStep(int v, CanyGameObj* piece, bool bonus) {
     }
 
     const float m = CandyStarMeter::meterValue(score, masteryScores);
-    const CandyStarMeter::Step step = bonus ? CandyStarMeter::ruleB(m, starLit) : CandyStarMeter::ruleA(m, starLit);
+    const CandyStarMeter::Step step =
+        bonus ? CandyStarMeter::ruleB(m, starLit) : CandyStarMeter::ruleA(m, starLit);
     if (step.showMeter) {
         meterPercentage = step.meter;
         if (starMeter) starMeter->setPercentage(step.meter);
@@ -261,7 +278,8 @@ void CandyGameLayer::RemoveGrid(CandyGrid* cell) {
 
 bool CandyGameLayer::isTargetMet() const {
     switch (targetType) {
-        case 1: return score >= scoreTarget;
+        case 1:
+            return score >= scoreTarget;
         case 2:
             for (auto& icon : pieceTargetIcons) {
                 if (icon->gettargetNowNum2() < icon->gettargetNum()) return false;
@@ -272,7 +290,8 @@ bool CandyGameLayer::isTargetMet() const {
                 if (icon->gettargetNowNum2() < icon->gettargetNum()) return false;
             }
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -281,7 +300,8 @@ bool CandyGameLayer::isMove() const {
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
             CanyGameObj* piece = mapLayer->pieceAt(row, col);
-            if (piece && (movingByTag(piece, true) || piece->getIsRemoveing() || piece->getIsMoveing())) return true;
+            if (piece && (movingByTag(piece, true) || piece->getIsRemoveing() || piece->getIsMoveing()))
+                return true;
             CandyGrid* cell = mapLayer->gridAt(row, col);
             if (cell && (movingByTag(cell, false) || cell->getIsRemoveing())) return true;
             CandyGameSubjoin* overlay = mapLayer->subjoinAt(row, col);
@@ -344,7 +364,8 @@ void CandyGameLayer::clearEffectPool() {
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
             if (CandyGrid* cell = mapLayer->gridAt(row, col)) pool->pushGameGridRemove(cell);
-            if (CandyGameSubjoin* overlay = mapLayer->subjoinAt(row, col)) pool->pushGameSubjoinRemove(overlay);
+            if (CandyGameSubjoin* overlay = mapLayer->subjoinAt(row, col))
+                pool->pushGameSubjoinRemove(overlay);
         }
     }
 }
@@ -362,7 +383,8 @@ void CandyGameLayer::resumeLevel() {
 }
 
 void CandyGameLayer::showScreen(int screen, int tag, int z) {
-    engine::Node* node = CandyLevelHooks::createScreen(static_cast<CandyLevelHooks::Screen>(screen), gameScene);
+    engine::Node* node =
+        CandyLevelHooks::createScreen(static_cast<CandyLevelHooks::Screen>(screen), gameScene);
     if (!node) return;
     if (tag != engine::kInvalidTag) node->setTag(tag);
     engine::Node* parent = gameScene ? static_cast<engine::Node*>(gameScene) : getParent();
@@ -451,7 +473,8 @@ void CandyGameLayer::GameLose(float) {
         }
         attemptState = AttemptState::OfferedRevival;
         if (revivalDialog) {
-            showScreen(static_cast<int>(CandyLevelHooks::Screen::Resurrection), CandyGameScene::kResurrectionTag, 999);
+            showScreen(static_cast<int>(CandyLevelHooks::Screen::Resurrection),
+                       CandyGameScene::kResurrectionTag, 999);
         } else {
             store->setBoolForKey("IS_FUHUO", true);
             showScreen(static_cast<int>(CandyLevelHooks::Screen::FiveStar), engine::kInvalidTag, 500);
@@ -516,7 +539,8 @@ engine::Vec2 CandyGameLayer::bonusOrigin() const {
     const engine::Size win = visibleSize();
     const float x = turnLabel ? turnLabel->getPositionX() : win.width / 2;
     float y = win.height - 100;
-    if (topPanel) y = topPanel->getPositionY() + topPanel->getContentSize().height * topPanel->getScaleY() - 30;
+    if (topPanel)
+        y = topPanel->getPositionY() + topPanel->getContentSize().height * topPanel->getScaleY() - 30;
     return engine::Vec2(x, y);
 }
 
@@ -587,7 +611,8 @@ void CandyGameLayer::GameOverAddSkill(const engine::Vec2& origin, int n, int mod
         flight->runAction(engine::Sequence::create(
             {engine::DelayTime::create(acc / 5.0f), engine::BezierTo::create(d * 0.8f, bez),
              engine::CallFunc::create([this, i] { upConditionNum(i); }),
-             engine::CallFunc::create([this, holder, target] { GameOverAddSkillMoveEnd(holder.get(), target.get()); })}));
+             engine::CallFunc::create(
+                 [this, holder, target] { GameOverAddSkillMoveEnd(holder.get(), target.get()); })}));
         acc += d;
     }
     scheduleOnce([this](float) { RemoveExistingSkill(); }, count * 0.2f + 0.6f, "BonusDetonate");
@@ -661,22 +686,34 @@ void CandyGameLayer::explodeResting(CanyGameObj* piece) {
     if (!logic) return;
     const int row = piece->getRow(), col = piece->getCol();
     switch (piece->getObjSkillType()) {
-        case SKILL_H: logic->ExplodeObjH(row, col); break;
-        case SKILL_V: logic->ExplodeObjV(row, col); break;
-        case SKILL_X: logic->ExplodeObjX(row, col); break;
-        case SKILL_HV: logic->ExplodeObjHV(row, col); break;
-        case SKILL_BOMB: logic->ExplodeObjBOMB(row, col, 1); break;
+        case SKILL_H:
+            logic->ExplodeObjH(row, col);
+            break;
+        case SKILL_V:
+            logic->ExplodeObjV(row, col);
+            break;
+        case SKILL_X:
+            logic->ExplodeObjX(row, col);
+            break;
+        case SKILL_HV:
+            logic->ExplodeObjHV(row, col);
+            break;
+        case SKILL_BOMB:
+            logic->ExplodeObjBOMB(row, col, 1);
+            break;
         case SKILL_HOMOCHROMY: {
             bonusCandidates.clear();
             for (int i = 0; i < rows * cols; ++i) {
                 CanyGameObj* p = mapLayer->pieceAt(i / cols, i % cols);
-                if (p && p->getKind().canMatch == "Y" && p->getObjSkillType() == SKILL_NONE) bonusCandidates.emplace_back(p);
+                if (p && p->getKind().canMatch == "Y" && p->getObjSkillType() == SKILL_NONE)
+                    bonusCandidates.emplace_back(p);
             }
             engine::RefPtr<CanyGameObj> target(createShock());
             logic->removeHomochromy(target.get(), piece);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -695,7 +732,8 @@ void CandyGameLayer::InitTOP() {
 
     // The rules read the copied objective even when the layout is missing.
     copyObjective();
-    engine::ui::Widget* root = engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("Game_UI.ExportJson");
+    engine::ui::Widget* root =
+        engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("Game_UI.ExportJson");
     if (!root) return;
     topBar = engine::ui::TouchGroup::create();
     topBar->setTouchPriority(-1280);
@@ -729,11 +767,13 @@ void CandyGameLayer::InitTOP() {
             menuCallback(sender, static_cast<int>(type));
         });
     }
-    if (auto* lv = topBar->getWidget<engine::ui::LabelAtlas>("AtlasLabel_gameLevel")) lv->setStringValue(number(levelId));
+    if (auto* lv = topBar->getWidget<engine::ui::LabelAtlas>("AtlasLabel_gameLevel"))
+        lv->setStringValue(number(levelId));
     scoreLabel = topBar->getWidget<engine::ui::LabelAtlas>("AtlasLabel_score");
     if (scoreLabel) scoreLabel->setStringValue("0");
 
-    turnLabel = engine::LabelAtlas::create(number(levelCondition), "UI/Candyfont/play_moves_time.png", 52, 80, '0');
+    turnLabel =
+        engine::LabelAtlas::create(number(levelCondition), "UI/Candyfont/play_moves_time.png", 52, 80, '0');
     turnLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     const engine::Vec2 a = widgetPos(topBar->getWidgetByName("AtlasLabel_move"));
     turnLabel->setPosition(a.x + pp.x - (720 - W) * 0.5f, a.y + pp.y - (1280 - H) * 0.5f);
@@ -827,7 +867,9 @@ void CandyGameLayer::InitTarget() {
             done->setVisible(false);
             icon->addChild(done, 22, kFinishedTag);
             if (n == 1) {
-                icon->setPosition(hasSlots ? engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 - 30) : slot(0));
+                icon->setPosition(hasSlots
+                                      ? engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 - 30)
+                                      : slot(0));
             } else {
                 icon->setPosition(slot(i));
             }
@@ -835,14 +877,16 @@ void CandyGameLayer::InitTarget() {
         }
         if (!pieceTargetIcons.empty()) {
             const engine::Size s = pieceTargetIcons[0]->getContentSize();
-            const engine::Vec2 o = pieceTargetIcons[0]->getPosition() - engine::Vec2(s.width / 2, s.height / 2);
+            const engine::Vec2 o =
+                pieceTargetIcons[0]->getPosition() - engine::Vec2(s.width / 2, s.height / 2);
             setTargetRect(engine::Rect(o.x, o.y, n * 100 * W / 720, 100 * W / 720));
         }
     } else if (targetType == 3) {
         const int n = std::min<int>(4, static_cast<int>(model->cellTargets.size()));
         for (int i = 0; i < n; ++i) {
             const targetNum& entry = model->cellTargets[i];
-            CandyGrid* icon = CandyGrid::create(-1, -1, CandyGridData::SharedGridData()->GetGridByKey(entry.key));
+            CandyGrid* icon =
+                CandyGrid::create(-1, -1, CandyGridData::SharedGridData()->GetGridByKey(entry.key));
             icon->setScale(n == 1 ? 0.8f : 0.65f);
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
@@ -861,7 +905,8 @@ void CandyGameLayer::InitTarget() {
         }
         if (!cellTargetIcons.empty()) {
             const engine::Size s = cellTargetIcons[0]->getContentSize();
-            const engine::Vec2 o = cellTargetIcons[0]->getPosition() - engine::Vec2(s.width / 2, s.height / 2);
+            const engine::Vec2 o =
+                cellTargetIcons[0]->getPosition() - engine::Vec2(s.width / 2, s.height / 2);
             setTargetRect(engine::Rect(o.x, o.y, 80 * W / 720, 80 * W / 720));
         }
     }
@@ -896,7 +941,8 @@ void CandyGameLayer::showTarget() {
         value->setPosition(label->getPositionX() + ls.width * 0.5f + 10, label->getPositionY() + 5);
         value->setScaleX(0);
         content->addChild(value, 22);
-        value->runAction(engine::Sequence::create({engine::DelayTime::create(0.7f), engine::ScaleTo::create(0.2f, 1.5f)}));
+        value->runAction(
+            engine::Sequence::create({engine::DelayTime::create(0.7f), engine::ScaleTo::create(0.2f, 1.5f)}));
     } else if (targetType == 2 || targetType == 3) {
         const bool cells = targetType == 3;
         const auto& entries = cells ? model->cellTargets : model->pieceTargets;
@@ -905,14 +951,16 @@ void CandyGameLayer::showTarget() {
         for (int i = 0; i < n; ++i) {
             engine::Node* icon;
             if (cells) {
-                icon = CandyGrid::create(-1, -1, CandyGridData::SharedGridData()->GetGridByKey(entries[i].key));
+                icon =
+                    CandyGrid::create(-1, -1, CandyGridData::SharedGridData()->GetGridByKey(entries[i].key));
             } else {
                 icon = CanyGameObj::create(0, 0, entries[i].key, false);
             }
             const engine::Size s = icon->getContentSize();
             engine::LabelAtlas* count = numberLabel(entries[i].num);
             count->setAnchorPoint(engine::Vec2(1, 0.5f));
-            count->setPosition(cells ? s.width * 0.45f : s.width * 0.95f, cells ? -s.height * 0.3f : -s.height * 0.2f);
+            count->setPosition(cells ? s.width * 0.45f : s.width * 0.95f,
+                               cells ? -s.height * 0.3f : -s.height * 0.2f);
             count->setScale(0.7f);
             icon->addChild(count, 22);
             icon->setPosition(firstX + 120.0f * i, cs.height - s.height * 0.5f - (cells ? 10 : 0));
@@ -927,11 +975,14 @@ void CandyGameLayer::showTarget() {
     panel->runAction(engine::Sequence::create(
         {engine::Show::create(), engine::MoveBy::create(0.6f, engine::Vec2(0, -300)),
          engine::CallFunc::create([this] { playTargetMusic(); }), engine::DelayTime::create(1.2f),
-         engine::MoveBy::create(0.1f, engine::Vec2(30, 0)), engine::MoveBy::create(0.3f, engine::Vec2(-800, 0)),
+         engine::MoveBy::create(0.1f, engine::Vec2(30, 0)),
+         engine::MoveBy::create(0.3f, engine::Vec2(-800, 0)),
          engine::CallFunc::create([this] { showTargetCallBack(); })}));
 }
 
-void CandyGameLayer::playTargetMusic() { sound("showTarget"); }
+void CandyGameLayer::playTargetMusic() {
+    sound("showTarget");
+}
 
 void CandyGameLayer::showTargetCallBack() {
     removeChildByTag(kIntroPanelTag, true);
@@ -950,7 +1001,8 @@ void CandyGameLayer::pulseTurn(bool quick) {
     if (!turnLabel) return;
     if (quick) turnLabel->stopAllActions();
     const float t = quick ? 0.1f : 0.2f;
-    turnLabel->runAction(engine::Sequence::create({engine::ScaleTo::create(t, 1.0f), engine::ScaleTo::create(t, 0.8f)}));
+    turnLabel->runAction(
+        engine::Sequence::create({engine::ScaleTo::create(t, 1.0f), engine::ScaleTo::create(t, 0.8f)}));
 }
 
 engine::Vec2 CandyGameLayer::layerPointOf(engine::Node* node) const {
@@ -1077,7 +1129,8 @@ void CandyGameLayer::addTimeAnim(const engine::Vec2& point) {
 
 void CandyGameLayer::targetComplete() {
     sound("targetComplete");
-    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("Effects/fx_complete/fx_complete.ExportJson");
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
+        "Effects/fx_complete/fx_complete.ExportJson");
     if (engine::Armature* fx = engine::Armature::create("complete")) {
         const engine::Size win = visibleSize();
         fx->setPosition(win.width / 2, win.height / 2);

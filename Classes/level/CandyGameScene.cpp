@@ -139,7 +139,9 @@ void CandyGameScene::ccTouchEnded(engine::Touch* touch) {
     if (mapLayer) mapLayer->TouchEnded(touch);
 }
 
-void CandyGameScene::ccTouchCancelled(engine::Touch* touch) { ccTouchEnded(touch); }
+void CandyGameScene::ccTouchCancelled(engine::Touch* touch) {
+    ccTouchEnded(touch);
+}
 
 void CandyGameScene::keyBackClicked() {
     if (!playing) return;
@@ -163,7 +165,8 @@ void CandyGameScene::PauseGame() {
         for (int row = 0; row < mapLayer->getRows(); ++row) {
             for (int col = 0; col < mapLayer->getCols(); ++col) {
                 if (CandyGrid* cell = mapLayer->gridAt(row, col)) pool->pushGameGridRemove(cell);
-                if (CandyGameSubjoin* overlay = mapLayer->subjoinAt(row, col)) pool->pushGameSubjoinRemove(overlay);
+                if (CandyGameSubjoin* overlay = mapLayer->subjoinAt(row, col))
+                    pool->pushGameSubjoinRemove(overlay);
             }
         }
     }

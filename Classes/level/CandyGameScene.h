@@ -14,7 +14,7 @@ class CandyMapLayer;
 namespace engine {
 class Scene;
 class Sprite;
-}
+}  // namespace engine
 
 class CandyGameScene : public engine::Layer, public CandyBoardEvents {
 public:

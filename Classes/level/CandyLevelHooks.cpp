@@ -5,7 +5,9 @@ CandyLevelHooks::Ops& CandyLevelHooks::ops() {
     return o;
 }
 
-bool CandyLevelHooks::isTutorialEnd() { return ops().isTutorialEnd ? ops().isTutorialEnd() : true; }
+bool CandyLevelHooks::isTutorialEnd() {
+    return ops().isTutorialEnd ? ops().isTutorialEnd() : true;
+}
 bool CandyLevelHooks::getIsContinueTutorial() {
     return ops().getIsContinueTutorial ? ops().getIsContinueTutorial() : true;
 }
@@ -15,7 +17,9 @@ void CandyLevelHooks::setIsContinueTutorial(bool on) {
 bool CandyLevelHooks::isHasToutorial(int level) {
     return ops().isHasToutorial ? ops().isHasToutorial(level) : false;
 }
-bool CandyLevelHooks::isPauseTrue() { return ops().isPauseTrue ? ops().isPauseTrue() : true; }
+bool CandyLevelHooks::isPauseTrue() {
+    return ops().isPauseTrue ? ops().isPauseTrue() : true;
+}
 engine::Node* CandyLevelHooks::createScreen(Screen screen, engine::Node* gameScene, engine::Node* arg) {
     return ops().createScreen ? ops().createScreen(screen, gameScene, arg) : nullptr;
 }

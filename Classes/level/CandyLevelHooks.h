@@ -25,8 +25,8 @@ public:
 
     struct Ops {
         // ---- tutorial (CandyTutorialManager) ----
-        std::function<bool()> isTutorialEnd;            // empty: true
-        std::function<bool()> getIsContinueTutorial;    // empty: true
+        std::function<bool()> isTutorialEnd;          // empty: true
+        std::function<bool()> getIsContinueTutorial;  // empty: true
         std::function<void(bool)> setIsContinueTutorial;
         std::function<bool(int level)> isHasToutorial;  // empty: false
         std::function<bool()> isPauseTrue;              // empty: true

@@ -9,21 +9,31 @@
 
 int CandyPropsSprite::stockIdOfKind(int kind) {
     switch (kind) {
-        case 1: return 1;
-        case 2: return 3;
-        case 3: return 2;
-        case 4: return 4;
-        default: return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 3;
+        case 3:
+            return 2;
+        case 4:
+            return 4;
+        default:
+            return 0;
     }
 }
 
 const char* CandyPropsSprite::pictureOfKind(int kind) {
     switch (kind) {
-        case 1: return "UI/Candyitem/Candy_item_a.png";
-        case 2: return "UI/Candyitem/Candy_item_b.png";
-        case 3: return "UI/Candyitem/Candy_item_c.png";
-        case 4: return "UI/Candyitem/Candy_item_d.png";
-        default: return "";
+        case 1:
+            return "UI/Candyitem/Candy_item_a.png";
+        case 2:
+            return "UI/Candyitem/Candy_item_b.png";
+        case 3:
+            return "UI/Candyitem/Candy_item_c.png";
+        case 4:
+            return "UI/Candyitem/Candy_item_d.png";
+        default:
+            return "";
     }
 }
 
@@ -83,6 +93,8 @@ bool CandyPropsSprite::Init(int kind) {
     icon->setPosition(pan.width / 2, pan.height / 2);
     panel->addChild(icon);
     setContentSize(pan);
+    // The bar places buttons by their centres and the board hit-tests them around those centres.
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
 
     refresh();
     return stockId != 0;
@@ -106,5 +118,9 @@ void CandyPropsSprite::updatePropCnt(int delta) {
     refresh();
 }
 
-void CandyPropsSprite::SelectMe() { icon->setOpacity(100); }
-void CandyPropsSprite::UnSelectMe() { icon->setOpacity(255); }
+void CandyPropsSprite::SelectMe() {
+    icon->setOpacity(100);
+}
+void CandyPropsSprite::UnSelectMe() {
+    icon->setOpacity(255);
+}

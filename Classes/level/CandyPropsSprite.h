@@ -9,7 +9,7 @@
 namespace engine {
 class LabelAtlas;
 class Sprite;
-}
+}  // namespace engine
 
 class CandyPropsSprite : public engine::Node {
 public:

@@ -12,11 +12,11 @@ public:
 
     // What a score step does with the meter and the stars.
     struct Step {
-        bool showMeter = false;    // the meter's percentage changes
-        float meter = 0;           // the value to show
-        int light = 0;             // the star to light with its animation (0: none)
-        bool showStar1 = false;    // rule B: star 1 made visible without animation
-        bool showStar2 = false;    // rule B: star 2 made visible without animation
+        bool showMeter = false;  // the meter's percentage changes
+        float meter = 0;         // the value to show
+        int light = 0;           // the star to light with its animation (0: none)
+        bool showStar1 = false;  // rule B: star 1 made visible without animation
+        bool showStar2 = false;  // rule B: star 2 made visible without animation
     };
     // Regular removals. lit[i] tells whether star i + 1 is lit already.
     static Step ruleA(float m, const bool lit[3]);

@@ -29,7 +29,9 @@ void ReplayRecorder::start(const std::string& path, long seed, int level) {
     events_.clear();
     recording_ = true;
     engine::Director::getInstance()->setInputObserver(
-        [this](unsigned long frame, int kind, const engine::Vec2& p) { events_.push_back({frame, kind, p}); });
+        [this](unsigned long frame, int kind, const engine::Vec2& p) {
+            events_.push_back({frame, kind, p});
+        });
 }
 
 bool ReplayRecorder::finish(unsigned long endFrame, std::string* err) {
@@ -85,7 +87,8 @@ bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::
         if (!(words >> first)) continue;
         if (!header) {
             int version = 0;
-            if (first != "candy-replay" || !(words >> version) || version != 1) return fail("not a replay file");
+            if (first != "candy-replay" || !(words >> version) || version != 1)
+                return fail("not a replay file");
             header = true;
         } else if (first == "seed") {
             if (!(words >> seed_)) return fail("bad seed");

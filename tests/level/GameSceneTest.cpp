@@ -117,14 +117,17 @@ protected:
         CandyGrid* cell = board->gridAt(row, col);
         const engine::Size cs = cell->getContentSize();
         const engine::Size bs = button(kind)->getContentSize();
-        return pointOf(row, col) + engine::Vec2(cs.width / 2 - bs.width / 4, cs.height / 2 - bs.height / 2 + 20);
+        return pointOf(row, col) +
+               engine::Vec2(cs.width / 2 - bs.width / 4, cs.height / 2 - bs.height / 2 + 20);
     }
     void drag(int kind, const engine::Vec2& to) {
         touch(0, buttonPoint(kind));
         touch(1, to);
         touch(2, to);
     }
-    int stock(int id) { return engine::UserDefault::getInstance()->getIntegerForKey("PRO_" + std::to_string(id) + "_CONT"); }
+    int stock(int id) {
+        return engine::UserDefault::getInstance()->getIntegerForKey("PRO_" + std::to_string(id) + "_CONT");
+    }
     static bool gone(const engine::RefPtr<CanyGameObj>& p) { return p->getIsRemoveing() || !p->getParent(); }
 };
 
@@ -143,6 +146,41 @@ TEST_F(ToolsTest, HammerBreaksOnePieceAfterItsBlowAndCostsOne) {
     EXPECT_FALSE(gone(neighbour));
     EXPECT_FALSE(board->getBusy());
     EXPECT_EQ(layer->getMovesLeft(), 20);  // a tool costs no move
+}
+
+TEST_F(ToolsTest, PreviewMarksTheToolsArea) {
+    LevelFile f;
+    f.pieces = {"A B A C", "C A C G", "B C B A"};
+    open(2, f);
+    skipIntro();
+    auto marked = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < board->getRows(); ++r) {
+            std::string row;
+            for (int c = 0; c < board->getCols(); ++c)
+                row += board->pieceAt(r, c)->hasPropSelect() ? 'x' : '.';
+            out.push_back(row);
+        }
+        return out;
+    };
+    struct Case {
+        int kind, row, col;
+        std::vector<std::string> picture;
+    } cases[] = {
+        {1, 1, 1, {"....", ".x..", "...."}},  // hammer: the piece
+        {2, 1, 1, {"....", "xxxx", "...."}},  // shovel: the row
+        {3, 1, 1, {".x..", ".x..", ".x.."}},  // missile: the column
+        {4, 0, 0, {"x.x.", ".x..", "...x"}},  // bottle: the colour
+        {1, 1, 3, {"....", "....", "...."}},  // a stone shows nothing
+    };
+    for (const Case& c : cases) {
+        touch(0, buttonPoint(c.kind));
+        touch(1, dropPoint(c.kind, c.row, c.col));
+        EXPECT_EQ(marked(), c.picture) << "kind " << c.kind;
+        touch(2, engine::Vec2(700, 1250));  // dropped off the board: nothing used
+        EXPECT_EQ(marked(), (std::vector<std::string>{"....", "....", "...."}));
+    }
+    for (int id = 1; id <= 4; ++id) EXPECT_EQ(stock(id), 2);
 }
 
 TEST_F(ToolsTest, DropsThatHitNothingUsableCostNothing) {

@@ -170,9 +170,9 @@ TEST_F(LevelRulesTest, LoseStepChoosesTheScreenByTheTable) {
         long seed;
         Screen shown;
     } cases[] = {
-        {4, true, false, 0, low, Screen::Resurrection}, {4, true, false, 0, high, Screen::FiveStar},
-        {4, true, true, 0, high, Screen::Resurrection}, {3, true, false, 0, high, Screen::Resurrection},
-        {4, false, false, 0, low, Screen::FiveStar},    {4, false, true, 0, low, Screen::Resurrection},
+        {4, true, false, 0, low, Screen::Resurrection},  {4, true, false, 0, high, Screen::FiveStar},
+        {4, true, true, 0, high, Screen::Resurrection},  {3, true, false, 0, high, Screen::Resurrection},
+        {4, false, false, 0, low, Screen::FiveStar},     {4, false, true, 0, low, Screen::Resurrection},
         {2, false, false, 0, low, Screen::Resurrection}, {5, true, false, 1, low, Screen::Lose},
     };
     for (const Case& c : cases) {

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "engine/storage/FileUtils.h"
-#include "engine/storage/UserDefault.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "level/CandyPropsSprite.h"
 
 namespace {
@@ -44,7 +44,8 @@ TEST_F(PropsSpriteTest, KindsTwoAndThreeUseEachOthersStockKeys) {
         EXPECT_EQ(store()->getIntegerForKey(c.key, -9), 1) << c.kind;
     }
     // Every key went down exactly once: no button touched another's stock.
-    for (int id = 1; id <= 4; ++id) EXPECT_EQ(store()->getIntegerForKey("PRO_" + std::to_string(id) + "_CONT"), 1);
+    for (int id = 1; id <= 4; ++id)
+        EXPECT_EQ(store()->getIntegerForKey("PRO_" + std::to_string(id) + "_CONT"), 1);
 }
 
 TEST_F(PropsSpriteTest, LastUseShowsPlusAndPurchaseBringsBadgeBack) {
@@ -73,7 +74,8 @@ TEST_F(PropsSpriteTest, MissingKeyReadsZeroAndUnknownKindChangesNothing) {
     engine::RefPtr<CandyPropsSprite> odd(CandyPropsSprite::create(7));
     EXPECT_EQ(odd->stockKey(), "");
     odd->updatePropCnt(3);
-    for (int id = 1; id <= 4; ++id) EXPECT_EQ(store()->getIntegerForKey("PRO_" + std::to_string(id) + "_CONT"), 0);
+    for (int id = 1; id <= 4; ++id)
+        EXPECT_EQ(store()->getIntegerForKey("PRO_" + std::to_string(id) + "_CONT"), 0);
 }
 
 TEST_F(PropsSpriteTest, SelectionDimsTheIcon) {

@@ -1,14 +1,13 @@
 // The desktop program end to end: a scripted headless run of a shipped level, recorded, and its
 // replay, which must end in the very same state dump.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <rapidjson/document.h>
 
 namespace fs = std::filesystem;
 
@@ -22,20 +21,22 @@ std::string readAll(const std::string& path) {
 }
 
 int run(const std::string& args) {
-    const std::string cmd = std::string(CANDY_BIN_DIR) + "/candy --headless --assets '" + CANDY_ASSET_DIR + "' " + args +
-                            " > /dev/null 2>&1";
+    const std::string cmd = std::string(CANDY_BIN_DIR) + "/candy --headless --assets '" + CANDY_ASSET_DIR +
+                            "' " + args + " > /dev/null 2>&1";
     return std::system(cmd.c_str());
 }
 
 TEST(ReplayRunTest, ReplayOfARecordedRunEndsInTheSameDump) {
     char tmpl[] = "/tmp/candy-replay-run-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
-    // Level 3 with seed 5: the top-left swap lines up three.
-    std::ofstream(dir + "/s.txt") << "wait 3\nwait-idle\nswap 0 1 down\nwait-idle\nwait 1\n";
-    ASSERT_EQ(run("--level 3 --seed 5 --script " + dir + "/s.txt --record " + dir + "/r.replay --dump-state " + dir +
-                  "/d1.json --profile " + dir + "/p1"),
+    // Level 3 with seed 5: a tap closes the level's one-page tutorial, then the top-left swap
+    // lines up three.
+    std::ofstream(dir + "/s.txt") << "wait 3\ndown 360 640\nup 360 640\nwait 1\nwait-idle\nswap 0 1 down\nwait-idle\nwait 1\n";
+    ASSERT_EQ(run("--level 3 --seed 5 --script " + dir + "/s.txt --record " + dir +
+                  "/r.replay --dump-state " + dir + "/d1.json --profile " + dir + "/p1"),
               0);
-    ASSERT_EQ(run("--replay " + dir + "/r.replay --dump-state " + dir + "/d2.json --profile " + dir + "/p2"), 0);
+    ASSERT_EQ(run("--replay " + dir + "/r.replay --dump-state " + dir + "/d2.json --profile " + dir + "/p2"),
+              0);
     const std::string first = readAll(dir + "/d1.json"), second = readAll(dir + "/d2.json");
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, second);

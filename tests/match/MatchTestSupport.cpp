@@ -1,5 +1,7 @@
 #include "MatchTestSupport.h"
 
+#include "support/FixtureTree.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,29 +31,10 @@ std::string g_root;
 std::vector<std::string> g_log;
 engine::RecordingAudioBackend* g_audio = nullptr;
 
-void paint(const std::string& path, int w, int h, int r, int g, int b) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    std::string row;
-    for (int x = 0; x < w; ++x) row += {(char)r, (char)g, (char)b};
-    for (int y = 0; y < h; ++y) out << row;
-}
-
 class MatchEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/candy-match-XXXXXX";
-        g_root = mkdtemp(tmpl);
-        const auto opts = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-        fs::copy(fs::path(CANDY_FIXTURE_DIR) / "board", g_root, opts);
-        fs::copy(fs::path(CANDY_FIXTURE_DIR) / "match", g_root, opts);
-        for (const char* name : {"/pictures.txt", "/match-pictures.txt"}) {
-            std::ifstream list(g_root + name);
-            std::string path;
-            int w, h, r, g, b;
-            while (list >> path >> w >> h >> r >> g >> b) paint(g_root + "/" + path, w, h, r, g, b);
-        }
+        g_root = fixture::makeTree("candy-match", {"board", "match"}, {"pictures.txt", "match-pictures.txt"});
         engine::setLogQuiet(true);
         engine::setLogSink([](const std::string& line) { g_log.push_back(line); });
         engine::FileUtils::getInstance()->setAssetRoot(g_root);
@@ -119,15 +102,15 @@ void writeTestAsset(const std::string& path, const std::string& text) {
     std::ofstream(full) << text;
 }
 
-void writeLevelFile(int level, const Level& spec) {
+void writeLevelFile(int number, const Level& picture) {
     std::vector<std::vector<std::string>> pieces, tiles, subjoin;
-    for (const auto& r : spec.pieces) {
+    for (const auto& r : picture.pieces) {
         pieces.push_back({});
         for (const auto& t : codes(r)) pieces.back().push_back(pieceCode(t));
     }
     const size_t rows = pieces.size(), cols = rows ? pieces[0].size() : 0;
-    for (const auto& r : spec.tiles) tiles.push_back(codes(r));
-    for (const auto& r : spec.subjoin) subjoin.push_back(codes(r));
+    for (const auto& r : picture.tiles) tiles.push_back(codes(r));
+    for (const auto& r : picture.subjoin) subjoin.push_back(codes(r));
     if (tiles.empty()) tiles.assign(rows, std::vector<std::string>(cols, "X"));
     if (subjoin.empty()) subjoin.assign(rows, std::vector<std::string>(cols, "@"));
     std::ostringstream j;
@@ -135,11 +118,11 @@ void writeLevelFile(int level, const Level& spec) {
       << "\"tiles\":" << grid(tiles) << ",\"pieces\":" << grid(pieces) << ",\"subjoin\":" << grid(subjoin)
       << "},\"Objective\":{\"levelTpye\":1,\"levelCondition\":20,\"targetType\":1,\"target\":1000},"
       << "\"gemSpawnChance\":{";
-    for (size_t i = 0; i < spec.spawn.size(); ++i)
-        j << (i ? "," : "") << quoted(spec.spawn[i].first) << ":" << spec.spawn[i].second;
+    for (size_t i = 0; i < picture.spawn.size(); ++i)
+        j << (i ? "," : "") << quoted(picture.spawn[i].first) << ":" << picture.spawn[i].second;
     j << "},\"ActionChance\":{},\"levelMasteryScore1\":100,\"levelMasteryScore2\":200,"
       << "\"levelMasteryScore3\":300}";
-    writeTestAsset("gameLevel/" + std::to_string(level) + ".json", j.str());
+    writeTestAsset("gameLevel/" + std::to_string(number) + ".json", j.str());
 }
 
 std::vector<std::string> takeLogLines() {

@@ -42,8 +42,10 @@ bool findSwap(CandyMapLayer* board, int& r, int& c, int& r2, int& c2) {
     auto runAt = [&](int rr, int cc) {
         CanyGameObj* p = at(rr, cc);
         for (int k = -2; k <= 0; ++k) {
-            if (same(p, at(rr, cc + k)) && same(p, at(rr, cc + k + 1)) && same(p, at(rr, cc + k + 2))) return true;
-            if (same(p, at(rr + k, cc)) && same(p, at(rr + k + 1, cc)) && same(p, at(rr + k + 2, cc))) return true;
+            if (same(p, at(rr, cc + k)) && same(p, at(rr, cc + k + 1)) && same(p, at(rr, cc + k + 2)))
+                return true;
+            if (same(p, at(rr + k, cc)) && same(p, at(rr + k + 1, cc)) && same(p, at(rr + k + 2, cc)))
+                return true;
         }
         return false;
     };
@@ -60,7 +62,9 @@ bool findSwap(CandyMapLayer* board, int& r, int& c, int& r2, int& c2) {
     return false;
 }
 
-engine::Vec2 worldOf(engine::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+engine::Vec2 worldOf(engine::Node* n) {
+    return n->getParent()->convertToWorldSpace(n->getPosition());
+}
 
 class ShippedLevelsTest : public ::testing::TestWithParam<int> {
 protected:
@@ -110,10 +114,13 @@ TEST_P(ShippedLevelsTest, PlaysToItsEnd) {
     }
     EXPECT_TRUE(ended) << "level " << level << " after " << swaps << " swaps";
     EXPECT_GT(swaps, 0);
-    EXPECT_TRUE(layer->getMovesLeft() < startMoves || layer->getSecondsLeft() < startSeconds || layer->getScore() > 0);
+    EXPECT_TRUE(layer->getMovesLeft() < startMoves || layer->getSecondsLeft() < startSeconds ||
+                layer->getScore() > 0);
     const auto s = layer->getAttemptState();
     EXPECT_TRUE(s == CandyGameLayer::AttemptState::Won || s == CandyGameLayer::AttemptState::Lost ||
                 s == CandyGameLayer::AttemptState::OfferedRevival);
+    for (auto& icon : layer->getPieceTargetIcons())
+        std::printf("  %s %d/%d\n", icon->getKey().c_str(), icon->gettargetNowNum2(), icon->gettargetNum());
     std::printf("level %d: %s, score %d, stars %d, %d swaps\n", level, CandyGameLayer::attemptStateName(s),
                 layer->getScore(), layer->getStarCount(), swaps);
     d->reset();
