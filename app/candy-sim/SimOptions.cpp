@@ -188,10 +188,6 @@ bool parseSimOptions(int argc, const char* const* argv, SimOptions& o, std::stri
             o.assets = v;
         } else if (a == "--max-seconds") {
             if (!seconds(o.maxSeconds, 1e-9)) return false;
-            if (o.maxSeconds <= 0) {
-                error = "--max-seconds needs a number of seconds above 0";
-                return false;
-            }
         } else if (a == "--think") {
             if (!seconds(o.think, 0)) return false;
         } else if (a == "--json" || a == "--plot") {

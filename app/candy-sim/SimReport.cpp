@@ -126,8 +126,8 @@ int SimReport::totalFaults() const {
 void SimReport::writeTable(std::FILE* out) const {
     std::fprintf(out, "candy-sim: bot %s, %d runs per level, seeds from %ld\n\n", simBotName(options_.bot),
                  options_.runs, options_.seed);
-    std::fprintf(out, "%5s %-7s %5s %5s %6s  %-9s  %-23s %-21s %-15s %7s %6s\n", "level", "limit", "runs", "wins",
-                 "win%", "grade", "left on wins mean [q1 q2 q3]", "score [q1 median q3]", "stars 0/1/2/3", "frames",
+    std::fprintf(out, "%5s %-7s %5s %5s %6s  %-9s  %-31s %-27s %-15s %7s %6s\n", "level", "limit", "runs", "wins",
+                 "win%", "grade", "left on wins: mean [quartiles]", "score: mean [quartiles]", "stars 0/1/2/3", "frames",
                  "faults");
     for (const SimLevelStats& s : levels_) {
         std::string left = "-";
@@ -140,7 +140,7 @@ void SimReport::writeTable(std::FILE* out) const {
                     fixed(s.score.q3, 0) + "]";
         const std::string stars = std::to_string(s.stars[0]) + "/" + std::to_string(s.stars[1]) + "/" +
                                   std::to_string(s.stars[2]) + "/" + std::to_string(s.stars[3]);
-        std::fprintf(out, "%5d %-7s %5d %5d %6s  %-9s  %-29s %-21s %-15s %7.0f %6d\n", s.level, limitName(s.levelType),
+        std::fprintf(out, "%5d %-7s %5d %5d %6s  %-9s  %-31s %-27s %-15s %7.0f %6d\n", s.level, limitName(s.levelType),
                      s.runs, s.wins, s.winRate < 0 ? "-" : fixed(s.winRate * 100, 1).c_str(),
                      s.grade.empty() ? "-" : s.grade.c_str(), left.c_str(), score.c_str(), stars.c_str(),
                      s.meanFrames, s.faults);
