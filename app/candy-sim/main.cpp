@@ -27,7 +27,7 @@ std::string defaultAssetDir(const char* argv0) {
     return CANDY_DEFAULT_ASSET_DIR;
 }
 
-// Every "gameLevel/N.json" of the asset tree, ascending.
+// The numbers of the level files (gameLevel/N.json) of the asset tree, ascending.
 std::vector<int> levelFiles(const std::string& assets) {
     std::vector<int> levels;
     std::error_code ec;
