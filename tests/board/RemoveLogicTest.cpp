@@ -1,6 +1,8 @@
 #include "BoardTestSupport.h"
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
+#include "data/CandyLevelData.h"
+#include "engine/armature/ArmatureDataManager.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 
@@ -174,4 +176,49 @@ TEST_F(BoardTest, TwoColourBallsSweepFromTheTopLeft) {
     EXPECT_FALSE(later->getIsNeedRemove());
     frames(1);
     EXPECT_TRUE(later->getIsNeedRemove());
+}
+
+TEST_F(BoardTest, MovabilityAsksTheOverlayThenTheKind) {
+    build(1, LevelSpec({"A G A"}).withSubjoin({"I @ @"}));
+    CandyRemoveLogic* logic = board->getRemoveLogic();
+    EXPECT_FALSE(logic->isCanMove(at(0, 0)));  // held by the ice
+    EXPECT_FALSE(logic->isCanMove(at(0, 1)));  // a stone never moves
+    EXPECT_TRUE(logic->isCanMove(at(0, 2)));
+    EXPECT_TRUE(logic->isCanMove(nullptr));    // an empty cell holds nothing back
+}
+
+TEST_F(BoardTest, RulesHoldWhenAnimationsCannotBeBuilt) {
+    build(1, LevelSpec({"A B C"}));
+    engine::ArmatureDataManager::getInstance()->clear();  // no skeleton can be built from here on
+    CandyRemoveLogic* logic = board->getRemoveLogic();
+    const char* kinds[] = {"I", "C"};  // ice keeps the piece, a cage lets it go
+    for (int c = 0; c < 2; ++c) {
+        CandyGameSubjoin* s = CandyGameSubjoin::create(0, c, kinds[c]);
+        s->SetMapLayer(board);
+        board->addChild(s, 2000);
+        board->setSubjoinAt(0, c, s);
+    }
+    CanyGameObj* bare = CanyGameObj::create(0, 2, "A", false);
+    bare->SetMapLayer(board);
+    board->addChild(bare, 1000);
+    board->setPieceAt(0, 2, bare);
+    frames(1);  // only the board holds them now
+
+    EXPECT_FALSE(logic->EffectGrid(at(0, 0)));
+    EXPECT_TRUE(logic->EffectGrid(at(0, 1)));
+    EXPECT_EQ(overlay(0, 0), nullptr);
+    EXPECT_EQ(overlay(0, 1), nullptr);
+
+    engine::RefPtr<CanyGameObj> keep(bare);
+    bare->RemoveObj(SKILL_NONE);
+    frames(1);
+    EXPECT_EQ(at(0, 2), nullptr);
+    EXPECT_EQ(bare->getParent(), nullptr);  // not left behind on the board
+    ASSERT_EQ(events.removedPieces.size(), 1u);
+
+    // A drawn action is carried even without its picture.
+    CandyLevelData::getInstance()->actionChances.assign(10, ActionProb{"B", 10});  // always taken
+    CanyGameObj* carrier = CanyGameObj::create(0, 0, "A", true);
+    EXPECT_EQ(carrier->getObjActionType(), ACTION_BOMB);
+    EXPECT_EQ(carrier->getActionOverlay(), nullptr);
 }
