@@ -222,3 +222,71 @@ TEST_F(BoardTest, RulesHoldWhenAnimationsCannotBeBuilt) {
     EXPECT_EQ(carrier->getObjActionType(), ACTION_BOMB);
     EXPECT_EQ(carrier->getActionOverlay(), nullptr);
 }
+
+TEST_F(BoardTest, ColourBallWithoutTriggerTakesTheFirstMatchablePieceAround) {
+    // (0, 0) is a stone, so the first matchable piece around the ball is the B at (0, 1).
+    build(1, LevelSpec({"G B C D", "A N G A", "C D B A"}));
+    CanyGameObj* ball = at(1, 1);
+    board->getRemoveLogic()->removeHomochromy(nullptr, ball);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const bool claimed = (r == 0 && c == 1) || (r == 2 && c == 2);
+            EXPECT_EQ(at(r, c)->getcaiqiuxiaochu(), claimed ? 5 : 0) << r << "," << c;
+        }
+    EXPECT_TRUE(ball->getIsRemoveing());
+    scene->removeAllChildren();
+
+    // Nothing matchable around it: the ball does nothing and stays.
+    build(1, LevelSpec({"G G G A", "G N G A", "G G G A"}));
+    ball = at(1, 1);
+    board->getRemoveLogic()->removeHomochromy(nullptr, ball);
+    EXPECT_FALSE(ball->getIsRemoveing());
+    EXPECT_EQ(ball->getObjSkillType(), SKILL_HOMOCHROMY);
+    EXPECT_EQ(at(0, 3)->getcaiqiuxiaochu(), 0);
+}
+
+TEST_F(BoardTest, ColourBallHandsASpecialTriggersKindToTheClaimedPieces) {
+    build(1, LevelSpec({"A B A", "C N D", "A C A"}));
+    makeSpecial(at(0, 0), SKILL_V);
+    board->getRemoveLogic()->removeHomochromy(at(0, 0), at(1, 1));
+    CanyGameObj* corner = at(2, 2);
+    EXPECT_EQ(corner->getObjSkillType(), SKILL_V);
+    EXPECT_EQ(at(0, 1)->getObjSkillType(), SKILL_NONE);
+    EXPECT_EQ(corner->getSkillOverlay(), nullptr);
+    // The meteor needs distance / 400 s (0.3 s for a diagonal neighbour) and a fifth of that
+    // again before the piece shows its new kind.
+    seconds(0.3f);
+    EXPECT_EQ(corner->getSkillOverlay(), nullptr);
+    seconds(0.1f);
+    ASSERT_NE(corner->getSkillOverlay(), nullptr);
+    EXPECT_EQ(corner->getSkillOverlay()->getAnimation()->getCurrentMovementID(), "fx_skillAnimation_V");
+}
+
+TEST_F(BoardTest, BombSquareMarksItsRadiusAndKeepsRemovalIndices) {
+    for (int radius : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        build(1, LevelSpec({"A B C D", "B U A N", "C A B C", "D C A B"}));
+        at(0, 0)->setRemoveIndex(7);
+        at(1, 3)->setIgnoreCheck(false);  // as the match scan leaves a ball
+        board->getRemoveLogic()->ExplodeObjBOMB(1, 1, radius);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                CanyGameObj* q = at(r, c);
+                const bool inside = r <= 1 + radius && c <= 1 + radius;
+                if ((r == 1 && c == 1) || (r == 1 && c == 3)) continue;  // the unblastable U, the ball
+                EXPECT_EQ(q->getIsNeedRemove(), inside) << r << "," << c;
+                if (!inside) continue;
+                // Pieces of the centre's colour are then claimed by the ball the square reached.
+                const bool claimed = radius == 2 && q->getKind().colour == "1";
+                EXPECT_EQ(q->getcaiqiuxiaochu(), claimed ? 5 : 0) << r << "," << c;
+                if (radius == 1) {
+                    EXPECT_EQ(q->getScore(), 35) << r << "," << c;
+                }
+                EXPECT_TRUE(q->getIsRemoveByKill()) << r << "," << c;
+            }
+        EXPECT_FALSE(at(1, 1)->getIsNeedRemove());
+        EXPECT_EQ(at(0, 0)->getRemoveIndex(), 7);
+        EXPECT_EQ(at(1, 3)->getIsRemoveing(), radius == 2);  // the ball goes off only inside the square
+        scene->removeAllChildren();
+    }
+}
