@@ -93,6 +93,8 @@ bool CandyPropsSprite::Init(int kind) {
     icon->setPosition(pan.width / 2, pan.height / 2);
     panel->addChild(icon);
     setContentSize(pan);
+    // The bar places buttons by their centres and the board hit-tests them around those centres.
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
 
     refresh();
     return stockId != 0;

@@ -183,7 +183,8 @@ void CandyMoveMode::swapObj() {
 
 void CandyMoveMode::update(float) {
     isBusy = anyPieceInMotion();
-    canTouch = !isBusy && !anyPieceRemovingOrFalling();
+    // Nor while shrunk pieces wait to be redistributed.
+    canTouch = !isBusy && !anyPieceRemovingOrFalling() && shufflePool.empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
         CandyTutorialGate* gate = tutorial();
         gate->setIsTimeToTutorial(canTouch);

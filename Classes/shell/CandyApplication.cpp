@@ -13,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "host/CandyAnalytics.h"
+#include "level/CandylibaoLayer.h"
 #include "host/OpJni.h"
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
@@ -65,6 +66,8 @@ bool CandyApplication::applicationDidFinishLaunching() {
 
     OpJni::toaWakenCoin();
     CandyScreensWiring::install();
+    CandylibaoLayer::registerScreens();
+    CandyTutorialManager::installHooks();
 
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (!store->getBoolForKey("INIT_PROP_CNT", false)) {

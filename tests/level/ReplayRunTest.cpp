@@ -29,8 +29,9 @@ int run(const std::string& args) {
 TEST(ReplayRunTest, ReplayOfARecordedRunEndsInTheSameDump) {
     char tmpl[] = "/tmp/candy-replay-run-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
-    // Level 3 with seed 5: the top-left swap lines up three.
-    std::ofstream(dir + "/s.txt") << "wait 3\nwait-idle\nswap 0 1 down\nwait-idle\nwait 1\n";
+    // Level 3 with seed 5: a tap closes the level's one-page tutorial, then the top-left swap
+    // lines up three.
+    std::ofstream(dir + "/s.txt") << "wait 3\ndown 360 640\nup 360 640\nwait 1\nwait-idle\nswap 0 1 down\nwait-idle\nwait 1\n";
     ASSERT_EQ(run("--level 3 --seed 5 --script " + dir + "/s.txt --record " + dir +
                   "/r.replay --dump-state " + dir + "/d1.json --profile " + dir + "/p1"),
               0);

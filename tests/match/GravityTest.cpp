@@ -68,6 +68,25 @@ INSTANTIATE_TEST_SUITE_P(Gravity, BlockedColumn,
                                            BlockCase{"overlay", withOverlay()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An empty cell under an overlay: ice stops falls into it, a side-fill overlay lets them in.
+TEST_F(MatchTest, OverlayOnAnEmptyCellDecidesWhetherPiecesFallIn) {
+    for (const char* overlay : {"I", "S"}) {
+        TearDown();
+        SetUp();
+        Level level{{"C", "_"}};
+        level.subjoin = {"@", overlay};
+        build(level);
+        CanyGameObj* c = at(0, 0);
+        frames(1);
+        if (std::string(overlay) == "S") {
+            EXPECT_EQ(at(1, 0), c) << overlay;
+        } else {
+            EXPECT_EQ(at(0, 0), c) << overlay;
+            EXPECT_EQ(at(1, 0), nullptr) << overlay;
+        }
+    }
+}
+
 TEST_F(MatchTest, HoleWithNothingAboveOrBesideStaysEmpty) {
     build({"G G G", "G _ G"});
     frames(10);

@@ -119,15 +119,15 @@ void writeTestAsset(const std::string& path, const std::string& text) {
     std::ofstream(full) << text;
 }
 
-void writeLevelFile(int level, const Level& spec) {
+void writeLevelFile(int number, const Level& picture) {
     std::vector<std::vector<std::string>> pieces, tiles, subjoin;
-    for (const auto& r : spec.pieces) {
+    for (const auto& r : picture.pieces) {
         pieces.push_back({});
         for (const auto& t : codes(r)) pieces.back().push_back(pieceCode(t));
     }
     const size_t rows = pieces.size(), cols = rows ? pieces[0].size() : 0;
-    for (const auto& r : spec.tiles) tiles.push_back(codes(r));
-    for (const auto& r : spec.subjoin) subjoin.push_back(codes(r));
+    for (const auto& r : picture.tiles) tiles.push_back(codes(r));
+    for (const auto& r : picture.subjoin) subjoin.push_back(codes(r));
     if (tiles.empty()) tiles.assign(rows, std::vector<std::string>(cols, "X"));
     if (subjoin.empty()) subjoin.assign(rows, std::vector<std::string>(cols, "@"));
     std::ostringstream j;
@@ -135,11 +135,11 @@ void writeLevelFile(int level, const Level& spec) {
       << "\"tiles\":" << grid(tiles) << ",\"pieces\":" << grid(pieces) << ",\"subjoin\":" << grid(subjoin)
       << "},\"Objective\":{\"levelTpye\":1,\"levelCondition\":20,\"targetType\":1,\"target\":1000},"
       << "\"gemSpawnChance\":{";
-    for (size_t i = 0; i < spec.spawn.size(); ++i)
-        j << (i ? "," : "") << quoted(spec.spawn[i].first) << ":" << spec.spawn[i].second;
+    for (size_t i = 0; i < picture.spawn.size(); ++i)
+        j << (i ? "," : "") << quoted(picture.spawn[i].first) << ":" << picture.spawn[i].second;
     j << "},\"ActionChance\":{},\"levelMasteryScore1\":100,\"levelMasteryScore2\":200,"
       << "\"levelMasteryScore3\":300}";
-    writeTestAsset("gameLevel/" + std::to_string(level) + ".json", j.str());
+    writeTestAsset("gameLevel/" + std::to_string(number) + ".json", j.str());
 }
 
 std::vector<std::string> takeLogLines() {

@@ -32,7 +32,7 @@ struct Level {
     std::vector<std::pair<std::string, int>> spawn{{"C", 1}, {"D", 1}, {"E", 1}, {"F", 1}};
 };
 
-void writeLevelFile(int level, const Level& spec);
+void writeLevelFile(int number, const Level& level);
 void writeTestAsset(const std::string& path, const std::string& text);
 std::vector<std::string> takeLogLines();
 // Sound keys played since the last call (from the recording audio back end).

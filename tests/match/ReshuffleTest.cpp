@@ -44,6 +44,11 @@ TEST_F(Reshuffle, MovesOnlyMovableMatchablePiecesAmongTheirOwnCells) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) (r < 3 && c < 3 ? shuffled : fixed).emplace_back(r, c);
     const std::vector<CanyGameObj*> before = piecesIn(shuffled), walls = piecesIn(fixed);
+    ASSERT_TRUE(stepUntil([&] { return !mode->getShufflePool().empty(); }, 120));
+    // Shrunk (0.5 s) and waiting to be moved (until 0.55 s): no touch is taken.
+    frames(31);
+    EXPECT_EQ(at(0, 0)->getScale(), 0.0f);
+    EXPECT_FALSE(mode->getCanTouch());
     ASSERT_TRUE(reshuffleRuns());
     EXPECT_TRUE(mode->CheckGameStalemate());
     EXPECT_EQ(piecesIn(fixed), walls);

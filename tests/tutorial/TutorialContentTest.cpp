@@ -89,6 +89,13 @@ TEST_F(TutorialContent, EveryScriptPlaysAndEveryDemonstratedSwapMakesAChain) {
             if (step.HasMember("tapLayer")) {
                 ASSERT_GT(step["tapLayer"]["tutorialText"].Size(), 0u);
                 for (const auto& page : step["tapLayer"]["tutorialText"].GetArray()) named(page);
+                if (step["tapLayer"].HasMember("GridCoord")) {
+                    const auto& at = step["tapLayer"]["GridCoord"];
+                    ASSERT_EQ(at.Size(), 2u);
+                    const int r = at[0].GetInt(), c = at[1].GetInt();
+                    ASSERT_TRUE(r >= 0 && r < (int)pieces.size() && c >= 0 && c < (int)pieces[r].size());
+                    EXPECT_NE(pieces[r][c], " ") << "\"GridCoord\" names a position that holds a piece";
+                }
                 continue;
             }
             ++boardSteps;

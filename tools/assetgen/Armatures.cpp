@@ -561,11 +561,9 @@ ArmatureDef coinRain(const std::string& out) {
     a.name = "coin";
     a.width = 400;
     a.height = 200;
-    Movement m;
     const int n = 10;
     for (int i = 0; i < n; ++i) a.bone("c" + std::to_string(i), dir + "/coin.png", i).visible = false;
     Movement& mv = a.movement("coin_add", 75, false);
-    (void)m;
     for (int i = 0; i < n; ++i) {
         double x = -180 + 40 * i + ((i * 37) % 23) - 11;
         int start = (i * 7) % 25;

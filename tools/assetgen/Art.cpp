@@ -407,11 +407,8 @@ void drawTool(Canvas& c, int kind, Vec p, float size) {
         }
         case 3: {  // missile
             Vec a(p.x - h * 0.55f, p.y + h * 0.55f), b(p.x + h * 0.5f, p.y - h * 0.5f);
-            Sdf fin1 = rotate(polygon({{p.x - h * 0.35f, p.y}, {p.x - h * 0.75f, p.y - h * 0.1f}, {p.x - h * 0.45f, p.y + h * 0.3f}}),
-                              p, 0);
             Sdf fins = unite(polygon({{a.x + h * 0.2f, a.y - h * 0.55f}, {a.x - h * 0.2f, a.y - h * 0.45f}, {a.x + h * 0.15f, a.y - h * 0.1f}}),
                              polygon({{a.x + h * 0.55f, a.y - h * 0.2f}, {a.x + h * 0.45f, a.y + h * 0.2f}, {a.x + h * 0.1f, a.y - h * 0.15f}}));
-            (void)fin1;
             c.fill(rounded(fins, 2.5f), kInk);
             c.fill(fins, Color::hex(0x3a7aff));
             Sdf body = segment(a + Vec(h * 0.15f, -h * 0.15f), b, h * 0.22f);

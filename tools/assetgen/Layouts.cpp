@@ -264,7 +264,7 @@ void pictures(const std::string& out) {
 
 // ---- window animations -------------------------------------------------------------------------
 
-std::vector<LayoutAnim> popInOut(const std::string& panelName, double) {
+std::vector<LayoutAnim> popInOut(const std::string& panelName) {
     LayoutAnim add{"Add", 24, false, {}};
     add.track(panelName, {Key(0).scale(0.2).op(0), Key(14).scale(1.08).op(255), Key(24).scale(1.0)});
     LayoutAnim remove{"Remove", 14, false, {}};
@@ -360,7 +360,7 @@ void playUI(const std::string& out) {
     p.add(button("get_it", -1, 310, 80, Wd("btn_open")));
     p.add(button("btn_ADplay", -1, 310, 80, Wd("btn_start")).hidden());
     r.add(p);
-    writeLayoutFile(out + "/UI/Play_UI.ExportJson", r, popInOut("play_panel", 700));
+    writeLayoutFile(out + "/UI/Play_UI.ExportJson", r, popInOut("play_panel"));
 }
 
 void winUI(const std::string& out) {
@@ -385,7 +385,7 @@ void winUI(const std::string& out) {
     n.add(button("btn_next", 50013, 130, 55, Wd("btn_next")));
     p.add(n);
     r.add(p);
-    auto anims = popInOut("win_panel", 680);
+    auto anims = popInOut("win_panel");
     LayoutAnim star{"star", 84, false, {}};
     for (int i = 0; i < 3; ++i) {
         int s = i * 30;
@@ -410,7 +410,7 @@ void loseUI(const std::string& out) {
     n.add(button("btn_restart", 50021, 130, 55, Wd("btn_retry")));
     p.add(n);
     r.add(p);
-    writeLayoutFile(out + "/UI/Lose_UI.ExportJson", r, popInOut("lose_panel", 660));
+    writeLayoutFile(out + "/UI/Lose_UI.ExportJson", r, popInOut("lose_panel"));
 }
 
 void pausedUI(const std::string& out) {
@@ -425,7 +425,7 @@ void pausedUI(const std::string& out) {
     p.add(n);
     p.add(button("btn_restart", 50020, 380, 130, Wd("btn_restart_small")));
     r.add(p);
-    writeLayoutFile(out + "/UI/Paused_UI.ExportJson", r, popInOut("paused_panel", 660));
+    writeLayoutFile(out + "/UI/Paused_UI.ExportJson", r, popInOut("paused_panel"));
 }
 
 void coinRow(Widget& p, double x, double y) {
@@ -439,7 +439,6 @@ void rebornUI(const std::string& out) {
     Widget r = root("Reborn_UI_root", false);
     Widget p = image("reborn_panel", 360, 660, Wd("panel_reborn.png"));
     p.add(button("btn_close", 50023, 600, 650, Wd("btn_close")));
-    p.add(image("reborn_heart", 320, 520, "UI/Candygame/Candy_star.png").num("scale", 2.2).hidden());
     Widget moves = panel("reborn_moves", 320, 470, 460, 90);
     moves.anchor(0.5, 0.5);
     moves.add(image("reborn_moves_text", 230, 45, Wd("text_moves.png")));
@@ -458,7 +457,7 @@ void rebornUI(const std::string& out) {
     for (auto& w : p.children)
         if (w.name == "btn_coins") w.tag(50027);
     r.add(p);
-    writeLayoutFile(out + "/UI/Reborn_UI.ExportJson", r, popInOut("reborn_panel", 660));
+    writeLayoutFile(out + "/UI/Reborn_UI.ExportJson", r, popInOut("reborn_panel"));
 }
 
 void rateUI(const std::string& out) {
@@ -470,7 +469,7 @@ void rateUI(const std::string& out) {
     p.add(image("Image_rate", 300, 260, Wd("text_rate.png")));
     p.add(button("btn_rate", 55, 300, 110, Wd("btn_rate")));
     r.add(p);
-    writeLayoutFile(out + "/UI/Rate_UI.ExportJson", r, popInOut("rate_panel", 660));
+    writeLayoutFile(out + "/UI/Rate_UI.ExportJson", r, popInOut("rate_panel"));
 }
 
 void itemUI(const std::string& out) {
@@ -488,7 +487,7 @@ void itemUI(const std::string& out) {
     for (auto& w : p.children)
         if (w.name == "btn_coins") w.tag(50037);
     r.add(p);
-    writeLayoutFile(out + "/UI/Item_UI.ExportJson", r, popInOut("item_panel", 660));
+    writeLayoutFile(out + "/UI/Item_UI.ExportJson", r, popInOut("item_panel"));
 }
 
 void freeCoinsUI(const std::string& out) {
@@ -501,7 +500,7 @@ void freeCoinsUI(const std::string& out) {
     p.add(button("btn_free", 50011, 300, 190, Wd("btn_video")));
     p.add(button("btn_offer", 50012, 300, 80, Wd("btn_offer")));
     r.add(p);
-    writeLayoutFile(out + "/UI/FreeCoins_UI.ExportJson", r, popInOut("coins_panel", 660));
+    writeLayoutFile(out + "/UI/FreeCoins_UI.ExportJson", r, popInOut("coins_panel"));
 }
 }  // namespace
 

@@ -237,30 +237,31 @@ void generatePictures(const std::string& out) {
     // Level map
     const std::string level = out + "/UI/Candylevel";
     {
-        Canvas c(110, 120);
-        c.fill(circle({55, 70}, 46), Color(0, 0, 0, 0.3f), 6);
-        c.fill(circle({55, 64}, 46), Color::hex(0x8a1050));
-        c.fill(circle({55, 64}, 42), linear({0, 22}, Color::hex(0xffa0d0), {0, 106}, Color::hex(0xe03a8a)));
-        c.fill(ellipse({48, 42}, 24, 11), Color(1, 1, 1, 0.45f), 2);
+        // The button fills its picture: the map puts the stars just above the picture's top.
+        Canvas c(120, 120);
+        c.fill(circle({60, 64}, 54), Color(0, 0, 0, 0.3f), 6);
+        c.fill(circle({60, 60}, 55), Color::hex(0x8a1050));
+        c.fill(circle({60, 60}, 51), linear({0, 9}, Color::hex(0xffa0d0), {0, 111}, Color::hex(0xe03a8a)));
+        c.fill(ellipse({52, 32}, 28, 12), Color(1, 1, 1, 0.45f), 2);
         c.savePng(level + "/Candy_level_unlock_1.png");
     }
     {
-        Canvas c(110, 120);
-        c.fill(circle({55, 70}, 46), Color(0, 0, 0, 0.3f), 6);
-        c.fill(circle({55, 64}, 46), Color::hex(0x3a3a4a));
-        c.fill(circle({55, 64}, 42), linear({0, 22}, Color::hex(0xb8b8c8), {0, 106}, Color::hex(0x70708a)));
-        c.fill(rounded(ring({55, 58}, 12, 6), 2), kInk);
-        c.fill(ring({55, 58}, 12, 5), Color::hex(0xd0d0e0));
-        Sdf body = roundRect({55, 74}, {19, 15}, 4);
+        Canvas c(120, 120);
+        c.fill(circle({60, 64}, 54), Color(0, 0, 0, 0.3f), 6);
+        c.fill(circle({60, 60}, 55), Color::hex(0x3a3a4a));
+        c.fill(circle({60, 60}, 51), linear({0, 9}, Color::hex(0xb8b8c8), {0, 111}, Color::hex(0x70708a)));
+        c.fill(rounded(ring({60, 52}, 13, 6), 2), kInk);
+        c.fill(ring({60, 52}, 13, 5), Color::hex(0xd0d0e0));
+        Sdf body = roundRect({60, 70}, {21, 16}, 4);
         c.fill(rounded(body, 2), kInk);
-        c.fill(body, linear({0, 60}, Color::hex(0xffd84a), {0, 90}, Color::hex(0xd89000)));
-        c.fill(circle({55, 72}, 4), kInk);
+        c.fill(body, linear({0, 54}, Color::hex(0xffd84a), {0, 86}, Color::hex(0xd89000)));
+        c.fill(circle({60, 68}, 4), kInk);
         c.savePng(level + "/Candy_level_lock.png");
     }
     {
-        Canvas lit(44, 44), dim(44, 44);
-        drawStar(lit, {22, 22}, 19, true);
-        drawStar(dim, {22, 22}, 19, false);
+        Canvas lit(60, 60), dim(60, 60);
+        drawStar(lit, {30, 30}, 27, true);
+        drawStar(dim, {30, 30}, 27, false);
         lit.savePng(level + "/Candy_level_star1.png");
         dim.savePng(level + "/Candy_level_star2.png");
     }

@@ -119,6 +119,8 @@ TEST_P(ShippedLevelsTest, PlaysToItsEnd) {
     const auto s = layer->getAttemptState();
     EXPECT_TRUE(s == CandyGameLayer::AttemptState::Won || s == CandyGameLayer::AttemptState::Lost ||
                 s == CandyGameLayer::AttemptState::OfferedRevival);
+    for (auto& icon : layer->getPieceTargetIcons())
+        std::printf("  %s %d/%d\n", icon->getKey().c_str(), icon->gettargetNowNum2(), icon->gettargetNum());
     std::printf("level %d: %s, score %d, stars %d, %d swaps\n", level, CandyGameLayer::attemptStateName(s),
                 layer->getScore(), layer->getStarCount(), swaps);
     d->reset();

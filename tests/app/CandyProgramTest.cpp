@@ -1,0 +1,65 @@
+// The candy program as a user runs it: options, exit statuses and the snapshot it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+std::string tempDir() {
+    char tmpl[] = "/tmp/candy-app-XXXXXX";
+    return mkdtemp(tmpl);
+}
+
+int run(const std::string& args) {
+    std::string cmd = std::string(CANDY_BIN_DIR) + "/candy " + args + " > /dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Width and height from a PNG file's header chunk.
+bool pngSize(const std::string& path, unsigned& w, unsigned& h) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[24];
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+    if (b[1] != 'P' || b[2] != 'N' || b[3] != 'G') return false;
+    w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+    h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+    return true;
+}
+}  // namespace
+
+TEST(CandyProgram, BadOptionsExitWithStatusTwo) {
+    const char* cases[] = {"--bogus", "--frames", "--frames -3", "--seconds soon", "--seed x",
+                           "--level 0", "--snapshot", "--record a --replay b"};
+    for (const char* args : cases) EXPECT_EQ(run(args), 2) << args;
+    EXPECT_EQ(run("--help"), 0);
+}
+
+TEST(CandyProgram, HeadlessSnapshotIsTheDesignCanvas) {
+    std::string dir = tempDir();
+    for (const char* start : {"--demo", "", "--level 1"}) {
+        std::string png = dir + "/shot.png";
+        std::remove(png.c_str());
+        ASSERT_EQ(run(std::string("--headless ") + start + " --frames 60 --snapshot " + png + " --profile " + dir +
+                      "/profile"),
+                  0)
+            << start;
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(pngSize(png, w, h)) << start;
+        EXPECT_EQ(w, 720u) << start;
+        EXPECT_EQ(h, 1280u) << start;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(CandyProgram, AScriptThatCannotBeReadIsRefused) {
+    std::string dir = tempDir();
+    std::ofstream(dir + "/bad.txt") << "swap 1 2 sideways\n";
+    EXPECT_EQ(run("--headless --script " + dir + "/bad.txt --profile " + dir + "/p"), 2);
+    EXPECT_EQ(run("--headless --script " + dir + "/missing.txt --profile " + dir + "/p"), 2);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
