@@ -1,5 +1,7 @@
 #include "LevelTestSupport.h"
 
+#include "support/FixtureTree.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,28 +32,13 @@ namespace fs = std::filesystem;
 namespace {
 std::string g_root;
 
-void paint(const std::string& path, int w, int h, int r, int g, int b) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    std::string row;
-    for (int x = 0; x < w; ++x) row += {(char)r, (char)g, (char)b};
-    for (int y = 0; y < h; ++y) out << row;
-}
-
 class LevelEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/candy-level-XXXXXX";
-        g_root = mkdtemp(tmpl);
-        fs::copy(fs::path(CANDY_FIXTURE_DIR) / "board", g_root, fs::copy_options::recursive);
+        g_root = fixture::makeTree("candy-level", {"board"}, {"pictures.txt"});
         fs::create_directories(g_root + "/UI");
         fs::copy_file(fs::path(CANDY_FIXTURE_DIR) / "level" / "Game_UI.ExportJson",
                       g_root + "/UI/Game_UI.ExportJson");
-        std::ifstream list(g_root + "/pictures.txt");
-        std::string path;
-        int w, h, r, g, b;
-        while (list >> path >> w >> h >> r >> g >> b) paint(g_root + "/" + path, w, h, r, g, b);
         engine::setLogQuiet(true);
         engine::FileUtils::getInstance()->setAssetRoot(g_root);
         engine::FileUtils::getInstance()->setWritablePath(g_root + "/save");

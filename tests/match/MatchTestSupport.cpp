@@ -1,5 +1,7 @@
 #include "MatchTestSupport.h"
 
+#include "support/FixtureTree.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,29 +31,10 @@ std::string g_root;
 std::vector<std::string> g_log;
 engine::RecordingAudioBackend* g_audio = nullptr;
 
-void paint(const std::string& path, int w, int h, int r, int g, int b) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    std::string row;
-    for (int x = 0; x < w; ++x) row += {(char)r, (char)g, (char)b};
-    for (int y = 0; y < h; ++y) out << row;
-}
-
 class MatchEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/candy-match-XXXXXX";
-        g_root = mkdtemp(tmpl);
-        const auto opts = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-        fs::copy(fs::path(CANDY_FIXTURE_DIR) / "board", g_root, opts);
-        fs::copy(fs::path(CANDY_FIXTURE_DIR) / "match", g_root, opts);
-        for (const char* name : {"/pictures.txt", "/match-pictures.txt"}) {
-            std::ifstream list(g_root + name);
-            std::string path;
-            int w, h, r, g, b;
-            while (list >> path >> w >> h >> r >> g >> b) paint(g_root + "/" + path, w, h, r, g, b);
-        }
+        g_root = fixture::makeTree("candy-match", {"board", "match"}, {"pictures.txt", "match-pictures.txt"});
         engine::setLogQuiet(true);
         engine::setLogSink([](const std::string& line) { g_log.push_back(line); });
         engine::FileUtils::getInstance()->setAssetRoot(g_root);

@@ -1,0 +1,39 @@
+#include "support/FixtureTree.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace fixture {
+
+void paintPicture(const std::string& path, int w, int h, int r, int g, int b) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    std::string row;
+    for (int x = 0; x < w; ++x) row += {(char)r, (char)g, (char)b};
+    for (int y = 0; y < h; ++y) out << row;
+}
+
+std::string makeTree(const std::string& prefix, std::initializer_list<const char*> fixtureFolders,
+                     std::initializer_list<const char*> pictureLists) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    std::vector<char> tmpl(pattern.begin(), pattern.end());
+    tmpl.push_back('\0');
+    std::string root = mkdtemp(tmpl.data());
+    const auto opts = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    for (const char* folder : fixtureFolders) fs::copy(fs::path(CANDY_FIXTURE_DIR) / folder, root, opts);
+    for (const char* list : pictureLists) {
+        std::ifstream in(root + "/" + list);
+        std::string path;
+        int w, h, r, g, b;
+        while (in >> path >> w >> h >> r >> g >> b) paintPicture(root + "/" + path, w, h, r, g, b);
+    }
+    return root;
+}
+
+}  // namespace fixture

@@ -1,0 +1,18 @@
+#pragma once
+// Temporary asset trees for tests: text fixtures copied from tests/fixtures, and the pictures they
+// name painted at test time (the repository keeps no binary files).
+#include <initializer_list>
+#include <string>
+
+namespace fixture {
+
+// A plain binary PPM of one colour; the picture loader recognises it by its content.
+void paintPicture(const std::string& path, int w, int h, int r, int g, int b);
+
+// Makes a fresh folder "/tmp/<prefix>-XXXXXX", copies the given fixture folders into it (later
+// ones overwrite earlier ones) and paints every picture listed in the given list files (lines of
+// "path width height red green blue", relative to the new folder). Returns the folder.
+std::string makeTree(const std::string& prefix, std::initializer_list<const char*> fixtureFolders,
+                     std::initializer_list<const char*> pictureLists);
+
+}  // namespace fixture
