@@ -79,7 +79,8 @@ bool CandyRemoveLogic::isCanRemove(CanyGameObj* piece) const {
 }
 
 bool CandyRemoveLogic::isCanMove(CanyGameObj* piece) const {
-    if (!piece) return false;
+    // An empty cell holds nothing back; callers that need a piece check for one themselves.
+    if (!piece) return true;
     CandyGameSubjoin* s = mapLayer ? mapLayer->subjoinAt(piece->getRow(), piece->getCol()) : nullptr;
     if (s && s->getKind().pieceCanMove != "Y") return false;
     return piece->getKind().canMove == "Y";

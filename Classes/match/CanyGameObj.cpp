@@ -120,15 +120,17 @@ void CanyGameObj::drawRandomAction() {
     ObjAction action = ActionData::SharedActionData()->GetObjActionByKey(taken->key);
     if (actionOverlay) actionOverlay->removeFromParent();
     actionOverlay = engine::Armature::create(action.armatureName);
-    if (!actionOverlay) return;
-    addChild(actionOverlay, 2, 3);
+    if (actionOverlay) addChild(actionOverlay, 2, 3);
+    // The piece carries the action even when its picture cannot be shown.
     if (taken->key == "B") {
         objActionType = ACTION_BOMB;
-        actionOverlay->getAnimation()->play("fx_zhadan_Static");
+        if (actionOverlay) actionOverlay->getAnimation()->play("fx_zhadan_Static");
     } else if (taken->key == "T") {
         objActionType = ACTION_TIME;
-        actionOverlay->getAnimation()->play("fx_jiashi_Static");
-        actionOverlay->setScale(0.5f);
+        if (actionOverlay) {
+            actionOverlay->getAnimation()->play("fx_jiashi_Static");
+            actionOverlay->setScale(0.5f);
+        }
     }
 }
 
@@ -381,6 +383,8 @@ void CanyGameObj::endOfRemoval() {
     if (skeleton) MyArmaturePool::SharedArmaturePool()->pushChange(skeleton);
     isRemoveing = false;
     setZOrder(21);
+    // The pool takes the piece off the screen with its skeleton; without one nothing else would.
+    if (!skeleton) removeFromParent();
 }
 
 CanyGameObj* CanyGameObj::placeReplacement(const std::string& kind) {

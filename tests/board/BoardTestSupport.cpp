@@ -1,5 +1,7 @@
 #include "BoardTestSupport.h"
 
+#include "support/FixtureTree.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,26 +29,10 @@ namespace {
 std::string g_root;
 std::vector<std::string> g_log;
 
-// Plain binary PPM: the texture loader recognises pictures by their content, not their name.
-void paint(const std::string& path, int w, int h, int r, int g, int b) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    std::string row;
-    for (int x = 0; x < w; ++x) row += {(char)r, (char)g, (char)b};
-    for (int y = 0; y < h; ++y) out << row;
-}
-
 class BoardEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/candy-board-XXXXXX";
-        g_root = mkdtemp(tmpl);
-        fs::copy(fs::path(CANDY_FIXTURE_DIR) / "board", g_root, fs::copy_options::recursive);
-        std::ifstream list(g_root + "/pictures.txt");
-        std::string path;
-        int w, h, r, g, b;
-        while (list >> path >> w >> h >> r >> g >> b) paint(g_root + "/" + path, w, h, r, g, b);
+        g_root = fixture::makeTree("candy-board", {"board"}, {"pictures.txt"});
         engine::setLogQuiet(true);
         engine::setLogSink([](const std::string& line) { g_log.push_back(line); });
         engine::FileUtils::getInstance()->setAssetRoot(g_root);

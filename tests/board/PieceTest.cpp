@@ -153,3 +153,33 @@ TEST_F(BoardTest, CompoundAndClaimedPiecesSkipTheRemovalEffect) {
     EXPECT_EQ(at(0, 2), nullptr);
     EXPECT_EQ(events.removedPieces.size(), 2u);
 }
+
+TEST_F(BoardTest, FallAnimationsDependOnTheSpecialKind) {
+    build(1, LevelSpec({"A B"}));
+    struct Case {
+        SkillType type;
+        bool playsMoveDown, selectsOnLanding;
+    };
+    const Case cases[] = {{SKILL_NONE, true, false}, {SKILL_H, false, true},  {SKILL_V, false, true},
+                          {SKILL_HV, false, true},   {SKILL_X, false, true},  {SKILL_BOMB, true, false},
+                          {SKILL_HOMOCHROMY, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "skill " << c.type);
+        CanyGameObj* p = CanyGameObj::create(0, 0, "A", false);
+        p->setObjSkillType(c.type);
+        const auto& playing = p->getSkeleton()->getAnimation()->getCurrentMovementID();
+        p->MoveDownAnimation();
+        EXPECT_TRUE(p->getIsMoveing());
+        EXPECT_EQ(playing, c.playsMoveDown ? "candyA_MoveDown" : "candyA_Static");
+        p->MoveDownEndAnimation();
+        EXPECT_FALSE(p->getIsMoveing());
+        EXPECT_EQ(playing, c.selectsOnLanding ? "candyA_SelectMe" : "candyA_MoveEnd");
+        EXPECT_EQ(p->getIsSelect(), c.selectsOnLanding);
+    }
+    CanyGameObj* going = CanyGameObj::create(0, 0, "A", false);
+    going->setIsRemoveing(true);  // a removing piece keeps its animation
+    going->MoveDownAnimation();
+    going->MoveDownEndAnimation();
+    EXPECT_EQ(going->getSkeleton()->getAnimation()->getCurrentMovementID(), "candyA_Static");
+    EXPECT_FALSE(going->getIsMoveing());
+}

@@ -1,6 +1,8 @@
 #include "BoardTestSupport.h"
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
+#include "data/CandyLevelData.h"
+#include "engine/armature/ArmatureDataManager.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 
@@ -174,4 +176,117 @@ TEST_F(BoardTest, TwoColourBallsSweepFromTheTopLeft) {
     EXPECT_FALSE(later->getIsNeedRemove());
     frames(1);
     EXPECT_TRUE(later->getIsNeedRemove());
+}
+
+TEST_F(BoardTest, MovabilityAsksTheOverlayThenTheKind) {
+    build(1, LevelSpec({"A G A"}).withSubjoin({"I @ @"}));
+    CandyRemoveLogic* logic = board->getRemoveLogic();
+    EXPECT_FALSE(logic->isCanMove(at(0, 0)));  // held by the ice
+    EXPECT_FALSE(logic->isCanMove(at(0, 1)));  // a stone never moves
+    EXPECT_TRUE(logic->isCanMove(at(0, 2)));
+    EXPECT_TRUE(logic->isCanMove(nullptr));    // an empty cell holds nothing back
+}
+
+TEST_F(BoardTest, RulesHoldWhenAnimationsCannotBeBuilt) {
+    build(1, LevelSpec({"A B C"}));
+    engine::ArmatureDataManager::getInstance()->clear();  // no skeleton can be built from here on
+    CandyRemoveLogic* logic = board->getRemoveLogic();
+    const char* kinds[] = {"I", "C"};  // ice keeps the piece, a cage lets it go
+    for (int c = 0; c < 2; ++c) {
+        CandyGameSubjoin* s = CandyGameSubjoin::create(0, c, kinds[c]);
+        s->SetMapLayer(board);
+        board->addChild(s, 2000);
+        board->setSubjoinAt(0, c, s);
+    }
+    CanyGameObj* bare = CanyGameObj::create(0, 2, "A", false);
+    bare->SetMapLayer(board);
+    board->addChild(bare, 1000);
+    board->setPieceAt(0, 2, bare);
+    frames(1);  // only the board holds them now
+
+    EXPECT_FALSE(logic->EffectGrid(at(0, 0)));
+    EXPECT_TRUE(logic->EffectGrid(at(0, 1)));
+    EXPECT_EQ(overlay(0, 0), nullptr);
+    EXPECT_EQ(overlay(0, 1), nullptr);
+
+    engine::RefPtr<CanyGameObj> keep(bare);
+    bare->RemoveObj(SKILL_NONE);
+    frames(1);
+    EXPECT_EQ(at(0, 2), nullptr);
+    EXPECT_EQ(bare->getParent(), nullptr);  // not left behind on the board
+    ASSERT_EQ(events.removedPieces.size(), 1u);
+
+    // A drawn action is carried even without its picture.
+    CandyLevelData::getInstance()->actionChances.assign(10, ActionProb{"B", 10});  // always taken
+    CanyGameObj* carrier = CanyGameObj::create(0, 0, "A", true);
+    EXPECT_EQ(carrier->getObjActionType(), ACTION_BOMB);
+    EXPECT_EQ(carrier->getActionOverlay(), nullptr);
+}
+
+TEST_F(BoardTest, ColourBallWithoutTriggerTakesTheFirstMatchablePieceAround) {
+    // (0, 0) is a stone, so the first matchable piece around the ball is the B at (0, 1).
+    build(1, LevelSpec({"G B C D", "A N G A", "C D B A"}));
+    CanyGameObj* ball = at(1, 1);
+    board->getRemoveLogic()->removeHomochromy(nullptr, ball);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const bool claimed = (r == 0 && c == 1) || (r == 2 && c == 2);
+            EXPECT_EQ(at(r, c)->getcaiqiuxiaochu(), claimed ? 5 : 0) << r << "," << c;
+        }
+    EXPECT_TRUE(ball->getIsRemoveing());
+    scene->removeAllChildren();
+
+    // Nothing matchable around it: the ball does nothing and stays.
+    build(1, LevelSpec({"G G G A", "G N G A", "G G G A"}));
+    ball = at(1, 1);
+    board->getRemoveLogic()->removeHomochromy(nullptr, ball);
+    EXPECT_FALSE(ball->getIsRemoveing());
+    EXPECT_EQ(ball->getObjSkillType(), SKILL_HOMOCHROMY);
+    EXPECT_EQ(at(0, 3)->getcaiqiuxiaochu(), 0);
+}
+
+TEST_F(BoardTest, ColourBallHandsASpecialTriggersKindToTheClaimedPieces) {
+    build(1, LevelSpec({"A B A", "C N D", "A C A"}));
+    makeSpecial(at(0, 0), SKILL_V);
+    board->getRemoveLogic()->removeHomochromy(at(0, 0), at(1, 1));
+    CanyGameObj* corner = at(2, 2);
+    EXPECT_EQ(corner->getObjSkillType(), SKILL_V);
+    EXPECT_EQ(at(0, 1)->getObjSkillType(), SKILL_NONE);
+    EXPECT_EQ(corner->getSkillOverlay(), nullptr);
+    // The meteor needs distance / 400 s (0.3 s for a diagonal neighbour) and a fifth of that
+    // again before the piece shows its new kind.
+    seconds(0.3f);
+    EXPECT_EQ(corner->getSkillOverlay(), nullptr);
+    seconds(0.1f);
+    ASSERT_NE(corner->getSkillOverlay(), nullptr);
+    EXPECT_EQ(corner->getSkillOverlay()->getAnimation()->getCurrentMovementID(), "fx_skillAnimation_V");
+}
+
+TEST_F(BoardTest, BombSquareMarksItsRadiusAndKeepsRemovalIndices) {
+    for (int radius : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        build(1, LevelSpec({"A B C D", "B U A N", "C A B C", "D C A B"}));
+        at(0, 0)->setRemoveIndex(7);
+        at(1, 3)->setIgnoreCheck(false);  // as the match scan leaves a ball
+        board->getRemoveLogic()->ExplodeObjBOMB(1, 1, radius);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                CanyGameObj* q = at(r, c);
+                const bool inside = r <= 1 + radius && c <= 1 + radius;
+                if ((r == 1 && c == 1) || (r == 1 && c == 3)) continue;  // the unblastable U, the ball
+                EXPECT_EQ(q->getIsNeedRemove(), inside) << r << "," << c;
+                if (!inside) continue;
+                // Pieces of the centre's colour are then claimed by the ball the square reached.
+                const bool claimed = radius == 2 && q->getKind().colour == "1";
+                EXPECT_EQ(q->getcaiqiuxiaochu(), claimed ? 5 : 0) << r << "," << c;
+                if (radius == 1) {
+                    EXPECT_EQ(q->getScore(), 35) << r << "," << c;
+                }
+                EXPECT_TRUE(q->getIsRemoveByKill()) << r << "," << c;
+            }
+        EXPECT_FALSE(at(1, 1)->getIsNeedRemove());
+        EXPECT_EQ(at(0, 0)->getRemoveIndex(), 7);
+        EXPECT_EQ(at(1, 3)->getIsRemoveing(), radius == 2);  // the ball goes off only inside the square
+        scene->removeAllChildren();
+    }
 }
