@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "SimBot.h"
+#include "board/CandyGameSubjoin.h"
+#include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -52,6 +54,52 @@ constexpr long kOpenFrames = 60L * 10;
 constexpr long kSettleFrames = 3;
 // Frames between two taps on a tutorial page.
 constexpr long kTapGap = 20;
+
+// Why a level may never finish: the specials still on the board and whether anything moves.
+std::string boardStory(Layer* layer, CandyMapLayer* board) {
+    if (!layer || !board) return "";
+    std::string specials;
+    int count = 0;
+    for (int r = 0; r < board->getRows(); ++r) {
+        for (int c = 0; c < board->getCols(); ++c) {
+            CanyGameObj* p = board->pieceAt(r, c);
+            if (!p || p->getObjSkillType() == SKILL_NONE) continue;
+            if (++count > 4) continue;
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "%s(%d, %d) %s skill %d%s%s", specials.empty() ? "" : ", ", r, c,
+                          p->getKey().c_str(), (int)p->getObjSkillType(), p->getIsRemoveing() ? " removing" : "",
+                          CandyMoveMode::isInMotion(p) ? " moving" : "");
+            specials += buf;
+        }
+    }
+    if (count > 4) specials += ", and " + std::to_string(count - 4) + " more";
+    // What keeps the board in motion: the first few positions the level rules see moving.
+    std::string moving;
+    int movers = 0;
+    auto tagged = [](engine::Node* n) {
+        return n && (n->getActionByTag(CandyMoveMode::kMoveTag) || n->getActionByTag(101));
+    };
+    for (int r = 0; r < board->getRows() && layer->isMove(); ++r) {
+        for (int c = 0; c < board->getCols(); ++c) {
+            CanyGameObj* p = board->pieceAt(r, c);
+            CandyGrid* g = board->gridAt(r, c);
+            CandyGameSubjoin* o = board->subjoinAt(r, c);
+            std::string why;
+            if (p && (tagged(p) || p->getIsRemoveing() || p->getIsMoveing()))
+                why = "piece " + p->getKey() + (p->getIsRemoveing() ? " removing" : "") +
+                      (p->getIsMoveing() ? " falling" : "") + (tagged(p) ? " animated" : "");
+            else if (g && (tagged(g) || g->getIsRemoveing()))
+                why = "cell" + std::string(g->getIsRemoveing() ? " removing" : " animated");
+            else if (o && (tagged(o) || o->getIsRemoveing()))
+                why = "overlay" + std::string(o->getIsRemoveing() ? " removing" : " animated");
+            if (why.empty() || ++movers > 3) continue;
+            moving += (moving.empty() ? "" : ", ") + std::string("(") + std::to_string(r) + ", " + std::to_string(c) +
+                      ") " + why;
+        }
+    }
+    return std::string("; board ") + (layer->isMove() ? "in motion (" + moving + ")" : "at rest") +
+           (count ? "; specials left: " + specials : "; no specials left");
+}
 
 }  // namespace
 
@@ -175,7 +223,8 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         }
         if (frame >= cap) {
             finish("timeout", std::string("still ") + (layer ? Layer::attemptStateName(layer->getAttemptState()) : "opening") +
-                                  " after " + std::to_string((long)cfg.maxSeconds) + " simulated seconds");
+                                  " after " + std::to_string((long)cfg.maxSeconds) + " simulated seconds" +
+                                  boardStory(layer, board));
             break;
         }
 
