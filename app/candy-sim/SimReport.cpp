@@ -312,13 +312,15 @@ std::string SimReport::svg() const {
     const int n = (int)levels_.size();
     const double left = 70, top = 60, plotH = 300, group = 56, bar = 20;
     const double width = std::max(520.0, left + group * n + 30), height = top + plotH + 110;
-    const char* starColours[4] = {"#c9c9c9", "#cd7f32", "#a8b3bd", "#f2c230"};
+    const char* starColours[4] = {"#d4d4d4", "#9ecae1", "#4292c6", "#08519c"};
     std::ostringstream o;
     o << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     o << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     o << "<text x=\"" << left << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">Win rate and stars per level ("
       << xmlEscape(simBotName(options_.bot)) << " bot, " << options_.runs << " runs each)</text>\n";
+    o << "<text x=\"" << left << "\" y=\"42\" fill=\"#555555\">left bar: win rate, coloured by grade; right bar: "
+         "finished runs by stars</text>\n";
     for (int pct = 0; pct <= 100; pct += 25) {
         const double y = top + plotH - plotH * pct / 100.0;
         o << "<line x1=\"" << left << "\" y1=\"" << y << "\" x2=\"" << width - 20 << "\" y2=\"" << y
@@ -365,7 +367,7 @@ std::string SimReport::svg() const {
     for (const Band& b : kBands) {
         o << "<rect x=\"" << lx << "\" y=\"" << ly - 10 << "\" width=\"12\" height=\"12\" fill=\"" << b.colour
           << "\"/><text x=\"" << lx + 16 << "\" y=\"" << ly << "\">win rate: " << b.grade << "</text>\n";
-        lx += 120;
+        lx += 160;
     }
     lx = left;
     ly += 22;
@@ -373,7 +375,7 @@ std::string SimReport::svg() const {
         o << "<rect x=\"" << lx << "\" y=\"" << ly - 10 << "\" width=\"12\" height=\"12\" fill=\"" << starColours[k]
           << "\"/><text x=\"" << lx + 16 << "\" y=\"" << ly << "\">" << k << (k == 1 ? " star" : " stars")
           << "</text>\n";
-        lx += 120;
+        lx += 160;
     }
     o << "</svg>\n";
     return o.str();
