@@ -8,8 +8,8 @@
 //   medium     50 % to under 80 %
 //   hard       20 % to under 50 %
 //   very hard  under 20 %
-// Runs that ended in a fault (timeout, stuck, crash, hang, noscene, error) are counted apart and
-// left out of the win rate; a level with no finished run has no grade.
+// Runs that ended in a fault (timeout, stuck, badlevel, crash, hang, noscene, error) are counted
+// apart and left out of the win rate; a level with no finished run has no grade.
 #include <cstdio>
 #include <map>
 #include <string>

@@ -149,7 +149,10 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
 
     std::string lastLog;
     engine::setLogQuiet(!cfg.verbose);
-    engine::setLogSink([&lastLog](const std::string& line) { lastLog = line; });
+    // The last line worth quoting in a fault note; the sound controller's line per sound is not.
+    engine::setLogSink([&lastLog](const std::string& line) {
+        if (line.find("effectsound") == std::string::npos) lastLog = line;
+    });
 
     engine::FileUtils::getInstance()->setAssetRoot(cfg.assets);
     engine::FileUtils::getInstance()->setWritablePath(cfg.saveDir);
@@ -219,6 +222,19 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
             if (state == State::Lost || state == State::OfferedRevival) {
                 finish("lost", "");
                 break;
+            }
+            // Content the game cannot play: nothing would ever end the attempt.
+            if (state == State::Playing || frame >= kOpenFrames) {
+                std::string bad;
+                if (board->getRows() <= 0 || board->getCols() <= 0)
+                    bad = "the level has no board (the game refused its level file)";
+                else if (res.levelType != 1 && res.levelType != 2)
+                    bad = "the level is limited by neither moves nor time (levelTpye " +
+                          std::to_string(res.levelType) + "): it can never end";
+                if (!bad.empty()) {
+                    finish("badlevel", bad + (lastLog.empty() ? "; the game logged nothing" : "; last log line: " + lastLog));
+                    break;
+                }
             }
         }
         if (frame >= cap) {

@@ -104,6 +104,25 @@ TEST_F(SimProgramTest, TutorialLevelIsPlayedThrough) {
     EXPECT_EQ(r["refused"].GetInt(), 0);
 }
 
+TEST_F(SimProgramTest, UnplayableLevelIsAFaultNotAHang) {
+    // A copy of the content whose level 3 the game cannot build a board from.
+    const std::string assets = dir + "/assets";
+    fs::copy(CANDY_ASSET_DIR, assets, fs::copy_options::recursive);
+    std::ofstream(assets + "/gameLevel/3.json", std::ios::trunc) << "{\"board\": 5}";
+    const std::string cmd = std::string(CANDY_BIN_DIR) + "/candy-sim --assets '" + assets +
+                            "' --levels 3 --runs 2 --jobs 2 --json '" + dir + "/u.json' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    rapidjson::Document d;
+    d.Parse(readAll(dir + "/u.json").c_str());
+    ASSERT_TRUE(d.IsObject());
+    const rapidjson::Value& level = d["levels"][0];
+    EXPECT_EQ(level["faults"].GetInt(), 2);
+    EXPECT_EQ(level["faultKinds"]["badlevel"].GetInt(), 2);
+    EXPECT_TRUE(level["winRate"].IsNull());
+    // Found as soon as the level opens, not at the end of the simulated time.
+    EXPECT_LT(level["meanFrames"].GetDouble(), 60 * 30);
+}
+
 TEST_F(SimProgramTest, BadCommandLinesExitWithTwo) {
     struct Case {
         std::string args, message;
