@@ -92,6 +92,7 @@ const char* simUsage() {
            "  --think S           simulated seconds the bot waits before each move (default 0)\n"
            "  --json FILE         write the report as JSON\n"
            "  --plot FILE.svg     write a chart of win rate and stars per level\n"
+           "  --replays DIR       write a replay (for candy --replay) of every run that ends in a fault\n"
            "  --quiet             no progress lines\n"
            "  --verbose           show the game's log lines\n"
            "  --help              this text\n";
@@ -190,13 +191,13 @@ bool parseSimOptions(int argc, const char* const* argv, SimOptions& o, std::stri
             if (!seconds(o.maxSeconds, 1e-9)) return false;
         } else if (a == "--think") {
             if (!seconds(o.think, 0)) return false;
-        } else if (a == "--json" || a == "--plot") {
+        } else if (a == "--json" || a == "--plot" || a == "--replays") {
             if (!value()) return false;
             if (v.empty()) {
-                error = a + " needs a file name";
+                error = a + (a == "--replays" ? " needs a folder" : " needs a file name");
                 return false;
             }
-            (a == "--json" ? o.json : o.plot) = v;
+            (a == "--json" ? o.json : a == "--plot" ? o.plot : o.replays) = v;
         } else {
             error = "unknown option \"" + a + "\"";
             return false;

@@ -16,6 +16,7 @@ struct SimOptions {
     double think = 0;            // simulated seconds the bot waits at rest before each move
     std::string json;            // machine-readable report
     std::string plot;            // SVG chart
+    std::string replays;         // folder for replays of runs that end in a fault
     bool quiet = false;          // no per-level progress on stderr
     bool verbose = false;        // the game's log lines on stderr
     bool help = false;

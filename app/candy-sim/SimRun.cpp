@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Replay.h"
 #include "SimBot.h"
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
@@ -169,6 +170,9 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
     app.onSurfaceCreated(720, 1280);
 
     engine::Director* director = engine::Director::getInstance();
+    // Recorded as the desktop program records, so `candy --replay` plays the run back.
+    ReplayRecorder recorder;
+    if (!cfg.replayFile.empty()) recorder.start(cfg.replayFile, cfg.seed, cfg.level);
     SimBot bot(cfg.bot, (uint64_t)cfg.seed);
     const long cap = std::max(1L, (long)(cfg.maxSeconds * 60 + 0.5));
     const long thinkFrames = (long)(cfg.think * 60 + 0.5);
@@ -325,5 +329,10 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         director->step();
     }
     engine::setLogSink(nullptr);
+    if (!cfg.replayFile.empty() && !res.finished()) {
+        std::string err;
+        if (recorder.finish(director->getTotalFrames(), &err)) res.note += "; replay: " + cfg.replayFile;
+        else res.note += "; no replay: " + err;
+    }
     return res;
 }

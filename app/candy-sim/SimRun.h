@@ -17,6 +17,7 @@ struct SimRunConfig {
     SimBotKind bot = SimBotKind::Greedy;
     std::string assets;      // content folder
     std::string saveDir;     // an empty folder for this run's profile
+    std::string replayFile;  // where a replay of the run goes if it ends in a fault (empty: none)
     double maxSeconds = 900;
     double think = 0;
     bool verbose = false;

@@ -76,6 +76,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!opt.replays.empty()) {
+        fs::create_directories(opt.replays, ec);
+        if (!fs::is_directory(opt.replays, ec)) {
+            std::fprintf(stderr, "candy-sim: %s: cannot make the replay folder\n", opt.replays.c_str());
+            return 2;
+        }
+    }
+
     std::vector<SimRunConfig> runs;
     for (int level : opt.levels) {
         for (int i = 0; i < opt.runs; ++i) {
@@ -88,6 +96,9 @@ int main(int argc, char** argv) {
             c.maxSeconds = opt.maxSeconds;
             c.think = opt.think;
             c.verbose = opt.verbose;
+            if (!opt.replays.empty())
+                c.replayFile = opt.replays + "/level-" + std::to_string(level) + "-seed-" + std::to_string(c.seed) +
+                               ".replay";
             runs.push_back(c);
         }
     }

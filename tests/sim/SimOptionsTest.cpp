@@ -20,7 +20,7 @@ TEST(SimOptionsTest, AcceptedCommandLines) {
     std::string err;
     ASSERT_TRUE(parse({"--levels", "3,1-2,8-10,2", "--runs", "5", "--bot", "random", "--jobs", "3", "--seed", "0",
                        "--assets", "/a", "--max-seconds", "12.5", "--think=0.25", "--json", "r.json", "--plot",
-                       "r.svg", "--quiet"},
+                       "r.svg", "--replays", "faults", "--quiet"},
                       o, err))
         << err;
     EXPECT_EQ(o.levels, (std::vector<int>{1, 2, 3, 8, 9, 10}));
@@ -33,6 +33,7 @@ TEST(SimOptionsTest, AcceptedCommandLines) {
     EXPECT_DOUBLE_EQ(o.think, 0.25);
     EXPECT_EQ(o.json, "r.json");
     EXPECT_EQ(o.plot, "r.svg");
+    EXPECT_EQ(o.replays, "faults");
     EXPECT_TRUE(o.quiet);
 
     SimOptions d;
@@ -72,6 +73,7 @@ TEST(SimOptionsTest, RefusedCommandLinesSayWhy) {
         {{"--think", "-1"}, "--think needs a number of seconds from 0"},
         {{"--json"}, "--json needs a value"},
         {{"--plot="}, "--plot needs a file name"},
+        {{"--replays", ""}, "--replays needs a folder"},
         {{"--quiet=yes"}, "--quiet takes no value"},
     };
     for (const Case& c : cases) {

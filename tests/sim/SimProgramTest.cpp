@@ -110,7 +110,8 @@ TEST_F(SimProgramTest, UnplayableLevelIsAFaultNotAHang) {
     fs::copy(CANDY_ASSET_DIR, assets, fs::copy_options::recursive);
     std::ofstream(assets + "/gameLevel/3.json", std::ios::trunc) << "{\"board\": 5}";
     const std::string cmd = std::string(CANDY_BIN_DIR) + "/candy-sim --assets '" + assets +
-                            "' --levels 3 --runs 2 --jobs 2 --json '" + dir + "/u.json' > /dev/null 2>&1";
+                            "' --levels 3 --runs 2 --jobs 2 --json '" + dir + "/u.json' --replays '" + dir +
+                            "/replays' > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     rapidjson::Document d;
     d.Parse(readAll(dir + "/u.json").c_str());
@@ -121,6 +122,10 @@ TEST_F(SimProgramTest, UnplayableLevelIsAFaultNotAHang) {
     EXPECT_TRUE(level["winRate"].IsNull());
     // Found as soon as the level opens, not at the end of the simulated time.
     EXPECT_LT(level["meanFrames"].GetDouble(), 60 * 30);
+    // Each faulty run left a replay for the desktop program.
+    const std::string replay = readAll(dir + "/replays/level-3-seed-2.replay");
+    EXPECT_EQ(replay.rfind("candy-replay 1\nseed 2\nlevel 3\n", 0), 0u) << replay;
+    EXPECT_NE(std::string(level["results"][1]["note"].GetString()).find("level-3-seed-2.replay"), std::string::npos);
 }
 
 TEST_F(SimProgramTest, BadCommandLinesExitWithTwo) {
