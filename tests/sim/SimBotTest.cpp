@@ -75,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Boards, BotAgreesWithGame,
 
 TEST_F(MatchTest, GreedyTakesTheMostPiecesCautiousTheBestSpecial) {
     // The colour ball in the last row can go with C (four on the board) or F (two).
-    build({"E E C E F",   // (0, 2) right: three E
-           "A A B A A",   // (1, 2) down: five A
-           "C D A D C",   //
+    build({"E E C E F",  // (0, 2) right: three E
+           "A A B A A",  // (1, 2) down: five A
+           "C D A D C",  //
            "N F D E C"});
     frames(1);
     ASSERT_TRUE(settle());
