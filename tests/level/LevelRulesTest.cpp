@@ -69,6 +69,30 @@ TEST_F(LevelRulesTest, LastMoveWhoseRemovalsMeetTheObjectiveWins) {
     EXPECT_TRUE(user()->getisGameFinished());
 }
 
+TEST_F(LevelRulesTest, RemovalDuringTheLoseDeferralTurnsTheLossIntoAWin) {
+    LevelFile f = quietBoard();
+    f.condition = 1;
+    f.scoreTarget = 100;
+    user()->setLevelLoseTimes(2, 0);
+    open(2, f);
+    skipIntro();
+    layer->GameMove();
+    // Wait until the state check has handed over to the lose step, which waits once.
+    for (int i = 0; i < 60 && !layer->getLoseDeferred(); ++i) frames(1);
+    ASSERT_TRUE(layer->getLoseDeferred());
+    EXPECT_FALSE(layer->isScheduled("CheckGameState"));
+    CanyGameObj* piece = board->pieceAt(0, 0);
+    piece->setScore(150);
+    game->RemoveObj(piece);
+    seconds(0.6f);
+    EXPECT_EQ(layer->getAttemptState(), State::Bonus);
+    EXPECT_NE(user()->GetEndGameState(), 2);
+    EXPECT_EQ(user()->getLevelLoseTimes(2), 0);
+    runToEnd();
+    ASSERT_TRUE(won);
+    EXPECT_EQ(screens, std::vector<Screen>{Screen::Win});
+}
+
 TEST_F(LevelRulesTest, ARemovalThatJumpsOverAStarWindowLeavesThatStarDark) {
     open(2, quietBoard());
     skipIntro();
