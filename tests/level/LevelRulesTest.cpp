@@ -397,3 +397,21 @@ TEST_F(LevelRulesTest, RestingCrossAndBombSpecialsAreDetonatedBeforeTheWin) {
 }
 
 }  // namespace
+
+TEST_F(LevelRulesTest, BonusFlightLandingOnARemovedPieceConvertsNothing) {
+    LevelFile f;
+    f.pieces = {"A B A", "C A D"};
+    open(21, f);
+    skipIntro();
+    // The flight's target was blasted away while it flew: another piece now holds its place.
+    engine::RefPtr<CanyGameObj> gone(board->pieceAt(0, 0));
+    engine::RefPtr<CanyGameObj> now(board->pieceAt(1, 1));
+    board->setPieceAt(0, 0, nullptr);
+    const int before = layer->getScore();
+    layer->GameOverAddSkillMoveEnd(nullptr, gone.get());
+    EXPECT_EQ(gone->getObjSkillType(), SKILL_NONE);
+    EXPECT_EQ(layer->getScore(), before + 300) << "the award still counts";
+    // A target still on the board is converted.
+    layer->GameOverAddSkillMoveEnd(nullptr, now.get());
+    EXPECT_TRUE(now->getObjSkillType() == SKILL_H || now->getObjSkillType() == SKILL_V);
+}
