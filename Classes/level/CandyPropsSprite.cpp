@@ -89,6 +89,8 @@ bool CandyPropsSprite::Init(int kind) {
     panel->setScale(0.9f);
     addChild(panel);
     const engine::Size pan = panel->getContentSize();
+    // Scaled to 0.9, the panel sits centred in the button's box, around the point the board aims at.
+    panel->setPosition(pan.width * 0.05f, pan.height * 0.05f);
     icon->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     icon->setPosition(pan.width / 2, pan.height / 2);
     panel->addChild(icon);
