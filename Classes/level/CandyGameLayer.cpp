@@ -650,7 +650,11 @@ void CandyGameLayer::upConditionNum(int i) {
 }
 
 void CandyGameLayer::GameOverAddSkillMoveEnd(engine::Node* node, CanyGameObj* piece) {
-    if (piece && !piece->getIsRemoveing()) {
+    // A target blasted away while its flight was under way is no longer the board's piece: its
+    // skeleton may already serve another piece, which the conversion would stop mid-removal.
+    const bool onBoard = piece && piece->getMapLayer() &&
+                         piece->getMapLayer()->pieceAt(piece->getRow(), piece->getCol()) == piece;
+    if (onBoard && !piece->getIsRemoveing()) {
         const double r = engine::random01();
         piece->ChangeObjSkillType(static_cast<int>(r * 1000) > 499 ? SKILL_V : SKILL_H);
     }

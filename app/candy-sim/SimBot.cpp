@@ -10,7 +10,9 @@
 
 namespace {
 
-bool isLine(SkillType t) { return t == SKILL_H || t == SKILL_V || t == SKILL_HV; }
+bool isLine(SkillType t) {
+    return t == SKILL_H || t == SKILL_V || t == SKILL_HV;
+}
 
 // Pieces a combination takes, roughly: enough to rank it against chains.
 int combinationReach(CandyMapLayer* board, CanyGameObj* a, CanyGameObj* b) {
@@ -127,10 +129,12 @@ std::vector<SimSwap> SimBot::legalSwaps(CandyMapLayer* board) {
 
 const SimSwap& SimBot::choose(const std::vector<SimSwap>& swaps) {
     switch (kind_) {
-        case SimBotKind::Random: return swaps[next() % swaps.size()];
+        case SimBotKind::Random:
+            return swaps[next() % swaps.size()];
         case SimBotKind::Greedy:
-            return *std::max_element(swaps.begin(), swaps.end(),
-                                     [](const SimSwap& x, const SimSwap& y) { return x.removes < y.removes; });
+            return *std::max_element(swaps.begin(), swaps.end(), [](const SimSwap& x, const SimSwap& y) {
+                return x.removes < y.removes;
+            });
         case SimBotKind::Cautious:
             return *std::max_element(swaps.begin(), swaps.end(), [](const SimSwap& x, const SimSwap& y) {
                 return x.special != y.special ? x.special < y.special : x.removes < y.removes;

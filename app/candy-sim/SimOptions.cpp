@@ -33,9 +33,12 @@ constexpr long kMaxLevel = 100000;
 
 const char* simBotName(SimBotKind kind) {
     switch (kind) {
-        case SimBotKind::Random: return "random";
-        case SimBotKind::Greedy: return "greedy";
-        case SimBotKind::Cautious: return "cautious";
+        case SimBotKind::Random:
+            return "random";
+        case SimBotKind::Greedy:
+            return "greedy";
+        case SimBotKind::Cautious:
+            return "cautious";
     }
     return "?";
 }
@@ -140,8 +143,8 @@ bool parseSimOptions(int argc, const char* const* argv, SimOptions& o, std::stri
             double d = 0;
             if (!value()) return false;
             if (!toDouble(v, d) || d < min || d > 86400) {
-                error = a + " needs a number of seconds" + (min > 0 ? " above 0" : " from 0") + " to 86400, not \"" +
-                        v + "\"";
+                error = a + " needs a number of seconds" + (min > 0 ? " above 0" : " from 0") +
+                        " to 86400, not \"" + v + "\"";
                 return false;
             }
             out = d;
@@ -165,9 +168,12 @@ bool parseSimOptions(int argc, const char* const* argv, SimOptions& o, std::stri
             if (!positive(o.jobs, 1024)) return false;
         } else if (a == "--bot") {
             if (!value()) return false;
-            if (v == "random") o.bot = SimBotKind::Random;
-            else if (v == "greedy") o.bot = SimBotKind::Greedy;
-            else if (v == "cautious") o.bot = SimBotKind::Cautious;
+            if (v == "random")
+                o.bot = SimBotKind::Random;
+            else if (v == "greedy")
+                o.bot = SimBotKind::Greedy;
+            else if (v == "cautious")
+                o.bot = SimBotKind::Cautious;
             else {
                 error = "--bot must be random, greedy or cautious, not \"" + v + "\"";
                 return false;

@@ -6,19 +6,19 @@
 enum class SimBotKind { Random, Greedy, Cautious };
 
 struct SimOptions {
-    std::vector<int> levels;     // empty: every level file of the asset tree
-    int runs = 20;               // runs per level
+    std::vector<int> levels;  // empty: every level file of the asset tree
+    int runs = 20;            // runs per level
     SimBotKind bot = SimBotKind::Greedy;
-    int jobs = 0;                // parallel runs (0: one per core)
-    long seed = 1;               // run i of a level uses seed + i
-    std::string assets;          // content folder
-    double maxSeconds = 900;     // simulated seconds before a run is cut off
-    double think = 0;            // simulated seconds the bot waits at rest before each move
-    std::string json;            // machine-readable report
-    std::string plot;            // SVG chart
-    std::string replays;         // folder for replays of runs that end in a fault
-    bool quiet = false;          // no per-level progress on stderr
-    bool verbose = false;        // the game's log lines on stderr
+    int jobs = 0;             // parallel runs (0: one per core)
+    long seed = 1;            // run i of a level uses seed + i
+    std::string assets;       // content folder
+    double maxSeconds = 900;  // simulated seconds before a run is cut off
+    double think = 0;         // simulated seconds the bot waits at rest before each move
+    std::string json;         // machine-readable report
+    std::string plot;         // SVG chart
+    std::string replays;      // folder for replays of runs that end in a fault
+    bool quiet = false;       // no per-level progress on stderr
+    bool verbose = false;     // the game's log lines on stderr
     bool help = false;
 };
 

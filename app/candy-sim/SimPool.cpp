@@ -36,9 +36,12 @@ std::string readAll(int fd) {
     char buf[4096];
     while (true) {
         const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0) out.append(buf, (size_t)n);
-        else if (n < 0 && errno == EINTR) continue;
-        else break;
+        if (n > 0)
+            out.append(buf, (size_t)n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
     }
     return out;
 }
@@ -171,12 +174,14 @@ std::vector<SimRunResult> SimPool::run(const std::vector<SimRunConfig>& runs, co
         } else if (WIFSIGNALED(status)) {
             const int sig = WTERMSIG(status);
             const std::string words = lastWords(child.saveDir);
-            fail(i, "crash", std::string("signal ") + std::to_string(sig) + " (" + strsignal(sig) + ")" +
-                                 (words.empty() ? "" : ": " + words));
+            fail(i, "crash",
+                 std::string("signal ") + std::to_string(sig) + " (" + strsignal(sig) + ")" +
+                     (words.empty() ? "" : ": " + words));
         } else if (!SimRunResult::parse(line, r)) {
             const std::string words = lastWords(child.saveDir);
-            fail(i, "error", "the run ended (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                                 ") without a result" + (words.empty() ? "" : ": " + words));
+            fail(i, "error",
+                 "the run ended (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                     ") without a result" + (words.empty() ? "" : ": " + words));
         } else {
             results[i] = r;
         }

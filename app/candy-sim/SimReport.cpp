@@ -1,12 +1,12 @@
 #include "SimReport.h"
 
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
-
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
 namespace {
 
@@ -23,7 +23,9 @@ const Band kBands[] = {
     {"very hard", 0.0, "#b3261e"},
 };
 
-const char* limitName(int levelType) { return levelType == 2 ? "seconds" : levelType == 1 ? "moves" : "unknown"; }
+const char* limitName(int levelType) {
+    return levelType == 2 ? "seconds" : levelType == 1 ? "moves" : "unknown";
+}
 
 std::string fixed(double v, int digits) {
     char buf[64];
@@ -34,11 +36,16 @@ std::string fixed(double v, int digits) {
 std::string xmlEscape(const std::string& s) {
     std::string o;
     for (char c : s) {
-        if (c == '&') o += "&amp;";
-        else if (c == '<') o += "&lt;";
-        else if (c == '>') o += "&gt;";
-        else if (c == '"') o += "&quot;";
-        else o += c;
+        if (c == '&')
+            o += "&amp;";
+        else if (c == '<')
+            o += "&lt;";
+        else if (c == '>')
+            o += "&gt;";
+        else if (c == '"')
+            o += "&quot;";
+        else
+            o += c;
     }
     return o;
 }
@@ -73,7 +80,8 @@ const char* SimReport::gradeFor(double winRate) {
     return kBands[3].grade;
 }
 
-SimReport::SimReport(const SimOptions& options, const std::vector<SimRunResult>& results) : options_(options) {
+SimReport::SimReport(const SimOptions& options, const std::vector<SimRunResult>& results)
+    : options_(options) {
     std::map<int, SimLevelStats> byLevel;
     for (const SimRunResult& r : results) {
         SimLevelStats& s = byLevel[r.level];
@@ -126,9 +134,9 @@ int SimReport::totalFaults() const {
 void SimReport::writeTable(std::FILE* out) const {
     std::fprintf(out, "candy-sim: bot %s, %d runs per level, seeds from %ld\n\n", simBotName(options_.bot),
                  options_.runs, options_.seed);
-    std::fprintf(out, "%5s %-7s %5s %5s %6s  %-9s  %-31s %-27s %-15s %7s %6s\n", "level", "limit", "runs", "wins",
-                 "win%", "grade", "left on wins: mean [quartiles]", "score: mean [quartiles]", "stars 0/1/2/3", "frames",
-                 "faults");
+    std::fprintf(out, "%5s %-7s %5s %5s %6s  %-9s  %-31s %-27s %-15s %7s %6s\n", "level", "limit", "runs",
+                 "wins", "win%", "grade", "left on wins: mean [quartiles]", "score: mean [quartiles]",
+                 "stars 0/1/2/3", "frames", "faults");
     for (const SimLevelStats& s : levels_) {
         std::string left = "-";
         if (s.left.count)
@@ -136,12 +144,13 @@ void SimReport::writeTable(std::FILE* out) const {
                    fixed(s.left.q3, 0) + "]";
         std::string score = "-";
         if (s.score.count)
-            score = fixed(s.score.mean, 0) + " [" + fixed(s.score.q1, 0) + " " + fixed(s.score.median, 0) + " " +
-                    fixed(s.score.q3, 0) + "]";
+            score = fixed(s.score.mean, 0) + " [" + fixed(s.score.q1, 0) + " " + fixed(s.score.median, 0) +
+                    " " + fixed(s.score.q3, 0) + "]";
         const std::string stars = std::to_string(s.stars[0]) + "/" + std::to_string(s.stars[1]) + "/" +
                                   std::to_string(s.stars[2]) + "/" + std::to_string(s.stars[3]);
-        std::fprintf(out, "%5d %-7s %5d %5d %6s  %-9s  %-31s %-27s %-15s %7.0f %6d\n", s.level, limitName(s.levelType),
-                     s.runs, s.wins, s.winRate < 0 ? "-" : fixed(s.winRate * 100, 1).c_str(),
+        std::fprintf(out, "%5d %-7s %5d %5d %6s  %-9s  %-31s %-27s %-15s %7.0f %6d\n", s.level,
+                     limitName(s.levelType), s.runs, s.wins,
+                     s.winRate < 0 ? "-" : fixed(s.winRate * 100, 1).c_str(),
                      s.grade.empty() ? "-" : s.grade.c_str(), left.c_str(), score.c_str(), stars.c_str(),
                      s.meanFrames, s.faults);
     }
@@ -150,12 +159,13 @@ void SimReport::writeTable(std::FILE* out) const {
         for (const SimRunResult& r : s.results) {
             if (r.finished()) continue;
             if (!header) {
-                std::fprintf(out, "\nfaults (replay one with: candy-sim --levels L --runs 1 --seed SEED --bot %s):\n",
-                             simBotName(options_.bot));
+                std::fprintf(
+                    out, "\nfaults (replay one with: candy-sim --levels L --runs 1 --seed SEED --bot %s):\n",
+                    simBotName(options_.bot));
                 header = true;
             }
-            std::fprintf(out, "  level %d run %d seed %ld: %s%s%s\n", r.level, r.run, r.seed, r.outcome.c_str(),
-                         r.note.empty() ? "" : ": ", r.note.c_str());
+            std::fprintf(out, "  level %d run %d seed %ld: %s%s%s\n", r.level, r.run, r.seed,
+                         r.outcome.c_str(), r.note.empty() ? "" : ": ", r.note.c_str());
         }
     }
     std::fprintf(out, "\ngrades by win rate: easy >= 80%%, medium >= 50%%, hard >= 20%%, very hard < 20%%\n");
@@ -236,11 +246,15 @@ std::string SimReport::json() const {
         w.Key("faults");
         w.Int(s.faults);
         w.Key("winRate");
-        if (s.winRate < 0) w.Null();
-        else w.Double(s.winRate);
+        if (s.winRate < 0)
+            w.Null();
+        else
+            w.Double(s.winRate);
         w.Key("grade");
-        if (s.grade.empty()) w.Null();
-        else w.String(s.grade.c_str());
+        if (s.grade.empty())
+            w.Null();
+        else
+            w.String(s.grade.c_str());
         summary("leftOnWins", s.left);
         summary("score", s.score);
         w.Key("stars");
@@ -317,15 +331,18 @@ std::string SimReport::svg() const {
     o << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     o << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-    o << "<text x=\"" << left << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">Win rate and stars per level ("
+    o << "<text x=\"" << left
+      << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">Win rate and stars per level ("
       << xmlEscape(simBotName(options_.bot)) << " bot, " << options_.runs << " runs each)</text>\n";
-    o << "<text x=\"" << left << "\" y=\"42\" fill=\"#555555\">left bar: win rate, coloured by grade; right bar: "
+    o << "<text x=\"" << left
+      << "\" y=\"42\" fill=\"#555555\">left bar: win rate, coloured by grade; right bar: "
          "finished runs by stars</text>\n";
     for (int pct = 0; pct <= 100; pct += 25) {
         const double y = top + plotH - plotH * pct / 100.0;
         o << "<line x1=\"" << left << "\" y1=\"" << y << "\" x2=\"" << width - 20 << "\" y2=\"" << y
           << "\" stroke=\"#e0e0e0\"/>\n";
-        o << "<text x=\"" << left - 8 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">" << pct << "%</text>\n";
+        o << "<text x=\"" << left - 8 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">" << pct
+          << "%</text>\n";
     }
     for (int i = 0; i < n; ++i) {
         const SimLevelStats& s = levels_[i];
@@ -339,10 +356,11 @@ std::string SimReport::svg() const {
                     break;
                 }
             o << "<rect class=\"winrate\" x=\"" << x << "\" y=\"" << top + plotH - h << "\" width=\"" << bar
-              << "\" height=\"" << h << "\" fill=\"" << colour << "\"><title>level " << s.level << ": win rate "
-              << fixed(s.winRate * 100, 1) << "% (" << s.grade << ")</title></rect>\n";
+              << "\" height=\"" << h << "\" fill=\"" << colour << "\"><title>level " << s.level
+              << ": win rate " << fixed(s.winRate * 100, 1) << "% (" << s.grade << ")</title></rect>\n";
             o << "<text x=\"" << x + bar / 2 << "\" y=\"" << top + plotH - h - 4
-              << "\" text-anchor=\"middle\" font-size=\"10\">" << (int)std::lround(s.winRate * 100) << "</text>\n";
+              << "\" text-anchor=\"middle\" font-size=\"10\">" << (int)std::lround(s.winRate * 100)
+              << "</text>\n";
         }
         const int finished = s.wins + s.losses;
         double y = top + plotH;
@@ -351,15 +369,15 @@ std::string SimReport::svg() const {
             if (h <= 0) continue;
             y -= h;
             o << "<rect class=\"stars\" x=\"" << x + bar + 2 << "\" y=\"" << y << "\" width=\"" << bar
-              << "\" height=\"" << h << "\" fill=\"" << starColours[k] << "\"><title>level " << s.level << ": "
-              << s.stars[k] << " of " << finished << " runs with " << k << " stars</title></rect>\n";
+              << "\" height=\"" << h << "\" fill=\"" << starColours[k] << "\"><title>level " << s.level
+              << ": " << s.stars[k] << " of " << finished << " runs with " << k << " stars</title></rect>\n";
         }
-        o << "<text x=\"" << x + bar + 1 << "\" y=\"" << top + plotH + 16 << "\" text-anchor=\"middle\">" << s.level
-          << "</text>\n";
+        o << "<text x=\"" << x + bar + 1 << "\" y=\"" << top + plotH + 16 << "\" text-anchor=\"middle\">"
+          << s.level << "</text>\n";
         if (s.faults)
-          o << "<text x=\"" << x + bar + 1 << "\" y=\"" << top + plotH + 30
-            << "\" text-anchor=\"middle\" fill=\"#b3261e\" font-size=\"10\">" << s.faults << " fault"
-            << (s.faults == 1 ? "" : "s") << "</text>\n";
+            o << "<text x=\"" << x + bar + 1 << "\" y=\"" << top + plotH + 30
+              << "\" text-anchor=\"middle\" fill=\"#b3261e\" font-size=\"10\">" << s.faults << " fault"
+              << (s.faults == 1 ? "" : "s") << "</text>\n";
     }
     o << "<text x=\"" << left << "\" y=\"" << top + plotH + 48 << "\">level</text>\n";
     // Legend.
@@ -372,9 +390,9 @@ std::string SimReport::svg() const {
     lx = left;
     ly += 22;
     for (int k = 0; k < 4; ++k) {
-        o << "<rect x=\"" << lx << "\" y=\"" << ly - 10 << "\" width=\"12\" height=\"12\" fill=\"" << starColours[k]
-          << "\"/><text x=\"" << lx + 16 << "\" y=\"" << ly << "\">" << k << (k == 1 ? " star" : " stars")
-          << "</text>\n";
+        o << "<rect x=\"" << lx << "\" y=\"" << ly - 10 << "\" width=\"12\" height=\"12\" fill=\""
+          << starColours[k] << "\"/><text x=\"" << lx + 16 << "\" y=\"" << ly << "\">" << k
+          << (k == 1 ? " star" : " stars") << "</text>\n";
         lx += 160;
     }
     o << "</svg>\n";

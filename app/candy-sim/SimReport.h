@@ -27,10 +27,10 @@ struct SimLevelStats {
     int level = 0;
     int levelType = 0;  // 1 moves, 2 seconds, 0 unknown
     int runs = 0, wins = 0, losses = 0, faults = 0;
-    double winRate = -1;  // -1: no run finished
-    std::string grade;    // empty without a win rate
-    SimSummary left;      // moves or seconds left on wins
-    SimSummary score;     // every finished run
+    double winRate = -1;          // -1: no run finished
+    std::string grade;            // empty without a win rate
+    SimSummary left;              // moves or seconds left on wins
+    SimSummary score;             // every finished run
     int stars[4] = {0, 0, 0, 0};  // finished runs by stars (a loss has 0)
     double meanFrames = 0;
     double meanMoves = 0;

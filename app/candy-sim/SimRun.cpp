@@ -68,7 +68,8 @@ std::string boardStory(Layer* layer, CandyMapLayer* board) {
             if (++count > 4) continue;
             char buf[128];
             std::snprintf(buf, sizeof buf, "%s(%d, %d) %s skill %d%s%s", specials.empty() ? "" : ", ", r, c,
-                          p->getKey().c_str(), (int)p->getObjSkillType(), p->getIsRemoveing() ? " removing" : "",
+                          p->getKey().c_str(), (int)p->getObjSkillType(),
+                          p->getIsRemoveing() ? " removing" : "",
                           CandyMoveMode::isInMotion(p) ? " moving" : "");
             specials += buf;
         }
@@ -94,8 +95,8 @@ std::string boardStory(Layer* layer, CandyMapLayer* board) {
             else if (o && (tagged(o) || o->getIsRemoveing()))
                 why = "overlay" + std::string(o->getIsRemoveing() ? " removing" : " animated");
             if (why.empty() || ++movers > 3) continue;
-            moving += (moving.empty() ? "" : ", ") + std::string("(") + std::to_string(r) + ", " + std::to_string(c) +
-                      ") " + why;
+            moving += (moving.empty() ? "" : ", ") + std::string("(") + std::to_string(r) + ", " +
+                      std::to_string(c) + ") " + why;
         }
     }
     return std::string("; board ") + (layer->isMove() ? "in motion (" + moving + ")" : "at rest") +
@@ -121,19 +122,32 @@ bool SimRunResult::parse(const std::string& line, SimRunResult& r) {
         if (eq == std::string::npos) return false;
         const std::string k = field.substr(0, eq), v = field.substr(eq + 1);
         try {
-            if (k == "outcome") r.outcome = v;
-            else if (k == "note") r.note = v;
-            else if (k == "level") r.level = std::stoi(v);
-            else if (k == "run") r.run = std::stoi(v);
-            else if (k == "seed") r.seed = std::stol(v);
-            else if (k == "levelType") r.levelType = std::stoi(v);
-            else if (k == "score") r.score = std::stoi(v);
-            else if (k == "stars") r.stars = std::stoi(v);
-            else if (k == "left") r.left = std::stoi(v);
-            else if (k == "frames") r.frames = std::stol(v);
-            else if (k == "moves") r.moves = std::stoi(v);
-            else if (k == "refused") r.refused = std::stoi(v);
-            else continue;
+            if (k == "outcome")
+                r.outcome = v;
+            else if (k == "note")
+                r.note = v;
+            else if (k == "level")
+                r.level = std::stoi(v);
+            else if (k == "run")
+                r.run = std::stoi(v);
+            else if (k == "seed")
+                r.seed = std::stol(v);
+            else if (k == "levelType")
+                r.levelType = std::stoi(v);
+            else if (k == "score")
+                r.score = std::stoi(v);
+            else if (k == "stars")
+                r.stars = std::stoi(v);
+            else if (k == "left")
+                r.left = std::stoi(v);
+            else if (k == "frames")
+                r.frames = std::stol(v);
+            else if (k == "moves")
+                r.moves = std::stoi(v);
+            else if (k == "refused")
+                r.refused = std::stoi(v);
+            else
+                continue;
         } catch (...) {
             return false;
         }
@@ -236,13 +250,15 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                     bad = "the level is limited by neither moves nor time (levelTpye " +
                           std::to_string(res.levelType) + "): it can never end";
                 if (!bad.empty()) {
-                    finish("badlevel", bad + (lastLog.empty() ? "; the game logged nothing" : "; last log line: " + lastLog));
+                    finish("badlevel", bad + (lastLog.empty() ? "; the game logged nothing"
+                                                              : "; last log line: " + lastLog));
                     break;
                 }
             }
         }
         if (frame >= cap) {
-            finish("timeout", std::string("still ") + (layer ? Layer::attemptStateName(layer->getAttemptState()) : "opening") +
+            finish("timeout", std::string("still ") +
+                                  (layer ? Layer::attemptStateName(layer->getAttemptState()) : "opening") +
                                   " after " + std::to_string((long)cfg.maxSeconds) + " simulated seconds" +
                                   boardStory(layer, board));
             break;
@@ -263,8 +279,10 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
             } else if (feedPhase == 4) {
                 if (idle || layer->getAttemptState() != State::Playing) {
                     const bool same = board->pieceAt(current.row, current.col) == beforeA.get() &&
-                                      board->pieceAt(current.row + current.dRow, current.col + current.dCol) == beforeB.get() &&
-                                      layer->getScore() == beforeScore && leftNow == beforeLeft;
+                                      board->pieceAt(current.row + current.dRow,
+                                                     current.col + current.dCol) == beforeB.get() &&
+                                      layer->getScore() == beforeScore &&
+                                      (res.levelType == 2 || leftNow == beforeLeft);  // the clock runs on
                     if (!same) {
                         ++res.moves;
                         refusedHere.clear();
@@ -272,12 +290,13 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                         // (A swap fed as the level completes is simply too late, not refused.)
                         CanyGameObj* a = beforeA.get();
                         CanyGameObj* b = beforeB.get();
-                        engine::log("candy-sim: frame %ld: swap %d %d %s not taken: %s skill %d at (%.0f, %.0f) "
-                                    "with %s skill %d at (%.0f, %.0f), touch from (%.0f, %.0f) to (%.0f, %.0f)",
-                                    frame, current.row, current.col, current.dCol ? "right" : "down",
-                                    a->getKey().c_str(), (int)a->getObjSkillType(), a->getPositionX(),
-                                    a->getPositionY(), b->getKey().c_str(), (int)b->getObjSkillType(),
-                                    b->getPositionX(), b->getPositionY(), from.x, from.y, to.x, to.y);
+                        engine::log(
+                            "candy-sim: frame %ld: swap %d %d %s not taken: %s skill %d at (%.0f, %.0f) "
+                            "with %s skill %d at (%.0f, %.0f), touch from (%.0f, %.0f) to (%.0f, %.0f)",
+                            frame, current.row, current.col, current.dCol ? "right" : "down",
+                            a->getKey().c_str(), (int)a->getObjSkillType(), a->getPositionX(),
+                            a->getPositionY(), b->getKey().c_str(), (int)b->getObjSkillType(),
+                            b->getPositionX(), b->getPositionY(), from.x, from.y, to.x, to.y);
                         ++res.refused;
                         refusedHere.push_back(current);
                     }
@@ -293,14 +312,14 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 } else if (frame - lastTap == 1) {
                     director->queueTouch(engine::TouchPhase::Ended, engine::Vec2(360, 640));
                 }
-            } else if (layer->getAttemptState() == State::Playing && scene->isStarted() && scene->getTakesTouches() &&
-                       !layer->getLimitReached() && leftNow > 0 && idle) {
+            } else if (layer->getAttemptState() == State::Playing && scene->isStarted() &&
+                       scene->getTakesTouches() && !layer->getLimitReached() && leftNow > 0 && idle) {
                 if (++idleFrames > std::max(thinkFrames, kSettleFrames)) {
                     std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
                     swaps.erase(std::remove_if(swaps.begin(), swaps.end(),
                                                [&](const SimSwap& s) {
-                                                   return std::find(refusedHere.begin(), refusedHere.end(), s) !=
-                                                          refusedHere.end();
+                                                   return std::find(refusedHere.begin(), refusedHere.end(),
+                                                                    s) != refusedHere.end();
                                                }),
                                 swaps.end());
                     if (swaps.empty()) {
@@ -331,8 +350,10 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
     engine::setLogSink(nullptr);
     if (!cfg.replayFile.empty() && !res.finished()) {
         std::string err;
-        if (recorder.finish(director->getTotalFrames(), &err)) res.note += "; replay: " + cfg.replayFile;
-        else res.note += "; no replay: " + err;
+        if (recorder.finish(director->getTotalFrames(), &err))
+            res.note += "; replay: " + cfg.replayFile;
+        else
+            res.note += "; no replay: " + err;
     }
     return res;
 }

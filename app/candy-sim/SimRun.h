@@ -31,14 +31,14 @@ struct SimRunResult {
     int level = 0;
     int run = 0;
     long seed = 0;
-    int levelType = 0;    // 1 moves, 2 seconds
+    int levelType = 0;  // 1 moves, 2 seconds
     int score = 0;
     int stars = 0;
-    int left = 0;         // moves or seconds left when the objective was met (wins only)
+    int left = 0;  // moves or seconds left when the objective was met (wins only)
     long frames = 0;
-    int moves = 0;        // swaps the game took
-    int refused = 0;      // swaps the bot fed that the game did not take
-    std::string note;     // what went wrong, for faults
+    int moves = 0;     // swaps the game took
+    int refused = 0;   // swaps the bot fed that the game did not take
+    std::string note;  // what went wrong, for faults
 
     bool won() const { return outcome == "won"; }
     bool finished() const { return outcome == "won" || outcome == "lost"; }

@@ -21,7 +21,8 @@ namespace {
 std::string defaultAssetDir(const char* argv0) {
     std::string exe = argv0 ? argv0 : "";
     const size_t slash = exe.rfind('/');
-    const std::string nearExe = (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/../assets";
+    const std::string nearExe =
+        (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/../assets";
     std::error_code ec;
     if (fs::exists(nearExe + "/README.md", ec)) return nearExe;
     return CANDY_DEFAULT_ASSET_DIR;
@@ -34,7 +35,8 @@ std::vector<int> levelFiles(const std::string& assets) {
     for (const auto& entry : fs::directory_iterator(assets + "/gameLevel", ec)) {
         if (entry.path().extension() != ".json") continue;
         const std::string stem = entry.path().stem().string();
-        if (stem.empty() || stem.find_first_not_of("0123456789") != std::string::npos || stem.size() > 6) continue;
+        if (stem.empty() || stem.find_first_not_of("0123456789") != std::string::npos || stem.size() > 6)
+            continue;
         const int n = std::atoi(stem.c_str());
         if (n >= 1) levels.push_back(n);
     }
@@ -97,8 +99,8 @@ int main(int argc, char** argv) {
             c.think = opt.think;
             c.verbose = opt.verbose;
             if (!opt.replays.empty())
-                c.replayFile = opt.replays + "/level-" + std::to_string(level) + "-seed-" + std::to_string(c.seed) +
-                               ".replay";
+                c.replayFile = opt.replays + "/level-" + std::to_string(level) + "-seed-" +
+                               std::to_string(c.seed) + ".replay";
             runs.push_back(c);
         }
     }
@@ -112,8 +114,8 @@ int main(int argc, char** argv) {
         pool.run(runs, [&](const SimRunResult& r, size_t done, size_t total) {
             if (opt.quiet) return;
             if (!r.finished())
-                std::fprintf(stderr, "candy-sim: level %d run %d (seed %ld): %s%s%s\n", r.level, r.run, r.seed,
-                             r.outcome.c_str(), r.note.empty() ? "" : ": ", r.note.c_str());
+                std::fprintf(stderr, "candy-sim: level %d run %d (seed %ld): %s%s%s\n", r.level, r.run,
+                             r.seed, r.outcome.c_str(), r.note.empty() ? "" : ": ", r.note.c_str());
             if (done == total || done * 10 / total > reported * 10 / total) {
                 std::fprintf(stderr, "candy-sim: %zu of %zu runs done\n", done, total);
                 reported = done;

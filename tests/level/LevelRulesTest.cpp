@@ -69,6 +69,30 @@ TEST_F(LevelRulesTest, LastMoveWhoseRemovalsMeetTheObjectiveWins) {
     EXPECT_TRUE(user()->getisGameFinished());
 }
 
+TEST_F(LevelRulesTest, RemovalDuringTheLoseDeferralTurnsTheLossIntoAWin) {
+    LevelFile f = quietBoard();
+    f.condition = 1;
+    f.scoreTarget = 100;
+    user()->setLevelLoseTimes(2, 0);
+    open(2, f);
+    skipIntro();
+    layer->GameMove();
+    // Wait until the state check has handed over to the lose step, which waits once.
+    for (int i = 0; i < 60 && !layer->getLoseDeferred(); ++i) frames(1);
+    ASSERT_TRUE(layer->getLoseDeferred());
+    EXPECT_FALSE(layer->isScheduled("CheckGameState"));
+    CanyGameObj* piece = board->pieceAt(0, 0);
+    piece->setScore(150);
+    game->RemoveObj(piece);
+    seconds(0.6f);
+    EXPECT_EQ(layer->getAttemptState(), State::Bonus);
+    EXPECT_NE(user()->GetEndGameState(), 2);
+    EXPECT_EQ(user()->getLevelLoseTimes(2), 0);
+    runToEnd();
+    ASSERT_TRUE(won);
+    EXPECT_EQ(screens, std::vector<Screen>{Screen::Win});
+}
+
 TEST_F(LevelRulesTest, ARemovalThatJumpsOverAStarWindowLeavesThatStarDark) {
     open(2, quietBoard());
     skipIntro();
@@ -346,3 +370,21 @@ TEST_F(LevelRulesTest, RestingCrossAndBombSpecialsAreDetonatedBeforeTheWin) {
 }
 
 }  // namespace
+
+TEST_F(LevelRulesTest, BonusFlightLandingOnARemovedPieceConvertsNothing) {
+    LevelFile f;
+    f.pieces = {"A B A", "C A D"};
+    open(21, f);
+    skipIntro();
+    // The flight's target was blasted away while it flew: another piece now holds its place.
+    engine::RefPtr<CanyGameObj> gone(board->pieceAt(0, 0));
+    engine::RefPtr<CanyGameObj> now(board->pieceAt(1, 1));
+    board->setPieceAt(0, 0, nullptr);
+    const int before = layer->getScore();
+    layer->GameOverAddSkillMoveEnd(nullptr, gone.get());
+    EXPECT_EQ(gone->getObjSkillType(), SKILL_NONE);
+    EXPECT_EQ(layer->getScore(), before + 300) << "the award still counts";
+    // A target still on the board is converted.
+    layer->GameOverAddSkillMoveEnd(nullptr, now.get());
+    EXPECT_TRUE(now->getObjSkillType() == SKILL_H || now->getObjSkillType() == SKILL_V);
+}

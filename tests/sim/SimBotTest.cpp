@@ -56,7 +56,8 @@ TEST_P(BotAgreesWithGame, ListedExactlyWhenTheGameTakesIt) {
     const bool listed = std::find(swaps.begin(), swaps.end(), s) != swaps.end();
     swap(pc.row, pc.col, pc.dRow, pc.dCol);
     frames(2);
-    EXPECT_EQ(events.moves == 1, listed) << "swap " << pc.row << " " << pc.col << (pc.dCol ? " right" : " down");
+    EXPECT_EQ(events.moves == 1, listed)
+        << "swap " << pc.row << " " << pc.col << (pc.dCol ? " right" : " down");
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, BotAgreesWithGame,
@@ -67,15 +68,17 @@ INSTANTIATE_TEST_SUITE_P(Boards, BotAgreesWithGame,
                          })),
                          [](const auto& info) {
                              const PairCase& p = info.param;
-                             return "board" + std::to_string(p.picture[0].size()) + "_" + std::to_string(p.row) +
-                                    "_" + std::to_string(p.col) + (p.dCol ? "_right" : "_down");
+                             return "board" + std::to_string(p.picture[0].size()) + "_" +
+                                    std::to_string(p.row) + "_" + std::to_string(p.col) +
+                                    (p.dCol ? "_right" : "_down");
                          });
 
 TEST_F(MatchTest, GreedyTakesTheMostPiecesCautiousTheBestSpecial) {
-    build({"E E C E F",   // (0, 2) right: three E
-           "A A B A A",   // (1, 2) down: five A
-           "C D A D C",
-           "N F D E C"});  // the colour ball with C (four on the board) or F (two)
+    // The colour ball in the last row can go with C (four on the board) or F (two).
+    build({"E E C E F",  // (0, 2) right: three E
+           "A A B A A",  // (1, 2) down: five A
+           "C D A D C",  //
+           "N F D E C"});
     frames(1);
     ASSERT_TRUE(settle());
     const std::vector<SimSwap> swaps = SimBot::legalSwaps(board);

@@ -18,9 +18,17 @@ bool parse(std::vector<std::string> args, SimOptions& o, std::string& err) {
 TEST(SimOptionsTest, AcceptedCommandLines) {
     SimOptions o;
     std::string err;
-    ASSERT_TRUE(parse({"--levels", "3,1-2,8-10,2", "--runs", "5", "--bot", "random", "--jobs", "3", "--seed", "0",
-                       "--assets", "/a", "--max-seconds", "12.5", "--think=0.25", "--json", "r.json", "--plot",
-                       "r.svg", "--replays", "faults", "--quiet"},
+    ASSERT_TRUE(parse({"--levels",      "3,1-2,8-10,2",
+                       "--runs",        "5",
+                       "--bot",         "random",
+                       "--jobs",        "3",
+                       "--seed",        "0",
+                       "--assets",      "/a",
+                       "--max-seconds", "12.5",
+                       "--think=0.25",  "--json",
+                       "r.json",        "--plot",
+                       "r.svg",         "--replays",
+                       "faults",        "--quiet"},
                       o, err))
         << err;
     EXPECT_EQ(o.levels, (std::vector<int>{1, 2, 3, 8, 9, 10}));

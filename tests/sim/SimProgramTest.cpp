@@ -1,6 +1,7 @@
 // The candy-sim program end to end: a small real simulation, its JSON report and chart, the same
 // results from the same seed, and a clear refusal of a bad command line.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <rapidjson/document.h>
 
 namespace fs = std::filesystem;
 
@@ -34,8 +33,8 @@ protected:
     }
     // Exit status of candy-sim with `args`; its output goes to out.txt and err.txt.
     int sim(const std::string& args) {
-        const std::string cmd = std::string(CANDY_BIN_DIR) + "/candy-sim --assets '" + CANDY_ASSET_DIR + "' " + args +
-                                " > '" + dir + "/out.txt' 2> '" + dir + "/err.txt'";
+        const std::string cmd = std::string(CANDY_BIN_DIR) + "/candy-sim --assets '" + CANDY_ASSET_DIR +
+                                "' " + args + " > '" + dir + "/out.txt' 2> '" + dir + "/err.txt'";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -44,8 +43,8 @@ protected:
 
 TEST_F(SimProgramTest, SmallSimulationReportsConsistentCounts) {
     // Level 3 has no tutorial and a short board; two jobs share three runs.
-    ASSERT_EQ(sim("--levels 3 --runs 3 --jobs 2 --bot greedy --seed 4 --json '" + dir + "/a.json' --plot '" + dir +
-                  "/a.svg'"),
+    ASSERT_EQ(sim("--levels 3 --runs 3 --jobs 2 --bot greedy --seed 4 --json '" + dir + "/a.json' --plot '" +
+                  dir + "/a.svg'"),
               0)
         << readAll(dir + "/err.txt");
     const std::string text = readAll(dir + "/a.json");
@@ -99,7 +98,8 @@ TEST_F(SimProgramTest, TutorialLevelIsPlayedThrough) {
     d.Parse(readAll(dir + "/t.json").c_str());
     ASSERT_TRUE(d.IsObject());
     const rapidjson::Value& r = d["levels"][0]["results"][0];
-    EXPECT_TRUE(std::string(r["outcome"].GetString()) == "won" || std::string(r["outcome"].GetString()) == "lost")
+    EXPECT_TRUE(std::string(r["outcome"].GetString()) == "won" ||
+                std::string(r["outcome"].GetString()) == "lost")
         << r["outcome"].GetString();
     EXPECT_EQ(r["refused"].GetInt(), 0);
 }
@@ -125,7 +125,8 @@ TEST_F(SimProgramTest, UnplayableLevelIsAFaultNotAHang) {
     // Each faulty run left a replay for the desktop program.
     const std::string replay = readAll(dir + "/replays/level-3-seed-2.replay");
     EXPECT_EQ(replay.rfind("candy-replay 1\nseed 2\nlevel 3\n", 0), 0u) << replay;
-    EXPECT_NE(std::string(level["results"][1]["note"].GetString()).find("level-3-seed-2.replay"), std::string::npos);
+    EXPECT_NE(std::string(level["results"][1]["note"].GetString()).find("level-3-seed-2.replay"),
+              std::string::npos);
 }
 
 TEST_F(SimProgramTest, BadCommandLinesExitWithTwo) {

@@ -1,7 +1,6 @@
 // What the report makes of a set of run results: quartiles, grades, and faults kept out of the
 // win rate.
 #include <gtest/gtest.h>
-
 #include <rapidjson/document.h>
 
 #include "SimReport.h"
@@ -58,9 +57,9 @@ TEST(SimReportTest, GradeBandsMeetAtTheirLowerBounds) {
 TEST(SimReportTest, FaultsAreCountedApartFromTheWinRate) {
     SimOptions o;
     o.runs = 4;
-    const SimReport report(o, {result(2, 3, "timeout", 0, 0, 0), result(2, 0, "won", 900, 3, 4),
-                               result(2, 1, "lost", 300, 0, 0), result(2, 2, "won", 500, 1, 2),
-                               result(5, 0, "crash", 0, 0, 0)});
+    const SimReport report(
+        o, {result(2, 3, "timeout", 0, 0, 0), result(2, 0, "won", 900, 3, 4), result(2, 1, "lost", 300, 0, 0),
+            result(2, 2, "won", 500, 1, 2), result(5, 0, "crash", 0, 0, 0)});
     ASSERT_EQ(report.levels().size(), 2u);
     const SimLevelStats& two = report.levels()[0];
     EXPECT_EQ(two.runs, 4);
