@@ -320,6 +320,33 @@ TEST_F(LevelRulesTest, MoveBonusConvertsEveryEligiblePieceAndCountsDown) {
     EXPECT_GE(layer->getScore(), 5 * 300);
 }
 
+TEST_F(LevelRulesTest, BonusFlightLandingOnAPieceBeingRemovedConvertsNothingButScores) {
+    LevelFile f;
+    f.pieces = {"A B A", "C A G"};
+    f.spawn = {{"G", 1}};
+    f.condition = 2;
+    f.scoreTarget = 0;
+    open(19, f);
+    for (int i = 0; i < 60 * 10 && layer->getBonusCount() == 0; ++i) frames(1);
+    ASSERT_EQ(layer->getBonusCount(), 2);
+    ASSERT_EQ(layer->getBonusPending(), 2);
+    std::vector<CanyGameObj*> plain;
+    for (int r = 0; r < board->getRows(); ++r) {
+        for (int c = 0; c < board->getCols(); ++c) {
+            CanyGameObj* p = board->pieceAt(r, c);
+            if (p && p->getObjSkillType() == SKILL_NONE && p->getKind().key != "G") plain.push_back(p);
+        }
+    }
+    ASSERT_EQ(plain.size(), 5u);
+    for (CanyGameObj* p : plain) p->setIsRemoveing(true);
+    const int before = layer->getScore();
+    for (int i = 0; i < 60 * 5 && layer->getBonusPending() > 0; ++i) frames(1);
+    EXPECT_EQ(layer->getBonusPending(), 0);
+    EXPECT_EQ(layer->getScore(), before + 2 * 300);
+    for (CanyGameObj* p : plain) EXPECT_EQ(p->getObjSkillType(), SKILL_NONE);
+    for (CanyGameObj* p : plain) p->setIsRemoveing(false);
+}
+
 TEST_F(LevelRulesTest, TimeBonusGivesOneFlightPerThreeSeconds) {
     struct Case {
         int seconds;
