@@ -43,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"fourAcross", {"G G G G", "B B B B"}, 0, 0, 0, 0, 1, 0, "B", SKILL_V},
         // The swapped piece of four, not the first.
         SpecialCase{"fourSwapped", {"G G A G", "A A B A"}, 0, 2, 1, 0, 1, 2, "A", SKILL_V},
+        // The swapped piece of five cannot become special: the run's first piece becomes the ball.
+        SpecialCase{"fiveSwappedUnspecial", {"G G S G G", "S S B S S"}, 0, 2, 1, 0, 1, 0, "N", SKILL_HOMOCHROMY},
         SpecialCase{"L", {"A G G", "A G G", "A A A"}, 0, 0, 0, 0, 2, 0, "A", SKILL_X},
+        // A plus: the scan meets the top of the upright first; the crossing piece takes the special.
+        SpecialCase{"plus", {"G A G", "A A A", "G A G"}, 0, 0, 0, 0, 1, 1, "A", SKILL_X},
         SpecialCase{"TWithBarOfFive", {"A A A A A", "G G A G G", "G G A G G"}, 0, 0, 0, 0, 0, 2, "N",
                     SKILL_HOMOCHROMY}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -57,6 +61,21 @@ TEST_F(MatchTest, SwappedPieceThatCannotBecomeSpecialLeavesItToTheFirst) {
     CanyGameObj* first = at(1, 0);
     ASSERT_TRUE(stepUntil([&] { return at(1, 0) != first && at(1, 0); }));
     EXPECT_EQ(at(1, 0)->getObjSkillType(), SKILL_V);
+}
+
+TEST_F(MatchTest, SwapThatMakesTwoFoursGivesEachSwappedPieceItsSpecial) {
+    build({"A A B A G",
+           "B B A B G",
+           "G G G G G"});
+    ASSERT_TRUE(settle());
+    swap(0, 2, 1, 0);
+    CanyGameObj* up = at(0, 2);
+    CanyGameObj* down = at(1, 2);
+    ASSERT_TRUE(stepUntil([&] { return at(0, 2) != up && at(0, 2) && at(1, 2) != down && at(1, 2); }));
+    EXPECT_EQ(key(0, 2), "A");
+    EXPECT_EQ(at(0, 2)->getObjSkillType(), SKILL_V);
+    EXPECT_EQ(key(1, 2), "B");
+    EXPECT_EQ(at(1, 2)->getObjSkillType(), SKILL_V);
 }
 
 TEST_F(MatchTest, CompoundMergesIntoTheSwappedPiecesCell) {
