@@ -91,16 +91,7 @@ bool writeArmatureFile(const std::string& path, const std::vector<ArmatureDef>& 
         o << "\n      ]\n    }";
     }
     o << "\n  ]\n}\n";
-    makeParentDirs(path);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        noteWriteFailure(path);
-        return false;
-    }
-    std::string s = o.str();
-    std::fwrite(s.data(), 1, s.size(), f);
-    std::fclose(f);
-    return true;
+    return writeTextFile(path, o.str());
 }
 
 }  // namespace assetgen

@@ -262,6 +262,19 @@ void noteWriteFailure(const std::string& path) {
     std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
 }
 
+bool writeTextFile(const std::string& path, const std::string& text) {
+    makeParentDirs(path);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        noteWriteFailure(path);
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) noteWriteFailure(path);
+    return ok;
+}
+
 void makeParentDirs(const std::string& path) {
     for (size_t i = 1; i < path.size(); ++i)
         if (path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0755);

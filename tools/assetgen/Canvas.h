@@ -101,5 +101,7 @@ void makeParentDirs(const std::string& path);
 // Files that could not be written so far (the generator then fails the build step).
 int writeFailures();
 void noteWriteFailure(const std::string& path);
+// Writes a whole text file (folders made on the way); a failure is noted and returns false.
+bool writeTextFile(const std::string& path, const std::string& text);
 
 }  // namespace assetgen

@@ -116,16 +116,7 @@ bool writeLayoutFile(const std::string& path, const Widget& root, const std::vec
         o << "]}";
     }
     o << "\n]\n}\n";
-    makeParentDirs(path);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        noteWriteFailure(path);
-        return false;
-    }
-    std::string s = o.str();
-    std::fwrite(s.data(), 1, s.size(), f);
-    std::fclose(f);
-    return true;
+    return writeTextFile(path, o.str());
 }
 
 }  // namespace assetgen

@@ -346,8 +346,8 @@ void generatePictures(const std::string& out) {
         c.savePng(out + "/jiashiPP/jiashi_spark.png");
     }
     // The time bubble's trail: free particles stay behind as the bubble flies to the moves label.
-    if (FILE* f = std::fopen((out + "/jiashiPP/jiashipaopao.plist").c_str(), "wb")) {
-        std::fputs("{\n"
+    writeTextFile(out + "/jiashiPP/jiashipaopao.plist",
+                  "{\n"
                    "  \"texture\": \"jiashiPP/jiashi_spark.png\",\n"
                    "  \"maxParticles\": 60, \"emissionRate\": 60, \"duration\": 0.8,\n"
                    "  \"life\": 0.5, \"lifeVar\": 0.15,\n"
@@ -358,12 +358,7 @@ void generatePictures(const std::string& out) {
                    "  \"startColor\": [0.75, 0.95, 1, 1], \"startColorVar\": [0.1, 0.05, 0, 0],\n"
                    "  \"endColor\": [1, 1, 0.6, 0],\n"
                    "  \"blend\": \"additive\", \"positionType\": \"free\"\n"
-                   "}\n",
-                   f);
-        std::fclose(f);
-    } else {
-        noteWriteFailure(out + "/jiashiPP/jiashipaopao.plist");
-    }
+                   "}\n");
 
     // Digit fonts: glyphs "0".."9" then ":" and ";" drawn as the signs the screens put before
     // numbers.
