@@ -838,6 +838,19 @@ void CandyGameLayer::InitTarget() {
     auto setTargetRect = [](const engine::Rect& r) {
         if (CandyLevelHooks::ops().setTargetAreaRect) CandyLevelHooks::ops().setTargetAreaRect(r);
     };
+    // Each objective icon carries its count and, hidden until the count is met, a tick.
+    auto addCountAndMark = [this](engine::Node* icon, int num, const engine::Vec2& countAt,
+                                  const engine::Vec2& markAt) {
+        engine::LabelAtlas* count = numberLabel(num);
+        count->setAnchorPoint(engine::Vec2(1, 0.5f));
+        count->setPosition(countAt);
+        count->setScale(0.7f);
+        icon->addChild(count, 22, kCountLabelTag);
+        engine::Sprite* done = engine::Sprite::create("UI/Candygame/Candy_finish.png");
+        done->setPosition(markAt);
+        done->setVisible(false);
+        icon->addChild(done, 22, kFinishedTag);
+    };
     const CandyLevelData* model = CandyLevelData::getInstance();
     if (targetType == 1) {
         if (scoreTargetLabel) {
@@ -861,15 +874,8 @@ void CandyGameLayer::InitTarget() {
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
             const engine::Size s = icon->getContentSize();
-            engine::LabelAtlas* count = numberLabel(entry.num);
-            count->setAnchorPoint(engine::Vec2(1, 0.5f));
-            count->setPosition(s.width * 0.75f, -s.height * 0.2f);
-            count->setScale(0.7f);
-            icon->addChild(count, 22, kCountLabelTag);
-            engine::Sprite* done = engine::Sprite::create("UI/Candygame/Candy_finish.png");
-            done->setPosition(s.width * 0.4f, -s.height * 0.2f);
-            done->setVisible(false);
-            icon->addChild(done, 22, kFinishedTag);
+            addCountAndMark(icon, entry.num, engine::Vec2(s.width * 0.75f, -s.height * 0.2f),
+                            engine::Vec2(s.width * 0.4f, -s.height * 0.2f));
             if (n == 1) {
                 icon->setPosition(hasSlots
                                       ? engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 - 30)
@@ -895,15 +901,8 @@ void CandyGameLayer::InitTarget() {
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
             const engine::Size s = icon->getContentSize();
-            engine::LabelAtlas* count = numberLabel(entry.num);
-            count->setAnchorPoint(engine::Vec2(1, 0.5f));
-            count->setPosition(s.width * 0.45f, -s.height * 0.3f);
-            count->setScale(0.7f);
-            icon->addChild(count, 22, kCountLabelTag);
-            engine::Sprite* done = engine::Sprite::create("UI/Candygame/Candy_finish.png");
-            done->setPosition(s.width * 0.25f, -s.height * 0.3f);
-            done->setVisible(false);
-            icon->addChild(done, 22, kFinishedTag);
+            addCountAndMark(icon, entry.num, engine::Vec2(s.width * 0.45f, -s.height * 0.3f),
+                            engine::Vec2(s.width * 0.25f, -s.height * 0.3f));
             icon->setPosition(n == 1 && hasSlots ? singleSlot + pp : slot(i));
             cellTargetIcons.emplace_back(icon);
         }
