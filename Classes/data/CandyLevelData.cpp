@@ -166,6 +166,8 @@ bool CandyLevelData::loadFile(const std::string& path, std::string* error, std::
         }
     }
     next.viewSize = engine::Size(static_cast<float>(cols), static_cast<float>(rows));
+    // Such a level loads (every member is optional) but leaves nothing to play: say so.
+    if (positions == 0) rd.warn("the board has no positions (\"board\".\"visibleSize\" missing or 0)");
 
     const Value* objective = rd.member(&doc, "Objective");
     next.levelType = rd.integer(objective, "levelTpye");

@@ -119,7 +119,9 @@ TEST_F(LevelDataTest, RejectedFilesLeaveThePreviousLevelWithALogLine) {
 
 TEST_F(LevelDataTest, MissingMembersReadAsZeroAndEmptyLists) {
     level()->InitLveleData(1);
+    LogCapture log;
     level()->InitLveleData(8);
+    EXPECT_TRUE(log.has("gameLevel/8.json", "the board has no positions"));
     CandyLevelData* m = level();
     EXPECT_EQ(m->GetViewSize(), engine::Size(0, 0));
     EXPECT_TRUE(m->tiles.empty());
