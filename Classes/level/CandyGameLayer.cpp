@@ -498,15 +498,7 @@ void CandyGameLayer::addmoves(int n) {
     movesLeft += n;
     showTurn(movesLeft);
     pulseTurn(false);
-    schedule([this](float dt) { CheckGameState(dt); }, "CheckGameState", 0.5f);
-    if (gameScene) gameScene->setTakesTouches(true);
-    CandyUserData* user = CandyUserData::sharedUserData();
-    user->EndGameState(1);
-    user->setisGameFinished(false);
-    user->setisGameCompleted(false);
-    limitReached = false;
-    attemptState = AttemptState::Playing;
-    resumeLevel();
+    continueAfterRevival();
 }
 
 void CandyGameLayer::addTime1(int n) {
@@ -515,6 +507,12 @@ void CandyGameLayer::addTime1(int n) {
     pulseTurn(false);
     sound("addTime");
     schedule([this](float dt) { upTime(dt); }, "upTime", 1.0f);
+    continueAfterRevival();
+}
+
+// What both revivals share once the extra moves or seconds are in: the state check, touches and
+// the profile's flags come back and whatever the lose step paused resumes.
+void CandyGameLayer::continueAfterRevival() {
     schedule([this](float dt) { CheckGameState(dt); }, "CheckGameState", 0.5f);
     if (gameScene) gameScene->setTakesTouches(true);
     CandyUserData* user = CandyUserData::sharedUserData();

@@ -133,6 +133,7 @@ private:
     void showStarMark(int star);
     void pauseLevel();
     void resumeLevel();
+    void continueAfterRevival();
     void clearEffectPool();
     void showScreen(int screen, int tag, int z);
     engine::Vec2 layerPointOf(engine::Node* node) const;

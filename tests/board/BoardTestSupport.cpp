@@ -35,17 +35,11 @@ public:
         g_root = fixture::makeTree("candy-board", {"board"}, {"pictures.txt"});
         engine::setLogQuiet(true);
         engine::setLogSink([](const std::string& line) { g_log.push_back(line); });
-        engine::FileUtils::getInstance()->setAssetRoot(g_root);
-        engine::FileUtils::getInstance()->setWritablePath(g_root + "/save");
-        CandyGridData::SharedGridData()->initData();
-        CandyGameObjData::SharedGameObjData()->initData();
-        CandyGameSubjoinData::SharedGameSubjoinData()->initData();
-        ActionData::SharedActionData()->initData();
+        fixture::useTree(g_root);
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
-        std::error_code ec;
-        fs::remove_all(g_root, ec);
+        fixture::removeTree(g_root);
     }
 };
 

@@ -40,16 +40,10 @@ public:
         fs::copy_file(fs::path(CANDY_FIXTURE_DIR) / "level" / "Game_UI.ExportJson",
                       g_root + "/UI/Game_UI.ExportJson");
         engine::setLogQuiet(true);
-        engine::FileUtils::getInstance()->setAssetRoot(g_root);
-        engine::FileUtils::getInstance()->setWritablePath(g_root + "/save");
-        CandyGridData::SharedGridData()->initData();
-        CandyGameObjData::SharedGameObjData()->initData();
-        CandyGameSubjoinData::SharedGameSubjoinData()->initData();
-        ActionData::SharedActionData()->initData();
+        fixture::useTree(g_root);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(g_root, ec);
+        fixture::removeTree(g_root);
     }
 };
 

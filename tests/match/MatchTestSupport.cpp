@@ -37,12 +37,7 @@ public:
         g_root = fixture::makeTree("candy-match", {"board", "match"}, {"pictures.txt", "match-pictures.txt"});
         engine::setLogQuiet(true);
         engine::setLogSink([](const std::string& line) { g_log.push_back(line); });
-        engine::FileUtils::getInstance()->setAssetRoot(g_root);
-        engine::FileUtils::getInstance()->setWritablePath(g_root + "/save");
-        CandyGridData::SharedGridData()->initData();
-        CandyGameObjData::SharedGameObjData()->initData();
-        CandyGameSubjoinData::SharedGameSubjoinData()->initData();
-        ActionData::SharedActionData()->initData();
+        fixture::useTree(g_root);
         CandySoundController::shareSoundController()->InitSoundData("FileJSON/audio.json");
         // Sound throttling by simulated time keeps runs repeatable.
         CandySoundController::setClock(
@@ -50,8 +45,7 @@ public:
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
-        std::error_code ec;
-        fs::remove_all(g_root, ec);
+        fixture::removeTree(g_root);
     }
 };
 

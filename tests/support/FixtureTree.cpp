@@ -6,6 +6,12 @@
 #include <fstream>
 #include <vector>
 
+#include "data/ActionData.h"
+#include "data/CandyGameObjData.h"
+#include "data/CandyGameSubjoinData.h"
+#include "data/CandyGridData.h"
+#include "engine/storage/FileUtils.h"
+
 namespace fs = std::filesystem;
 
 namespace fixture {
@@ -34,6 +40,20 @@ std::string makeTree(const std::string& prefix, std::initializer_list<const char
         while (in >> path >> w >> h >> r >> g >> b) paintPicture(root + "/" + path, w, h, r, g, b);
     }
     return root;
+}
+
+void useTree(const std::string& root) {
+    engine::FileUtils::getInstance()->setAssetRoot(root);
+    engine::FileUtils::getInstance()->setWritablePath(root + "/save");
+    CandyGridData::SharedGridData()->initData();
+    CandyGameObjData::SharedGameObjData()->initData();
+    CandyGameSubjoinData::SharedGameSubjoinData()->initData();
+    ActionData::SharedActionData()->initData();
+}
+
+void removeTree(const std::string& root) {
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 }  // namespace fixture

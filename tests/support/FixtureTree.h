@@ -15,4 +15,10 @@ void paintPicture(const std::string& path, int w, int h, int r, int g, int b);
 std::string makeTree(const std::string& prefix, std::initializer_list<const char*> fixtureFolders,
                      std::initializer_list<const char*> pictureLists);
 
+// Makes `root` the asset root (save data in root/save) and loads the four record tables from it.
+void useTree(const std::string& root);
+
+// Deletes a tree made by makeTree.
+void removeTree(const std::string& root);
+
 }  // namespace fixture
