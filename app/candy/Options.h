@@ -17,6 +17,7 @@ struct CandyOptions {
     std::string dumpState;      // JSON state at the end
     bool gallery = false;       // show every picture and animation
     bool demo = false;          // the engine's demo scene
+    bool verbose = false;       // log lines below warnings too
     bool help = false;
 };
 
