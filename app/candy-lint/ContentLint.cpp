@@ -18,6 +18,8 @@ namespace {
 
 using rapidjson::Value;
 
+const char* const kNameTable = "FileCSV/CandyTutorial.csv";
+
 const Value* member(const Value* obj, const char* name) {
     if (!obj || !obj->IsObject()) return nullptr;
     auto it = obj->FindMember(name);
@@ -44,9 +46,9 @@ bool readJson(const std::string& file, rapidjson::Document& doc, std::string& fa
 
 std::set<std::string> nameKeys() {
     std::set<std::string> keys;
-    if (!engine::FileUtils::getInstance()->isFileExist("FileCSV/CandyTutorial.csv")) return keys;
+    if (!engine::FileUtils::getInstance()->isFileExist(kNameTable)) return keys;
     HCSVFile csv;
-    csv.openFile("FileCSV/CandyTutorial.csv");
+    csv.openFile(kNameTable);
     for (int r = 1; r < csv.getRows(); ++r) keys.insert(csv.getData(r, 0));
     return keys;
 }
@@ -69,7 +71,7 @@ void lintTapStep(LintProblems& out, const std::string& file, const std::string& 
         for (const Value& t : texts->GetArray()) {
             if (!t.IsString()) out.emplace_back(file, where + ": a \"tutorialText\" page is not a name key");
             else if (!names.count(t.GetString()))
-                out.emplace_back(file, where + ": text " + q(t.GetString()) + " is not in FileCSV/CandyTutorial.csv");
+                out.emplace_back(file, where + ": text " + q(t.GetString()) + " is not in " + std::string(kNameTable));
         }
     }
     for (const char* part : {"panelPos", "panelSize"})
@@ -137,7 +139,7 @@ void lintBoardStep(LintProblems& out, const std::string& file, const std::string
         if (!hint->IsObject() || !text || !text->IsString())
             out.emplace_back(file, where + ": \"hintOverlay\" needs a \"tutorialText\" name key");
         else if (!names.count(text->GetString()))
-            out.emplace_back(file, where + ": text " + q(text->GetString()) + " is not in FileCSV/CandyTutorial.csv");
+            out.emplace_back(file, where + ": text " + q(text->GetString()) + " is not in " + std::string(kNameTable));
     }
 }
 
