@@ -9,6 +9,9 @@
 
 namespace engine {
 
+class Canvas;
+class GlesFramebuffer;
+class GlesRenderer;
 class Renderer;
 
 class RenderBackend {
@@ -59,6 +62,28 @@ public:
 
 private:
     OffscreenBackend() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Draws with the GPU renderer into a framebuffer object of the current GL ES 2 context, which the
+// caller makes (an EGL surfaceless context in tests and benchmarks). Like OffscreenBackend, the
+// surface is the frame. Reading pixels waits for the GPU.
+class GlesOffscreenBackend : public RenderBackend {
+public:
+    // Null (with a log line) for a bad size or when the context cannot run the renderer.
+    static std::unique_ptr<GlesOffscreenBackend> create(int width, int height);
+    ~GlesOffscreenBackend() override;
+    Size pixelSize() const override;
+    void renderFrame() override;
+    // The last rendered frame, read back from the GPU.
+    const Canvas& frame() const;
+    bool savePng(const std::string& path) const;
+    Color4B pixelAt(int x, int y) const;
+    GlesRenderer& renderer();
+
+private:
+    GlesOffscreenBackend() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

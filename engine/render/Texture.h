@@ -1,6 +1,7 @@
 #pragma once
 // Pictures in memory. A Texture keeps the decoded pixels (RGBA) so sizes are known without any
 // window; back ends upload them on first draw.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -22,9 +23,22 @@ public:
     Size getContentSize() const { return Size((float)width_, (float)height_); }
     const std::string& getKey() const { return key_; }
     SDL_Surface* getSurface() const { return surface_; }
+    // The pixels as bytes R, G, B, A, row 0 at the top; pitch in bytes. Null without a surface.
+    const uint8_t* getPixels() const;
+    int getPitch() const;
     // Bumped when the pixels change (render textures), so back ends re-upload.
     unsigned getVersion() const { return version_; }
     void markChanged() { ++version_; }
+
+    // Told when any texture is destroyed, so back ends that keep copies of pictures (a GPU
+    // back end's atlas) can drop them.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        virtual void textureDestroyed(Texture* texture) = 0;
+    };
+    static void addObserver(Observer* o);
+    static void removeObserver(Observer* o);
 
 private:
     Texture() = default;
