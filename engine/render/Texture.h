@@ -56,6 +56,7 @@ public:
     Texture* addImage(const std::string& path);
     Texture* textureForKey(const std::string& key) const;
     void removeAllTextures();
+    size_t count() const { return textures_.size(); }
 
 private:
     std::map<std::string, RefPtr<Texture>> textures_;

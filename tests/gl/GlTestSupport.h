@@ -13,13 +13,15 @@
 
 namespace gltest {
 
+// Kept for the whole process: tearing it down at exit unloads the driver, and leak reports from
+// inside it could then not be told apart from ours.
 inline engine::HeadlessGlContext* context() {
-    static std::unique_ptr<engine::HeadlessGlContext> ctx = [] {
+    static engine::HeadlessGlContext* ctx = [] {
         setenv("EGL_PLATFORM", "surfaceless", 0);
-        return engine::HeadlessGlContext::create();
+        return engine::HeadlessGlContext::create().release();
     }();
     if (ctx) ctx->makeCurrent();
-    return ctx.get();
+    return ctx;
 }
 
 struct FrameDiff {
