@@ -348,12 +348,13 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         director->step();
     }
     engine::setLogSink(nullptr);
-    if (!cfg.replayFile.empty() && !res.finished()) {
+    if (!cfg.replayFile.empty() && (cfg.replayAlways || !res.finished())) {
         std::string err;
-        if (recorder.finish(director->getTotalFrames(), &err))
-            res.note += "; replay: " + cfg.replayFile;
-        else
+        if (recorder.finish(director->getTotalFrames(), &err)) {
+            if (!res.finished()) res.note += "; replay: " + cfg.replayFile;
+        } else {
             res.note += "; no replay: " + err;
+        }
     }
     return res;
 }
