@@ -15,6 +15,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
 #include "match/CandyMoveMode.h"
@@ -171,6 +172,8 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
 
     engine::FileUtils::getInstance()->setAssetRoot(cfg.assets);
     engine::FileUtils::getInstance()->setWritablePath(cfg.saveDir);
+    // The save folder is thrown away after the run: nothing in it needs to reach the disk.
+    engine::UserDefault::setSyncToDisk(false);
     engine::randomSeed(cfg.seed);
 
     // Start-up as the desktop program runs it, ending in the level's game scene.

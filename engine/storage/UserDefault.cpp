@@ -14,6 +14,10 @@ namespace engine {
 // process being killed, and a crash in the middle of one rolls it back rather than tearing the
 // file. flush() syncs the log and checkpoints it into the main file, which makes what was
 // written durable against power loss as well; a flush with nothing new written does nothing.
+namespace {
+bool g_syncToDisk = true;
+}
+
 struct UserDefault::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
@@ -82,7 +86,7 @@ struct UserDefault::Impl {
             return Opened::Unavailable;
         }
         sqlite3_busy_timeout(db, 2000);
-        bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") && quickCheckPasses() &&
+        bool ok = exec("PRAGMA journal_mode=WAL") && exec(g_syncToDisk ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF") && quickCheckPasses() &&
                   exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value)") &&
                   prepare("SELECT value FROM settings WHERE key = ?1", &get) &&
                   prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", &put);
@@ -223,8 +227,10 @@ bool UserDefault::hasKey(const std::string& key) {
     return found;
 }
 
+void UserDefault::setSyncToDisk(bool sync) { g_syncToDisk = sync; }
+
 void UserDefault::flush() {
-    if (!impl_->db || !impl_->dirty) return;
+    if (!impl_->db || !impl_->dirty || !g_syncToDisk) return;
     impl_->dirty = false;
     // A checkpoint syncs the log first, then copies into the main file what no reader still
     // needs; the sync alone makes every write so far durable, so a passive one is enough and

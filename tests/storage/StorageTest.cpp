@@ -109,6 +109,20 @@ TEST_F(StorageTest, KilledProcessKeepsEverythingFlushed) {
     EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "scrambled");
 }
 
+// A store for a throw-away save folder: flush never checkpoints the log into the main file, but
+// every write is still visible at once and kept across reopening within the machine's life.
+TEST_F(StorageTest, StoreWithoutDiskSyncKeepsWritesVisibleAndFlushLeavesTheLogAlone) {
+    UserDefault::setSyncToDisk(false);
+    UserDefault* ud = UserDefault::getInstance();
+    ud->setIntegerForKey("USER_GOLD", 40);
+    ud->flush();
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), 40);
+    EXPECT_EQ(readAll(dir + "/settings.db").find("USER_GOLD"), std::string::npos);  // not checkpointed
+    UserDefault::destroyInstance();
+    UserDefault::setSyncToDisk(true);
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("USER_GOLD"), 40);
+}
+
 TEST_F(StorageTest, CorruptStoreIsMovedAsideAndAFreshOneStarts) {
     const std::string garbage(4096, '\x5a');
     { std::ofstream(dir + "/settings.db", std::ios::binary) << garbage; }
