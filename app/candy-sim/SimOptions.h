@@ -17,6 +17,7 @@ struct SimOptions {
     std::string json;         // machine-readable report
     std::string plot;         // SVG chart
     std::string replays;      // folder for replays of runs that end in a fault
+    bool replaysAll = false;  // with `replays`: a replay of every run, not only the faulty ones
     bool quiet = false;       // no per-level progress on stderr
     bool verbose = false;     // the game's log lines on stderr
     bool help = false;

@@ -15,6 +15,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
 #include "match/CandyMoveMode.h"
@@ -171,6 +172,8 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
 
     engine::FileUtils::getInstance()->setAssetRoot(cfg.assets);
     engine::FileUtils::getInstance()->setWritablePath(cfg.saveDir);
+    // The save folder is thrown away after the run: nothing in it needs to reach the disk.
+    engine::UserDefault::setSyncToDisk(false);
     engine::randomSeed(cfg.seed);
 
     // Start-up as the desktop program runs it, ending in the level's game scene.
@@ -348,12 +351,13 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         director->step();
     }
     engine::setLogSink(nullptr);
-    if (!cfg.replayFile.empty() && !res.finished()) {
+    if (!cfg.replayFile.empty() && (cfg.replayAlways || !res.finished())) {
         std::string err;
-        if (recorder.finish(director->getTotalFrames(), &err))
-            res.note += "; replay: " + cfg.replayFile;
-        else
+        if (recorder.finish(director->getTotalFrames(), &err)) {
+            if (!res.finished()) res.note += "; replay: " + cfg.replayFile;
+        } else {
             res.note += "; no replay: " + err;
+        }
     }
     return res;
 }

@@ -18,6 +18,7 @@ struct SimRunConfig {
     std::string assets;      // content folder
     std::string saveDir;     // an empty folder for this run's profile
     std::string replayFile;  // where a replay of the run goes if it ends in a fault (empty: none)
+    bool replayAlways = false;  // the replay is written whatever the outcome
     double maxSeconds = 900;
     double think = 0;
     bool verbose = false;
