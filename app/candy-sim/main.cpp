@@ -93,7 +93,13 @@ int main(int argc, char** argv) {
             c.level = level;
             c.run = i;
             c.seed = opt.seed + i;
-            c.bot = opt.bot;
+            const std::vector<SimMember> members = opt.members();
+            c.member = opt.memberOfRun(i);
+            const SimMember& m = members[(size_t)c.member];
+            c.bot = m.bot;
+            if (m.bot == SimBotKind::Lookahead) c.persona = *findPersona(m.name());
+            c.depth = opt.depth;
+            c.width = opt.width;
             c.assets = opt.assets;
             c.maxSeconds = opt.maxSeconds;
             c.think = opt.think;

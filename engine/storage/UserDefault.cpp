@@ -15,6 +15,7 @@ namespace engine {
 // file. flush() syncs the log and checkpoints it into the main file, which makes what was
 // written durable against power loss as well; a flush with nothing new written does nothing.
 struct UserDefault::Impl {
+    static inline bool memoryOnly = false;
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
@@ -122,6 +123,10 @@ struct UserDefault::Impl {
     }
 
     void start() {
+        if (memoryOnly) {
+            open(":memory:");
+            return;
+        }
         std::string file = FileUtils::getInstance()->getWritablePath() + "settings.db";
         Opened first = open(file);
         if (first == Opened::Ok) return;
@@ -174,6 +179,8 @@ void UserDefault::destroyInstance() {
     delete g_instance;
     g_instance = nullptr;
 }
+
+void UserDefault::setMemoryOnly(bool memoryOnly) { Impl::memoryOnly = memoryOnly; }
 
 UserDefault::UserDefault() : impl_(new Impl) { impl_->start(); }
 
