@@ -20,6 +20,7 @@ bool g_syncToDisk = true;
 }
 
 struct UserDefault::Impl {
+    static inline bool memoryOnly = false;
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
@@ -136,6 +137,10 @@ struct UserDefault::Impl {
     }
 
     void start() {
+        if (memoryOnly) {
+            open(":memory:");
+            return;
+        }
         std::string file = FileUtils::getInstance()->getWritablePath() + "settings.db";
         Opened first = open(file);
         if (first == Opened::Ok) return;
@@ -218,6 +223,8 @@ void UserDefault::destroyInstance() {
     delete g_instance;
     g_instance = nullptr;
 }
+
+void UserDefault::setMemoryOnly(bool memoryOnly) { Impl::memoryOnly = memoryOnly; }
 
 UserDefault::UserDefault() : impl_(new Impl) { impl_->start(); }
 

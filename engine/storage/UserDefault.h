@@ -13,6 +13,10 @@ public:
     // Closes the store (without flushing) and forgets it; the next getInstance reopens it from the
     // current save folder.
     static void destroyInstance();
+    // Keeps the store in memory only, never in a file: for throwaway runs (the simulator) whose
+    // process is forked mid-play, where a file shared by parent and child would be torn. Takes
+    // effect when the store is next opened.
+    static void setMemoryOnly(bool memoryOnly);
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
