@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
+#include "engine/platform/egl/HeadlessGlContext.h"
 #include "engine/render/Backend.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
@@ -116,15 +117,20 @@ int main(int argc, char** argv) {
 
     Director* director = Director::getInstance();
     std::unique_ptr<WindowBackend> window;
+    std::chrono::steady_clock::time_point startClock;
     std::unique_ptr<OffscreenBackend> offscreen;
     Size frame(720, 1280);
+    RendererKind rendererKind = RendererKind::Gl;
+    if (!opt.renderer.empty()) parseRendererKind(opt.renderer, rendererKind);
     if (!opt.headless) {
-        window = WindowBackend::create("Candy", 405, 720);
+        const auto opened = std::chrono::steady_clock::now();
+        window = WindowBackend::create("Candy", 405, 720, rendererKind);
         if (!window) {
             std::fprintf(stderr, "candy: cannot open a window (no display?); use --headless to run without one\n");
             return 1;
         }
         frame = window->pixelSize();
+        startClock = opened;
         // Sound only with a window; headless runs stay silent.
         if (auto mixer = makeSdlMixerAudioBackend()) AudioEngine::getInstance()->setBackend(std::move(mixer));
     }
@@ -186,6 +192,12 @@ int main(int argc, char** argv) {
         if (window) {
             // Fixed steps at 60 per second; draw after each, wait for the next slot.
             window->renderFrame();
+            if (director->getTotalFrames() == 1) {
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startClock).count();
+                log("window: first frame %.0f ms after the window was asked for (%s renderer)", ms,
+                    rendererKindName(window->rendererKind()));
+            }
             next += frameTime;
             auto now = Clock::now();
             if (next > now) std::this_thread::sleep_for(next - now);
@@ -208,12 +220,26 @@ int main(int argc, char** argv) {
         }
     }
     if (!opt.snapshot.empty()) {
-        offscreen = OffscreenBackend::create(720, (int)director->getWinSize().height);
-        if (!offscreen) {
-            status = 1;
+        const int h = (int)director->getWinSize().height;
+        if (opt.renderer == "gl") {
+            // The same frame through the GPU renderer, off-screen (no display needed).
+            auto context = HeadlessGlContext::create();
+            auto gl = context ? GlesOffscreenBackend::create(720, h) : nullptr;
+            if (!gl) {
+                std::fprintf(stderr, "candy: no off-screen OpenGL ES 2 context for --renderer gl\n");
+                status = 1;
+            } else {
+                gl->renderFrame();
+                if (!gl->savePng(opt.snapshot)) status = 1;
+            }
         } else {
-            offscreen->renderFrame();
-            if (!offscreen->savePng(opt.snapshot)) status = 1;
+            offscreen = OffscreenBackend::create(720, h);
+            if (!offscreen) {
+                status = 1;
+            } else {
+                offscreen->renderFrame();
+                if (!offscreen->savePng(opt.snapshot)) status = 1;
+            }
         }
     }
     AudioEngine::getInstance()->end();
