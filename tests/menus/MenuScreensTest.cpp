@@ -13,7 +13,9 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/LayoutReader.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/TouchGroup.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandyLevelMenu.h"
 #include "shell/CandyScreens.h"
@@ -32,7 +34,8 @@ const char* kLevelLayout = R"({"root": {"type": "Panel", "name": "root", "width"
   {"type": "LabelAtlas", "name": "AtlasLabel_coins", "x": 300, "y": 1200, "text": "0",
    "charMap": "UI/Candyfont/level_win_score.png", "itemWidth": 44, "itemHeight": 65, "startChar": "0"}]}})";
 const char* kMainLayout = R"({"root": {"type": "Panel", "name": "root", "width": 720, "height": 1280, "children": [
-  {"type": "Button", "name": "btn_play", "x": 360, "y": 500, "width": 200, "height": 100}]},
+  {"type": "Button", "name": "btn_play", "x": 360, "y": 500, "width": 200, "height": 100},
+  {"type": "CheckBox", "name": "CheckBox_sound", "x": 200, "y": 200, "width": 100, "height": 100}]},
   "animations": [{"name": "on", "frames": 10, "tracks": []}]})";
 
 class MenuScreensTest : public ::testing::Test {
@@ -253,4 +256,20 @@ TEST_F(MenuScreensTest, MainMenuPlayLeadsToTheMap) {
     Scene* s = Director::getInstance()->getRunningScene();
     EXPECT_NE(s->getChildByTag(CandySelevtLevelScene::kTag), nullptr);
     EXPECT_EQ(CandyUserData::sharedUserData()->currentLevel, 0);
+}
+
+TEST_F(MenuScreensTest, ASoundSwitchTappedTwiceInItsBusyTimeShowsTheSetting) {
+    Director::getInstance()->runWithScene(CandymajorScene::scene(1));
+    CandyUserData* user = CandyUserData::sharedUserData();
+    ASSERT_TRUE(user->GetIsSoundOn());
+    Scene* s = Director::getInstance()->getRunningScene();
+    ui::CheckBox* sw = nullptr;
+    for (Node* n : s->getChildren())
+        if (auto* m = dynamic_cast<CandymajorScene*>(n)) sw = dynamic_cast<ui::CheckBox*>(m->getTouchGroup()->getWidgetByName("CheckBox_sound"));
+    ASSERT_NE(sw, nullptr);
+    tap(Vec2(200, 200), Vec2(200, 200));
+    tap(Vec2(200, 200), Vec2(200, 200));  // within the 0.2 s the first one keeps it busy
+    for (int i = 0; i < 60; ++i) Director::getInstance()->step();
+    EXPECT_FALSE(user->GetIsSoundOn());
+    EXPECT_EQ(sw->isSelected(), !user->GetIsSoundOn()) << "the switch shows the setting";
 }
