@@ -1,6 +1,7 @@
 #include "host/CandyHostDialog.h"
 
 #include "engine/action/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -99,6 +100,7 @@ CandyHostDialog* CandyHostDialog::notice(const std::string& text, int tag, float
     const Size win = engine::Director::getInstance()->getVisibleSize();
     auto* d = new CandyHostDialog();
     d->autorelease();
+    d->setContentSize(win);
     engine::LabelTTF* label = engine::LabelTTF::create(text, kFont, 30, Size(win.width - 120, 0));
     label->setColor(engine::Color3B(255, 255, 255));
     const Size ls = label->getContentSize();
@@ -114,7 +116,8 @@ CandyHostDialog* CandyHostDialog::notice(const std::string& text, int tag, float
 
 void CandyHostDialog::showMessage(const std::string& text, float seconds) {
     const Size win = engine::Director::getInstance()->getVisibleSize();
-    CandyHostDialog* d = notice(text, kMessageTag, win.height * 0.2f);
+    CandyHostDialog* d = notice(text, kMessageTag, win.height * 0.3f);
+    engine::logAt(engine::LogLevel::Info, "host: message \"%s\" (%s)", text.c_str(), d ? "shown" : "no scene");
     if (d)
         d->runAction(engine::Sequence::create({engine::DelayTime::create(seconds), engine::RemoveSelf::create()}));
 }

@@ -124,10 +124,11 @@ TEST_F(MenuScreensTest, MapUnlocksUpToTheNextLevelAndLaysOutRowsOfThree) {
     EXPECT_TRUE(button(map, 1)->isUnlocked());
     EXPECT_FALSE(button(map, 2)->isUnlocked());
     // A new player sees the top of the map.
-    EXPECT_EQ(map->getScrollView()->getContentOffset().y, -(M * 220 / 3 - 880.0f));
+    EXPECT_EQ(map->getScrollView()->getContentOffset().y, -((M + 2) / 3 * 220 - 880.0f));
     Vec2 first = button(map, 1)->getPosition(), fourth = button(map, 4)->getPosition();
-    EXPECT_EQ(first.y, (M - 1) / 3 * 220 + 110);
+    EXPECT_EQ(first.y, (M + 2) / 3 * 220 - 110);  // the top row, whatever the level count
     EXPECT_EQ(fourth.y, first.y - 220);
+    EXPECT_EQ(button(map, 3)->getPosition().y, first.y) << "1 2 3 share the top row";
     EXPECT_EQ(fourth.x, first.x);
     EXPECT_LT(first.x, button(map, 2)->getPosition().x);
 }
