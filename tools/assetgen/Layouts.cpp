@@ -1,4 +1,5 @@
 #include "Layouts.h"
+#include "Text.h"
 
 #include <cmath>
 #include <functional>
@@ -108,11 +109,22 @@ void buttonPics(const std::string& out, const std::string& base, int w, int h, i
         float cy = h / 2.0f - 2;
         float isz = h * 0.42f;
         if (icon && text.empty()) icon(c, {w / 2.0f, cy}, isz);
-        if (icon && !text.empty()) icon(c, {h * 0.5f + 6, cy}, isz * 0.9f);
         if (!text.empty()) {
-            float tx = icon ? (w + h * 0.8f) / 2.0f : w / 2.0f;
-            if (text.back() == ' ') tx = w * 0.3f;  // trailing blanks leave room on the right
-            drawText(c, text, {tx, cy}, (int)(h * 0.42f), kWhite, Color::hex(0xfff0d0), kInk, 3);
+            int size = (int)(h * 0.42f);
+            float tx = w / 2.0f;
+            if (text.back() == ' ') {
+                tx = w * 0.3f;  // trailing blanks leave room on the right
+            } else if (icon) {
+                // Icon and word as one group, centred with a clear gap, the word smaller when the
+                // group would reach the button's rounded ends.
+                const float iconW = isz * 0.9f * 1.1f, gap = h * 0.16f, room = w - h * 0.5f;
+                float textW = (float)Text::render(text, size, 3).w;
+                while (iconW + gap + textW > room && size > h * 0.28f) textW = (float)Text::render(text, --size, 3).w;
+                const float left = (w - (iconW + gap + textW)) / 2.0f;
+                icon(c, {left + iconW / 2.0f, cy}, isz * 0.9f);
+                tx = left + iconW + gap + textW / 2.0f;
+            }
+            drawText(c, text, {tx, cy}, size, kWhite, Color::hex(0xfff0d0), kInk, 3);
         }
         if (state == 1) c.desaturate(0.0f, 0.18f);
         if (state == 2) c.desaturate(0.9f, 0.15f);
