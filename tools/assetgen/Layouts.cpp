@@ -450,7 +450,8 @@ void coinRow(Widget& p, double x, double y) {
 void rebornUI(const std::string& out) {
     Widget r = root("Reborn_UI_root", false);
     Widget p = image("reborn_panel", 360, 660, Wd("panel_reborn.png"));
-    p.add(button("btn_close", 50023, 600, 650, Wd("btn_close")));
+    // Right of the title ribbon's rounded end, not over it.
+    p.add(button("btn_close", 50023, 604, 606, Wd("btn_close")));
     Widget moves = panel("reborn_moves", 320, 470, 460, 90);
     moves.anchor(0.5, 0.5);
     moves.add(image("reborn_moves_text", 230, 45, Wd("text_moves.png")));
@@ -464,7 +465,7 @@ void rebornUI(const std::string& out) {
     p.add(atlas("AtlasLabel_321", 420, 330, "10", kFontItem, 32, 48).num("scale", 0.8));
     p.add(button("btn_free", 50024, 320, 200, Wd("btn_video")));
     p.add(button("btn_offer", 50025, 320, 200, Wd("btn_offer")).hidden());
-    coinRow(p, 200, 70);
+    coinRow(p, 310, 70);  // the pill with its "+" centred on the 640-wide panel
     // btn_coins carries its own tag here
     for (auto& w : p.children)
         if (w.name == "btn_coins") w.tag(50027);
@@ -495,7 +496,7 @@ void itemUI(const std::string& out) {
     p.add(text);
     p.add(button("reborn_btn_buy", 50035, 300, 180, Wd("btn_buy")));
     p.add(atlas("AtlasLabel_321", 400, 180, "0", kFontItem, 32, 48).num("scale", 0.8));
-    coinRow(p, 200, 70);
+    coinRow(p, 290, 70);  // the pill with its "+" centred on the 600-wide panel
     for (auto& w : p.children)
         if (w.name == "btn_coins") w.tag(50037);
     r.add(p);
