@@ -42,6 +42,7 @@ const char* candyUsage() {
            "  --gallery             show every picture and animation\n"
            "  --renderer gl|software  what draws the frames (window: gl; headless snapshots: software)\n"
            "  --demo                the engine's demo scene\n"
+           "  --verbose             print the game's informational and debug log lines too\n"
            "  --help                this text\n";
 }
 
@@ -65,6 +66,8 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
             o.gallery = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!toLong(v, o.frames) || o.frames < 0) {

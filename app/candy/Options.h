@@ -18,6 +18,7 @@ struct CandyOptions {
     bool gallery = false;       // show every picture and animation
     std::string renderer;       // "gl" or "software"; empty: gl in the window, software headless
     bool demo = false;          // the engine's demo scene
+    bool verbose = false;       // log lines below warnings too
     bool help = false;
 };
 

@@ -2,7 +2,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -35,6 +38,20 @@ struct WindowBackend::Impl {
     bool minimized = false;
     bool closed = false;
     FrameOverlay overlay;
+    // The screens lay themselves out once for the visible size, so the window keeps the shape
+    // it was opened with: a resize follows the side the user dragged most.
+    float aspect = 0;
+    int lastW = 0, lastH = 0;
+
+    // The size that keeps the window's shape; equal to (w, h) when it already has it.
+    void keepShape(int& w, int& h) const {
+        if (aspect <= 0 || w <= 0 || h <= 0) return;
+        if (std::abs(w - (int)std::lround(h * aspect)) <= 1) return;
+        const float dw = lastW > 0 ? std::abs(w - lastW) / (float)lastW : 0;
+        const float dh = lastH > 0 ? std::abs(h - lastH) / (float)lastH : 0;
+        if (dw >= dh) h = std::max(1, (int)std::lround(w / aspect));
+        else w = std::max(1, (int)std::lround(h * aspect));
+    }
 
     ~Impl() {
         if (gpu) {
@@ -125,6 +142,16 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
         log("window: no video (%s)", SDL_GetError());
         return nullptr;
     }
+    // Without a display SDL falls back to drivers that open invisible windows; a program that
+    // then runs for ever with nothing on screen is worse than a clear error. Asking for such a
+    // driver on purpose (SDL_VIDEODRIVER, as the tests do) still works.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked)) {
+        log("window: no display to open a window on (only SDL's \"%s\" video driver is available)", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     std::unique_ptr<WindowBackend> b(new WindowBackend());
     b->impl_ = std::make_unique<Impl>();
     Impl& m = *b->impl_;
@@ -149,6 +176,9 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
     if (!m.fitOutput()) return nullptr;
     int w = width, h = height;
     SDL_GetWindowSize(m.window, &w, &h);
+    m.aspect = (float)width / (float)height;
+    m.lastW = w;
+    m.lastH = h;
     Director::getInstance()->setFrameSize((float)w, (float)h);
     return b;
 }
@@ -175,9 +205,15 @@ bool WindowBackend::pollEvents() {
                         m.closed = true;
                         d->end();
                         break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        d->setFrameSize((float)e.window.data1, (float)e.window.data2);
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        int w = e.window.data1, h = e.window.data2;
+                        m.keepShape(w, h);
+                        if (w != e.window.data1 || h != e.window.data2) SDL_SetWindowSize(m.window, w, h);
+                        m.lastW = w;
+                        m.lastH = h;
+                        d->setFrameSize((float)w, (float)h);
                         break;
+                    }
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         // A drag cut off by another window never gets its button-up.
                         if (m.mouseDown) {
