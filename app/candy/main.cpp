@@ -221,7 +221,11 @@ int main(int argc, char** argv) {
     }
     if (!opt.snapshot.empty()) {
         const int h = (int)director->getWinSize().height;
-        if (opt.renderer == "gl") {
+        if (window) {
+            // The window's own renderer: pictures it keeps on the GPU are only there.
+            director->setFrameSize(720, (float)h);
+            if (!window->saveSnapshot(opt.snapshot, 720, h)) status = 1;
+        } else if (opt.renderer == "gl") {
             // The same frame through the GPU renderer, off-screen (no display needed). The context
             // lives until the process ends: unloading the driver earlier gains nothing.
             static HeadlessGlContext* context = HeadlessGlContext::create().release();
