@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -547,8 +548,10 @@ void GlesRenderer::flush() {
         glUniform1f(locThreshold_, inStencil_ ? threshold_ : -1.0f);
         glUniform2f(locTexSize_, (float)batchTexW_, (float)batchTexH_);
         glBindTexture(GL_TEXTURE_2D, batchTex_);
+        const auto t0 = std::chrono::steady_clock::now();
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(batch_.size() * sizeof(GpuVertex)), batch_.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, (GLsizei)batch_.size());
+        stats_.driverMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++stats_.drawCalls;
         stats_.triangles += (int)batch_.size() / 3;
         batch_.clear();

@@ -63,6 +63,7 @@ public:
         int uploads = 0;        // pictures sent to the GPU since beginFrame
         int glTextures = 0;     // GL textures alive (atlas pages and pictures of their own)
         int pictures = 0;       // pictures known to the GPU
+        double driverMs = 0;    // since beginFrame: inside the calls that hand vertices to GL
     };
     Stats stats() const;
 
