@@ -225,6 +225,7 @@ const char* simUsage() {
            "  --json FILE         write the report as JSON\n"
            "  --plot FILE.svg     write a chart of win rate and stars per level\n"
            "  --replays DIR       write a replay (for candy --replay) of every run that ends in a fault\n"
+           "  --replays-all       with --replays: a replay of every run (a golden corpus)\n"
            "  --curve FILE        designed curve (lines \"LEVEL RATE\"): flag levels whose win rate\n"
            "                      interval misses it\n"
            "  --tune              suggest star thresholds and the move or time limit per level\n"
@@ -298,6 +299,9 @@ bool parseSimOptions(int argc, const char* const* argv, SimOptions& o, std::stri
         } else if (a == "--quiet") {
             if (!flag()) return false;
             o.quiet = true;
+        } else if (a == "--replays-all") {
+            if (!flag()) return false;
+            o.replaysAll = true;
         } else if (a == "--verbose") {
             if (!flag()) return false;
             o.verbose = true;

@@ -48,6 +48,7 @@ struct SimOptions {
     std::string json;         // machine-readable report (a partial one with --shard)
     std::string plot;         // SVG chart
     std::string replays;      // folder for replays of runs that end in a fault
+    bool replaysAll = false;  // with `replays`: a replay of every run, not only the faulty ones
     std::string curve;        // designed curve: target win rate per level
     // Tuning.
     bool tune = false;

@@ -187,6 +187,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
     // The profile of a throwaway run lives in memory: the lookahead bot forks mid-play, and a
     // store file shared by parent and copies would be torn.
     engine::UserDefault::setMemoryOnly(true);
+    engine::UserDefault::setSyncToDisk(false);
     engine::randomSeed(cfg.seed);
 
     // Start-up as the desktop program runs it, ending in the level's game scene.
@@ -398,12 +399,13 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         director->step();
     }
     engine::setLogSink(nullptr);
-    if (!cfg.replayFile.empty() && !res.finished()) {
+    if (!cfg.replayFile.empty() && (cfg.replayAlways || !res.finished())) {
         std::string err;
-        if (recorder.finish(director->getTotalFrames(), &err))
-            res.note += "; replay: " + cfg.replayFile;
-        else
+        if (recorder.finish(director->getTotalFrames(), &err)) {
+            if (!res.finished()) res.note += "; replay: " + cfg.replayFile;
+        } else {
             res.note += "; no replay: " + err;
+        }
     }
     return res;
 }

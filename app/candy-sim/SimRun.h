@@ -22,6 +22,7 @@ struct SimRunConfig {
     std::string levelText;   // played instead of gameLevel/<level>.json when not empty
     std::string saveDir;     // an empty folder for this run's profile
     std::string replayFile;  // where a replay of the run goes if it ends in a fault (empty: none)
+    bool replayAlways = false;  // the replay is written whatever the outcome
     double maxSeconds = 900;
     double think = 0;
     bool verbose = false;

@@ -160,6 +160,10 @@ int main(int argc, char** argv) {
             .string();
     };
 
+    if (opt.replaysAll && opt.replays.empty()) {
+        std::fprintf(stderr, "candy-sim: --replays-all needs --replays DIR\n");
+        return 2;
+    }
     if (!opt.replays.empty()) {
         fs::create_directories(opt.replays, ec);
         if (!fs::is_directory(opt.replays, ec)) return fail(opt.replays + ": cannot make the replay folder");
@@ -188,6 +192,7 @@ int main(int argc, char** argv) {
             c.maxSeconds = opt.maxSeconds;
             c.think = opt.think;
             c.verbose = opt.verbose;
+            c.replayAlways = opt.replaysAll;
             if (!opt.replays.empty())
                 c.replayFile = opt.replays + "/level-" + std::to_string(level) + "-seed-" + std::to_string(c.seed) +
                                ".replay";
