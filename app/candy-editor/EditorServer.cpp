@@ -138,7 +138,9 @@ const Value* levelOf(const rapidjson::Document& doc, httplib::Response& res) {
 }
 
 bool numberFrom(const std::string& digits, int& out) {
-    if (digits.empty() || digits.size() > 6 || digits[0] == '0') return false;
+    if (digits.empty() || digits.size() > 6 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     const long n = std::atol(digits.c_str());
     if (!LevelStore::validNumber(n)) return false;
     out = static_cast<int>(n);
@@ -228,6 +230,13 @@ void EditorServer::routes() {
             fail(res, 403, "this server answers only to http://127.0.0.1:" + port + "/");
             return httplib::Server::HandlerResponse::Handled;
         }
+        // This HTTP library does not hold a chunked body to the size limit, so the editor takes
+        // bodies with a length only (browsers send one).
+        if (req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
+            fail(res, 411, "send the request body with a Content-Length");
+            res.set_header("Connection", "close");  // the unread body must not be taken for a request
+            return httplib::Server::HandlerResponse::Handled;
+        }
         const std::string origin = req.get_header_value("Origin");
         if (req.method != "GET" && !origin.empty() && origin != "http://" + host) {
             fail(res, 403, "requests from other sites are refused");
@@ -288,7 +297,7 @@ void EditorServer::routes() {
         }
         reply(res, 200, out + "]}");
     });
-    s.Get(R"(/api/levels/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Get(R"(/api/levels/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
             return fail(res, 400, "levels are named by number, 1 to " + std::to_string(LevelStore::kMaxLevel));
@@ -317,7 +326,7 @@ void EditorServer::routes() {
         const std::string problems = checkLevelText(levelFileText(*level), number, &clean);
         reply(res, 200, std::string("{\"clean\":") + (clean ? "true" : "false") + ",\"problems\":" + problems + "}");
     });
-    s.Put(R"(/api/levels/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Put(R"(/api/levels/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
             return fail(res, 400, "levels are saved by number, 1 to " + std::to_string(LevelStore::kMaxLevel) +
