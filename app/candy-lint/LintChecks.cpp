@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentLint.h"
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
@@ -464,6 +465,13 @@ LintResult lintContent(const std::string& root) {
     checkSkeletons(r);
     std::vector<std::string> files = levelFiles(root, r);
     for (const std::string& f : files) checkLevel(r, t, f);
+    std::vector<long> numbers;
+    for (const std::string& f : files) {
+        const std::string stem = f.substr(10, f.size() - 15);  // "gameLevel/<stem>.json"
+        if (!stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos) numbers.push_back(std::atol(stem.c_str()));
+    }
+    for (const auto& p : lintLevelCount(numbers)) r.say(p.first, p.second);
+    for (const auto& p : lintTutorials()) r.say(p.first, p.second);
     return {std::move(r.problems), files.size()};
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 int usage(const char* self, bool asked) {
     std::fprintf(asked ? stdout : stderr,
-                 "usage: %s [--assets DIR]\n  checks the tables in DIR/FileCSV, DIR/FileJSON/audio.json and every "
-                 "DIR/gameLevel/*.json\n  (default DIR: the build's asset tree); prints \"file: what is wrong\" lines "
+                 "usage: %s [--assets DIR]\n  checks the tables in DIR/FileCSV, DIR/FileJSON/audio.json, the tutorial "
+                 "list and scripts in DIR/FileJSON\n  and every DIR/gameLevel/*.json\n  (default DIR: the build's asset tree); prints \"file: what is wrong\" lines "
                  "and exits with 1 when there are any\n",
                  self);
     return asked ? 0 : 2;
