@@ -41,6 +41,7 @@ namespace {
 constexpr int kFlightTag = 732;
 constexpr int kPulseTag = 200;
 constexpr int kCountLabelTag = 100;
+constexpr int kNoMoveTag = 7301;
 constexpr int kFinishedTag = 200;
 
 void sound(const char* key) {
@@ -155,12 +156,25 @@ void CandyGameLayer::onExit() {
 
 void CandyGameLayer::GameMove() {
     if (CandyLevelData::getInstance()->levelType == 1) {
-        movesLeft -= 1;
+        // A move can only be made with one left; the counter never shows less than 0.
+        movesLeft = std::max(movesLeft - 1, 0);
         showTurn(movesLeft);
         if (movesLeft <= 0) limitReached = true;
     }
     started = true;
     if (!CandyLevelHooks::getIsContinueTutorial()) CandyLevelHooks::setIsContinueTutorial(true);
+}
+
+void CandyGameLayer::noMovePossible() {
+    if (limitReached || attemptState != AttemptState::Playing) return;
+    limitReached = true;
+    if (!getChildByTag(kNoMoveTag)) {
+        const engine::Size v = engine::Director::getInstance()->getVisibleSize();
+        engine::LabelTTF* reason = engine::LabelTTF::create("No more moves!", "fonts/VAG Rounded LT Pro Thin.ttf", 56);
+        reason->setColor(engine::Color3B(255, 255, 255));
+        reason->setPosition(v.width / 2, v.height / 2);
+        addChild(reason, 30, kNoMoveTag);
+    }
 }
 
 void CandyGameLayer::upTime(float) {
@@ -520,6 +534,7 @@ void CandyGameLayer::continueAfterRevival() {
     user->setisGameFinished(false);
     user->setisGameCompleted(false);
     limitReached = false;
+    removeChildByTag(kNoMoveTag);
     attemptState = AttemptState::Playing;
     resumeLevel();
 }

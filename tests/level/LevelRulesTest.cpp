@@ -7,6 +7,7 @@
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "engine/base/Random.h"
+#include "engine/input/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/storage/UserDefault.h"
 #include "host/CandySimulatedHost.h"
@@ -414,4 +415,22 @@ TEST_F(LevelRulesTest, BonusFlightLandingOnARemovedPieceConvertsNothing) {
     // A target still on the board is converted.
     layer->GameOverAddSkillMoveEnd(nullptr, now.get());
     EXPECT_TRUE(now->getObjSkillType() == SKILL_H || now->getObjSkillType() == SKILL_V);
+}
+
+TEST_F(LevelRulesTest, MovesLevelRefusesTouchesAtZeroMovesWhateverTheClockSays) {
+    LevelFile f = quietBoard();
+    f.condition = 1;
+    f.scoreTarget = 100000;
+    open(2, f);
+    skipIntro();
+    game->addTime();  // a time piece on a moves level: seconds nobody counts down
+    ASSERT_GE(layer->getSecondsLeft(), 1);
+    layer->GameMove();
+    ASSERT_EQ(layer->getMovesLeft(), 0);
+    engine::Touch t;
+    t.begin(0, pointOf(0, 0));
+    EXPECT_FALSE(game->ccTouchBegan(&t));
+    layer->GameMove();  // whatever reports a move, the counter stays at 0
+    EXPECT_EQ(layer->getMovesLeft(), 0);
+    EXPECT_EQ(layer->getTurnLabel()->getString(), "0");
 }
