@@ -876,11 +876,13 @@ void CandyGameLayer::InitTarget() {
         const float u = W / 720;
         setTargetRect(engine::Rect(q.x * u - 40 * u, q.y * u - 40 * u, 80 * u, 80 * u));
     } else if (targetType == 2) {
-        const int n = std::min<int>(4, static_cast<int>(model->pieceTargets.size()));
-        if (static_cast<int>(model->pieceTargets.size()) > 4) {
-            engine::log("level %d: more than four objective entries; the rest are not shown", levelId);
+        // The HUD has four slots; entries past them still count towards the win, unseen.
+        const int all = static_cast<int>(model->pieceTargets.size());
+        const int n = std::min<int>(4, all);
+        if (all > 4) {
+            engine::log("level %d: more than four objective entries; the rest count but are not shown", levelId);
         }
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < all; ++i) {
             const targetNum& entry = model->pieceTargets[i];
             CanyGameObj* icon = CanyGameObj::create(0, 0, entry.key, false);
             icon->setScale(0.8f);
@@ -894,8 +896,9 @@ void CandyGameLayer::InitTarget() {
                                       ? engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 - 30)
                                       : slot(0));
             } else {
-                icon->setPosition(slot(i));
+                icon->setPosition(slot(std::min(i, 3)));
             }
+            icon->setVisible(i < 4);
             pieceTargetIcons.emplace_back(icon);
         }
         if (!pieceTargetIcons.empty()) {
@@ -905,8 +908,12 @@ void CandyGameLayer::InitTarget() {
             setTargetRect(engine::Rect(o.x, o.y, n * 100 * W / 720, 100 * W / 720));
         }
     } else if (targetType == 3) {
-        const int n = std::min<int>(4, static_cast<int>(model->cellTargets.size()));
-        for (int i = 0; i < n; ++i) {
+        const int all = static_cast<int>(model->cellTargets.size());
+        const int n = std::min<int>(4, all);
+        if (all > 4) {
+            engine::log("level %d: more than four objective entries; the rest count but are not shown", levelId);
+        }
+        for (int i = 0; i < all; ++i) {
             const targetNum& entry = model->cellTargets[i];
             CandyGrid* icon =
                 CandyGrid::create(-1, -1, CandyGridData::SharedGridData()->GetGridByKey(entry.key));
@@ -916,7 +923,8 @@ void CandyGameLayer::InitTarget() {
             const engine::Size s = icon->getContentSize();
             addCountAndMark(icon, entry.num, engine::Vec2(s.width * 0.45f, -s.height * 0.3f),
                             engine::Vec2(s.width * 0.25f, -s.height * 0.3f));
-            icon->setPosition(n == 1 && hasSlots ? singleSlot + pp : slot(i));
+            icon->setPosition(n == 1 && hasSlots ? singleSlot + pp : slot(std::min(i, 3)));
+            icon->setVisible(i < 4);
             cellTargetIcons.emplace_back(icon);
         }
         if (!cellTargetIcons.empty()) {
