@@ -381,8 +381,13 @@ void EditorServer::routes() {
             if (!bot->value.IsString()) return fail(res, 400, "\"bot\" must be a bot's name");
             r.bot = bot->value.GetString();
         }
-        if (r.bot != "random" && r.bot != "greedy" && r.bot != "cautious")
-            return fail(res, 400, "\"bot\": random, greedy or cautious");
+        if (r.bot != "random" && r.bot != "greedy" && r.bot != "cautious" && r.bot != "lookahead")
+            return fail(res, 400, "\"bot\": random, greedy, cautious or lookahead");
+        auto tune = doc.FindMember("tune");
+        if (tune != doc.MemberEnd()) {
+            if (!tune->value.IsBool()) return fail(res, 400, "\"tune\" must be true or false");
+            r.tune = tune->value.GetBool();
+        }
         auto target = doc.FindMember("target");
         if (target != doc.MemberEnd()) {
             if (!target->value.IsNumber() || target->value.GetDouble() <= 0 || target->value.GetDouble() >= 1)
@@ -410,7 +415,8 @@ void EditorServer::routes() {
         reply(res, 201, "{\"id\":" + std::to_string(id) + ",\"total\":" + std::to_string(r.runs) + "}");
     });
     auto stateJson = [](const SimState& st) {
-        return "{\"state\":" + jsonString(st.state) + ",\"done\":" + std::to_string(st.done) + ",\"total\":" +
+        return "{\"state\":" + jsonString(st.state) + ",\"phase\":" + jsonString(st.phase) +
+               ",\"round\":" + std::to_string(st.round) + ",\"done\":" + std::to_string(st.done) + ",\"total\":" +
                std::to_string(st.total) + (st.error.empty() ? std::string() : ",\"error\":" + jsonString(st.error)) +
                (st.summary.empty() ? std::string() : ",\"summary\":" + st.summary) + "}";
     };

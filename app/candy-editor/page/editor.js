@@ -571,22 +571,35 @@ const pct = (x) => `${Math.round(x * 1000) / 10} %`;
 async function simulate() {
   await stopSimulation();
   const runs = Math.max(1, Math.min(2000, num('sim-runs')));
-  const body = { number: ed.number, level: ed.level, runs, bot: $('sim-bot').value, target: num('sim-target') / 100 };
+  const tune = $('sim-tune').checked;
+  const body = { number: ed.number, level: ed.level, runs, bot: $('sim-bot').value, target: num('sim-target') / 100, tune };
   if (ed.simJobs) body.jobs = ed.simJobs;
   const { status, data } = await api('POST', '/api/simulations', body);
   if (status !== 201) { $('sim-state').textContent = `cannot simulate: ${data.error}`; return; }
-  $('sim-progress').max = data.total;
-  $('sim-progress').value = 0;
+  // Tuning bisects the limit: about log2(limit) more rounds of runs after the first.
+  const limit = (ed.level.Objective && ed.level.Objective.levelCondition) || 1;
+  let rounds = tune ? 2 + Math.ceil(Math.log2(Math.max(2, limit))) : 1;
+  const bar = $('sim-progress');
+  let shown = 0;
+  bar.max = 1000;
+  bar.value = 0;
   $('sim-state').textContent = `simulating: 0 of ${data.total} runs`;
   $('sim-stop').disabled = false;
   const src = new EventSource(`/api/simulations/${data.id}/events`);
   ed.sim = { id: data.id, source: src, progress: [] };
   const update = (ev) => {
     const st = JSON.parse(ev.data);
-    ed.sim.progress.push(st.done);
-    $('sim-progress').max = st.total;
-    $('sim-progress').value = st.done;
-    $('sim-state').textContent = `simulating: ${st.done} of ${st.total} runs`;
+    const finishedRound = st.done === st.total && st.round > 0;
+    const round = finishedRound ? st.round - 1 : st.round;
+    if (round + 1 > rounds) rounds = round + 1;
+    // The bar never goes back, even when the bisection takes a round more than guessed.
+    const fraction = st.state === 'done' ? 1 : (round * st.total + st.done) / (rounds * st.total);
+    shown = Math.max(shown, fraction);
+    bar.max = 1000;
+    bar.value = Math.round(shown * 1000);
+    ed.sim.progress.push(shown);
+    $('sim-state').textContent = st.phase === 'tune' ? `tuning the limit, round ${round}: ${st.done} of ${st.total} runs`
+                                                     : `simulating: ${st.done} of ${st.total} runs`;
     return st;
   };
   src.addEventListener('progress', update);
@@ -646,15 +659,17 @@ function showSummary(s) {
   } else {
     html += `<p class="big" id="sim-winrate">win rate ${pct(s.winRate)} <small>(95 % interval ${pct(s.interval.low)} to ${pct(s.interval.high)})</small></p>`;
     html += winChart(s);
-    html += `<p>${s.grade} · ${s.runs} runs: ${s.wins} won, ${s.losses} lost, ${s.faults} faults · bot ${s.bot}</p>`;
+    html += `<p>${s.grade} · ${s.runs} runs: ${s.wins} won, ${s.losses} lost, ${s.faults} faults · bot ${s.bot}` +
+      (s.attemptsToPass ? ` · ${s.attemptsToPass.toFixed(2)} attempts to pass` : '') + '</p>';
   }
   if (s.faults) html += `<p class="note">faults: ${Object.entries(s.faultKinds || {}).map(([k, v]) => `${k} ${v}`).join(', ')}</p>`;
   html += `<h3>Stars</h3>${starChart(s.stars || [0, 0, 0, 0])}`;
   if (s.leftOnWins && s.leftOnWins.count)
-    html += `<p>${unit} left on wins: mean ${s.leftOnWins.mean.toFixed(1)}, median ${s.leftOnWins.median} [${s.leftOnWins.q1} to ${s.leftOnWins.q3}]</p>`;
+    html += `<p>${unit} left on wins: mean ${s.leftOnWins.mean.toFixed(1)}, median ${s.leftOnWins.median} [${s.leftOnWins.q1} to ${s.leftOnWins.q3}]` +
+      (typeof s.best5Left === 'number' ? `, best 5 % of runs ${s.best5Left}` : '') + '</p>';
   if (s.score && s.score.count) html += `<p>score: mean ${Math.round(s.score.mean)}, median ${Math.round(s.score.median)}</p>`;
   if (s.suggestions && s.suggestions.length) {
-    html += '<h3>Suggestions</h3><table id="suggestions"><tr><th></th><th>now</th><th>suggested</th><th>why</th></tr>';
+    html += `<h3>Suggestions <small>(${s.suggestionsFrom})</small></h3><table id="suggestions"><tr><th></th><th>now</th><th>suggested</th><th>why</th></tr>`;
     for (const g of s.suggestions) html += `<tr><td>${fieldNames[g.field] || g.field}</td><td>${g.was}</td><td>${g.value}</td><td>${g.why}</td></tr>`;
     html += '</table><button id="apply">Apply suggestions</button>';
   } else {
