@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -357,6 +358,43 @@ void EditorServer::routes() {
               "{\"number\":" + std::to_string(number) + ",\"draft\":" + (draft ? "true" : "false") +
                   ",\"revision\":" + jsonString(r.revision) + ",\"clean\":" + (clean ? "true" : "false") +
                   ",\"problems\":" + problems + "}");
+    });
+
+    s.Put(R"(/api/playtests/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        int number = 0;
+        if (!numberFrom(req.matches[1], number))
+            return fail(res, 400, "play-tests are saved by level number, 1 to " + std::to_string(LevelStore::kMaxLevel));
+        rapidjson::Document doc;
+        if (!parseBody(req, res, doc)) return;
+        bool ok = true;
+        const int seed = intField(doc, "seed", 0, ok);
+        auto script = doc.FindMember("script");
+        if (!ok || seed < 1) return fail(res, 400, "\"seed\": the run's seed, 1 or more");
+        if (script != doc.MemberEnd() && !script->value.IsString()) return fail(res, 400, "\"script\" must be text");
+        std::string moves = script == doc.MemberEnd() ? "" : script->value.GetString();
+        if (moves.size() > 65536) return fail(res, 400, "\"script\" is longer than 64 KB");
+        moves.erase(std::remove(moves.begin(), moves.end(), '\r'), moves.end());
+        std::string outcome;
+        auto out = doc.FindMember("outcome");
+        if (out != doc.MemberEnd() && out->value.IsObject()) {
+            auto field = [&](const char* name) {
+                auto it = out->value.FindMember(name);
+                if (it == out->value.MemberEnd()) return std::string("?");
+                if (it->value.IsString()) return std::string(it->value.GetString()).substr(0, 20);
+                return it->value.IsInt() ? std::to_string(it->value.GetInt()) : std::string("?");
+            };
+            outcome = ": " + field("state") + ", score " + field("score") + ", " + field("stars") + " stars";
+            outcome.erase(std::remove(outcome.begin(), outcome.end(), '\n'), outcome.end());
+        }
+        const std::string n = std::to_string(number), sd = std::to_string(seed);
+        const std::string file = "gameLevel/playtests/" + n + "-seed-" + sd + ".txt";
+        const std::string text = "# play-test of level " + n + ", seed " + sd + outcome + "\n# again: candy --level " + n +
+                                 " --seed " + sd + " --script " + file + "\n" + moves +
+                                 (moves.empty() || moves.back() == '\n' ? "" : "\n");
+        std::string error;
+        const std::string saved = store_.savePlaytest(number, seed, text, error);
+        if (saved.empty()) return fail(res, 500, error);
+        reply(res, 200, "{\"file\":" + jsonString(saved) + "}");
     });
 
     // ---- simulations ------------------------------------------------------------------------

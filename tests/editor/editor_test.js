@@ -376,6 +376,9 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     ['POST', '/api/simulations', { number: 1, level, runs: 1e6 }, 400, /"runs"/],
     ['POST', '/api/simulations', { number: '../1', level }, 400, /integers/],
     ['GET', '/api/simulations/999', undefined, 404, /no simulation/],
+    ['PUT', '/api/playtests/..%2F3', { seed: 5 }, 400, /by level number/],
+    ['PUT', '/api/playtests/3', { seed: 0 }, 400, /"seed"/],
+    ['PUT', '/api/playtests/3', { seed: 5, script: 42 }, 400, /"script"/],
     ['PUT', '/api/levels/5', { level }, 403, /only to/, { Host: 'evil.example:80' }],
     ['PUT', '/api/levels/5', { level }, 403, /other sites/, { Origin: 'http://evil.example' }],
   ];
@@ -386,9 +389,13 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     assert.match(r.json.error, text, `${method} ${p}`);
   }
   assert.deepStrictEqual(folderState(path.join(assets, 'gameLevel')), before, 'the level folder is unchanged');
-  // The server still works after all that.
-  const ok = await send('GET', '/api/levels');
-  assert.strictEqual(ok.status, 200);
+  // The server still works after all that; a play-test goes beside the level, replayable by candy.
+  const ok = await send('PUT', '/api/playtests/3', { seed: 5, script: 'wait-idle\r\nswap 3 4 right', outcome: { state: 'won', score: 900, stars: 2 } });
+  assert.strictEqual(ok.status, 200, ok.data);
+  assert.strictEqual(ok.json.file, 'gameLevel/playtests/3-seed-5.txt');
+  assert.strictEqual(fs.readFileSync(path.join(assets, ok.json.file), 'utf8'),
+    '# play-test of level 3, seed 5: won, score 900, 2 stars\n' +
+    '# again: candy --level 3 --seed 5 --script gameLevel/playtests/3-seed-5.txt\nwait-idle\nswap 3 4 right\n');
   assert.ok(url);
 });
 

@@ -687,6 +687,9 @@ function showSummary(s) {
 }
 
 // ---- play ---------------------------------------------------------------------------------
+// The browser build runs in a frame of this page, on the level as it is painted (the loader takes
+// the level file's text, the seed and an optional script of moves from its address) and reports
+// back with messages: candy-ready, candy-run-end (with the end state of a scripted run), candy-error.
 async function setupPlay() {
   const { data } = await api('GET', '/api/status');
   ed.status = data;
@@ -695,11 +698,43 @@ async function setupPlay() {
   $('play-state').textContent = play.available ? 'plays this level as it is painted, in the browser build'
                                                : `Play is off: ${play.reason || 'browser build not built'}`;
   $('play-state').className = play.available ? '' : 'note';
+  window.addEventListener('message', (ev) => {
+    if (ev.origin !== window.location.origin || !ev.data || !ed.play) return;
+    const m = ev.data;
+    if (m.type === 'candy-ready') { ed.play.state = 'running'; $('play-result').textContent = 'playing'; }
+    else if (m.type === 'candy-error') { ed.play.state = 'failed'; $('play-result').textContent = `the game stopped: ${m.message}`; }
+    else if (m.type === 'candy-run-end') {
+      ed.play.state = 'ended';
+      let end = null;
+      try { end = JSON.parse(m.dump); } catch (e) { /* shown as it is */ }
+      const lv = end && (end.level && typeof end.level === 'object' ? end.level : end);
+      ed.play.outcome = lv ? { state: lv.state, score: lv.score, stars: lv.stars } : null;
+      $('play-result').textContent = lv ? `the run ended: ${lv.state}, score ${lv.score}, ${lv.stars} stars` : 'the run ended';
+      $('play-result').dataset.state = lv ? lv.state : '';
+    }
+  });
   $('play').onclick = () => {
+    const seed = Math.max(1, num('play-seed'));
+    const script = $('play-script').value.trim();
+    const q = new URLSearchParams({ level: String(ed.number), seed: String(seed), levelJson: JSON.stringify(ed.level) });
+    // A script plays fast to its end and reports the end state; without one the designer plays.
+    if (script) { q.set('scriptText', script + '\n'); q.set('fast', '1'); q.set('dump', '1'); }
+    ed.play = { number: ed.number, seed, script, state: 'loading' };
+    $('play-result').textContent = 'loading the game';
+    $('play-result').dataset.state = '';
+    $('play-save').disabled = false;
     const frame = document.createElement('iframe');
-    frame.src = `/play/index.html?level=${ed.number}`;
+    frame.src = `/play/index.html?${q}`;
     $('play-frame').textContent = '';
     $('play-frame').appendChild(frame);
+  };
+  $('play-save').onclick = async () => {
+    const p = ed.play;
+    if (!p) return;
+    const { status, data: r } = await api('PUT', `/api/playtests/${p.number}`,
+      { seed: p.seed, script: p.script, outcome: p.outcome || null });
+    if (status === 200) say(`play-test saved: ${r.file} (candy --headless --level ${p.number} --seed ${p.seed} --script ${r.file})`);
+    else say(`play-test not saved: ${r.error}`, true);
   };
 }
 
