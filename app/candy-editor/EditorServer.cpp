@@ -158,7 +158,7 @@ int intField(const rapidjson::Document& doc, const char* name, int fallback, boo
 }  // namespace
 
 EditorServer::EditorServer(const EditorOptions& options)
-    : opt_(options), http_(std::make_unique<httplib::Server>()), store_(options.assets) {
+    : opt_(options), http_(std::make_unique<httplib::Server>()), store_(options.levels) {
     lintLoadTables(opt_.assets);
     palette_ = paletteJson();
     routes();

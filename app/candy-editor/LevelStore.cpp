@@ -64,7 +64,7 @@ void syncDir(const std::string& dir) {
 
 }  // namespace
 
-LevelStore::LevelStore(std::string assets) : dir_(std::move(assets) + "/gameLevel") {}
+LevelStore::LevelStore(std::string levelDir) : dir_(std::move(levelDir)) {}
 
 std::string LevelStore::pathOf(int number, bool draft) const {
     return dir_ + (draft ? "/drafts/" : "/") + std::to_string(number) + ".json";

@@ -13,7 +13,8 @@ class LevelStore {
 public:
     static constexpr int kMaxLevel = 100000;
 
-    explicit LevelStore(std::string assets);
+    // `levelDir`: the content tree's gameLevel folder.
+    explicit LevelStore(std::string levelDir);
 
     struct Entry {
         int number = 0;

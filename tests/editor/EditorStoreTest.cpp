@@ -42,7 +42,7 @@ rapidjson::Document parse(const char* text) {
 
 TEST(EditorLevelStore, SavesByNumberAndNeverOverAChangedFile) {
     Folder f;
-    LevelStore store(f.root);
+    LevelStore store(f.root + "/gameLevel");
     // A new level: written whole, no temporary file left beside it.
     LevelStore::SaveResult r = store.save(7, false, "{\"a\": 1}\n", "", false);
     ASSERT_EQ(r.status, LevelStore::Status::Saved) << r.error;
@@ -69,7 +69,7 @@ TEST(EditorLevelStore, SavesByNumberAndNeverOverAChangedFile) {
 
 TEST(EditorLevelStore, DraftsLiveApartAndGoWithTheCleanSave) {
     Folder f;
-    LevelStore store(f.root);
+    LevelStore store(f.root + "/gameLevel");
     f.write("gameLevel/3.json", "{\"old\": 1}");
     f.write("gameLevel/03.json", "{}");      // not the game's spelling of a level number
     f.write("gameLevel/notes.json", "{}");
@@ -93,7 +93,7 @@ TEST(EditorLevelStore, DraftsLiveApartAndGoWithTheCleanSave) {
 
 TEST(EditorLevelStore, AFailedWriteSaysWhyAndChangesNothing) {
     Folder f;
-    LevelStore store(f.root);
+    LevelStore store(f.root + "/gameLevel");
     f.write("gameLevel/2.json", "{\"kept\": 1}");
     f.write("gameLevel/drafts", "not a folder");
     LevelStore::SaveResult r = store.save(2, true, "{}", "", false);
@@ -102,7 +102,7 @@ TEST(EditorLevelStore, AFailedWriteSaysWhyAndChangesNothing) {
     EXPECT_EQ(f.read("gameLevel/2.json"), "{\"kept\": 1}");
     EXPECT_EQ(f.read("gameLevel/drafts"), "not a folder");
 
-    LevelStore nowhere(f.root + "/missing");
+    LevelStore nowhere(f.root + "/missing/gameLevel");
     r = nowhere.save(1, false, "{}", "", false);
     EXPECT_EQ(r.status, LevelStore::Status::Failed);
     EXPECT_NE(r.error.find("no level folder"), std::string::npos) << r.error;

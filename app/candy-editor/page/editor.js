@@ -693,6 +693,7 @@ function showSummary(s) {
 async function setupPlay() {
   const { data } = await api('GET', '/api/status');
   ed.status = data;
+  $('folder').textContent = `editing ${data.levelFolder}`;
   const play = data.play || {};
   $('play').disabled = !play.available;
   $('play-state').textContent = play.available ? 'plays this level as it is painted, in the browser build'
