@@ -104,10 +104,12 @@ public:
     engine::RefPtr<CanyGameObj> toolTarget;
     int toolRow = 0;
 
+    // Loads the animation files every board needs (from the tables); loaded once per process.
+    static void loadArmatureFiles();
+
 private:
     void loadLevel();
     bool levelFits() const;
-    void loadArmatureFiles();
     void createPropsBar();
     void placeGiftBalls(std::vector<int>& slots);
     void placeGiftSpecials();

@@ -8,6 +8,11 @@
 #include "Replay.h"
 #include "SimBot.h"
 #include "board/CandyGameSubjoin.h"
+#include "data/ActionData.h"
+#include "data/CandyGameObjData.h"
+#include "data/CandyGameSubjoinData.h"
+#include "data/CandyGridData.h"
+#include "engine/render/FontCache.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "engine/base/Log.h"
@@ -157,6 +162,21 @@ bool SimRunResult::parse(const std::string& line, SimRunResult& r) {
     return seen >= 12 && !r.outcome.empty();
 }
 
+void simLoadSharedContent(const std::string& assets) {
+    engine::setLogQuiet(true);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setAssetRoot(assets);
+    files->setKeepContent(true);
+    files->keepAllContent();
+    CandyGameObjData::SharedGameObjData();
+    CandyGridData::SharedGridData();
+    CandyGameSubjoinData::SharedGameSubjoinData();
+    ActionData::SharedActionData();
+    CandyMapLayer::loadArmatureFiles();
+    for (int size : {24, 28, 30}) engine::FontCache::getInstance()->font(CandyTutorialManager::kFont, size);
+    engine::setLogQuiet(false);
+}
+
 SimRunResult simulateRun(const SimRunConfig& cfg) {
     SimRunResult res;
     res.level = cfg.level;
@@ -172,8 +192,10 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
 
     engine::FileUtils::getInstance()->setAssetRoot(cfg.assets);
     engine::FileUtils::getInstance()->setWritablePath(cfg.saveDir);
-    // The save folder is thrown away after the run: nothing in it needs to reach the disk.
-    engine::UserDefault::setSyncToDisk(false);
+    // The profile is thrown away after the run: it need never reach the disk.
+    engine::UserDefault::setInMemory(true);
+    // Nothing of a simulated run is ever drawn.
+    engine::Director::setFramesNeverDrawn(true);
     engine::randomSeed(cfg.seed);
 
     // Start-up as the desktop program runs it, ending in the level's game scene.

@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     int jobs = opt.jobs > 0 ? opt.jobs : (int)std::max(1u, std::thread::hardware_concurrency());
     jobs = std::min<int>(jobs, (int)runs.size());
 
+    simLoadSharedContent(opt.assets);
     // A run that is not done after this much real time is taken for a hang in the game.
     SimPool pool(jobs, 120 + opt.maxSeconds);
     size_t reported = 0;

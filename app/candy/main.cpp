@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
     randomSeed(seed);
 
     Director* director = Director::getInstance();
+    // A headless run without a snapshot never draws a frame.
+    Director::setFramesNeverDrawn(opt.headless && opt.snapshot.empty());
     std::unique_ptr<WindowBackend> window;
     std::unique_ptr<OffscreenBackend> offscreen;
     Size frame(720, 1280);

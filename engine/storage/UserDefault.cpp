@@ -16,7 +16,7 @@ namespace engine {
 // file. flush() syncs the log and checkpoints it into the main file, which makes what was
 // written durable against power loss as well; a flush with nothing new written does nothing.
 namespace {
-bool g_syncToDisk = true;
+bool g_inMemory = false;
 }
 
 struct UserDefault::Impl {
@@ -95,7 +95,7 @@ struct UserDefault::Impl {
             return Opened::Unavailable;
         }
         sqlite3_busy_timeout(db, 2000);
-        bool ok = exec("PRAGMA journal_mode=WAL") && exec(g_syncToDisk ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF") && quickCheckPasses() &&
+        bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") && quickCheckPasses() &&
                   exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value)") &&
                   prepare("SELECT value FROM settings WHERE key = ?1", &get) &&
                   prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", &put) &&
@@ -136,6 +136,7 @@ struct UserDefault::Impl {
     }
 
     void start() {
+        if (g_inMemory && open(":memory:") == Opened::Ok) return;
         std::string file = FileUtils::getInstance()->getWritablePath() + "settings.db";
         Opened first = open(file);
         if (first == Opened::Ok) return;
@@ -259,10 +260,10 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 bool UserDefault::hasKey(const std::string& key) { return impl_->find(key) != nullptr; }
 
-void UserDefault::setSyncToDisk(bool sync) { g_syncToDisk = sync; }
+void UserDefault::setInMemory(bool inMemory) { g_inMemory = inMemory; }
 
 void UserDefault::flush() {
-    if (!impl_->db || !impl_->dirty || !g_syncToDisk) return;
+    if (!impl_->db || !impl_->dirty || g_inMemory) return;
     impl_->dirty = false;
     // A checkpoint syncs the log first, then copies into the main file what no reader still
     // needs; the sync alone makes every write so far durable, so a passive one is enough and
