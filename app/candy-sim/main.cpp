@@ -1,7 +1,10 @@
 // candy-sim: plays levels headless with bot players, many runs at once, and reports how hard
 // each level is (win rate, moves or seconds to spare, scores, stars) as a table, JSON and a chart.
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +115,7 @@ int main(int argc, char** argv) {
     int jobs = opt.jobs > 0 ? opt.jobs : (int)std::max(1u, std::thread::hardware_concurrency());
     jobs = std::min<int>(jobs, (int)runs.size());
 
+    const auto started = std::chrono::steady_clock::now();
     simLoadSharedContent(opt.assets);
     // A run that is not done after this much real time is taken for a hang in the game.
     SimPool pool(jobs, 120 + opt.maxSeconds);
@@ -127,6 +131,26 @@ int main(int argc, char** argv) {
                 reported = done;
             }
         });
+
+    // Throughput, so a designer sees what a bigger job will take: CPU of this process and of every
+    // run, so runs per CPU second is what one core delivers.
+    {
+        struct rusage self {}, runsUsage {};
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_CHILDREN, &runsUsage);
+        auto secs = [](const timeval& t) { return (double)t.tv_sec + t.tv_usec * 1e-6; };
+        const double cpu = secs(self.ru_utime) + secs(self.ru_stime) + secs(runsUsage.ru_utime) +
+                           secs(runsUsage.ru_stime);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        long moves = 0;
+        for (const SimRunResult& r : results) moves += r.moves;
+        if (cpu > 0 && wall > 0)
+            std::fprintf(stderr,
+                         "candy-sim: %zu runs in %.2f s (%d jobs, %.1f runs/s); per core: %.1f runs/s, "
+                         "%.0f moves/s, %.1f ms CPU per run\n",
+                         results.size(), wall, jobs, results.size() / wall, results.size() / cpu, moves / cpu,
+                         cpu * 1e3 / std::max<size_t>(1, results.size()));
+    }
 
     SimReport report(opt, results);
     report.writeTable(stdout);
