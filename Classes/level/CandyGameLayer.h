@@ -182,6 +182,7 @@ private:
     engine::LabelAtlas* turnLabel = nullptr;
     engine::ui::LabelAtlas* scoreLabel = nullptr;
     engine::ui::LabelAtlas* scoreTargetLabel = nullptr;
+    engine::LabelAtlas* scoreGoalLabel = nullptr;  // the score to reach, in the objective box
     engine::ProgressTimer* starMeter = nullptr;
     float meterPercentage = 0;
     engine::Sprite* dimStars[3] = {nullptr, nullptr, nullptr};

@@ -64,14 +64,6 @@ engine::Color3B colour(const rapidjson::Value& v, const char* name) {
     return engine::Color3B(channel("R"), channel("G"), channel("B"));
 }
 
-// Number of '1' positions of a "disabledGemsArray".
-int swapPositions(const rapidjson::Value& gems) {
-    int n = 0;
-    for (const auto& row : gems.GetArray())
-        if (row.IsString())
-            for (rapidjson::SizeType i = 0; i < row.GetStringLength(); ++i) n += row.GetString()[i] == '1';
-    return n;
-}
 }  // namespace
 
 CandyTutorialManager* CandyTutorialManager::getInstance() {
@@ -160,10 +152,6 @@ std::string CandyTutorialManager::checkScript(const rapidjson::Value& doc) const
         const rapidjson::Value* gems = member(step, "disabledGemsArray");
         if (!gems) continue;
         if (!gems->IsArray()) return "step " + std::to_string(i + 1) + ": \"disabledGemsArray\" is not an array";
-        const int n = swapPositions(*gems);
-        if (n != 2)
-            return "step " + std::to_string(i + 1) + ": \"disabledGemsArray\" has " + std::to_string(n) +
-                   " swap positions \"1\" instead of 2";
     }
     return "";
 }
@@ -200,6 +188,12 @@ void CandyTutorialManager::InitTutorialData(int level) {
         return;
     }
     script.Swap(doc);
+    if (steps()->Empty()) {
+        // Nothing to teach: the level plays freely and can be paused.
+        engine::log("CandyTutorialManager: %s has no steps; level %d is played without a tutorial", path, level);
+        isTutorial = false;
+        pauseAllowed = true;
+    }
 }
 
 const rapidjson::Value* CandyTutorialManager::steps() const {
@@ -253,8 +247,15 @@ void CandyTutorialManager::doTutorial() {
         return;
     }
     if (!overlayShowing) {
+        stepCannotBeShown = false;
         doDisableGameObj((*s)[n - 1]);
-        if (!isTutorial) return;  // the step could not be set up and the tutorial was dropped
+        if (stepCannotBeShown) {
+            // No swap to demonstrate: leave this step out and go on with the rest of the script.
+            resetTutorialSetting();
+            removeFinger();
+            doTutorial();
+            return;
+        }
         doHideOverLay((*s)[n - 1]);
     }
     stepActive = true;
@@ -362,19 +363,16 @@ void CandyTutorialManager::doDisableGameObj(const rapidjson::Value& step) {
     clip->addChild(mask);
     maskLayer->addChild(clip);
 
-    if (fingerPoints.size() != 2) engine::log("Assert failed: %s", "tutorial data error");
-    if (fingerPoints.size() >= 2) showFinger(fingerPoints[0], fingerPoints[1]);
     if (fingerPoints.size() != 2) {
-        // The script named swap positions this board does not have: the demonstrated move cannot
-        // be made, so the step is undone and the level is played freely.
-        engine::log("CandyTutorialManager: %s: step %d names %d swap positions on this board; level %d is played "
-                    "without its tutorial",
-                    scriptFile.c_str(), stepIndex, static_cast<int>(fingerPoints.size()), tutorialLevel);
-        removeFinger();
-        resetTutorialSetting();
-        endTutorial();
-        isTutorial = false;
+        // A content fault: say which step. With more than two the finger shows the first swap;
+        // with fewer there is nothing to show and the step is left out (doTutorial).
+        engine::log("Assert failed: %s", "tutorial data error");
+        engine::log("CandyTutorialManager: %s: step %d names %d swap positions on this board, 2 expected%s",
+                    scriptFile.c_str(), stepIndex, static_cast<int>(fingerPoints.size()),
+                    fingerPoints.size() < 2 ? "; the step is left out" : "");
+        stepCannotBeShown = fingerPoints.size() < 2;
     }
+    if (fingerPoints.size() >= 2) showFinger(fingerPoints[0], fingerPoints[1]);
 }
 
 void CandyTutorialManager::doHideOverLay(const rapidjson::Value& step) {
@@ -399,16 +397,38 @@ void CandyTutorialManager::doHideOverLay(const rapidjson::Value& step) {
     panel->setPosition(number(p, "posX") * visible.width / 720, number(p, "posY") * visible.height / 1280);
     maskLayer->addChild(panel, 0, kHintPanelTag);
 
-    if (const rapidjson::Value* pic = member(*hint, "picInfo")) {
-        if (pic->IsObject()) showTutorialPic(panel, *pic);
-    }
+    const rapidjson::Value* pic = member(*hint, "picInfo");
+    const bool pictures = pic && pic->IsObject();
+    if (pictures) showTutorialPic(panel, *pic);
 
-    const Size ps = panel->getContentSize();
-    label->setDimensions(Size(ps.width - 30, ps.height - boxHeight));
+    // The text gets the strip above the picture boxes (which stand 20 points above the panel's
+    // bottom), or the whole panel without pictures, inside the panel's border; it wraps to the
+    // strip's width, shrinks when it still does not fit and is centred in the strip.
+    const float border = 14;
+    const float bottom = pictures ? 20 + boxHeight + 6 : border;
+    Size ps = panel->getContentSize();
+    const float textWidth = std::max(1.0f, ps.width - 2 * (border + 6));
+    // A panel too short for its text at the configured size grows (up to half the screen).
+    label->setDimensions(Size(textWidth, 0));
+    const float needed = label->getContentSize().height;
+    const float strip = ps.height - border - bottom;
+    if (needed > strip) {
+        ps.height = std::min(ps.height + needed - strip, std::max(ps.height, visible.height * 0.5f));
+        panel->setContentSize(ps);
+    }
+    // Keep the whole panel on screen.
+    const engine::Vec2 anchor = panel->getAnchorPoint();
+    float y = panel->getPositionY();
+    y = std::min(y, visible.height - 6 - ps.height * (1 - anchor.y));
+    y = std::max(y, 6 + ps.height * anchor.y);
+    panel->setPositionY(y);
+    const float top = ps.height - border;
+    label->setDimensions(Size(std::max(1.0f, ps.width - 2 * (border + 6)), std::max(1.0f, top - bottom)));
     label->setHorizontalAlignment(engine::TextHAlignment::Center);
     label->setVerticalAlignment(engine::TextVAlignment::Center);
+    label->setShrinkToFit(true);
     label->setAnchorPoint(Vec2(0.5f, 0.5f));
-    label->setPosition(ps.width * 0.5f, (ps.height - boxHeight) * 0.5f + boxHeight);
+    label->setPosition(ps.width * 0.5f, (bottom + top) * 0.5f);
     panel->addChild(label, 1);
 }
 

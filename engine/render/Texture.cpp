@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
@@ -78,6 +80,13 @@ Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& key
     return t;
 }
 
+namespace {
+std::vector<Texture::Observer*>& observers() {
+    static std::vector<Texture::Observer*> list;
+    return list;
+}
+}  // namespace
+
 Texture* Texture::createDeferred(std::string bytes, int w, int h, const std::string& key) {
     Texture* t = new Texture();
     t->pending_ = std::move(bytes);
@@ -111,7 +120,27 @@ SDL_Surface* Texture::getSurface() const {
 }
 
 Texture::~Texture() {
+    for (Observer* o : observers()) o->textureDestroyed(this);
     if (surface_) SDL_FreeSurface(surface_);
+}
+
+const uint8_t* Texture::getPixels() const {
+    SDL_Surface* s = getSurface();
+    return s ? static_cast<const uint8_t*>(s->pixels) : nullptr;
+}
+
+int Texture::getPitch() const {
+    SDL_Surface* s = getSurface();
+    return s ? s->pitch : 0;
+}
+
+void Texture::addObserver(Observer* o) {
+    if (o && std::find(observers().begin(), observers().end(), o) == observers().end()) observers().push_back(o);
+}
+
+void Texture::removeObserver(Observer* o) {
+    auto& list = observers();
+    list.erase(std::remove(list.begin(), list.end(), o), list.end());
 }
 
 TextureCache* TextureCache::getInstance() {

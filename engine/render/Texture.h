@@ -3,6 +3,7 @@
 // draw. A picture loaded from a file keeps its file bytes and takes its size from the file's
 // header, and is decoded only when something first asks for its pixels: a headless run that
 // never draws it never pays for the decode.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -28,9 +29,22 @@ public:
     // The pixels, decoded now if they were deferred; null when they cannot be decoded (logged once).
     // Call from the thread that builds the frame, not from raster threads.
     SDL_Surface* getSurface() const;
+    // The pixels as bytes R, G, B, A, row 0 at the top; pitch in bytes. Null without a surface.
+    const uint8_t* getPixels() const;
+    int getPitch() const;
     // Bumped when the pixels change (render textures), so back ends re-upload.
     unsigned getVersion() const { return version_; }
     void markChanged() { ++version_; }
+
+    // Told when any texture is destroyed, so back ends that keep copies of pictures (a GPU
+    // back end's atlas) can drop them.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        virtual void textureDestroyed(Texture* texture) = 0;
+    };
+    static void addObserver(Observer* o);
+    static void removeObserver(Observer* o);
 
 private:
     Texture() = default;
@@ -49,6 +63,7 @@ public:
     Texture* addImage(const std::string& path);
     Texture* textureForKey(const std::string& key) const;
     void removeAllTextures();
+    size_t count() const { return textures_.size(); }
 
 private:
     std::map<std::string, RefPtr<Texture>> textures_;

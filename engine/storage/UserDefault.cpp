@@ -15,11 +15,8 @@ namespace engine {
 // process being killed, and a crash in the middle of one rolls it back rather than tearing the
 // file. flush() syncs the log and checkpoints it into the main file, which makes what was
 // written durable against power loss as well; a flush with nothing new written does nothing.
-namespace {
-bool g_inMemory = false;
-}
-
 struct UserDefault::Impl {
+    static inline bool memoryOnly = false;
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
@@ -136,7 +133,10 @@ struct UserDefault::Impl {
     }
 
     void start() {
-        if (g_inMemory && open(":memory:") == Opened::Ok) return;
+        if (memoryOnly) {
+            open(":memory:");
+            return;
+        }
         std::string file = FileUtils::getInstance()->getWritablePath() + "settings.db";
         Opened first = open(file);
         if (first == Opened::Ok) return;
@@ -220,6 +220,8 @@ void UserDefault::destroyInstance() {
     g_instance = nullptr;
 }
 
+void UserDefault::setMemoryOnly(bool memoryOnly) { Impl::memoryOnly = memoryOnly; }
+
 UserDefault::UserDefault() : impl_(new Impl) { impl_->start(); }
 
 UserDefault::~UserDefault() { delete impl_; }
@@ -260,10 +262,8 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 bool UserDefault::hasKey(const std::string& key) { return impl_->find(key) != nullptr; }
 
-void UserDefault::setInMemory(bool inMemory) { g_inMemory = inMemory; }
-
 void UserDefault::flush() {
-    if (!impl_->db || !impl_->dirty || g_inMemory) return;
+    if (!impl_->db || !impl_->dirty || Impl::memoryOnly) return;
     impl_->dirty = false;
     // A checkpoint syncs the log first, then copies into the main file what no reader still
     // needs; the sync alone makes every write so far durable, so a passive one is enough and

@@ -13,6 +13,10 @@ public:
     // Closes the store (without flushing) and forgets it; the next getInstance reopens it from the
     // current save folder.
     static void destroyInstance();
+    // Keeps the store in memory only, never in a file: for throwaway runs (the simulator) whose
+    // process is forked mid-play, where a file shared by parent and child would be torn. Takes
+    // effect when the store is next opened.
+    static void setMemoryOnly(bool memoryOnly);
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
@@ -22,10 +26,6 @@ public:
     void setStringForKey(const std::string& key, const std::string& value);
     bool hasKey(const std::string& key);
     void flush();
-    // Stores opened from now on in this process live in memory only: writes are visible to the
-    // process, flush() does nothing and nothing reaches the save folder. For throw-away profiles
-    // (the simulator's runs), where opening the file and syncing it are most of the store's cost.
-    static void setInMemory(bool inMemory);
 
     ~UserDefault();
 

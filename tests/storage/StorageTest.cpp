@@ -144,7 +144,7 @@ TEST_F(StorageTest, CachedReadsSeeOwnWritesAndAnotherProcesssCommit) {
 
 // A store for a throw-away profile: every write visible at once, nothing in the save folder.
 TEST_F(StorageTest, InMemoryStoreKeepsWritesVisibleAndWritesNoFile) {
-    UserDefault::setInMemory(true);
+    UserDefault::setMemoryOnly(true);
     UserDefault* ud = UserDefault::getInstance();
     ud->setIntegerForKey("USER_GOLD", 40);
     ud->setStringForKey("UNLOCK_LEVEL", "x");
@@ -153,7 +153,7 @@ TEST_F(StorageTest, InMemoryStoreKeepsWritesVisibleAndWritesNoFile) {
     EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "x");
     EXPECT_FALSE(exists(dir + "/settings.db"));
     UserDefault::destroyInstance();
-    UserDefault::setInMemory(false);
+    UserDefault::setMemoryOnly(false);
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("USER_GOLD", -1), -1);
 }
 
