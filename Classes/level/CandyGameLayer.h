@@ -98,6 +98,8 @@ public:
     // ---- state --------------------------------------------------------------------------------
     int getLevelId() const { return levelId; }
     int getMovesLeft() const { return movesLeft; }
+    // The board has no move and none can be made: the attempt ends as lost, saying why.
+    void noMovePossible();
     int getSecondsLeft() const { return secondsLeft; }
     int getScore() const { return score; }
     int getStarCount() const { return starCount; }
