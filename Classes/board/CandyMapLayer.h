@@ -72,9 +72,20 @@ public:
     static void setToolBarHooks(ToolBarHooks hooks);
 
     // Matrix access by position; null outside the board.
-    CandyGrid* gridAt(int row, int col) const;
-    CanyGameObj* pieceAt(int row, int col) const;
-    CandyGameSubjoin* subjoinAt(int row, int col) const;
+    // Inline: the play mode and gravity ask these for every cell of every frame.
+    CandyGrid* gridAt(int row, int col) const {
+        return inBoard(row, col) && cellMatrix.size() >= (size_t)(rows * cols) ? cellMatrix[col + row * cols].get()
+                                                                                : nullptr;
+    }
+    CanyGameObj* pieceAt(int row, int col) const {
+        return inBoard(row, col) && pieceMatrix.size() >= (size_t)(rows * cols) ? pieceMatrix[col + row * cols].get()
+                                                                                 : nullptr;
+    }
+    CandyGameSubjoin* subjoinAt(int row, int col) const {
+        return inBoard(row, col) && overlayMatrix.size() >= (size_t)(rows * cols)
+                   ? overlayMatrix[col + row * cols].get()
+                   : nullptr;
+    }
     void setGridAt(int row, int col, CandyGrid* cell);
     void setPieceAt(int row, int col, CanyGameObj* piece);
     void setSubjoinAt(int row, int col, CandyGameSubjoin* overlay);
