@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
     randomSeed(seed);
 
     Director* director = Director::getInstance();
+    // A headless run without a snapshot never draws a frame.
+    Director::setFramesNeverDrawn(opt.headless && opt.snapshot.empty());
     std::unique_ptr<WindowBackend> window;
     std::chrono::steady_clock::time_point startClock;
     std::unique_ptr<OffscreenBackend> offscreen;
