@@ -41,6 +41,7 @@ namespace {
 constexpr int kFlightTag = 732;
 constexpr int kPulseTag = 200;
 constexpr int kCountLabelTag = 100;
+constexpr int kNoMoveTag = 7301;
 constexpr int kFinishedTag = 200;
 
 void sound(const char* key) {
@@ -173,12 +174,25 @@ void CandyGameLayer::onExit() {
 
 void CandyGameLayer::GameMove() {
     if (CandyLevelData::getInstance()->levelType == 1) {
-        movesLeft -= 1;
+        // A move can only be made with one left; the counter never shows less than 0.
+        movesLeft = std::max(movesLeft - 1, 0);
         showTurn(movesLeft);
         if (movesLeft <= 0) limitReached = true;
     }
     started = true;
     if (!CandyLevelHooks::getIsContinueTutorial()) CandyLevelHooks::setIsContinueTutorial(true);
+}
+
+void CandyGameLayer::noMovePossible() {
+    if (limitReached || attemptState != AttemptState::Playing) return;
+    limitReached = true;
+    if (!getChildByTag(kNoMoveTag)) {
+        const engine::Size v = engine::Director::getInstance()->getVisibleSize();
+        engine::LabelTTF* reason = engine::LabelTTF::create("No more moves!", "fonts/VAG Rounded LT Pro Thin.ttf", 56);
+        reason->setColor(engine::Color3B(255, 255, 255));
+        reason->setPosition(v.width / 2, v.height / 2);
+        addChild(reason, 30, kNoMoveTag);
+    }
 }
 
 void CandyGameLayer::upTime(float) {
@@ -564,6 +578,7 @@ void CandyGameLayer::continueAfterRevival() {
     user->setisGameFinished(false);
     user->setisGameCompleted(false);
     limitReached = false;
+    removeChildByTag(kNoMoveTag);
     attemptState = AttemptState::Playing;
     resumeLevel();
 }
@@ -961,11 +976,13 @@ void CandyGameLayer::InitTarget() {
         }
         setTargetRect(engine::Rect(area.origin.x - 8, area.origin.y - 6, area.size.width + 16, area.size.height + 12));
     } else if (targetType == 2) {
-        const int n = std::min<int>(4, static_cast<int>(model->pieceTargets.size()));
-        if (static_cast<int>(model->pieceTargets.size()) > 4) {
-            engine::log("level %d: more than four objective entries; the rest are not shown", levelId);
+        // The HUD has four slots; entries past them still count towards the win, unseen.
+        const int all = static_cast<int>(model->pieceTargets.size());
+        const int n = std::min<int>(4, all);
+        if (all > 4) {
+            engine::log("level %d: more than four objective entries; the rest count but are not shown", levelId);
         }
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < all; ++i) {
             const targetNum& entry = model->pieceTargets[i];
             CanyGameObj* icon = CanyGameObj::create(0, 0, entry.key, false);
             icon->setScale(0.7f);
@@ -973,13 +990,18 @@ void CandyGameLayer::InitTarget() {
             targetBox->addChild(icon);
             addCountAndMark(icon, entry.num, 0.7f);
             icon->setPosition(n == 1 && hasSlots ? engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 + 12)
-                                                 : slot(i, n) + engine::Vec2(0, 12));
+                                                 : slot(std::min(i, 3), n) + engine::Vec2(0, 12));
+            icon->setVisible(i < 4);
             pieceTargetIcons.emplace_back(icon);
         }
         if (!pieceTargetIcons.empty()) setTargetRect(iconsRect(pieceTargetIcons, kItemGlyphH - 4));
     } else if (targetType == 3) {
-        const int n = std::min<int>(4, static_cast<int>(model->cellTargets.size()));
-        for (int i = 0; i < n; ++i) {
+        const int all = static_cast<int>(model->cellTargets.size());
+        const int n = std::min<int>(4, all);
+        if (all > 4) {
+            engine::log("level %d: more than four objective entries; the rest count but are not shown", levelId);
+        }
+        for (int i = 0; i < all; ++i) {
             const targetNum& entry = model->cellTargets[i];
             CandyGrid* icon =
                 CandyGrid::create(-1, -1, CandyGridData::SharedGridData()->GetGridByKey(entry.key));
@@ -988,7 +1010,8 @@ void CandyGameLayer::InitTarget() {
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
             addCountAndMark(icon, entry.num, scale);
-            icon->setPosition((n == 1 && hasSlots ? singleSlot + pp : slot(i, n)) + engine::Vec2(0, 12));
+            icon->setPosition((n == 1 && hasSlots ? singleSlot + pp : slot(std::min(i, 3), n)) + engine::Vec2(0, 12));
+            icon->setVisible(i < 4);
             cellTargetIcons.emplace_back(icon);
         }
         if (!cellTargetIcons.empty()) setTargetRect(iconsRect(cellTargetIcons, kItemGlyphH - 4));

@@ -98,6 +98,8 @@ public:
     // ---- state --------------------------------------------------------------------------------
     int getLevelId() const { return levelId; }
     int getMovesLeft() const { return movesLeft; }
+    // The board has no move and none can be made: the attempt ends as lost, saying why.
+    void noMovePossible();
     int getSecondsLeft() const { return secondsLeft; }
     int getScore() const { return score; }
     // For the lose screen: "Score 60 of 2500: 2440 to go" or "Score 850: 7 still to collect",
