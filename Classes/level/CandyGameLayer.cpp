@@ -994,7 +994,7 @@ void CandyGameLayer::InitTarget() {
             icon->setVisible(i < 4);
             pieceTargetIcons.emplace_back(icon);
         }
-        if (!pieceTargetIcons.empty()) setTargetRect(iconsRect(pieceTargetIcons, kItemGlyphH - 4));
+        if (!pieceTargetIcons.empty()) setTargetRect(iconsRect(pieceTargetIcons, kItemGlyphH + 30));
     } else if (targetType == 3) {
         const int all = static_cast<int>(model->cellTargets.size());
         const int n = std::min<int>(4, all);
@@ -1014,7 +1014,7 @@ void CandyGameLayer::InitTarget() {
             icon->setVisible(i < 4);
             cellTargetIcons.emplace_back(icon);
         }
-        if (!cellTargetIcons.empty()) setTargetRect(iconsRect(cellTargetIcons, kItemGlyphH - 4));
+        if (!cellTargetIcons.empty()) setTargetRect(iconsRect(cellTargetIcons, kItemGlyphH + 30));
     }
 }
 
