@@ -175,21 +175,6 @@ void CandyMapLayer::InitData() {
     if (refused || !levelFits()) cols = rows = 0;
 }
 
-CandyGrid* CandyMapLayer::gridAt(int row, int col) const {
-    if (!inBoard(row, col) || cellMatrix.size() < (size_t)(rows * cols)) return nullptr;
-    return cellMatrix[col + row * cols].get();
-}
-
-CanyGameObj* CandyMapLayer::pieceAt(int row, int col) const {
-    if (!inBoard(row, col) || pieceMatrix.size() < (size_t)(rows * cols)) return nullptr;
-    return pieceMatrix[col + row * cols].get();
-}
-
-CandyGameSubjoin* CandyMapLayer::subjoinAt(int row, int col) const {
-    if (!inBoard(row, col) || overlayMatrix.size() < (size_t)(rows * cols)) return nullptr;
-    return overlayMatrix[col + row * cols].get();
-}
-
 void CandyMapLayer::setGridAt(int row, int col, CandyGrid* cell) {
     if (inBoard(row, col) && cellMatrix.size() >= (size_t)(rows * cols)) cellMatrix[col + row * cols] = cell;
 }
