@@ -372,12 +372,39 @@ bool GlesRenderer::placeInAtlas(Texture* texture, Entry& e) {
 
 void GlesRenderer::addPage() {
     const int size = std::min(2048, maxTextureSize_);
-    // Transparent (WebGL zeroes new textures, ES 2 does not promise to), with the white block.
-    std::vector<uint8_t> zero((size_t)size * size * 4, 0);
-    for (int y = 0; y < kWhite; ++y) std::memset(zero.data() + (size_t)y * size * 4, 255, kWhite * 4);
     auto p = std::make_unique<Page>();
     p->size = size;
-    p->tex = newTexture(size, size, zero.data());
+    p->tex = newTexture(size, size, nullptr);
+    // Transparent (WebGL zeroes new textures, ES 2 does not promise to): cleared as a framebuffer,
+    // which spares sending 16 MB of zeros; then the white block.
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p->tex, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        GLboolean mask[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+        std::vector<uint8_t> zero((size_t)size * size * 4, 0);
+        glBindTexture(GL_TEXTURE_2D, p->tex);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+    }
+    glDeleteFramebuffers(1, &fbo);
+    const std::vector<uint8_t> white((size_t)kWhite * kWhite * 4, 255);
+    glBindTexture(GL_TEXTURE_2D, p->tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhite, kWhite, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     p->x = kWhite;
     p->shelfH = kWhite;
     pages_.push_back(std::move(p));
