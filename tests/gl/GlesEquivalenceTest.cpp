@@ -84,9 +84,9 @@ protected:
 TEST_P(GlesEquivalence, SpritesTransformsTintsAndBlending) {
     scene->addChild(LayerColor::create(Color4B(200, 120, 40, 255), 300, 200));
     piece(100, 1100);
-    piece(260.5f, 1100.25f);                       // off the pixel grid
-    piece(420, 1100)->setRotation(33);             // rotated: filtered
-    piece(600, 1100)->setScale(1.7f);              // scaled: filtered
+    piece(260.5f, 1100.25f);            // off the pixel grid
+    piece(420, 1100)->setRotation(33);  // rotated: filtered
+    piece(600, 1100)->setScale(1.7f);   // scaled: filtered
     Sprite* flipped = piece(100, 900);
     flipped->setFlipX(true);
     flipped->setFlipY(true);
