@@ -37,12 +37,15 @@ void main() {
 }
 )";
 
-// Texel coordinates need more than mediump's 11 bits on an atlas page.
+// Texel coordinates need more than mediump's 11 bits on an atlas page. Precision is named on
+// ES only, so a desktop context running the ES 2 subset compiles the same text.
 const char* kFragmentShader = R"(
+#ifdef GL_ES
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
 precision mediump float;
+#endif
 #endif
 uniform sampler2D u_tex;
 uniform vec2 u_texSize;
