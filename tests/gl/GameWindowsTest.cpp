@@ -108,8 +108,8 @@ protected:
 TEST_F(GameWindows, EachWindowOverALevel) {
     using Screen = CandyLevelHooks::Screen;
     const std::pair<const char*, Screen> screens[] = {
-        {"win", Screen::Win},          {"lose", Screen::Lose},       {"revival", Screen::Resurrection},
-        {"rate", Screen::FiveStar},    {"pause", Screen::Suspend},   {"buy-tool", Screen::BuyTool},
+        {"win", Screen::Win},       {"lose", Screen::Lose},     {"revival", Screen::Resurrection},
+        {"rate", Screen::FiveStar}, {"pause", Screen::Suspend}, {"buy-tool", Screen::BuyTool},
     };
     for (const auto& s : screens) compare(s.first, CandyLevelHooks::createScreen(s.second, gameScene));
     compare("coin-offer", CandyVideoAndOffer::create());
