@@ -140,7 +140,16 @@ int main(int argc, char** argv) {
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
     CandyApplication app;
-    CandyApplication::setFirstSceneFactory([&opt] { return firstScene(opt); });
+    // A replay plays on the profile values it was recorded with, set once the profile is loaded
+    // and before the first scene builds a board; the player's own come back at the end.
+    std::vector<ReplaySetting> ownSettings;
+    CandyApplication::setFirstSceneFactory([&opt, &replay, &ownSettings, replaying] {
+        if (replaying && !replay.settings().empty()) {
+            ownSettings = captureReplaySettings(opt.level);
+            applyReplaySettings(replay.settings(), opt.level);
+        }
+        return firstScene(opt);
+    });
     app.onSurfaceCreated(frame.width, frame.height);
     if (window) {
         window->setLifecycleHandler([&app](bool foreground) {
@@ -197,7 +206,7 @@ int main(int argc, char** argv) {
             if (director->getTotalFrames() == 1) {
                 const double ms =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startClock).count();
-                log("window: first frame %.0f ms after the window was asked for (%s renderer)", ms,
+                logAt(LogLevel::Info, "window: first frame %.0f ms after the window was asked for (%s renderer)", ms,
                     rendererKindName(window->rendererKind()));
             }
             next += frameTime;
@@ -223,7 +232,11 @@ int main(int argc, char** argv) {
     }
     if (!opt.snapshot.empty()) {
         const int h = (int)director->getWinSize().height;
-        if (opt.renderer == "gl") {
+        if (window) {
+            // The window's own renderer: pictures it keeps on the GPU are only there.
+            director->setFrameSize(720, (float)h);
+            if (!window->saveSnapshot(opt.snapshot, 720, h)) status = 1;
+        } else if (opt.renderer == "gl") {
             // The same frame through the GPU renderer, off-screen (no display needed). The context
             // lives until the process ends: unloading the driver earlier gains nothing.
             static HeadlessGlContext* context = HeadlessGlContext::create().release();
@@ -245,6 +258,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (!ownSettings.empty()) applyReplaySettings(ownSettings, opt.level);
     AudioEngine::getInstance()->end();
     director->reset();
     return status;

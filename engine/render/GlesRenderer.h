@@ -15,17 +15,21 @@
 // Batching: triangles go into one vertex buffer and are drawn with one call while the GL texture,
 // the blend function and the clip state stay the same. Small pictures (and solid colour, through a
 // white texel) share atlas pages, packed when first drawn, so most of a frame is one texture.
+//
+// Render textures: as PictureTargets it keeps their pictures in framebuffer objects (colour
+// premultiplied, as every picture on the GPU, plus a stencil for clips inside them).
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "engine/render/PictureTargets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 
-class GlesRenderer : public Renderer, private Texture::Observer {
+class GlesRenderer : public Renderer, public PictureTargets, private Texture::Observer {
 public:
     // Null (with a log line) when the current context cannot run the renderer's shaders.
     static std::unique_ptr<GlesRenderer> create();
@@ -36,7 +40,8 @@ public:
     // the colour (straight RGBA) and stencil are reset. designToPixel maps design points to pixels
     // (origin top-left, y down). A window's framebuffer has row 0 at the bottom (flipY true); an
     // off-screen one is drawn upright (row 0 of memory at the top, as pictures are stored).
-    void beginFrame(int width, int height, const AffineTransform& designToPixel, const Color4B& clear, bool flipY);
+    void beginFrame(int width, int height, const AffineTransform& designToPixel, const Color4B& clear,
+                    bool flipY);
     // Submits everything recorded so far.
     void flush();
 
@@ -45,13 +50,21 @@ public:
     void endStencil(bool inverted) override;
     void popClip() override;
     int clipDepth() const { return (int)levels_.size(); }
+    // Draws everything with this blend function instead of each draw's own (null: each its own).
+    void setBlendOverride(const BlendFunc* blend);
+
+    Renderer& beginPicture(Texture* picture, const BlendFunc* blend) override;
+    void endPicture() override;
+    void clearPicture(Texture* picture, const Color4B& color) override;
+    bool readPicture(Texture* picture, Canvas& out) override;
 
     struct Stats {
-        int drawCalls = 0;      // since beginFrame
-        int triangles = 0;      // since beginFrame
-        int uploads = 0;        // pictures sent to the GPU since beginFrame
-        int glTextures = 0;     // GL textures alive (atlas pages and pictures of their own)
-        int pictures = 0;       // pictures known to the GPU
+        int drawCalls = 0;    // since beginFrame
+        int triangles = 0;    // since beginFrame
+        int uploads = 0;      // pictures sent to the GPU since beginFrame
+        int glTextures = 0;   // GL textures alive (atlas pages and pictures of their own)
+        int pictures = 0;     // pictures known to the GPU
+        double driverMs = 0;  // since beginFrame: inside the calls that hand vertices to GL
     };
     Stats stats() const;
 
@@ -69,14 +82,19 @@ private:
     void uploadInto(unsigned glTex, int x, int y, const Texture* texture);
     void releasePending();
     void applyClipState();
+    void bindPipeline();
     void setBatch(unsigned glTex, int texW, int texH, const BlendFunc& blend);
+    // The framebuffer of a render texture's picture, made (with the picture's current pixels)
+    // on first use.
+    Entry* pictureTarget(Texture* picture);
+    void setView(int width, int height, const AffineTransform& designToPixel, bool flipY);
 
     struct GpuVertex {
-        float x, y;        // clip space
-        float u, v;        // texel space of the GL texture
+        float x, y;          // clip space
+        float u, v;          // texel space of the GL texture
         float lo[2], hi[2];  // sampling clamp, texel space
-        uint8_t color[4];  // straight
-        float nearest;     // 1: sample the texel under the point, unfiltered
+        uint8_t color[4];    // straight
+        float nearest;       // 1: sample the texel under the point, unfiltered
     };
 
     unsigned program_ = 0, vbo_ = 0;
@@ -86,6 +104,7 @@ private:
     std::vector<std::unique_ptr<Page>> pages_;
     std::map<Texture*, std::unique_ptr<Entry>> entries_;
     std::vector<unsigned> deadTextures_;  // GL textures to delete at the next flush
+    std::vector<unsigned> deadFramebuffers_, deadRenderbuffers_;
     std::vector<uint8_t> scratch_;
 
     // Batch being recorded.
@@ -110,6 +129,25 @@ private:
     int nestedIgnored_ = 0;
     float threshold_ = -1;
     bool warnedDepth_ = false;
+    bool overrideBlend_ = false;
+    BlendFunc override_;
+
+    // The frame's state while a picture is drawn.
+    struct Saved {
+        int framebuffer = 0;
+        int width = 0, height = 0;
+        bool flipY = true;
+        AffineTransform view;
+        std::vector<Level> levels;
+        bool inStencil = false;
+        int nestedIgnored = 0;
+        float threshold = -1;
+        bool overrideBlend = false;
+        BlendFunc override_;
+    };
+    bool inPicture_ = false;
+    Saved saved_;
+    Texture* picture_ = nullptr;
 
     Stats stats_;
 };

@@ -1,13 +1,18 @@
 // The GPU renderer draws what the software renderer draws: engine scenes made of the shipped
 // pictures (transforms, tints, blend functions, clips, timers, particles, labels, a veil), each
 // drawn by both into off-screen frames and compared pixel by pixel.
+#include <SDL.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GlTestSupport.h"
 #include "engine/core/Director.h"
 #include "engine/render/Backend.h"
 #include "engine/render/GlesRenderer.h"
+#include "engine/render/PictureTargets.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
@@ -46,6 +51,7 @@ protected:
         d->runWithScene(scene);
     }
     void TearDown() override {
+        PictureTargets::setCurrent(nullptr);
         Director::getInstance()->reset();
         TextureCache::getInstance()->removeAllTextures();
         gl.reset();
@@ -82,9 +88,9 @@ protected:
 TEST_P(GlesEquivalence, SpritesTransformsTintsAndBlending) {
     scene->addChild(LayerColor::create(Color4B(200, 120, 40, 255), 300, 200));
     piece(100, 1100);
-    piece(260.5f, 1100.25f);                       // off the pixel grid
-    piece(420, 1100)->setRotation(33);             // rotated: filtered
-    piece(600, 1100)->setScale(1.7f);              // scaled: filtered
+    piece(260.5f, 1100.25f);            // off the pixel grid
+    piece(420, 1100)->setRotation(33);  // rotated: filtered
+    piece(600, 1100)->setScale(1.7f);   // scaled: filtered
     Sprite* flipped = piece(100, 900);
     flipped->setFlipX(true);
     flipped->setFlipY(true);
@@ -147,7 +153,7 @@ TEST_P(GlesEquivalence, ClipsNestInvertAndUseAlpha) {
     EXPECT_TRUE(same("clips-window"));
 }
 
-TEST_P(GlesEquivalence, TimersParticlesLabelsAndAVeil) {
+TEST_P(GlesEquivalence, TimersParticlesAndLabels) {
     ProgressTimer* radial = ProgressTimer::create(Sprite::create(kPanel));
     radial->setType(ProgressTimerType::Radial);
     radial->setPercentage(62);
@@ -185,24 +191,111 @@ TEST_P(GlesEquivalence, TimersParticlesLabelsAndAVeil) {
     wrapped->setRotation(-8);
     scene->addChild(wrapped);
 
-    // A tutorial-style veil: dark picture with a hole erased into it.
-    RenderTexture* veil = RenderTexture::create(720, 1280);
-    veil->setPosition(360, 640);
-    veil->clear(0, 0, 0, 0.8f);
-    const BlendFunc erase{BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha};
-    Sprite* cover = Sprite::create(kPanel);
-    cover->setPosition(360, 600);
-    cover->setScale(3);
-    cover->setBlendFunc(erase);
-    veil->render(cover, erase);
-    scene->addChild(veil);
-
     for (int i = 0; i < 20; ++i) Director::getInstance()->step();
     EXPECT_TRUE(same("effects"));
 }
 
+// Render textures drawn on the GPU (framebuffer objects) against the same ones drawn in memory: a
+// tutorial-style veil with holes erased into it, and a picture made of sprites blended onto
+// transparency with a clip inside, shown half transparent. Each back end gets its own copy of the
+// scene, made while it keeps the pictures.
+TEST_P(GlesEquivalence, RenderTexturesOnTheGpu) {
+    auto build = [](Scene* scene) {
+        RenderTexture* veil = RenderTexture::create(720, 1280);
+        veil->setPosition(360, 640);
+        veil->clear(0, 0, 0, 0.8f);
+        const BlendFunc erase{BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha};
+        for (int i = 0; i < 3; ++i) {
+            Sprite* cover = Sprite::create(kPanel);
+            cover->setAnchorPoint(Vec2(0, 0));
+            cover->setPosition(80 + 200 * i, 500 + 150 * i);
+            cover->setScaleX(2.5f);
+            cover->setScaleY(1.5f);
+            cover->setBlendFunc(erase);
+            veil->render(cover, erase);
+        }
+        RenderTexture* picture = RenderTexture::create(300, 300);
+        picture->setPosition(400, 300);
+        picture->setOpacity(200);
+        Node* content = Node::create();
+        content->addChild(LayerColor::create(Color4B(255, 200, 0, 120), 300, 300));
+        Sprite* shape = Sprite::create(kPiece);
+        shape->setPosition(150, 150);
+        shape->setScale(3);
+        ClippingNode* clip = ClippingNode::create(shape);
+        clip->setAlphaThreshold(0.1f);
+        clip->addChild(LayerColor::create(Color4B(40, 90, 250, 255), 300, 300));
+        content->addChild(clip);
+        Sprite* tilted = Sprite::create(kPiece);
+        tilted->setPosition(220, 80);
+        tilted->setRotation(40);
+        content->addChild(tilted);
+        picture->render(content);
+        scene->addChild(LayerColor::create(Color4B(90, 160, 90, 255), 720, 1280));
+        scene->addChild(picture);
+        scene->addChild(veil);
+        return picture;
+    };
+    RenderTexture* inMemory = build(scene);
+    software->renderFrame();
+    auto expected = softwareFrame();
+    const Color4B memoryPixel = inMemory->pixelAt(150, 150);
+
+    Scene* gpuScene = Scene::create();
+    PictureTargets::setCurrent(&gl->renderer());
+    RenderTexture* onGpu = build(gpuScene);
+    Director::getInstance()->replaceScene(gpuScene);
+    Director::getInstance()->step();
+    gl->renderFrame();
+    EXPECT_TRUE(gltest::equivalent(*expected, gl->frame(), "render-textures-" + std::to_string(GetParam())));
+    // Reading the picture back gives straight colours, as from memory.
+    const Color4B gpuPixel = onGpu->pixelAt(150, 150);
+    EXPECT_NEAR(gpuPixel.r, memoryPixel.r, 3);
+    EXPECT_NEAR(gpuPixel.g, memoryPixel.g, 3);
+    EXPECT_NEAR(gpuPixel.b, memoryPixel.b, 3);
+    EXPECT_NEAR(gpuPixel.a, memoryPixel.a, 3);
+}
+
 // The window's usual size and the full design size (one texel per pixel).
 INSTANTIATE_TEST_SUITE_P(Sizes, GlesEquivalence, ::testing::Values(405, 720));
+
+// More pictures than the atlas pages hold: pages are started again while the frame is drawn, and
+// pictures that lost their place come back on their next draw.
+class GlesAtlas : public GlesEquivalence {};
+
+TEST_P(GlesAtlas, PagesRefillWhenFull) {
+    std::vector<RefPtr<Texture>> pictures;
+    for (int i = 0; i < 72; ++i) {
+        const int n = 500;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < n; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(s->pixels) + (size_t)y * s->pitch;
+            for (int x = 0; x < n; ++x) {
+                const bool ring =
+                    std::abs((x - n / 2) * (x - n / 2) + (y - n / 2) * (y - n / 2) - 40000) < 9000;
+                row[x * 4 + 0] = (uint8_t)(i * 37);
+                row[x * 4 + 1] = (uint8_t)(x / 2);
+                row[x * 4 + 2] = (uint8_t)(255 - i * 3);
+                row[x * 4 + 3] = ring ? 255 : 60;
+            }
+        }
+        pictures.push_back(Texture::createWithSurface(s, "test:big" + std::to_string(i)));
+    }
+    for (int i = 0; i < 72; ++i) {
+        Sprite* sp = Sprite::createWithTexture(pictures[(size_t)i].get());
+        sp->setScale(0.16f);
+        sp->setPosition(45.0f + (i % 8) * 90, 60.0f + (i / 8) * 130);
+        scene->addChild(sp);
+    }
+    EXPECT_TRUE(same("atlas-full"));
+    EXPECT_TRUE(same("atlas-full-again"));  // the next frame finds them again
+    const GlesRenderer::Stats st = gl->renderer().stats();
+    EXPECT_EQ(st.glTextures, 4);  // the pages, no more
+    EXPECT_GT(st.uploads, 0);     // some pictures had lost their place
+    EXPECT_LE(st.pictures, 72);
+}
+INSTANTIATE_TEST_SUITE_P(WindowSize, GlesAtlas, ::testing::Values(405));
 
 TEST(GlesRenderer, BatchesConsecutivePicturesIntoFewDrawCalls) {
     ASSERT_NE(gltest::context(), nullptr) << "no surfaceless GL ES 2 context (Mesa: libegl-mesa0)";
