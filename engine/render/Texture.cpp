@@ -1,37 +1,42 @@
 #include "engine/render/Texture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "engine/base/Log.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/storage/FileUtils.h"
 
 namespace engine {
 
-Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& key) {
-    if (!surface) return nullptr;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(surface);
-        if (!converted) {
-            log("texture %s: cannot convert the picture (%s)", key.c_str(), SDL_GetError());
-            return nullptr;
-        }
-        surface = converted;
+Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& key) {
+    if (width < 1 || height < 1 || width > 16384 || height > 16384 ||
+        rgba.size() != (size_t)width * (size_t)height * 4) {
+        log("texture %s: bad picture size %d x %d for %zu bytes", key.c_str(), width, height, rgba.size());
+        return nullptr;
     }
-    // The renderer reads pixels directly.
-    if (SDL_MUSTLOCK(surface)) SDL_SetSurfaceRLE(surface, 0);
     Texture* t = new Texture();
-    t->surface_ = surface;
-    t->width_ = surface->w;
-    t->height_ = surface->h;
+    t->pixels_ = std::move(rgba);
+    t->width_ = width;
+    t->height_ = height;
     t->key_ = key;
     t->autorelease();
     return t;
 }
 
-Texture::~Texture() {
-    if (surface_) SDL_FreeSurface(surface_);
+Texture* Texture::createBlank(int width, int height, const std::string& key) {
+    if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+        log("texture %s: bad picture size %d x %d", key.c_str(), width, height);
+        return nullptr;
+    }
+    return createWithPixels(width, height, std::vector<uint8_t>((size_t)width * height * 4, 0), key);
+}
+
+Texture* Texture::createWithFileData(const std::string& bytes, const std::string& key) {
+    DecodedImage img;
+    std::string error;
+    if (!decodeImage(bytes, img, &error)) {
+        log("texture %s: cannot decode the picture (%s)", key.c_str(), error.c_str());
+        return nullptr;
+    }
+    return createWithPixels(img.width, img.height, std::move(img.rgba), key);
 }
 
 TextureCache* TextureCache::getInstance() {
@@ -52,12 +57,7 @@ Texture* TextureCache::addImage(const std::string& path) {
         log("texture %s: cannot read the picture", path.c_str());
         return nullptr;
     }
-    SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(data.data(), (int)data.size()), 1);
-    if (!s) {
-        log("texture %s: cannot decode the picture (%s)", path.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    Texture* t = Texture::createWithSurface(s, path);
+    Texture* t = Texture::createWithFileData(data, path);
     if (!t) return nullptr;
     textures_[path] = t;
     return t;

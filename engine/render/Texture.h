@@ -1,34 +1,41 @@
 #pragma once
 // Pictures in memory. A Texture keeps the decoded pixels (RGBA) so sizes are known without any
 // window; back ends upload them on first draw.
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
-
-struct SDL_Surface;
 
 namespace engine {
 
 class Texture : public Ref {
 public:
-    // Takes ownership of the surface, converted on creation to bytes R, G, B, A
-    // (SDL_PIXELFORMAT_RGBA32), the layout the renderer reads. Null for a null surface.
-    static Texture* createWithSurface(SDL_Surface* surface, const std::string& key);
-    ~Texture() override;
+    // Takes the pixels: bytes R, G, B, A, rows top to bottom, width * 4 bytes a row, straight
+    // (not premultiplied) alpha. Null (with a log line) when the size and the bytes disagree.
+    static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& key);
+    // A transparent picture of that size; null for a size below 1 or above 16384.
+    static Texture* createBlank(int width, int height, const std::string& key);
+    // Decodes a picture file's bytes (PNG, JPEG, BMP, ...); null (with a log line naming `key`)
+    // when they are not a picture.
+    static Texture* createWithFileData(const std::string& bytes, const std::string& key);
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size((float)width_, (float)height_); }
     const std::string& getKey() const { return key_; }
-    SDL_Surface* getSurface() const { return surface_; }
+    const uint8_t* getPixels() const { return pixels_.data(); }
+    // For drawing into the picture (render textures); call markChanged() after.
+    uint8_t* getMutablePixels() { return pixels_.data(); }
+    int getPitch() const { return width_ * 4; }
     // Bumped when the pixels change (render textures), so back ends re-upload.
     unsigned getVersion() const { return version_; }
     void markChanged() { ++version_; }
 
 private:
     Texture() = default;
-    SDL_Surface* surface_ = nullptr;
+    std::vector<uint8_t> pixels_;
     int width_ = 0, height_ = 0;
     std::string key_;
     unsigned version_ = 0;
