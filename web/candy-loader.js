@@ -93,7 +93,7 @@
   if (inputs) inputs.catch(function(e) { fail(String(e.message || e)); });
 
   var started = performance.now();
-  var result = window.candyResult = {state: 'loading', firstFrameMs: null, dump: null, status: null};
+  var result = window.candyResult = {state: 'loading', firstFrameMs: null, dump: null, status: null, savedAt: null};
 
   window.Module = {
     canvas: canvas,
@@ -117,11 +117,15 @@
     },
     onCandyRunEnd: function(status, dump) {
       result.state = 'ended';
+      result.endedAt = performance.now();
       result.status = status;
       result.dump = dump;
       report({type: 'candy-run-end', status: status, dump: dump});
     },
-    onCandySaved: function() { report({type: 'candy-saved'}); },
+    onCandySaved: function() {
+      result.savedAt = performance.now();
+      report({type: 'candy-saved'});
+    },
     onCandyQuit: function() {
       result.state = 'quit';
       report({type: 'candy-quit'});
