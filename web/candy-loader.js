@@ -59,6 +59,7 @@
     args.push('--' + k, String(c[k]));
   });
   if (c.fast !== undefined && c.fast !== '0') args.push('--fast');
+  if (c.renderer === 'software' || c.renderer === 'gl') args.push('--renderer', c.renderer);
   if (c.gallery !== undefined && c.gallery !== '0') args.push('--gallery');
   if (c.dump !== undefined && c.dump !== '0') args.push('--dump-state', '/input/dump.json');
   // A level file (text, or a URL to fetch) played as level `level` (1 unless given).

@@ -4,7 +4,7 @@
 // /save (loaded from IndexedDB), scripts and level files from the address at /input.
 //
 // Options are candy's (--level, --seed, --script, --dump-state, --frames, --seconds, --replay,
-// --record, --gallery, --demo), plus --fast: a run with an end (a script or a frame count) steps
+// --record, --gallery, --demo, --renderer), plus --fast: a run with an end (a script or a frame count) steps
 // as fast as the page allows instead of in real time. When a run with an end is over, the game
 // stops and the page's Module.onCandyRunEnd(status, dumpText) is called.
 #include <emscripten.h>
@@ -237,7 +237,9 @@ int main(int argc, char** argv) {
     r.seed = opt.seed >= 0 ? opt.seed : (long)std::time(nullptr);
     randomSeed(r.seed);
 
-    r.backend = WebBackend::create("#canvas");
+    RendererKind kind = RendererKind::Gl;
+    if (!opt.renderer.empty()) parseRendererKind(opt.renderer, kind);
+    r.backend = WebBackend::create("#canvas", kind);
     if (!r.backend) {
         candy_web_fail("this browser cannot draw the game (no WebGL)");
         return 1;

@@ -1,6 +1,7 @@
 #pragma once
 // File access under the asset root. Every path is resolved under the root; a path that would
 // leave it (absolute, or climbing out with "..") is refused with a log line.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,14 @@ public:
     // Unset, it is $XDG_DATA_HOME/candy, else ~/.local/share/candy.
     void setWritablePath(const std::string& dir);
     std::string getWritablePath() const;
+    // Serves `data` for the asset `path` instead of the file there (which need not exist): the
+    // simulator plays a level that is not saved, or one with changed numbers, this way.
+    void setOverride(const std::string& path, const std::string& data);
+    void clearOverrides() { overrides_.clear(); }
 
 private:
+    const std::string* overrideFor(const std::string& path) const;
+    std::map<std::string, std::string> overrides_;
     std::string root_ = ".";
     std::string writable_;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
@@ -14,19 +15,32 @@ namespace engine {
 // process being killed, and a crash in the middle of one rolls it back rather than tearing the
 // file. flush() syncs the log and checkpoints it into the main file, which makes what was
 // written durable against power loss as well; a flush with nothing new written does nothing.
+namespace {
+bool g_syncToDisk = true;
+}
+
 struct UserDefault::Impl {
+    static inline bool memoryOnly = false;
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* version = nullptr;
+    // Values read so far (null: the key is absent), so the game can ask for a value as often as
+    // it likes. A write of this connection drops its key; a commit by another connection on the
+    // same file changes the data version, which drops them all.
+    std::unordered_map<std::string, sqlite3_value*> cache;
+    long long cachedVersion = -1;
     std::string path;
     bool dirty = false;  // written since the last flush
 
     ~Impl() { close(); }
 
     void close() {
+        forget();
         if (get) sqlite3_finalize(get);
         if (put) sqlite3_finalize(put);
-        get = put = nullptr;
+        if (version) sqlite3_finalize(version);
+        get = put = version = nullptr;
         if (db) sqlite3_close(db);
         db = nullptr;
     }
@@ -82,10 +96,11 @@ struct UserDefault::Impl {
             return Opened::Unavailable;
         }
         sqlite3_busy_timeout(db, 2000);
-        bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") && quickCheckPasses() &&
+        bool ok = exec("PRAGMA journal_mode=WAL") && exec(g_syncToDisk ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF") && quickCheckPasses() &&
                   exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value)") &&
                   prepare("SELECT value FROM settings WHERE key = ?1", &get) &&
-                  prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", &put);
+                  prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", &put) &&
+                  prepare("PRAGMA data_version", &version);
         if (ok) return Opened::Ok;
         int primary = lastRc & 0xff;
         bool broken = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -122,6 +137,10 @@ struct UserDefault::Impl {
     }
 
     void start() {
+        if (memoryOnly) {
+            open(":memory:");
+            return;
+        }
         std::string file = FileUtils::getInstance()->getWritablePath() + "settings.db";
         Opened first = open(file);
         if (first == Opened::Ok) return;
@@ -134,19 +153,44 @@ struct UserDefault::Impl {
         open(":memory:");
     }
 
-    // Binds the key and steps the lookup; the caller reads column 0 and must call reset.
-    bool find(const std::string& key) {
-        if (!get) return false;
+    void forget() {
+        for (auto& kv : cache)
+            if (kv.second) sqlite3_value_free(kv.second);
+        cache.clear();
+    }
+
+    // The stored value of `key`, null when there is none (or it cannot be read).
+    const sqlite3_value* find(const std::string& key) {
+        if (!get) return nullptr;
+        if (version && sqlite3_step(version) == SQLITE_ROW) {
+            const long long v = sqlite3_column_int64(version, 0);
+            if (v != cachedVersion) {
+                forget();
+                cachedVersion = v;
+            }
+        }
+        if (version) sqlite3_reset(version);
+        auto it = cache.find(key);
+        if (it != cache.end()) return it->second;
         sqlite3_reset(get);
         sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         int rc = sqlite3_step(get);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) log("UserDefault: reading \"%s\" failed: %s", key.c_str(), sqlite3_errmsg(db));
+        sqlite3_value* value = nullptr;
+        if (rc == SQLITE_ROW) {
+            value = sqlite3_value_dup(sqlite3_column_value(get, 0));
+            if (!value) {
+                sqlite3_reset(get);
+                return nullptr;
+            }
+        } else if (rc != SQLITE_DONE) {
+            log("UserDefault: reading \"%s\" failed: %s", key.c_str(), sqlite3_errmsg(db));
+            sqlite3_reset(get);
+            return nullptr;
+        }
         sqlite3_reset(get);
-        return false;
+        cache[key] = value;
+        return value;
     }
-
-    void done() { if (get) sqlite3_reset(get); }
 
     template <class Bind>
     void store(const std::string& key, Bind bindValue) {
@@ -155,6 +199,11 @@ struct UserDefault::Impl {
         sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         bindValue(put);
         dirty = true;
+        auto it = cache.find(key);
+        if (it != cache.end()) {
+            if (it->second) sqlite3_value_free(it->second);
+            cache.erase(it);
+        }
         if (sqlite3_step(put) != SQLITE_DONE)
             log("UserDefault: writing \"%s\" failed: %s", key.c_str(), sqlite3_errmsg(db));
         sqlite3_reset(put);
@@ -175,32 +224,30 @@ void UserDefault::destroyInstance() {
     g_instance = nullptr;
 }
 
+void UserDefault::setMemoryOnly(bool memoryOnly) { Impl::memoryOnly = memoryOnly; }
+
 UserDefault::UserDefault() : impl_(new Impl) { impl_->start(); }
 
 UserDefault::~UserDefault() { delete impl_; }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
-    if (!impl_->find(key)) return defaultValue;
-    bool v = sqlite3_column_int64(impl_->get, 0) != 0;
-    impl_->done();
-    return v;
+    const sqlite3_value* found = impl_->find(key);
+    if (!found) return defaultValue;
+    return sqlite3_value_int64(const_cast<sqlite3_value*>(found)) != 0;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
-    if (!impl_->find(key)) return defaultValue;
-    int v = static_cast<int>(sqlite3_column_int64(impl_->get, 0));
-    impl_->done();
-    return v;
+    const sqlite3_value* found = impl_->find(key);
+    if (!found) return defaultValue;
+    return static_cast<int>(sqlite3_value_int64(const_cast<sqlite3_value*>(found)));
 }
 
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
-    if (!impl_->find(key)) return defaultValue;
-    const unsigned char* text = sqlite3_column_text(impl_->get, 0);
-    std::string v = text ? std::string(reinterpret_cast<const char*>(text),
-                                       static_cast<size_t>(sqlite3_column_bytes(impl_->get, 0)))
-                         : std::string();
-    impl_->done();
-    return v;
+    auto* found = const_cast<sqlite3_value*>(impl_->find(key));
+    if (!found) return defaultValue;
+    const unsigned char* text = sqlite3_value_text(found);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(found)))
+                : std::string();
 }
 
 void UserDefault::setBoolForKey(const std::string& key, bool value) {
@@ -217,14 +264,12 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
     });
 }
 
-bool UserDefault::hasKey(const std::string& key) {
-    bool found = impl_->find(key);
-    impl_->done();
-    return found;
-}
+bool UserDefault::hasKey(const std::string& key) { return impl_->find(key) != nullptr; }
+
+void UserDefault::setSyncToDisk(bool sync) { g_syncToDisk = sync; }
 
 void UserDefault::flush() {
-    if (!impl_->db || !impl_->dirty) return;
+    if (!impl_->db || !impl_->dirty || !g_syncToDisk) return;
     impl_->dirty = false;
     // A checkpoint syncs the log first, then copies into the main file what no reader still
     // needs; the sync alone makes every write so far durable, so a passive one is enough and

@@ -68,7 +68,7 @@ async function withBrowser(fn) {
 
 async function openPage(browser, base, query = '') {
   const page = await browser.newPage();
-  await page.setViewport({width: 720, height: 1280});
+  await page.setViewport({width: 720, height: 1280, hasTouch: true});
   page.errors = [];
   page.on('pageerror', e => page.errors.push(e.message));
   page.on('console', m => { if (m.type() === 'error') page.errors.push(m.text()); });
@@ -181,7 +181,6 @@ function check(cond, what) {
 // ---- the tests --------------------------------------------------------------------------------
 // Design points (720 x 1280, origin bottom-left) are page pixels here: the page is 720 x 1280.
 const PLAY = [360, 1280 - 560];
-const LEVEL_1 = [150, 310];
 
 const tests = {
   async menu(base) {
@@ -215,10 +214,17 @@ const tests = {
       const times = await frameTimes(page, 1500);
       console.log(`level map frame time mean ${times.mean.toFixed(1)} ms, 95% ${times.p95.toFixed(1)} ms`);
       const img = await shot(page, 'map');
-      const [r, g, b] = around(img, LEVEL_1[0], LEVEL_1[1] + 30, 4);  // below its number
-      check(r > 200 && g < 150 && b > 100, `no open level 1 button at ${LEVEL_1}: rgb ${[r, g, b]}`);
+      // The open level is the one pink button (the locked ones are grey): find it and tap it.
+      let sx = 0, sy = 0, n = 0;
+      for (let y = 150; y < 900; y += 2)
+        for (let x = 0; x < 720; x += 2) {
+          const [r, g, b] = img.at(x, y);
+          if (r > 200 && g < 100 && b > 120 && b < 190) { sx += x; sy += y; ++n; }
+        }
+      check(n > 300, `no open level button on the map (${n} pink pixels)`);
+      const level1 = [Math.round(sx / n), Math.round(sy / n)];
       // A touch screen's tap reaches the level too.
-      await page.touchscreen.tap(LEVEL_1[0], LEVEL_1[1]);
+      await page.touchscreen.tap(level1[0], level1[1]);
       await waitScene(page, 'CandyGameScene', 20000);
       check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
     });

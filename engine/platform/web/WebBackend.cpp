@@ -10,6 +10,7 @@
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/DesignView.h"
+#include "engine/render/GlesRenderer.h"
 #include "engine/render/SoftwareRenderer.h"
 
 // Where the canvas sits on the page, in CSS pixels: left, top, width, height.
@@ -27,7 +28,9 @@ namespace engine {
 namespace {
 
 // The software renderer's frame is drawn no wider than the design; the browser scales it up.
-constexpr int kMaxFrameWidth = 720;
+constexpr int kMaxSoftwareWidth = 720;
+// The GPU's frame is drawn at the device's pixel ratio, up to this many pixels a side.
+constexpr int kMaxGlSide = 4096;
 
 const char* const kVertexShader =
     "attribute vec2 a_pos;\n"
@@ -63,11 +66,14 @@ GLuint compile(GLenum type, const char* source) {
 struct WebBackend::Impl {
     std::string selector;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+    std::unique_ptr<GlesRenderer> gpu;
+    // The software path: its frame is uploaded to a texture and drawn as one quad.
     GLuint program = 0, texture = 0, quad = 0;
     int texW = 0, texH = 0;
     Canvas canvas;
     SoftwareRenderer renderer;
     double cssW = 0, cssH = 0;
+    int pixelW = 0, pixelH = 0;  // the canvas's drawing buffer
     std::function<void(bool)> lifecycle;
     bool hidden = false;
 
@@ -77,17 +83,21 @@ struct WebBackend::Impl {
     Vec2 lastTouch;
 
     ~Impl() {
-        if (gl) emscripten_webgl_destroy_context(gl);
+        if (gl) {
+            emscripten_webgl_make_context_current(gl);
+            gpu.reset();
+            emscripten_webgl_destroy_context(gl);
+        }
     }
 
-    bool setUpGl() {
+    bool setUpGl(RendererKind kind) {
         EmscriptenWebGLContextAttributes a;
         emscripten_webgl_init_context_attributes(&a);
         a.majorVersion = 1;
         a.minorVersion = 0;
         a.alpha = EM_FALSE;
         a.depth = EM_FALSE;
-        a.stencil = EM_FALSE;
+        a.stencil = EM_TRUE;  // the GPU renderer's clips
         a.antialias = EM_FALSE;
         a.preserveDrawingBuffer = EM_FALSE;
         gl = emscripten_webgl_create_context(selector.c_str(), &a);
@@ -97,6 +107,11 @@ struct WebBackend::Impl {
             return false;
         }
         emscripten_webgl_make_context_current(gl);
+        if (kind == RendererKind::Gl) {
+            gpu = GlesRenderer::create();
+            if (gpu) return true;
+            log("web: the GPU renderer cannot run here; drawing with the software renderer");
+        }
         GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
         if (!vs || !fs) return false;
         program = glCreateProgram();
@@ -211,12 +226,12 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
 
 }  // namespace
 
-std::unique_ptr<WebBackend> WebBackend::create(const std::string& canvasSelector) {
+std::unique_ptr<WebBackend> WebBackend::create(const std::string& canvasSelector, RendererKind kind) {
     std::unique_ptr<WebBackend> b(new WebBackend());
     b->impl_ = std::make_unique<Impl>();
     Impl* m = b->impl_.get();
     m->selector = canvasSelector;
-    if (!m->setUpGl()) return nullptr;
+    if (!m->setUpGl(kind)) return nullptr;
     const char* sel = m->selector.c_str();
     emscripten_set_mousedown_callback(sel, m, EM_TRUE, onMouse);
     // Moves and the release are followed outside the canvas too, as a finger leaving the screen.
@@ -247,6 +262,8 @@ WebBackend::~WebBackend() {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
 }
 
+RendererKind WebBackend::rendererKind() const { return impl_->gpu ? RendererKind::Gl : RendererKind::Software; }
+
 void WebBackend::setLifecycleHandler(std::function<void(bool)> h) { impl_->lifecycle = std::move(h); }
 
 void WebBackend::queueBackKey() { Director::getInstance()->queueBackKey(); }
@@ -259,24 +276,39 @@ bool WebBackend::fitCanvas() {
     double w = 0, h = 0;
     emscripten_get_element_css_size(m.selector.c_str(), &w, &h);
     if (w < 1 || h < 1) return false;
-    if (w == m.cssW && h == m.cssH && !m.canvas.empty()) return false;
+    if (w == m.cssW && h == m.cssH && m.pixelW > 0) return false;
     m.cssW = w;
     m.cssH = h;
-    double scale = std::min(emscripten_get_device_pixel_ratio(), std::max(1.0, kMaxFrameWidth / w));
+    double dpr = std::max(1.0, emscripten_get_device_pixel_ratio());
+    double scale = m.gpu ? std::min(dpr, kMaxGlSide / std::max(w, h)) : std::min(dpr, std::max(1.0, kMaxSoftwareWidth / w));
     int pw = std::max(1, (int)std::lround(w * scale)), ph = std::max(1, (int)std::lround(h * scale));
     emscripten_set_canvas_element_size(m.selector.c_str(), pw, ph);
-    m.canvas.resize(pw, ph);
-    m.renderer.setTarget(&m.canvas);
+    m.pixelW = pw;
+    m.pixelH = ph;
+    if (!m.gpu) {
+        m.canvas.resize(pw, ph);
+        m.renderer.setTarget(&m.canvas);
+    }
     Director::getInstance()->setFrameSize((float)w, (float)h);
     return true;
 }
 
-Size WebBackend::pixelSize() const { return Size((float)impl_->canvas.width(), (float)impl_->canvas.height()); }
+Size WebBackend::pixelSize() const { return Size((float)impl_->pixelW, (float)impl_->pixelH); }
 
 void WebBackend::renderFrame() {
     Impl& m = *impl_;
-    if (m.canvas.empty() || !m.gl) return;
+    if (m.pixelW <= 0 || !m.gl) return;
     Director* d = Director::getInstance();
+    emscripten_webgl_make_context_current(m.gl);
+    if (m.gpu) {
+        Color4B clear = d->getClearColor();
+        clear.a = 255;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m.gpu->beginFrame(m.pixelW, m.pixelH, designToPixels(*d, m.pixelW, m.pixelH), clear, true);
+        d->drawScene(*m.gpu);
+        m.gpu->flush();
+        return;
+    }
     m.renderer.setTarget(&m.canvas);
     m.renderer.setViewTransform(designToPixels(*d, m.canvas.width(), m.canvas.height()));
     Color4B clear = d->getClearColor();
@@ -285,7 +317,6 @@ void WebBackend::renderFrame() {
     d->drawScene(m.renderer);
     m.renderer.flush();
 
-    emscripten_webgl_make_context_current(m.gl);
     glViewport(0, 0, m.canvas.width(), m.canvas.height());
     glBindTexture(GL_TEXTURE_2D, m.texture);
     if (m.texW != m.canvas.width() || m.texH != m.canvas.height()) {
