@@ -2,9 +2,8 @@
 # The browser build, sourced by ./play (--web) and ./test. Debian's emscripten runs its
 # JavaScript tools with the system node, which finds acorn only with NODE_PATH, and its Python
 # scripts with the system Python.
-# Packages of the browser build, and of its tests (npm comes with the nodejs package).
-candy_web_packages=(emscripten node-acorn nodejs python3 fonts-dejavu-core libstb-dev rapidjson-dev)
-candy_web_test_packages=("${candy_web_packages[@]}" chromium)
+# Packages of the browser build (node: see candy_install_node in tools/deps.sh).
+candy_web_packages=(emscripten node-acorn python3 fonts-dejavu-core libstb-dev rapidjson-dev)
 
 # candy_build_web ASSET_TREE: builds build/web/site from a desktop build's asset tree.
 candy_build_web() {
@@ -12,15 +11,6 @@ candy_build_web() {
   export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
   cmake --preset web -DCANDY_WEB_ASSETS="$assets" > /dev/null
   cmake --build --preset web -j"$(nproc)"
-}
-
-# candy_web_test_deps: puppeteer-core for the browser tests, installed once into web/node_modules.
-candy_web_test_deps() {
-  local want
-  want=$(node -p "require('./web/package.json').devDependencies['puppeteer-core']")
-  if [ "$(node -p "try { require('./web/node_modules/puppeteer-core/package.json').version } catch (e) { '' }")" != "$want" ]; then
-    (cd web && npm install --no-audit --no-fund --no-package-lock --loglevel=error)
-  fi
 }
 
 # candy_serve_web [PORT]: serves build/web/site on 127.0.0.1 (the first free port from PORT,

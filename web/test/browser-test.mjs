@@ -1,6 +1,7 @@
 // Browser tests of the game's page: Debian's chromium (headless, WebGL 1 on SwiftShader) driven
 // by puppeteer-core, against a static server on 127.0.0.1 that this script starts and stops.
 //
+//   NODE_PATH=build/test/npm-web/node_modules \
 //   node web/test/browser-test.mjs --site build/web/site --candy build/test/bin/candy [--only NAME]
 //
 // Tests: menu (the main menu is drawn), map (clicks reach PLAY, the level map and a level),
@@ -8,6 +9,7 @@
 // same run of the desktop program, and its progress survives a reload of the page). Frame times
 // and the time to the first frame are printed, not checked.
 import {spawnSync} from 'node:child_process';
+import {createRequire} from 'node:module';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -15,7 +17,8 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
-import puppeteer from 'puppeteer-core';
+// puppeteer-core lives where ./test installed it (NODE_PATH), not beside this file.
+const puppeteer = createRequire(import.meta.url)('puppeteer-core');
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const opts = {site: null, candy: null, only: null, chromium: process.env.CHROMIUM || '/usr/bin/chromium'};
@@ -56,7 +59,9 @@ async function withBrowser(fn) {
     headless: true,
     userDataDir: profile,
     args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
-           '--no-first-run', '--disable-gpu-sandbox', '--window-size=720,1280'],
+           '--no-first-run', '--disable-gpu-sandbox', '--window-size=720,1280',
+           // As on a phone: no sound before the player's first gesture.
+           '--autoplay-policy=user-gesture-required'],
   });
   try {
     return await fn(browser);
@@ -181,6 +186,23 @@ function check(cond, what) {
 // ---- the tests --------------------------------------------------------------------------------
 // Design points (720 x 1280, origin bottom-left) are page pixels here: the page is 720 x 1280.
 const PLAY = [360, 1280 - 560];
+const MUSIC = [600, 1050];
+
+const audio = page => page.evaluate(() => {
+  const A = Module.candyAudio;
+  return {running: !!(A.ctx && A.ctx.state === 'running'),
+          music: A.want ? {file: A.want.file, paused: A.want.paused, playing: !!A.want.source} : null};
+});
+async function waitAudio(page, test, what) {
+  const until = Date.now() + 10000;
+  let a;
+  while (Date.now() < until) {
+    a = await audio(page);
+    if (test(a)) return a;
+    await sleep(100);
+  }
+  throw new Error(`${what}: ${JSON.stringify(a)}`);
+}
 
 const tests = {
   async menu(base) {
@@ -199,6 +221,17 @@ const tests = {
       check(g0 > r0 + 40 && g0 > b0 + 40, `no green PLAY button at ${PLAY}: rgb ${[r0, g0, b0]}`);
       const [r1, , b1] = around(img, 360, 300);
       check(r1 > 150 && b1 > 120, `no title at the top: rgb ${around(img, 360, 300)}`);
+
+      // Sound waits for the first gesture; the music switch pauses and resumes the tune.
+      const a = await audio(page);
+      check(!a.running, 'sound started before any gesture');
+      check(a.music && /bgm/.test(a.music.file) && !a.music.paused, 'no music asked for on the main menu: ' +
+            JSON.stringify(a));
+      await page.mouse.click(MUSIC[0], MUSIC[1]);
+      await waitAudio(page, a => a.running && a.music && a.music.paused && !a.music.playing,
+                      'the first tap (music off) did not start sound with the music paused');
+      await page.mouse.click(MUSIC[0], MUSIC[1]);
+      await waitAudio(page, a => a.music && !a.music.paused && a.music.playing, 'music on did not play the tune');
       check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
     });
   },
@@ -244,6 +277,8 @@ const tests = {
       };
       const nativeRun = native(['--level', '1', '--seed', '5', '--script', script], path.join(work, 'run.json'));
       const nativeAfter = native(['--seed', '1', '--frames', '30'], path.join(work, 'after.json'));
+      fs.rmSync(path.join(work, 'save'), {recursive: true, force: true});
+      const nativeFresh = native(['--seed', '1', '--frames', '30'], path.join(work, 'fresh.json'));
       check(/"state": "won"/.test(nativeRun), 'the scripted run does not win level 1 natively');
 
       await withBrowser(async browser => {
@@ -265,6 +300,20 @@ const tests = {
         await page.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 30000});
         const after = await page.evaluate(() => window.candyResult.dump);
         check(after === nativeAfter, `after a reload the page's progress differs from the desktop's:\n${after}\n---\n${nativeAfter}`);
+
+        // A damaged store is moved aside and the game starts afresh, as on the desktop.
+        await page.waitForFunction(() => !Module.candySaveBusy, {timeout: 10000});
+        await page.evaluate(() => new Promise((resolve, reject) => {
+          Module.FS.writeFile('/save/settings.dat', 'candy-settings 1\ns 99 1\ntorn');
+          Module.FS.syncfs(false, e => (e ? reject(e) : resolve()));
+        }));
+        await page.reload();
+        await waitRunning(page);
+        await page.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 30000});
+        const fresh = await page.evaluate(() => ({dump: window.candyResult.dump,
+                                                   files: Module.FS.readdir('/save').sort()}));
+        check(fresh.dump === nativeFresh, `a damaged store did not give a fresh start:\n${fresh.dump}`);
+        check(fresh.files.includes('settings.dat.corrupt-1'), `the damaged store was not kept aside: ${fresh.files}`);
         check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
       });
     } finally {
