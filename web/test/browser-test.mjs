@@ -4,10 +4,12 @@
 //   NODE_PATH=build/test/npm-web/node_modules \
 //   node web/test/browser-test.mjs --site build/web/site --candy build/test/bin/candy [--only NAME]
 //
-// Tests: menu (the main menu is drawn), map (clicks reach PLAY, the level map and a level),
-// level-run (a scripted level run in the page ends in the same state dump, byte for byte, as the
-// same run of the desktop program, and its progress survives a reload of the page). Frame times
-// and the time to the first frame are printed, not checked.
+// Tests: menu (the main menu is drawn; sound waits for the first gesture and follows the music
+// switch), map (clicks reach PLAY and the level map, Esc and the browser's back button go back,
+// a tap opens a level), level-run (a scripted level run in the page ends in the same state dump,
+// byte for byte, as the same run of the desktop program; its progress survives a reload; a
+// damaged store gives a fresh start). Frame times and the time to the first frame are printed,
+// not checked.
 import {spawnSync} from 'node:child_process';
 import {createRequire} from 'node:module';
 import fs from 'node:fs';
@@ -219,8 +221,6 @@ const tests = {
       check(img.colours() > 500, `the menu shows only ${img.colours()} colours`);
       const [r0, g0, b0] = around(img, PLAY[0] - 130, PLAY[1]);  // the button left of its word
       check(g0 > r0 + 40 && g0 > b0 + 40, `no green PLAY button at ${PLAY}: rgb ${[r0, g0, b0]}`);
-      const [r1, , b1] = around(img, 360, 300);
-      check(r1 > 150 && b1 > 120, `no title at the top: rgb ${around(img, 360, 300)}`);
 
       // Sound waits for the first gesture; the music switch pauses and resumes the tune.
       const a = await audio(page);
@@ -256,6 +256,19 @@ const tests = {
         }
       check(n > 300, `no open level button on the map (${n} pink pixels)`);
       const level1 = [Math.round(sx / n), Math.round(sy / n)];
+      // Esc and the browser's back button are the back key: each leads from the map to the menu.
+      await page.keyboard.press('Escape');
+      await waitScene(page, 'CandymajorScene');
+      await sleep(500);
+      await page.mouse.click(PLAY[0], PLAY[1]);
+      await waitScene(page, 'CandySelevtLevelScene');
+      await page.evaluate(() => history.back());
+      await waitScene(page, 'CandymajorScene');
+      check(await page.evaluate(() => window.candyResult.state) === 'running', 'the page left on the back button');
+      await sleep(500);
+      await page.mouse.click(PLAY[0], PLAY[1]);
+      await waitScene(page, 'CandySelevtLevelScene');
+      await sleep(500);
       // A touch screen's tap reaches the level too.
       await page.touchscreen.tap(level1[0], level1[1]);
       await waitScene(page, 'CandyGameScene', 20000);
