@@ -232,6 +232,16 @@ const tests = {
                       'the first tap (music off) did not start sound with the music paused');
       await page.mouse.click(MUSIC[0], MUSIC[1]);
       await waitAudio(page, a => a.music && !a.music.paused && a.music.playing, 'music on did not play the tune');
+
+      // A lost WebGL context (a phone taking the GPU back) is drawn again once it returns.
+      await page.evaluate(() => new Promise(resolve => {
+        const lose = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
+        lose.loseContext();
+        setTimeout(() => { lose.restoreContext(); setTimeout(resolve, 1000); }, 300);
+      }));
+      const again = await shot(page, 'menu-restored');
+      const [r2, g2, b2] = around(again, PLAY[0] - 130, PLAY[1]);
+      check(g2 > r2 + 40 && g2 > b2 + 40, `no PLAY button after the context came back: rgb ${[r2, g2, b2]}`);
       check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
     });
   },

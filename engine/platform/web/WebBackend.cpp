@@ -76,6 +76,8 @@ struct WebBackend::Impl {
     int pixelW = 0, pixelH = 0;  // the canvas's drawing buffer
     std::function<void(bool)> lifecycle;
     bool hidden = false;
+    RendererKind kind = RendererKind::Gl;
+    bool contextLost = false;  // a phone took the GPU back; nothing is drawn until it returns
 
     // The touch in progress: the mouse (id -1) or one finger.
     bool touching = false;
@@ -107,6 +109,11 @@ struct WebBackend::Impl {
             return false;
         }
         emscripten_webgl_make_context_current(gl);
+        return setUpDrawing(kind);
+    }
+
+    // The renderer, or the software path's frame quad, in the current context.
+    bool setUpDrawing(RendererKind kind) {
         if (kind == RendererKind::Gl) {
             gpu = GlesRenderer::create();
             if (gpu) return true;
@@ -218,6 +225,24 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
     return EM_FALSE;
 }
 
+EM_BOOL onContextLost(int, const void*, void* user) {
+    static_cast<WebBackend::Impl*>(user)->contextLost = true;
+    log("web: the WebGL context was lost; drawing resumes when the browser gives it back");
+    return EM_TRUE;  // asks the browser to restore it
+}
+
+EM_BOOL onContextRestored(int, const void*, void* user) {
+    auto* m = static_cast<WebBackend::Impl*>(user);
+    emscripten_webgl_make_context_current(m->gl);
+    // Everything the GPU held is gone: start the renderer afresh, it uploads the pictures again.
+    m->gpu.reset();
+    m->program = m->texture = m->quad = 0;
+    m->texW = m->texH = 0;
+    m->cssW = m->cssH = 0;  // the next fitCanvas sizes what is drawn anew
+    m->contextLost = !m->setUpDrawing(m->kind);
+    return EM_TRUE;
+}
+
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
     // A drag cut off by another window or tab never gets its button-up.
     static_cast<WebBackend::Impl*>(user)->cancelTouch();
@@ -231,7 +256,9 @@ std::unique_ptr<WebBackend> WebBackend::create(const std::string& canvasSelector
     b->impl_ = std::make_unique<Impl>();
     Impl* m = b->impl_.get();
     m->selector = canvasSelector;
+    m->kind = kind;
     if (!m->setUpGl(kind)) return nullptr;
+    m->kind = m->gpu ? RendererKind::Gl : RendererKind::Software;
     const char* sel = m->selector.c_str();
     emscripten_set_mousedown_callback(sel, m, EM_TRUE, onMouse);
     // Moves and the release are followed outside the canvas too, as a finger leaving the screen.
@@ -244,6 +271,8 @@ std::unique_ptr<WebBackend> WebBackend::create(const std::string& canvasSelector
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, m, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(m, EM_TRUE, onVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, m, EM_TRUE, onBlur);
+    emscripten_set_webglcontextlost_callback(sel, m, EM_TRUE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(sel, m, EM_TRUE, onContextRestored);
     b->fitCanvas();
     return b;
 }
@@ -260,6 +289,8 @@ WebBackend::~WebBackend() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_webglcontextlost_callback(sel, nullptr, EM_TRUE, nullptr);
+    emscripten_set_webglcontextrestored_callback(sel, nullptr, EM_TRUE, nullptr);
 }
 
 RendererKind WebBackend::rendererKind() const { return impl_->gpu ? RendererKind::Gl : RendererKind::Software; }
@@ -297,7 +328,7 @@ Size WebBackend::pixelSize() const { return Size((float)impl_->pixelW, (float)im
 
 void WebBackend::renderFrame() {
     Impl& m = *impl_;
-    if (m.pixelW <= 0 || !m.gl) return;
+    if (m.pixelW <= 0 || !m.gl || m.contextLost) return;
     Director* d = Director::getInstance();
     emscripten_webgl_make_context_current(m.gl);
     if (m.gpu) {
@@ -309,6 +340,7 @@ void WebBackend::renderFrame() {
         m.gpu->flush();
         return;
     }
+    if (m.canvas.empty()) return;
     m.renderer.setTarget(&m.canvas);
     m.renderer.setViewTransform(designToPixels(*d, m.canvas.width(), m.canvas.height()));
     Color4B clear = d->getClearColor();
