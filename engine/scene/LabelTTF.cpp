@@ -120,6 +120,8 @@ void LabelTTF::setShrinkToFit(bool on, float minimumSize) {
 void LabelTTF::rebuild() {
     if (texture_) texture_->release();
     texture_ = nullptr;
+    picturePending_ = false;
+    lines_.clear();
     // Pictures beyond these sizes are content mistakes; clamp them rather than exhaust memory.
     constexpr float kMaxSide = 4096, kMaxFont = 512;
     if (!(fontSize_ >= 1 && fontSize_ <= kMaxFont)) {
@@ -160,12 +162,27 @@ void LabelTTF::rebuild() {
     }
     const int W = boxW > 0 ? boxW : std::min((int)kMaxSide, std::max(1, textW));
     const int H = boxH > 0 ? boxH : std::min((int)kMaxSide, std::max(1, textH));
+    // The size is known from measuring; the glyphs are painted when the label is first drawn.
+    lines_ = std::move(lines);
+    pictureSize_ = Size((float)W, (float)H);
+    picturePending_ = true;
+    setContentSize(Size((float)W, (float)H));
+}
+
+void LabelTTF::paint() {
+    picturePending_ = false;
+    // The size the lines were measured with (smaller than the font size when shrunk to fit).
+    Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(drawnSize_));
+    if (!font) return;
+    const int W = (int)pictureSize_.width, H = (int)pictureSize_.height;
+    const int skip = std::max(1, font->lineSkip());
+    const int textH = skip * (int)lines_.size();
     std::vector<uint8_t> out((size_t)W * H * 4, 0);
     std::vector<uint8_t> ink;
     int y = 0;
     if (vAlign_ == TextVAlignment::Center) y = (H - textH) / 2;
     if (vAlign_ == TextVAlignment::Bottom) y = H - textH;
-    for (auto& l : lines) {
+    for (auto& l : lines_) {
         int gw = 0, gh = 0;
         if (!l.empty() && font->renderLine(l, ink, gw, gh)) {
             int x = 0;
@@ -190,10 +207,10 @@ void LabelTTF::rebuild() {
     }
     texture_ = Texture::createWithPixels(W, H, std::move(out), "label:" + text_);
     if (texture_) texture_->retain();
-    setContentSize(Size((float)W, (float)H));
 }
 
 void LabelTTF::draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) {
+    if (picturePending_) paint();
     if (!texture_) return;
     const float w = (float)texture_->getPixelsWide(), h = (float)texture_->getPixelsHigh();
     const Vec2 corners[4] = {nodeToWorld.apply(Vec2(0, 0)), nodeToWorld.apply(Vec2(w, 0)),
