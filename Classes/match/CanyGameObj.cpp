@@ -83,11 +83,12 @@ void CanyGameObj::chooseRandomKind(std::string& kindKey) {
         }
         return;
     }
-    int total = 0;
+    // Wide sums: the loader bounds each weight, not how many kinds a table declares.
+    long long total = 0;
     for (const auto& w : weights) total += w.weight;
     const float u = (float)engine::random01();
-    const int r = (int)(u * (float)total);
-    int sum = 0;
+    const long long r = (long long)(u * (float)total);
+    long long sum = 0;
     kindKey = weights.back().key;
     for (const auto& w : weights) {
         sum += w.weight;

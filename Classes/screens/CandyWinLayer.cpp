@@ -28,9 +28,7 @@ const float kStarRotations[3] = {-15, 0, 15};
 int maxLevel() {
     CandyUserData* user = CandyUserData::sharedUserData();
     if (user->getMaxLevel() > 0) return user->getMaxLevel();
-    const std::string text = CandyConfigData::SharedConfigData()->getValueByKey("max_level");
-    const int m = text.empty() ? 99 : std::atoi(text.c_str());
-    return m > 0 ? m : 99;
+    return CandyConfigData::SharedConfigData()->getMaxLevel();
 }
 }  // namespace
 

@@ -104,9 +104,7 @@ Vec2 CandySelevtLevelScene::buttonCentre(int i, int M, float w, float visibleWid
 
 void CandySelevtLevelScene::buildMap() {
     Size visible = Director::getInstance()->getVisibleSize();
-    std::string maxText = CandyConfigData::SharedConfigData()->getValueByKey("max_level");
-    int M = maxText.empty() ? 99 : std::atoi(maxText.c_str());
-    if (M <= 0) M = 99;
+    const int M = CandyConfigData::SharedConfigData()->getMaxLevel();
     CandyUserData* user = CandyUserData::sharedUserData();
     user->setMaxLevel(M);
 

@@ -66,7 +66,26 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::setAssetRoot(const std::string& dir) {
     root_ = dir.empty() ? "." : dir;
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+    realRoot_.clear();
 }
+
+std::string FileUtils::resolvedRoot() const {
+    if (realRoot_.empty()) {
+        if (char* real = realpath(root_.c_str(), nullptr)) {
+            realRoot_ = real;
+            std::free(real);
+        }
+    }
+    return realRoot_;
+}
+
+namespace {
+bool within(const std::string& path, const std::string& root) {
+    if (root == "/") return true;
+    return path.size() >= root.size() && path.compare(0, root.size(), root) == 0 &&
+           (path.size() == root.size() || path[root.size()] == '/');
+}
+}  // namespace
 
 std::string FileUtils::fullPathForFilename(const std::string& path) const {
     std::string rel;
@@ -75,7 +94,31 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const {
         return "";
     }
     if (rel.empty()) return root_;
-    return root_ == "/" ? "/" + rel : root_ + "/" + rel;
+    std::string full = root_ == "/" ? "/" + rel : root_ + "/" + rel;
+    // The name stays inside; a link on the way may still lead out. Only what exists can be
+    // resolved, and only what exists can be read.
+    if (char* real = realpath(full.c_str(), nullptr)) {
+        const std::string resolved = real;
+        std::free(real);
+        const std::string root = resolvedRoot();
+        if (!root.empty() && !within(resolved, root)) {
+            log("FileUtils: refused \"%s\": it links to %s, outside the asset root", path.c_str(), resolved.c_str());
+            return "";
+        }
+    }
+    return full;
+}
+
+bool FileUtils::isRefused(const std::string& path) const {
+    std::string rel;
+    if (!normalizeRelative(path, &rel)) return true;
+    if (rel.empty()) return false;
+    char* real = realpath((root_ + "/" + rel).c_str(), nullptr);
+    if (!real) return false;
+    const std::string resolved = real;
+    std::free(real);
+    const std::string root = resolvedRoot();
+    return !root.empty() && !within(resolved, root);
 }
 
 bool FileUtils::isFileExist(const std::string& path) const {
@@ -92,6 +135,13 @@ std::string FileUtils::getFileData(const std::string& path, bool* ok) const {
     struct stat st;
     if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         log("FileUtils: cannot read \"%s\": no such file under %s", path.c_str(), root_.c_str());
+        return "";
+    }
+    // Larger than any content the game ships; a bigger file is a fault, not worth the memory.
+    constexpr off_t kMaxBytes = off_t(256) << 20;
+    if (st.st_size > kMaxBytes) {
+        log("FileUtils: refused \"%s\": %lld bytes, more than any content file may hold", path.c_str(),
+            (long long)st.st_size);
         return "";
     }
     std::ifstream in(full, std::ios::binary);

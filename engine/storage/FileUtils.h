@@ -1,6 +1,7 @@
 #pragma once
 // File access under the asset root. Every path is resolved under the root; a path that would
-// leave it (absolute, or climbing out with "..") is refused with a log line.
+// leave it (absolute, climbing out with "..", or through a symbolic link that points out of the
+// root) is refused with a log line.
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ public:
     // The full path of an asset, or "" when the path is refused.
     std::string fullPathForFilename(const std::string& path) const;
     bool isFileExist(const std::string& path) const;
+    // Whether the path is refused for leaving the asset root (by its name or through a link).
+    bool isRefused(const std::string& path) const;
     // Whole-file contents; "" (with a log line) when missing or refused. `ok` tells which.
     std::string getFileData(const std::string& path, bool* ok = nullptr) const;
     // The save folder (created on demand) for the settings store and logs, ending with "/".
@@ -22,7 +25,9 @@ public:
     std::string getWritablePath() const;
 
 private:
+    std::string resolvedRoot() const;
     std::string root_ = ".";
+    mutable std::string realRoot_;  // root_ with every link resolved, found on first use
     std::string writable_;
 };
 
