@@ -1,4 +1,6 @@
 // Drawing a scene of 500 sprites into the 720 x 1280 off-screen frame.
+// CPU time is the whole process's: the rasteriser draws in bands on worker threads, so the calling
+// thread alone would undercount it.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -64,8 +66,8 @@ void BM_500SpritesRotatedScaledTranslucent(benchmark::State& state) { drawScene(
 
 }  // namespace
 
-BENCHMARK(BM_500SpritesUpright)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_500SpritesRotatedScaledTranslucent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_500SpritesUpright)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_500SpritesRotatedScaledTranslucent)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 namespace {
 
@@ -104,4 +106,4 @@ void BM_ScreenSizedInvertedClipper(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ScreenSizedInvertedClipper)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenSizedInvertedClipper)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

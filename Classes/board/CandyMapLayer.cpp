@@ -77,25 +77,20 @@ bool CandyMapLayer::init(int lv) {
 }
 
 void CandyMapLayer::loadLevel() {
-    // As InitLveleData, but the board needs to know when a readable level was refused for its
-    // board (too many positions, short code lists): such a level builds an empty board instead
-    // of the previous level's.
-    char path[64];
-    std::snprintf(path, sizeof path, "gameLevel/%d.json", level);
+    // As InitLveleData, but a level that cannot be loaded (missing, unreadable, refused for its
+    // board) builds an empty board: the previous level's board must never show under this number.
+    const std::string path = CandyLevelData::levelPath(level);
     std::string error;
     std::vector<std::string> warnings;
     CandyLevelData* data = CandyLevelData::getInstance();
     refused = false;
     if (data->loadFile(path, &error, &warnings)) {
-        for (const std::string& w : warnings) engine::log("%s: %s", path, w.c_str());
+        for (const std::string& w : warnings) engine::log("%s: %s", path.c_str(), w.c_str());
         return;
     }
-    bool readable = false;
-    const std::string text = engine::FileUtils::getInstance()->getFileData(path, &readable);
-    rapidjson::Document doc;
-    refused = readable && engine::json::parse(doc, text, nullptr) && doc.IsObject();
-    engine::log("%s: level not loaded (%s); %s", path, error.c_str(),
-                refused ? "the board is left empty" : "keeping the previous level");
+    refused = true;
+    data->clear();
+    engine::log("%s: level not loaded (%s); the board is left empty", path.c_str(), error.c_str());
 }
 
 void CandyMapLayer::onExit() {

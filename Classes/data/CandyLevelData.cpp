@@ -4,9 +4,11 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
+#include "data/CandyConfigData.h"
 #include "data/CandyGridData.h"
 #include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
@@ -114,15 +116,49 @@ std::string CandyLevelData::GetGridTileById(int index) const {
 }
 
 void CandyLevelData::InitLveleData(int level) {
-    char path[64];
-    std::snprintf(path, sizeof path, "gameLevel/%d.json", level);
+    const std::string path = levelPath(level);
     std::string error;
     std::vector<std::string> warnings;
     if (!loadFile(path, &error, &warnings)) {
-        engine::log("%s: level not loaded (%s); keeping the previous level", path, error.c_str());
+        engine::log("%s: level not loaded (%s); keeping the previous level", path.c_str(), error.c_str());
         return;
     }
-    for (const std::string& w : warnings) engine::log("%s: %s", path, w.c_str());
+    for (const std::string& w : warnings) engine::log("%s: %s", path.c_str(), w.c_str());
+}
+
+void CandyLevelData::clear() { *this = CandyLevelData(); }
+
+std::string CandyLevelData::levelPath(int level) {
+    char path[64];
+    std::snprintf(path, sizeof path, "gameLevel/%d.json", level);
+    return path;
+}
+
+bool CandyLevelData::isPlayable(int level, std::string* error) {
+    // The map probes one level past the last; that one is expected to be missing, quietly.
+    if (!engine::FileUtils::getInstance()->isFileExist(levelPath(level))) {
+        if (error) *error = "the file cannot be read";
+        return false;
+    }
+    CandyLevelData probe;
+    std::string why;
+    if (!probe.loadFile(levelPath(level), &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    if (probe.viewSize.width * probe.viewSize.height <= 0) {
+        if (error) *error = "the board has no positions";
+        return false;
+    }
+    return true;
+}
+
+int CandyLevelData::availableLevelCount() {
+    // Bounded, so a huge "max_level" costs no more than the levels that exist.
+    const int configured = CandyConfigData::SharedConfigData()->getMaxLevel();
+    int n = 0;
+    while (n < configured && isPlayable(n + 1)) ++n;
+    return n;
 }
 
 bool CandyLevelData::loadFile(const std::string& path, std::string* error, std::vector<std::string>* warnings) {

@@ -58,6 +58,18 @@ public:
     // The same from the text of a level file.
     bool loadText(const std::string& text, std::string* error, std::vector<std::string>* warnings = nullptr);
 
+    // The asset path of a level's file, "gameLevel/<level>.json".
+    static std::string levelPath(int level);
+    // Whether that level's file loads into a board with positions; the model is not touched.
+    // `error` says why not.
+    static bool isPlayable(int level, std::string* error = nullptr);
+    // The levels the game offers: 1 to the configured "max_level" (99 when empty or not a
+    // positive number), cut before the first level that is not playable. The map, the win
+    // screen's "next" and the desktop's --level all ask this, so a missing level never opens.
+    static int availableLevelCount();
+    // Empties the model, so a board that cannot be loaded never shows the previous level's.
+    void clear();
+
 private:
     CandyLevelData() = default;
 };

@@ -33,7 +33,7 @@ void CandySimulatedHost::reset() {
 void CandySimulatedHost::grantLater(int coins, const char* what) {
     // Each grant gets its own key so two plays in a row both pay out.
     const std::string key = "CandySimulatedHost.grant." + std::to_string(++grants_);
-    engine::log("host: %s plays, %d coins in %.1f s", what, coins, rewardDelay_);
+    engine::logAt(engine::LogLevel::Info, "host: %s plays, %d coins in %.1f s", what, coins, rewardDelay_);
     engine::Director::getInstance()->getScheduler()->schedule(
         nullptr, key, [coins](float) { OpJni::onCoinsReward(coins); }, rewardDelay_, 0, 0);
 }

@@ -7,6 +7,7 @@
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "data/CandyConfigData.h"
+#include "data/CandyGameObjData.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -146,6 +147,7 @@ void CandyMoveLogic::fillVacanciesExistingByCol(int c) {
 
 void CandyMoveLogic::fillVacanciesExisting() {
     for (int c = 0; c < cols; ++c) fillVacanciesExistingByCol(c);
+    bool created = false;
     for (int c = 0; c < cols; ++c) {
         int k = 0;
         for (int r = rows - 1; r >= 0; --r) {
@@ -163,13 +165,45 @@ void CandyMoveLogic::fillVacanciesExisting() {
                 }
                 if (l == r) ++k;
             }
-            if (open) createAndDropObjByPoint(k, 0, c, r, c);
+            if (open) {
+                if (!created && !createdLastPass) ++refillWaves;
+                created = true;
+                createAndDropObjByPoint(k, 0, c, r, c);
+            }
         }
     }
+    createdLastPass = created;
+}
+
+bool CandyMoveLogic::wouldFormRun(int row, int col, const std::string& kindKey) const {
+    const OBJ kind = CandyGameObjData::SharedGameObjData()->GetOBJByKey(kindKey);
+    if (kind.canMatch != "Y") return false;
+    auto same = [&](int r, int c) {
+        CanyGameObj* p = mapLayer->pieceAt(r, c);
+        return p && !p->getIsRemoveing() && p->getKind().canMatch == "Y" && p->getKind().colour == kind.colour;
+    };
+    auto line = [&](int dr, int dc) {
+        int n = 0;
+        for (int r = row + dr, c = col + dc; same(r, c); r += dr, c += dc) ++n;
+        return n;
+    };
+    return line(0, -1) + line(0, 1) >= 2 || line(-1, 0) + line(1, 0) >= 2;
+}
+
+std::string CandyMoveLogic::runFreeSpawnKind(int row, int col) const {
+    // Still drawn from the spawn weights; only a kind that would line up is drawn again.
+    for (int tries = 0; tries < 8; ++tries) {
+        std::string kind = CanyGameObj::drawSpawnKind();
+        if (!wouldFormRun(row, col, kind)) return kind;
+    }
+    for (const std::string& kind : CanyGameObj::fallbackSpawnKinds())
+        if (!wouldFormRun(row, col, kind)) return kind;
+    return CanyGameObj::drawSpawnKind();
 }
 
 void CandyMoveLogic::createAndDropObjByPoint(int k, int startRow, int startCol, int row, int col) {
-    CanyGameObj* piece = CanyGameObj::create(row, col, "@", true);
+    const std::string code = refillWaves > kCascadeWaves ? runFreeSpawnKind(row, col) : std::string("@");
+    CanyGameObj* piece = CanyGameObj::create(row, col, code, true);
     piece->SetMapLayer(mapLayer);
     engine::Vec2 start = mapLayer->positionOfItem(startRow, startCol);
     start.y += (float)k * mapLayer->getCellSize();

@@ -4,6 +4,8 @@
 // diagonally into holes nothing can reach from above, and repeats on every frame until the board
 // is full and still. A piece's matrix cell changes when its fall starts, so every pass works on
 // the final arrangement while the animations catch up.
+#include <string>
+
 #include "engine/scene/Node.h"
 
 class CandyMapLayer;
@@ -42,6 +44,13 @@ public:
     // Seconds a piece takes from its position down to the centre of (row, col).
     float fallDuration(const CanyGameObj* piece, int row, int col) const;
 
+    // Refill waves since the board last took a touch. Past kCascadeWaves new pieces are drawn so
+    // that they line up with nothing where they land, so no cascade goes on for ever (a board of
+    // few colours can keep re-forming runs and firing the specials they make).
+    static constexpr int kCascadeWaves = 10;
+    int getRefillWaves() const { return refillWaves; }
+    void boardTookTouch() { refillWaves = 0; }
+
     bool getLeftToRight() const { return leftToRight; }
     float getSpeedFactor() const { return speedFactor; }
     bool getIsBusy() const { return isBusy; }
@@ -52,6 +61,9 @@ protected:
     // landing sound.
     void dropTo(CanyGameObj* piece, int row, int col, bool diagonal);
     bool slide(int row, int col, int dCol, bool thenCompactOwnColumn);
+    // A piece of `kindKey` at (row, col) would complete a run of three with its neighbours.
+    bool wouldFormRun(int row, int col, const std::string& kindKey) const;
+    std::string runFreeSpawnKind(int row, int col) const;
 
     bool isBusy = true;
     CandyMapLayer* mapLayer = nullptr;
@@ -59,4 +71,6 @@ protected:
     int rows = 0;
     bool leftToRight = true;
     float speedFactor = 0;
+    int refillWaves = 0;
+    bool createdLastPass = false;
 };

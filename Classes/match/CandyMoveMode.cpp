@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/input/Touch.h"
+#include "match/CandyMoveLogic.h"
 #include "match/CandyTutorialGate.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandySoundController.h"
@@ -206,6 +207,7 @@ void CandyMoveMode::update(float) {
                 break;
             }
     }
+    if (canTouch && mapLayer && mapLayer->getMoveLogic()) mapLayer->getMoveLogic()->boardTookTouch();
     isBusy = true;
 }
 

@@ -62,41 +62,66 @@ bool CanyGameObj::playSkeleton(const std::string& suffix) {
     return skeleton && skeleton->getAnimation()->play(kindRecord.animName + suffix);
 }
 
-void CanyGameObj::chooseRandomKind(std::string& kindKey) {
-    const auto& weights = CandyLevelData::getInstance()->spawnWeights;
-    if (weights.empty()) {
-        // Nothing to draw from: fall back to the first matchable kind so the board stays playable.
-        const auto& table = CandyGameObjData::SharedGameObjData()->GetOBJData();
-        kindKey.clear();
-        for (const auto& o : table) {
-            if (o.canMatch == "Y") {
-                kindKey = o.key;
+std::vector<std::string> CanyGameObj::fallbackSpawnKinds() {
+    static const char* const colours[] = {"A", "B", "C", "D", "E", "F"};
+    CandyGameObjData* table = CandyGameObjData::SharedGameObjData();
+    auto matchable = [table](const std::string& key) {
+        for (const auto& o : table->GetOBJData())
+            if (o.key == key) return o.canMatch == "Y";
+        return false;
+    };
+    const std::vector<std::string>& written = CandyLevelData::getInstance()->pieces;
+    std::vector<std::string> onBoard, all;
+    for (const char* c : colours) {
+        if (!matchable(c)) continue;
+        all.push_back(c);
+        for (const std::string& code : written)
+            if (code.substr(0, code.find('#')) == c) {
+                onBoard.push_back(c);
                 break;
             }
-        }
-        if (kindKey.empty() && !table.empty()) kindKey = table.front().key;
+    }
+    if (onBoard.size() >= 2) return onBoard;
+    if (!all.empty()) return all;
+    // A table without plain colours: any matchable kind, else its first row.
+    for (const auto& o : table->GetOBJData())
+        if (o.canMatch == "Y") all.push_back(o.key);
+    if (all.empty() && !table->GetOBJData().empty()) all.push_back(table->GetOBJData().front().key);
+    return all;
+}
+
+std::string CanyGameObj::drawSpawnKind() {
+    const auto& weights = CandyLevelData::getInstance()->spawnWeights;
+    int total = 0;
+    for (const auto& w : weights)
+        if (w.weight > 0) total += w.weight;
+    if (total <= 0) {
+        const std::vector<std::string> kinds = fallbackSpawnKinds();
         if (g_warnedLevel != g_spawnLevel) {
             g_warnedLevel = g_spawnLevel;
-            engine::log("gameLevel/%d.json: a random piece is asked for but \"gemSpawnChance\" is "
-                        "empty; using kind \"%s\"",
-                        g_spawnLevel, kindKey.c_str());
+            std::string list;
+            for (const std::string& k : kinds) list += (list.empty() ? "" : ", ") + k;
+            engine::log("gameLevel/%d.json: a random piece is asked for but \"gemSpawnChance\" gives no "
+                        "kind a positive weight; drawing from %s",
+                        g_spawnLevel, list.c_str());
         }
-        return;
+        if (kinds.empty()) return std::string();
+        return kinds[engine::randomIndex((int)kinds.size())];
     }
-    // Wide sums: the loader bounds each weight, not how many kinds a table declares.
-    long long total = 0;
-    for (const auto& w : weights) total += w.weight;
     const float u = (float)engine::random01();
-    const long long r = (long long)(u * (float)total);
-    long long sum = 0;
-    kindKey = weights.back().key;
+    int r = (int)(u * (float)total);
+    if (r >= total) r = total - 1;  // single precision can round u x total up to total
+    // r is in [0, total): the entry whose running sum first exceeds r has exactly its weight's
+    // share of the draws, and a weight of 0 or less is never drawn.
+    int sum = 0;
+    std::string kind;
     for (const auto& w : weights) {
+        if (w.weight <= 0) continue;
+        kind = w.key;
         sum += w.weight;
-        if (sum >= r) {
-            kindKey = w.key;
-            break;
-        }
+        if (sum > r) break;
     }
+    return kind;
 }
 
 void CanyGameObj::drawRandomAction() {
@@ -164,7 +189,7 @@ bool CanyGameObj::InitObj(int r, int c, const std::string& key, bool withAction)
     col = c;
     std::string kindKey;
     if (key == "@") {
-        chooseRandomKind(kindKey);
+        kindKey = drawSpawnKind();
     } else {
         kindKey = key.substr(0, key.find('#'));
         if (key.size() > 2 && key[1] == '#') {

@@ -2,6 +2,7 @@
 // One piece on the board: its kind, its cell, its special kind and carried action, the flags the
 // match logic coordinates removals through, and its own removal sequence.
 #include <string>
+#include <vector>
 
 #include "data/CandyGameObjData.h"
 #include "board/MyArmature.h"
@@ -77,6 +78,13 @@ public:
 
     // The level whose missing spawn weights have been reported already (one line per level).
     static void setSpawnLevel(int level);
+    // The kind key a random piece ("@") gets: drawn from the level's spawn weights, or, when they
+    // give no kind a positive weight, from the fallback kinds below.
+    static std::string drawSpawnKind();
+    // Kinds random pieces fall back to when the spawn weights name none: the plain colours the
+    // level's board names, or every plain colour of the table when the board names fewer than
+    // two (one kind alone would line up with itself for ever).
+    static std::vector<std::string> fallbackSpawnKinds();
 
     CANDY_PROPERTY(float, scaleFactor, getScaleFactor, setScaleFactor)
     CANDY_PROPERTY(int, row, getRow, setRow)
@@ -105,7 +113,6 @@ public:
 
 private:
     bool playSkeleton(const std::string& suffix);
-    void chooseRandomKind(std::string& kindKey);
     void drawRandomAction();
     void applyGift();
     void endOfRemoval();

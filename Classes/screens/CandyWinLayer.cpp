@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/CandyConfigData.h"
+#include "data/CandyLevelData.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
@@ -23,13 +24,8 @@ const float kStarDelays[3] = {0.01f, 0.51f, 1.01f};
 const float kStarRotations[3] = {-15, 0, 15};
 
 
-// The level select records the number of levels; a level started without it (desktop --level)
-// reads the same configuration value, so "next" still moves on.
-int maxLevel() {
-    CandyUserData* user = CandyUserData::sharedUserData();
-    if (user->getMaxLevel() > 0) return user->getMaxLevel();
-    return CandyConfigData::SharedConfigData()->getMaxLevel();
-}
+// The levels that exist: "next" after the last one replays it rather than opening a missing level.
+int maxLevel() { return CandyLevelData::availableLevelCount(); }
 }  // namespace
 
 CandyWinLayer* CandyWinLayer::create() { auto* w = new CandyWinLayer();
@@ -118,7 +114,7 @@ void CandyWinLayer::runChoice() {
         CandyLevelBridge::hideBoardMask(scene);
         CandyLevelBridge::emptyEffectPool();
         playClick();
-        if (choice == 1 && user->currentLevel + 1 < maxLevel()) user->currentLevel += 1;
+        if (choice == 1 && user->currentLevel + 1 <= maxLevel()) user->currentLevel += 1;
         removeFromParent();
         OpJni::hiddenNativeAd();
         CandyConfigData::isShowGiftLayer = true;

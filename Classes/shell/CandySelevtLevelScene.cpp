@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/CandyConfigData.h"
+#include "data/CandyLevelData.h"
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
@@ -104,7 +105,8 @@ Vec2 CandySelevtLevelScene::buttonCentre(int i, int M, float w, float visibleWid
 
 void CandySelevtLevelScene::buildMap() {
     Size visible = Director::getInstance()->getVisibleSize();
-    const int M = CandyConfigData::SharedConfigData()->getMaxLevel();
+    // Only levels that exist get a button: "max_level" may promise more than ship.
+    int M = CandyLevelData::availableLevelCount();
     CandyUserData* user = CandyUserData::sharedUserData();
     user->setMaxLevel(M);
 

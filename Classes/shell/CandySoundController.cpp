@@ -94,7 +94,7 @@ std::string CandySoundController::getSoundPath(const std::string& key) const {
 
 void CandySoundController::effectSound(const char* key) {
     const std::string name = key ? key : "";
-    engine::log(" effectsound name is %s", name.c_str());
+    engine::logAt(engine::LogLevel::Debug, " effectsound name is %s", name.c_str());
     const std::string path = m_sounds[name];
     if (path.empty()) return;
     std::map<std::string, long>& played = lastPlayed();

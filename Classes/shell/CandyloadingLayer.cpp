@@ -3,7 +3,9 @@
 #include <string>
 
 #include "data/CandyConfigData.h"
+#include "data/CandyLevelData.h"
 #include "engine/action/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -70,6 +72,12 @@ void CandyloadingLayer::onEnter() {
 
 Scene* CandyloadingLayer::nextScene(int level, bool showGameOrLevel, bool showGiftLayer) {
     bool toGame = showGameOrLevel || (level <= 5 && showGiftLayer);
+    // A level that cannot be loaded never opens: the map is the safe place to land.
+    std::string error;
+    if (toGame && !CandyLevelData::isPlayable(level, &error)) {
+        engine::log("level %d cannot be played (%s); back to the level map", level, error.c_str());
+        toGame = false;
+    }
     if (toGame && CandyScreens::gameScene) return CandyScreens::gameScene();
     return CandySelevtLevelScene::scene();
 }

@@ -66,14 +66,6 @@ engine::Color3B colour(const rapidjson::Value& v, const char* name) {
     return engine::Color3B(channel("R"), channel("G"), channel("B"));
 }
 
-// Number of '1' positions of a "disabledGemsArray".
-int swapPositions(const rapidjson::Value& gems) {
-    int n = 0;
-    for (const auto& row : gems.GetArray())
-        if (row.IsString())
-            for (rapidjson::SizeType i = 0; i < row.GetStringLength(); ++i) n += row.GetString()[i] == '1';
-    return n;
-}
 }  // namespace
 
 CandyTutorialManager* CandyTutorialManager::getInstance() {
@@ -163,10 +155,6 @@ std::string CandyTutorialManager::checkScript(const rapidjson::Value& doc) const
         const rapidjson::Value* gems = member(step, "disabledGemsArray");
         if (!gems) continue;
         if (!gems->IsArray()) return "step " + std::to_string(i + 1) + ": \"disabledGemsArray\" is not an array";
-        const int n = swapPositions(*gems);
-        if (n != 2)
-            return "step " + std::to_string(i + 1) + ": \"disabledGemsArray\" has " + std::to_string(n) +
-                   " swap positions \"1\" instead of 2";
     }
     return "";
 }
@@ -202,6 +190,12 @@ void CandyTutorialManager::InitTutorialData(int level) {
         return;
     }
     script.Swap(doc);
+    if (steps()->Empty()) {
+        // Nothing to teach: the level plays freely and can be paused.
+        engine::log("CandyTutorialManager: %s has no steps; level %d is played without a tutorial", path, level);
+        isTutorial = false;
+        pauseAllowed = true;
+    }
 }
 
 const rapidjson::Value* CandyTutorialManager::steps() const {
@@ -255,8 +249,15 @@ void CandyTutorialManager::doTutorial() {
         return;
     }
     if (!overlayShowing) {
+        stepCannotBeShown = false;
         doDisableGameObj((*s)[n - 1]);
-        if (!isTutorial) return;  // the step could not be set up and the tutorial was dropped
+        if (stepCannotBeShown) {
+            // No swap to demonstrate: leave this step out and go on with the rest of the script.
+            resetTutorialSetting();
+            removeFinger();
+            doTutorial();
+            return;
+        }
         doHideOverLay((*s)[n - 1]);
     }
     stepActive = true;
@@ -364,19 +365,16 @@ void CandyTutorialManager::doDisableGameObj(const rapidjson::Value& step) {
     clip->addChild(mask);
     maskLayer->addChild(clip);
 
-    if (fingerPoints.size() != 2) engine::log("Assert failed: %s", "tutorial data error");
-    if (fingerPoints.size() >= 2) showFinger(fingerPoints[0], fingerPoints[1]);
     if (fingerPoints.size() != 2) {
-        // The script named swap positions this board does not have: the demonstrated move cannot
-        // be made, so the step is undone and the level is played freely.
-        engine::log("CandyTutorialManager: %s: step %d names %d swap positions on this board; level %d is played "
-                    "without its tutorial",
-                    scriptFile.c_str(), stepIndex, static_cast<int>(fingerPoints.size()), tutorialLevel);
-        removeFinger();
-        resetTutorialSetting();
-        endTutorial();
-        isTutorial = false;
+        // A content fault: say which step. With more than two the finger shows the first swap;
+        // with fewer there is nothing to show and the step is left out (doTutorial).
+        engine::log("Assert failed: %s", "tutorial data error");
+        engine::log("CandyTutorialManager: %s: step %d names %d swap positions on this board, 2 expected%s",
+                    scriptFile.c_str(), stepIndex, static_cast<int>(fingerPoints.size()),
+                    fingerPoints.size() < 2 ? "; the step is left out" : "");
+        stepCannotBeShown = fingerPoints.size() < 2;
     }
+    if (fingerPoints.size() >= 2) showFinger(fingerPoints[0], fingerPoints[1]);
 }
 
 void CandyTutorialManager::doHideOverLay(const rapidjson::Value& step) {

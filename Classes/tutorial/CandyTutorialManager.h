@@ -118,6 +118,8 @@ private:
     bool pauseAllowed = false;
     engine::RefPtr<engine::Layer> maskLayer;
     bool stepActive = false;
+    // Set by doDisableGameObj when the step names fewer than two swap positions on this board.
+    bool stepCannotBeShown = false;
     engine::Rect targetAreaRect, moveAreaRect, timeAreaRect;
     bool isTimeToTutorial = false;
     bool overlayShowing = false;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentLint.h"
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
@@ -440,8 +441,8 @@ std::vector<std::string> levelFiles(const std::string& root, Report& r) {
 
 int usage(const char* self, bool asked) {
     std::fprintf(asked ? stdout : stderr,
-                 "usage: %s [--assets DIR]\n  checks the tables in DIR/FileCSV, DIR/FileJSON/audio.json and every "
-                 "DIR/gameLevel/*.json\n  (default DIR: the build's asset tree); prints \"file: what is wrong\" lines "
+                 "usage: %s [--assets DIR]\n  checks the tables in DIR/FileCSV, DIR/FileJSON/audio.json, the tutorial "
+                 "list and scripts in DIR/FileJSON\n  and every DIR/gameLevel/*.json\n  (default DIR: the build's asset tree); prints \"file: what is wrong\" lines "
                  "and exits with 1 when there are any\n",
                  self);
     return asked ? 0 : 2;
@@ -481,6 +482,13 @@ int main(int argc, char** argv) {
     checkSkeletons(r);
     std::vector<std::string> files = levelFiles(root, r);
     for (const std::string& f : files) checkLevel(r, t, f);
+    std::vector<long> numbers;
+    for (const std::string& f : files) {
+        const std::string stem = f.substr(10, f.size() - 15);  // "gameLevel/<stem>.json"
+        if (!stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos) numbers.push_back(std::atol(stem.c_str()));
+    }
+    for (const auto& p : lintLevelCount(numbers)) r.say(p.first, p.second);
+    for (const auto& p : lintTutorials()) r.say(p.first, p.second);
 
     if (r.problems) {
         std::fprintf(stderr, "candy-lint: %d problem%s in %s\n", r.problems, r.problems == 1 ? "" : "s", root.c_str());

@@ -136,6 +136,7 @@ const SimSwap& SimBot::choose(const std::vector<SimSwap>& swaps) {
                 return x.removes < y.removes;
             });
         case SimBotKind::Cautious:
+        case SimBotKind::Lookahead:  // it decides by playouts; this is its order of trial
             return *std::max_element(swaps.begin(), swaps.end(), [](const SimSwap& x, const SimSwap& y) {
                 return x.special != y.special ? x.special < y.special : x.removes < y.removes;
             });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -80,8 +81,10 @@ const char* SimReport::gradeFor(double winRate) {
     return kBands[3].grade;
 }
 
-SimReport::SimReport(const SimOptions& options, const std::vector<SimRunResult>& results)
-    : options_(options) {
+SimReport::SimReport(const SimOptions& options, const std::vector<SimRunResult>& results,
+                     const SimCurve& curve)
+    : options_(options), curve_(curve) {
+    const std::vector<SimMember> members = options.members();
     std::map<int, SimLevelStats> byLevel;
     for (const SimRunResult& r : results) {
         SimLevelStats& s = byLevel[r.level];
@@ -93,9 +96,24 @@ SimReport::SimReport(const SimOptions& options, const std::vector<SimRunResult>&
         std::sort(s.results.begin(), s.results.end(),
                   [](const SimRunResult& a, const SimRunResult& b) { return a.run < b.run; });
         std::vector<double> left, score;
-        double frames = 0, moves = 0;
+        double frames = 0, moves = 0, playouts = 0;
+        std::vector<double> finishedLeft;
+        if (!options.cohort.empty()) {
+            for (const SimMember& m : members) {
+                SimMemberStats ms;
+                ms.name = m.name();
+                s.members.push_back(ms);
+            }
+        }
         for (const SimRunResult& r : s.results) {
             ++s.runs;
+            playouts += (double)r.playouts;
+            SimMemberStats* ms =
+                r.member >= 0 && r.member < (int)s.members.size() ? &s.members[(size_t)r.member] : nullptr;
+            if (ms) ++ms->runs;
+            if (r.finished()) finishedLeft.push_back(r.won() ? r.left : 0);
+            if (ms && r.won()) ++ms->wins;
+            if (ms && r.outcome == "lost") ++ms->losses;
             if (r.levelType) s.levelType = r.levelType;
             frames += (double)r.frames;
             moves += r.moves;
@@ -116,13 +134,36 @@ SimReport::SimReport(const SimOptions& options, const std::vector<SimRunResult>&
         if (finished > 0) {
             s.winRate = (double)s.wins / finished;
             s.grade = gradeFor(s.winRate);
+            if (s.wins) s.attempts = (double)finished / s.wins;
         }
+        simWilson(s.wins, finished, s.low, s.high);
+        for (SimMemberStats& ms : s.members) {
+            const int n = ms.wins + ms.losses;
+            if (n) ms.winRate = (double)ms.wins / n;
+            simWilson(ms.wins, n, ms.low, ms.high);
+        }
+        if (!finishedLeft.empty()) {
+            std::sort(finishedLeft.begin(), finishedLeft.end(), std::greater<double>());
+            s.best5Runs = std::max(1, (int)std::ceil(0.05 * (double)finishedLeft.size() - 1e-9));
+            double sum = 0;
+            for (int k = 0; k < s.best5Runs; ++k) sum += finishedLeft[(size_t)k];
+            s.best5 = sum / s.best5Runs;
+        }
+        s.curveTarget = curve_.at(s.level);
+        if (finished > 0) s.curveFlag = SimCurve::flag(s.curveTarget, s.low, s.high);
+        s.meanPlayouts = s.runs ? playouts / s.runs : 0;
         s.left = summarize(left);
         s.score = summarize(score);
         s.meanFrames = s.runs ? frames / s.runs : 0;
         s.meanMoves = s.runs ? moves / s.runs : 0;
         levels_.push_back(s);
     }
+}
+
+int SimReport::flagged() const {
+    int n = 0;
+    for (const SimLevelStats& s : levels_) n += !s.curveFlag.empty();
+    return n;
 }
 
 int SimReport::totalFaults() const {
@@ -132,11 +173,13 @@ int SimReport::totalFaults() const {
 }
 
 void SimReport::writeTable(std::FILE* out) const {
-    std::fprintf(out, "candy-sim: bot %s, %d runs per level, seeds from %ld\n\n", simBotName(options_.bot),
+    std::fprintf(out, "candy-sim: %s, %d runs per level, seeds from %ld\n\n", options_.playerText().c_str(),
                  options_.runs, options_.seed);
-    std::fprintf(out, "%5s %-7s %5s %5s %6s  %-9s  %-31s %-27s %-15s %7s %6s\n", "level", "limit", "runs",
-                 "wins", "win%", "grade", "left on wins: mean [quartiles]", "score: mean [quartiles]",
-                 "stars 0/1/2/3", "frames", "faults");
+    const bool curve = !curve_.target.empty();
+    std::fprintf(out, "%5s %-7s %5s %5s %6s %-13s %6s  %-9s  %-27s %7s  %-27s %-15s %7s %6s%s\n", "level",
+                 "limit", "runs", "wins", "win%", " 95% interval", "tries", "grade",
+                 "left on wins: mean [quart.]", "best 5%", "score: mean [quartiles]", "stars 0/1/2/3", "frames",
+                 "faults", curve ? "  designed curve" : "");
     for (const SimLevelStats& s : levels_) {
         std::string left = "-";
         if (s.left.count)
@@ -148,27 +191,53 @@ void SimReport::writeTable(std::FILE* out) const {
                     " " + fixed(s.score.q3, 0) + "]";
         const std::string stars = std::to_string(s.stars[0]) + "/" + std::to_string(s.stars[1]) + "/" +
                                   std::to_string(s.stars[2]) + "/" + std::to_string(s.stars[3]);
-        std::fprintf(out, "%5d %-7s %5d %5d %6s  %-9s  %-31s %-27s %-15s %7.0f %6d\n", s.level,
-                     limitName(s.levelType), s.runs, s.wins,
-                     s.winRate < 0 ? "-" : fixed(s.winRate * 100, 1).c_str(),
-                     s.grade.empty() ? "-" : s.grade.c_str(), left.c_str(), score.c_str(), stars.c_str(),
-                     s.meanFrames, s.faults);
+        const bool rated = s.winRate >= 0;
+        const std::string interval =
+            rated ? "[" + fixed(s.low * 100, 1) + " " + fixed(s.high * 100, 1) + "]" : std::string("-");
+        const std::string tries = !rated ? "-" : s.attempts < 0 ? "never" : fixed(s.attempts, 2);
+        std::string target;
+        if (curve && s.curveTarget >= 0)
+            target = "  " + fixed(s.curveTarget * 100, 0) + "%" +
+                     (s.curveFlag.empty() ? "" : "  " + std::string(s.curveFlag == "harder" ? "HARDER" : "EASIER") +
+                                                     " than designed");
+        std::fprintf(out, "%5d %-7s %5d %5d %6s %-13s %6s  %-9s  %-27s %7s  %-27s %-15s %7.0f %6d%s\n", s.level,
+                     limitName(s.levelType), s.runs, s.wins, rated ? fixed(s.winRate * 100, 1).c_str() : "-",
+                     interval.c_str(), tries.c_str(), s.grade.empty() ? "-" : s.grade.c_str(), left.c_str(),
+                     s.best5Runs ? fixed(s.best5, 1).c_str() : "-", score.c_str(), stars.c_str(), s.meanFrames,
+                     s.faults, target.c_str());
+    }
+    if (!options_.cohort.empty()) {
+        std::fprintf(out, "\nby player (win%% [95%% interval] of finished runs):\n");
+        for (const SimLevelStats& s : levels_) {
+            std::fprintf(out, "%5d", s.level);
+            for (const SimMemberStats& m : s.members)
+                std::fprintf(out, "  %s %s [%s %s]", m.name.c_str(),
+                             m.winRate < 0 ? "-" : fixed(m.winRate * 100, 1).c_str(),
+                             fixed(m.low * 100, 1).c_str(), fixed(m.high * 100, 1).c_str());
+            std::fprintf(out, "\n");
+        }
     }
     bool header = false;
     for (const SimLevelStats& s : levels_) {
         for (const SimRunResult& r : s.results) {
             if (r.finished()) continue;
             if (!header) {
-                std::fprintf(
-                    out, "\nfaults (replay one with: candy-sim --levels L --runs 1 --seed SEED --bot %s):\n",
-                    simBotName(options_.bot));
+                std::fprintf(out,
+                             "\nfaults (replay one with: candy-sim --levels L --runs 1 --seed SEED and the "
+                             "player below):\n");
                 header = true;
             }
-            std::fprintf(out, "  level %d run %d seed %ld: %s%s%s\n", r.level, r.run, r.seed,
+            const std::vector<SimMember> ms = options_.members();
+            const std::string who =
+                r.member >= 0 && r.member < (int)ms.size() ? ms[(size_t)r.member].name() : std::string("?");
+            std::fprintf(out, "  level %d run %d seed %ld (%s): %s%s%s\n", r.level, r.run, r.seed, who.c_str(),
                          r.outcome.c_str(), r.note.empty() ? "" : ": ", r.note.c_str());
         }
     }
-    std::fprintf(out, "\ngrades by win rate: easy >= 80%%, medium >= 50%%, hard >= 20%%, very hard < 20%%\n");
+    std::fprintf(out,
+                 "\ngrades by win rate: easy >= 80%%, medium >= 50%%, hard >= 20%%, very hard < 20%%; tries = "
+                 "attempts to pass (1 / win rate); best 5%% = moves or seconds left in the best 5%% of runs\n");
+    if (curve) std::fprintf(out, "%d level%s off the designed curve\n", flagged(), flagged() == 1 ? "" : "s");
 }
 
 std::string SimReport::json() const {
@@ -203,7 +272,26 @@ std::string SimReport::json() const {
     w.Key("tool");
     w.String("candy-sim");
     w.Key("bot");
-    w.String(simBotName(options_.bot));
+    w.String(options_.cohort.empty() ? simBotName(options_.bot) : "cohort");
+    w.Key("players");
+    w.String(options_.playerText().c_str());
+    w.Key("cohort");
+    w.StartArray();
+    for (const SimMember& m : options_.members()) {
+        w.StartObject();
+        w.Key("name");
+        w.String(m.name().c_str());
+        w.Key("bot");
+        w.String(simBotName(m.bot));
+        w.Key("weight");
+        w.Int(m.weight);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("depth");
+    w.Int(options_.depth);
+    w.Key("width");
+    w.Int(options_.width);
     w.Key("seed");
     w.Int64(options_.seed);
     w.Key("runsPerLevel");
@@ -250,11 +338,65 @@ std::string SimReport::json() const {
             w.Null();
         else
             w.Double(s.winRate);
+        w.Key("winRateLow");
+        w.Double(s.low);
+        w.Key("winRateHigh");
+        w.Double(s.high);
+        w.Key("attemptsToPass");
+        if (s.attempts < 0)
+            w.Null();
+        else
+            w.Double(s.attempts);
         w.Key("grade");
         if (s.grade.empty())
             w.Null();
         else
             w.String(s.grade.c_str());
+        w.Key("best5Left");
+        if (s.best5Runs)
+            w.Double(s.best5);
+        else
+            w.Null();
+        w.Key("best5Runs");
+        w.Int(s.best5Runs);
+        w.Key("curveTarget");
+        if (s.curveTarget < 0)
+            w.Null();
+        else
+            w.Double(s.curveTarget);
+        w.Key("curveFlag");
+        if (s.curveFlag.empty())
+            w.Null();
+        else
+            w.String(s.curveFlag.c_str());
+        w.Key("meanPlayouts");
+        w.Double(s.meanPlayouts);
+        if (!s.members.empty()) {
+            w.Key("members");
+            w.StartArray();
+            for (const SimMemberStats& m : s.members) {
+                w.StartObject();
+                w.Key("name");
+                w.String(m.name.c_str());
+                w.Key("runs");
+                w.Int(m.runs);
+                w.Key("wins");
+                w.Int(m.wins);
+                w.Key("losses");
+                w.Int(m.losses);
+                w.Key("winRate");
+                if (m.winRate < 0)
+                    w.Null();
+                else
+                    w.Double(m.winRate);
+                w.Key("winRateLow");
+                w.Double(m.low);
+                w.Key("winRateHigh");
+                w.Double(m.high);
+                w.EndObject();
+            }
+            w.EndArray();
+        }
         summary("leftOnWins", s.left);
         summary("score", s.score);
         w.Key("stars");
@@ -296,6 +438,10 @@ std::string SimReport::json() const {
             w.Int(r.moves);
             w.Key("refused");
             w.Int(r.refused);
+            w.Key("member");
+            w.Int(r.member);
+            w.Key("playouts");
+            w.Int64(r.playouts);
             if (!r.note.empty()) {
                 w.Key("note");
                 w.String(r.note.c_str());
@@ -316,6 +462,8 @@ std::string SimReport::json() const {
     w.Int(losses);
     w.Key("faults");
     w.Int(faults);
+    w.Key("offCurve");
+    w.Int(flagged());
     w.EndObject();
     w.EndObject();
     return std::string(buf.GetString()) + "\n";
@@ -324,8 +472,9 @@ std::string SimReport::json() const {
 std::string SimReport::svg() const {
     // Per level: a win-rate bar coloured by grade and a stacked bar of the star shares.
     const int n = (int)levels_.size();
-    const double left = 70, top = 60, plotH = 300, group = 56, bar = 20;
-    const double width = std::max(520.0, left + group * n + 30), height = top + plotH + 110;
+    const double left = 70, top = 70, plotH = 300, group = 56, bar = 20;
+    const double width = std::max(720.0, left + group * n + 30),
+                 height = top + plotH + 110 + (curve_.target.empty() ? 0 : 22);
     const char* starColours[4] = {"#d4d4d4", "#9ecae1", "#4292c6", "#08519c"};
     std::ostringstream o;
     o << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
@@ -333,10 +482,11 @@ std::string SimReport::svg() const {
     o << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     o << "<text x=\"" << left
       << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">Win rate and stars per level ("
-      << xmlEscape(simBotName(options_.bot)) << " bot, " << options_.runs << " runs each)</text>\n";
+      << xmlEscape(options_.playerText()) << ", " << options_.runs << " runs each)</text>\n";
     o << "<text x=\"" << left
-      << "\" y=\"42\" fill=\"#555555\">left bar: win rate, coloured by grade; right bar: "
-         "finished runs by stars</text>\n";
+      << "\" y=\"42\" fill=\"#555555\">left bar: win rate, coloured by grade, with its 95% interval; right "
+         "bar: finished runs by stars"
+      << (curve_.target.empty() ? "" : "; dashed line: designed curve") << "</text>\n";
     for (int pct = 0; pct <= 100; pct += 25) {
         const double y = top + plotH - plotH * pct / 100.0;
         o << "<line x1=\"" << left << "\" y1=\"" << y << "\" x2=\"" << width - 20 << "\" y2=\"" << y
@@ -358,9 +508,25 @@ std::string SimReport::svg() const {
             o << "<rect class=\"winrate\" x=\"" << x << "\" y=\"" << top + plotH - h << "\" width=\"" << bar
               << "\" height=\"" << h << "\" fill=\"" << colour << "\"><title>level " << s.level
               << ": win rate " << fixed(s.winRate * 100, 1) << "% (" << s.grade << ")</title></rect>\n";
-            o << "<text x=\"" << x + bar / 2 << "\" y=\"" << top + plotH - h - 4
+            const double yLow = top + plotH - plotH * s.low, yHigh = top + plotH - plotH * s.high;
+            const double cx = x + bar / 2;
+            o << "<g class=\"interval\" stroke=\"#222222\" stroke-width=\"1.5\"><title>level " << s.level
+              << ": 95% interval " << fixed(s.low * 100, 1) << "% to " << fixed(s.high * 100, 1) << "% over "
+              << s.wins + s.losses << " runs</title><line x1=\"" << cx << "\" y1=\"" << yLow << "\" x2=\"" << cx
+              << "\" y2=\"" << yHigh << "\"/><line x1=\"" << cx - 5 << "\" y1=\"" << yLow << "\" x2=\"" << cx + 5
+              << "\" y2=\"" << yLow << "\"/><line x1=\"" << cx - 5 << "\" y1=\"" << yHigh << "\" x2=\"" << cx + 5
+              << "\" y2=\"" << yHigh << "\"/></g>\n";
+            o << "<text x=\"" << x + bar / 2 << "\" y=\"" << std::min(top + plotH - h, yHigh) - 4
               << "\" text-anchor=\"middle\" font-size=\"10\">" << (int)std::lround(s.winRate * 100)
               << "</text>\n";
+        }
+        if (!s.curveFlag.empty()) {
+            const bool harder = s.curveFlag == "harder";
+            const double fx = x + bar + 1, fy = top - 6;
+            o << "<g class=\"flag\"><title>level " << s.level << ": " << s.curveFlag << " than designed (target "
+              << fixed(s.curveTarget * 100, 0) << "%)</title><path d=\"M" << fx - 6 << " " << fy - (harder ? 10 : 0)
+              << " L" << fx + 6 << " " << fy - (harder ? 10 : 0) << " L" << fx << " " << fy - (harder ? 0 : 10)
+              << " Z\" fill=\"" << (harder ? "#b3261e" : "#1f6fb3") << "\"/></g>\n";
         }
         const int finished = s.wins + s.losses;
         double y = top + plotH;
@@ -379,6 +545,19 @@ std::string SimReport::svg() const {
               << "\" text-anchor=\"middle\" fill=\"#b3261e\" font-size=\"10\">" << s.faults << " fault"
               << (s.faults == 1 ? "" : "s") << "</text>\n";
     }
+    // The designed curve across the levels it names, drawn over the bars.
+    std::string points;
+    for (int i = 0; i < n; ++i) {
+        if (levels_[i].curveTarget < 0) continue;
+        const double cx = left + group * i + 6 + bar / 2, cy = top + plotH - plotH * levels_[i].curveTarget;
+        points += (points.empty() ? "" : " ") + fixed(cx, 1) + "," + fixed(cy, 1);
+        o << "<circle class=\"target\" cx=\"" << fixed(cx, 1) << "\" cy=\"" << fixed(cy, 1)
+          << "\" r=\"3\" fill=\"#6a3d9a\"><title>level " << levels_[i].level << ": designed "
+          << fixed(levels_[i].curveTarget * 100, 0) << "%</title></circle>\n";
+    }
+    if (!points.empty())
+        o << "<polyline class=\"curve\" points=\"" << points
+          << "\" fill=\"none\" stroke=\"#6a3d9a\" stroke-width=\"2\" stroke-dasharray=\"6 4\"/>\n";
     o << "<text x=\"" << left << "\" y=\"" << top + plotH + 48 << "\">level</text>\n";
     // Legend.
     double lx = left, ly = top + plotH + 70;
@@ -394,6 +573,17 @@ std::string SimReport::svg() const {
           << starColours[k] << "\"/><text x=\"" << lx + 16 << "\" y=\"" << ly << "\">" << k
           << (k == 1 ? " star" : " stars") << "</text>\n";
         lx += 160;
+    }
+    if (!curve_.target.empty()) {
+        lx = left;
+        ly += 22;
+        o << "<line x1=\"" << lx << "\" y1=\"" << ly - 4 << "\" x2=\"" << lx + 12 << "\" y2=\"" << ly - 4
+          << "\" stroke=\"#6a3d9a\" stroke-width=\"2\" stroke-dasharray=\"4 2\"/><text x=\"" << lx + 16
+          << "\" y=\"" << ly << "\">designed curve</text>\n";
+        o << "<path d=\"M" << lx + 160 << " " << ly - 10 << " l12 0 l-6 10 Z\" fill=\"#b3261e\"/><text x=\""
+          << lx + 176 << "\" y=\"" << ly << "\">harder than designed</text>\n";
+        o << "<path d=\"M" << lx + 320 << " " << ly << " l12 0 l-6 -10 Z\" fill=\"#1f6fb3\"/><text x=\""
+          << lx + 336 << "\" y=\"" << ly << "\">easier than designed</text>\n";
     }
     o << "</svg>\n";
     return o.str();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "SimCurve.h"
 #include "SimOptions.h"
 #include "SimRun.h"
 
@@ -23,12 +24,29 @@ struct SimSummary {
     double mean = 0, min = 0, q1 = 0, median = 0, q3 = 0, max = 0;
 };
 
+// How one cohort member did on a level.
+struct SimMemberStats {
+    std::string name;
+    int runs = 0, wins = 0, losses = 0;
+    double winRate = -1, low = 0, high = 1;
+};
+
 struct SimLevelStats {
     int level = 0;
     int levelType = 0;  // 1 moves, 2 seconds, 0 unknown
     int runs = 0, wins = 0, losses = 0, faults = 0;
     double winRate = -1;          // -1: no run finished
+    double low = 0, high = 1;     // its 95 % Wilson interval
+    double attempts = -1;         // attempts to pass, 1 / win rate (-1: never won)
     std::string grade;            // empty without a win rate
+    // Moves or seconds left, averaged over the best 5 % of finished runs (a loss counts 0):
+    // what the strongest play leaves, the closest a bot comes to a skilled player.
+    double best5 = 0;
+    int best5Runs = 0;
+    double curveTarget = -1;      // designed win rate (-1: the curve does not name the level)
+    std::string curveFlag;        // "harder", "easier" or ""
+    double meanPlayouts = 0;      // lookahead: swaps played out per run
+    std::vector<SimMemberStats> members;  // with a cohort
     SimSummary left;              // moves or seconds left on wins
     SimSummary score;             // every finished run
     int stars[4] = {0, 0, 0, 0};  // finished runs by stars (a loss has 0)
@@ -40,7 +58,8 @@ struct SimLevelStats {
 
 class SimReport {
 public:
-    SimReport(const SimOptions& options, const std::vector<SimRunResult>& results);
+    SimReport(const SimOptions& options, const std::vector<SimRunResult>& results,
+              const SimCurve& curve = SimCurve());
 
     // Quartiles by linear interpolation between the order statistics.
     static SimSummary summarize(std::vector<double> values);
@@ -48,6 +67,7 @@ public:
 
     const std::vector<SimLevelStats>& levels() const { return levels_; }
     int totalFaults() const;
+    int flagged() const;
 
     void writeTable(std::FILE* out) const;
     std::string json() const;
@@ -57,5 +77,6 @@ public:
 
 private:
     SimOptions options_;
+    SimCurve curve_;
     std::vector<SimLevelStats> levels_;
 };

@@ -7,6 +7,7 @@
 
 #include "Replay.h"
 #include "SimBot.h"
+#include "SimLookahead.h"
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
@@ -15,6 +16,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
 #include "match/CandyMoveMode.h"
@@ -55,6 +57,8 @@ constexpr long kOpenFrames = 60L * 10;
 constexpr long kSettleFrames = 3;
 // Frames between two taps on a tutorial page.
 constexpr long kTapGap = 20;
+// Frames a lookahead copy may play before it reports what it reached: far beyond any cascade.
+constexpr long kPlayoutFrames = 60L * 60;
 
 // Why a level may never finish: the specials still on the board and whether anything moves.
 std::string boardStory(Layer* layer, CandyMapLayer* board) {
@@ -109,7 +113,8 @@ std::string SimRunResult::serialize() const {
     std::ostringstream o;
     o << "outcome=" << outcome << "\tlevel=" << level << "\trun=" << run << "\tseed=" << seed
       << "\tlevelType=" << levelType << "\tscore=" << score << "\tstars=" << stars << "\tleft=" << left
-      << "\tframes=" << frames << "\tmoves=" << moves << "\trefused=" << refused << "\tnote=" << clean(note);
+      << "\tframes=" << frames << "\tmoves=" << moves << "\trefused=" << refused << "\tmember=" << member
+      << "\tplayouts=" << playouts << "\tnote=" << clean(note);
     return o.str();
 }
 
@@ -146,6 +151,10 @@ bool SimRunResult::parse(const std::string& line, SimRunResult& r) {
                 r.moves = std::stoi(v);
             else if (k == "refused")
                 r.refused = std::stoi(v);
+            else if (k == "member")
+                r.member = std::stoi(v);
+            else if (k == "playouts")
+                r.playouts = std::stol(v);
             else
                 continue;
         } catch (...) {
@@ -153,7 +162,7 @@ bool SimRunResult::parse(const std::string& line, SimRunResult& r) {
         }
         ++seen;
     }
-    return seen >= 12 && !r.outcome.empty();
+    return seen >= 14 && !r.outcome.empty();
 }
 
 SimRunResult simulateRun(const SimRunConfig& cfg) {
@@ -161,6 +170,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
     res.level = cfg.level;
     res.run = cfg.run;
     res.seed = cfg.seed;
+    res.member = cfg.member;
 
     std::string lastLog;
     engine::setLogQuiet(!cfg.verbose);
@@ -171,6 +181,13 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
 
     engine::FileUtils::getInstance()->setAssetRoot(cfg.assets);
     engine::FileUtils::getInstance()->setWritablePath(cfg.saveDir);
+    if (!cfg.levelText.empty())
+        engine::FileUtils::getInstance()->setOverride("gameLevel/" + std::to_string(cfg.level) + ".json",
+                                                      cfg.levelText);
+    // The profile of a throwaway run lives in memory: the lookahead bot forks mid-play, and a
+    // store file shared by parent and copies would be torn.
+    engine::UserDefault::setMemoryOnly(true);
+    engine::UserDefault::setSyncToDisk(false);
     engine::randomSeed(cfg.seed);
 
     // Start-up as the desktop program runs it, ending in the level's game scene.
@@ -188,6 +205,8 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
     ReplayRecorder recorder;
     if (!cfg.replayFile.empty()) recorder.start(cfg.replayFile, cfg.seed, cfg.level);
     SimBot bot(cfg.bot, (uint64_t)cfg.seed);
+    SimLookahead ahead(cfg.persona, cfg.depth, cfg.width, cfg.seed);
+    long playoutStart = 0;
     const long cap = std::max(1L, (long)(cfg.maxSeconds * 60 + 0.5));
     const long thinkFrames = (long)(cfg.think * 60 + 0.5);
 
@@ -233,6 +252,10 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 sawBonus = true;
                 res.left = leftNow;
             }
+            if (ahead.inPlayout() &&
+                ((state != State::Playing && state != State::Intro) ||
+                 frame - playoutStart > kPlayoutFrames || frame >= cap))
+                ahead.report(layer, board);
             if (state == State::Won) {
                 finish("won", "");
                 break;
@@ -286,6 +309,8 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                     if (!same) {
                         ++res.moves;
                         refusedHere.clear();
+                    } else if (ahead.inPlayout() && layer->getAttemptState() == State::Playing) {
+                        ahead.reportRefused();
                     } else if (layer->getAttemptState() == State::Playing) {
                         // (A swap fed as the level completes is simply too late, not refused.)
                         CanyGameObj* a = beforeA.get();
@@ -312,9 +337,16 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 } else if (frame - lastTap == 1) {
                     director->queueTouch(engine::TouchPhase::Ended, engine::Vec2(360, 640));
                 }
+            } else if (ahead.inPlayout() && idle && (layer->getLimitReached() || leftNow <= 0)) {
+                ahead.report(layer, board);  // the copy's swap was the last one
             } else if (layer->getAttemptState() == State::Playing && scene->isStarted() &&
                        scene->getTakesTouches() && !layer->getLimitReached() && leftNow > 0 && idle) {
-                if (++idleFrames > std::max(thinkFrames, kSettleFrames)) {
+                // A copy only waits for the board to settle: the thinking is the same for all.
+                const long wait = ahead.inPlayout() ? kSettleFrames : std::max(thinkFrames, kSettleFrames);
+                if (ahead.inPlayout() && idleFrames + 1 > wait &&
+                    (!ahead.wantsAnotherMove() || layer->isTargetMet()))
+                    ahead.report(layer, board);
+                if (++idleFrames > wait) {
                     std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
                     swaps.erase(std::remove_if(swaps.begin(), swaps.end(),
                                                [&](const SimSwap& s) {
@@ -322,15 +354,34 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                                                                     s) != refusedHere.end();
                                                }),
                                 swaps.end());
+                    bool feed = !swaps.empty();
+                    if (feed && cfg.bot == SimBotKind::Lookahead) {
+                        const SimLookahead::Decision d = ahead.decide(swaps, layer, board, (int)frame);
+                        if (d.playout) {
+                            playoutStart = frame;
+                            refusedHere.clear();
+                            current = d.swap;
+                        } else if (ahead.inPlayout()) {
+                            if (d.any) ahead.reportValue(d.value);
+                            ahead.report(layer, board);
+                        } else {
+                            refusedHere.insert(refusedHere.end(), d.refused.begin(), d.refused.end());
+                            feed = d.any;
+                            current = d.swap;
+                        }
+                        res.playouts = ahead.playouts();
+                    } else if (feed) {
+                        current = bot.choose(swaps);
+                    }
                     if (swaps.empty()) {
+                        if (ahead.inPlayout()) ahead.report(layer, board);
                         if (++noSwapFrames > kStuckFrames) {
                             finish("stuck", "the board rests with no swap the game takes (" +
                                                 std::to_string(refusedHere.size()) + " refused here)");
                             break;
                         }
-                    } else {
+                    } else if (feed) {
                         noSwapFrames = 0;
-                        current = bot.choose(swaps);
                         from = board->positionOfItem(current.row, current.col);
                         const float cell = board->getCellSize();
                         to = engine::Vec2(from.x + current.dCol * cell, from.y - current.dRow * cell);
@@ -348,12 +399,13 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         director->step();
     }
     engine::setLogSink(nullptr);
-    if (!cfg.replayFile.empty() && !res.finished()) {
+    if (!cfg.replayFile.empty() && (cfg.replayAlways || !res.finished())) {
         std::string err;
-        if (recorder.finish(director->getTotalFrames(), &err))
-            res.note += "; replay: " + cfg.replayFile;
-        else
+        if (recorder.finish(director->getTotalFrames(), &err)) {
+            if (!res.finished()) res.note += "; replay: " + cfg.replayFile;
+        } else {
             res.note += "; no replay: " + err;
+        }
     }
     return res;
 }

@@ -1,18 +1,26 @@
 // candy-sim: plays levels headless with bot players, many runs at once, and reports how hard
-// each level is (win rate, moves or seconds to spare, scores, stars) as a table, JSON and a chart.
+// each level is (win rate with its interval, moves or seconds to spare, scores, stars) as a
+// table, JSON and a chart; tunes levels' limits and stars; runs as shards of a cluster job.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "SimCurve.h"
+#include "SimMeter.h"
 #include "SimOptions.h"
 #include "SimPool.h"
 #include "SimReport.h"
 #include "SimRun.h"
+#include "SimShard.h"
+#include "SimTune.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +52,54 @@ std::vector<int> levelFiles(const std::string& assets) {
     return levels;
 }
 
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return !in.bad();
+}
+
+// Writes through a temporary file and a rename, so a level file is never left half written.
+bool replaceFile(const std::string& path, const std::string& text, std::string& error) {
+    const std::string tmp = path + ".candy-sim-tmp";
+    if (!SimReport::writeFile(tmp, text, error)) return false;
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        error = path + ": cannot replace the file";
+        return false;
+    }
+    return true;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "candy-sim: %s\n", message.c_str());
+    return 2;
+}
+
+struct Outputs {
+    int status = 0;
+    void write(const std::string& path, const std::string& text) {
+        std::string error;
+        if (!path.empty() && !SimReport::writeFile(path, text, error)) {
+            std::fprintf(stderr, "candy-sim: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+};
+
+void writeReport(const SimOptions& opt, const std::vector<SimRunResult>& results, const SimCurve& curve,
+                 Outputs& out) {
+    SimReport report(opt, results, curve);
+    report.writeTable(stdout);
+    std::fflush(stdout);
+    out.write(opt.json, report.json());
+    out.write(opt.plot, report.svg());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,82 +113,195 @@ int main(int argc, char** argv) {
         std::fputs(simUsage(), stdout);
         return 0;
     }
+    SimCurve curve;
+    if (!opt.curve.empty() && !curve.load(opt.curve, error)) return fail(error);
+
+    if (!opt.merge.empty()) {
+        // The report of the whole run from its shards' partial reports.
+        std::vector<SimRunResult> results;
+        if (!simMergePartials(opt.merge, opt, results, error)) return fail(error);
+        Outputs out;
+        writeReport(opt, results, curve, out);
+        return out.status;
+    }
+    if (opt.shards && opt.json.empty()) return fail("--shard writes its partial report to --json FILE: add it");
+
     if (opt.assets.empty()) opt.assets = defaultAssetDir(argv[0]);
     std::error_code ec;
-    if (!fs::is_directory(opt.assets + "/gameLevel", ec)) {
-        std::fprintf(stderr, "candy-sim: %s: no gameLevel folder (is --assets the content folder?)\n",
-                     opt.assets.c_str());
-        return 2;
-    }
-    const std::vector<int> available = levelFiles(opt.assets);
-    if (opt.levels.empty()) opt.levels = available;
-    for (int level : opt.levels) {
-        if (!std::binary_search(available.begin(), available.end(), level)) {
-            std::fprintf(stderr, "candy-sim: level %d: no file gameLevel/%d.json under %s\n", level, level,
-                         opt.assets.c_str());
-            return 2;
-        }
-    }
-    if (opt.levels.empty()) {
-        std::fprintf(stderr, "candy-sim: %s: no level files to play\n", opt.assets.c_str());
-        return 2;
-    }
+    if (!fs::is_directory(opt.assets + "/gameLevel", ec))
+        return fail(opt.assets + ": no gameLevel folder (is --assets the content folder?)");
 
+    // The level file played at each level number, and its text when it is not the tree's own.
+    std::string levelText;
+    if (!opt.levelFile.empty()) {
+        if (!readFile(opt.levelFile, levelText) || levelText.empty())
+            return fail(opt.levelFile + ": cannot read the level file");
+        if (opt.levels.empty()) {
+            const std::string stem = fs::path(opt.levelFile).stem().string();
+            if (stem.empty() || stem.size() > 6 || stem.find_first_not_of("0123456789") != std::string::npos ||
+                std::atoi(stem.c_str()) < 1)
+                return fail(opt.levelFile + ": say which level it is with --levels N (its name is no number)");
+            opt.levels = {std::atoi(stem.c_str())};
+        }
+        if (opt.levels.size() != 1) return fail("--level-file plays one level: give one number with --levels");
+    } else {
+        const std::vector<int> available = levelFiles(opt.assets);
+        if (opt.levels.empty()) opt.levels = available;
+        for (int level : opt.levels)
+            if (!std::binary_search(available.begin(), available.end(), level))
+                return fail("level " + std::to_string(level) + ": no file gameLevel/" + std::to_string(level) +
+                            ".json under " + opt.assets);
+        if (opt.levels.empty()) return fail(opt.assets + ": no level files to play");
+    }
+    auto levelPath = [&](int level) {
+        return opt.levelFile.empty() ? opt.assets + "/gameLevel/" + std::to_string(level) + ".json" : opt.levelFile;
+    };
+
+    if (opt.replaysAll && opt.replays.empty()) {
+        std::fprintf(stderr, "candy-sim: --replays-all needs --replays DIR\n");
+        return 2;
+    }
     if (!opt.replays.empty()) {
         fs::create_directories(opt.replays, ec);
-        if (!fs::is_directory(opt.replays, ec)) {
-            std::fprintf(stderr, "candy-sim: %s: cannot make the replay folder\n", opt.replays.c_str());
-            return 2;
-        }
+        if (!fs::is_directory(opt.replays, ec)) return fail(opt.replays + ": cannot make the replay folder");
+    }
+    if (!opt.applyTo.empty()) {
+        fs::create_directories(opt.applyTo, ec);
+        if (!fs::is_directory(opt.applyTo, ec)) return fail(opt.applyTo + ": cannot make the folder");
     }
 
-    std::vector<SimRunConfig> runs;
-    for (int level : opt.levels) {
-        for (int i = 0; i < opt.runs; ++i) {
+    const std::vector<SimMember> members = opt.members();
+    auto configsFor = [&](int level, const std::string& text, int runs) {
+        std::vector<SimRunConfig> out;
+        for (int i = 0; i < runs; ++i) {
             SimRunConfig c;
             c.level = level;
             c.run = i;
             c.seed = opt.seed + i;
-            c.bot = opt.bot;
+            c.member = opt.memberOfRun(i);
+            const SimMember& m = members[(size_t)c.member];
+            c.bot = m.bot;
+            if (m.bot == SimBotKind::Lookahead) c.persona = *findPersona(m.name());
+            c.depth = opt.depth;
+            c.width = opt.width;
             c.assets = opt.assets;
+            c.levelText = text;
             c.maxSeconds = opt.maxSeconds;
             c.think = opt.think;
             c.verbose = opt.verbose;
+            c.replayAlways = opt.replaysAll;
             if (!opt.replays.empty())
-                c.replayFile = opt.replays + "/level-" + std::to_string(level) + "-seed-" +
-                               std::to_string(c.seed) + ".replay";
-            runs.push_back(c);
+                c.replayFile = opt.replays + "/level-" + std::to_string(level) + "-seed-" + std::to_string(c.seed) +
+                               ".replay";
+            out.push_back(c);
+        }
+        return out;
+    };
+
+    std::vector<SimRunConfig> runs;
+    {
+        size_t index = 0;
+        for (int level : opt.levels)
+            for (SimRunConfig& c : configsFor(level, levelText, opt.runs))
+                if (simInShard(index++, opt.shard, opt.shards)) runs.push_back(c);
+    }
+    const int jobs = opt.jobs > 0 ? opt.jobs : (int)std::max(1u, std::thread::hardware_concurrency());
+    // A run that is not done after this much real time is taken for a hang in the game; a
+    // lookahead run plays every candidate of every move besides.
+    const bool ahead = std::any_of(members.begin(), members.end(),
+                                   [](const SimMember& m) { return m.bot == SimBotKind::Lookahead; });
+    const double wall = (120 + opt.maxSeconds) * (ahead ? 20 : 1);
+    SimMeter meter(opt.progress, opt.quiet);
+    auto play = [&](const std::vector<SimRunConfig>& batch, const std::string& phase) {
+        SimPool pool(std::max(1, std::min<int>(jobs, (int)batch.size())), wall);
+        meter.start(batch.size(), phase);
+        std::vector<SimRunResult> results = pool.run(
+            batch, [&](const SimRunResult& r, size_t done, size_t total) { meter.run(r, done, total); });
+        meter.finish();
+        return results;
+    };
+    const std::vector<SimRunResult> results = play(runs, "play");
+
+    Outputs out;
+    if (opt.shards) {
+        out.write(opt.json, simPartialReport(opt, results));
+        if (!opt.quiet)
+            std::fprintf(stderr, "candy-sim: shard %d/%d: %zu runs written to %s\n", opt.shard, opt.shards,
+                         results.size(), opt.json.c_str());
+        return out.status;
+    }
+    writeReport(opt, results, curve, out);
+    if (!opt.tune) return out.status;
+
+    // Tuning: per level, the limit for the target win rate and the star thresholds.
+    const int stepRuns = opt.tuneRuns > 0 ? opt.tuneRuns : opt.runs;
+    SimTune tuner(
+        [&](int level, const std::string& text) {
+            return play(configsFor(level, text, stepRuns), "tune level " + std::to_string(level));
+        },
+        [&](int level, const SimTuneStep& s) { meter.tuneStep(level, s.limit, s.winRate, s.runs); });
+    std::vector<SimTuneLevel> tuned;
+    std::vector<std::string> texts;
+    for (int level : opt.levels) {
+        std::string text = levelText;
+        if (text.empty() && !readFile(levelPath(level), text)) {
+            std::fprintf(stderr, "candy-sim: %s: cannot read the level file\n", levelPath(level).c_str());
+            out.status = 1;
+            continue;
+        }
+        // The runs already played reach the present limit with the same seeds when their number matches.
+        std::vector<SimRunResult> base;
+        if (stepRuns == opt.runs) {
+            for (const SimRunResult& r : results)
+                if (r.level == level) base.push_back(r);
+        } else {
+            base = play(configsFor(level, text, stepRuns), "tune level " + std::to_string(level));
+        }
+        const double target = curve.at(level) >= 0 ? curve.at(level) : opt.target;
+        SimTuneLevel t;
+        if (!tuner.tune(level, levelPath(level), text, target, base, t, error)) {
+            std::fprintf(stderr, "candy-sim: %s\n", error.c_str());
+            out.status = 1;
+            continue;
+        }
+        tuned.push_back(t);
+        texts.push_back(text);
+    }
+    const std::string suggest = opt.suggest.empty() ? "tune.json" : opt.suggest;
+    out.write(suggest, SimTune::suggestionJson(opt.playerText(), stepRuns, opt.seed, tuned));
+
+    std::printf("\ntuning (%s, %d runs per step):\n", opt.playerText().c_str(), stepRuns);
+    for (const SimTuneLevel& t : tuned) {
+        const char* unit = t.levelType == 2 ? "seconds" : "moves";
+        std::printf("  level %d: %d %s -> %d (wins %.1f%% -> %.1f%%%s), stars %d/%d/%d -> %d/%d/%d%s%s\n", t.level,
+                    t.limit, unit, t.suggestedLimit, t.current.winRate * 100, t.suggested.winRate * 100,
+                    t.target < 0 ? "" : (", target " + std::to_string((int)std::lround(t.target * 100)) + "%").c_str(),
+                    t.stars[0], t.stars[1], t.stars[2], t.suggestedStars[0], t.suggestedStars[1], t.suggestedStars[2],
+                    t.note.empty() ? "" : "; ", t.note.c_str());
+    }
+    std::printf("suggestions written to %s\n", suggest.c_str());
+
+    if (opt.apply || !opt.applyTo.empty()) {
+        for (size_t i = 0; i < tuned.size(); ++i) {
+            const SimTuneLevel& t = tuned[i];
+            std::string changed;
+            if (!SimTune::edit(texts[i], t.suggestedLimit, t.suggestedStars, changed, error)) {
+                std::fprintf(stderr, "candy-sim: %s: %s\n", t.file.c_str(), error.c_str());
+                out.status = 1;
+                continue;
+            }
+            const std::string dest =
+                opt.apply ? t.file : opt.applyTo + "/" + fs::path(t.file).filename().string();
+            const std::string d = SimTune::diff(dest, texts[i], changed);
+            std::printf("\n%s", d.empty() ? (dest + ": nothing to change\n").c_str() : d.c_str());
+            std::fflush(stdout);
+            if (!replaceFile(dest, changed, error)) {
+                std::fprintf(stderr, "candy-sim: %s\n", error.c_str());
+                out.status = 1;
+            } else {
+                std::printf("written: %s\n", dest.c_str());
+            }
         }
     }
-    int jobs = opt.jobs > 0 ? opt.jobs : (int)std::max(1u, std::thread::hardware_concurrency());
-    jobs = std::min<int>(jobs, (int)runs.size());
-
-    // A run that is not done after this much real time is taken for a hang in the game.
-    SimPool pool(jobs, 120 + opt.maxSeconds);
-    size_t reported = 0;
-    const std::vector<SimRunResult> results =
-        pool.run(runs, [&](const SimRunResult& r, size_t done, size_t total) {
-            if (opt.quiet) return;
-            if (!r.finished())
-                std::fprintf(stderr, "candy-sim: level %d run %d (seed %ld): %s%s%s\n", r.level, r.run,
-                             r.seed, r.outcome.c_str(), r.note.empty() ? "" : ": ", r.note.c_str());
-            if (done == total || done * 10 / total > reported * 10 / total) {
-                std::fprintf(stderr, "candy-sim: %zu of %zu runs done\n", done, total);
-                reported = done;
-            }
-        });
-
-    SimReport report(opt, results);
-    report.writeTable(stdout);
-    std::fflush(stdout);
-    int status = 0;
-    if (!opt.json.empty() && !SimReport::writeFile(opt.json, report.json(), error)) {
-        std::fprintf(stderr, "candy-sim: %s\n", error.c_str());
-        status = 1;
-    }
-    if (!opt.plot.empty() && !SimReport::writeFile(opt.plot, report.svg(), error)) {
-        std::fprintf(stderr, "candy-sim: %s\n", error.c_str());
-        status = 1;
-    }
-    return status;
+    return out.status;
 }

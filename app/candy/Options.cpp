@@ -41,7 +41,9 @@ const char* candyUsage() {
            "  --replay FILE         play a recorded replay back\n"
            "  --dump-state FILE     write board, score and profile as JSON at the end\n"
            "  --gallery             show every picture and animation\n"
+           "  --renderer gl|software  what draws the frames (window: gl; headless snapshots: software)\n"
            "  --demo                the engine's demo scene\n"
+           "  --verbose             print the game's informational and debug log lines too\n"
            "  --help                this text\n";
 }
 
@@ -65,6 +67,8 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
             o.gallery = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!toLong(v, o.frames) || o.frames < 0 || o.frames > kMaxRunFrames) {
@@ -93,6 +97,13 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
                 return false;
             }
             o.level = (int)n;
+        } else if (a == "--renderer") {
+            if (!value(v)) return false;
+            if (std::strcmp(v, "gl") != 0 && std::strcmp(v, "software") != 0) {
+                error = std::string("--renderer: not gl or software: ") + v;
+                return false;
+            }
+            o.renderer = v;
         } else if (a == "--snapshot" || a == "--assets" || a == "--profile" || a == "--script" ||
                    a == "--record" || a == "--replay" || a == "--dump-state") {
             if (!value(v)) return false;

@@ -16,7 +16,9 @@ struct CandyOptions {
     std::string replay;         // replay file to play back
     std::string dumpState;      // JSON state at the end
     bool gallery = false;       // show every picture and animation
+    std::string renderer;       // "gl" or "software"; empty: gl in the window, software headless
     bool demo = false;          // the engine's demo scene
+    bool verbose = false;       // log lines below warnings too
     bool help = false;
 };
 

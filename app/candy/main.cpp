@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 #include "DemoScene.h"
@@ -17,9 +18,11 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
+#include "engine/platform/egl/HeadlessGlContext.h"
 #include "engine/render/Backend.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "data/CandyLevelData.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
 #include "shell/CandyScreens.h"
@@ -72,6 +75,15 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (opt.verbose) setLogLevel(LogLevel::Debug);
+    // Every fault in what was asked for is reported before a window or sound opens.
+    if (!opt.assets.empty()) {
+        struct stat st {};
+        if (stat(opt.assets.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "candy: --assets: no such folder: %s\n", opt.assets.c_str());
+            return 2;
+        }
+    }
     FileUtils::getInstance()->setAssetRoot(opt.assets.empty() ? defaultAssetDir(argv[0]) : opt.assets);
     FileUtils::getInstance()->setWritablePath(opt.profile.empty() ? defaultProfileDir() : opt.profile);
     ReplayPlayer replay;
@@ -89,20 +101,36 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    ScriptRunner script;
+    bool scripted = !opt.script.empty();
+    if (scripted && !script.load(opt.script, &error)) {
+        std::fprintf(stderr, "candy: %s\n", error.c_str());
+        return 2;
+    }
+    if (opt.level > 0 && !opt.demo && !opt.gallery && !CandyLevelData::isPlayable(opt.level, &error)) {
+        std::fprintf(stderr, "candy: level %d cannot be played: %s: %s\n", opt.level,
+                     CandyLevelData::levelPath(opt.level).c_str(), error.c_str());
+        return 2;
+    }
     long seed = opt.seed >= 0 ? opt.seed : (opt.headless ? 1 : (long)std::time(nullptr));
     randomSeed(seed);
 
     Director* director = Director::getInstance();
     std::unique_ptr<WindowBackend> window;
+    std::chrono::steady_clock::time_point startClock;
     std::unique_ptr<OffscreenBackend> offscreen;
     Size frame(720, 1280);
+    RendererKind rendererKind = RendererKind::Gl;
+    if (!opt.renderer.empty()) parseRendererKind(opt.renderer, rendererKind);
     if (!opt.headless) {
-        window = WindowBackend::create("Candy", 405, 720);
+        const auto opened = std::chrono::steady_clock::now();
+        window = WindowBackend::create("Candy", 405, 720, rendererKind);
         if (!window) {
-            std::fprintf(stderr, "candy: cannot open a window (try --headless)\n");
+            std::fprintf(stderr, "candy: cannot open a window (no display?); use --headless to run without one\n");
             return 1;
         }
         frame = window->pixelSize();
+        startClock = opened;
         // Sound only with a window; headless runs stay silent.
         if (auto mixer = makeSdlMixerAudioBackend()) AudioEngine::getInstance()->setBackend(std::move(mixer));
     }
@@ -122,13 +150,6 @@ int main(int argc, char** argv) {
     ReplayRecorder recorder;
     if (!opt.record.empty()) recorder.start(opt.record, seed, opt.level);
 
-    ScriptRunner script;
-    bool scripted = !opt.script.empty();
-    if (scripted && !script.load(opt.script, &error)) {
-        std::fprintf(stderr, "candy: %s\n", error.c_str());
-        director->reset();
-        return 2;
-    }
 
     long frameLimit = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? (long)(opt.seconds * 60 + 0.5) : -1);
     // A headless run without a limit: one second, or with a script until the script has run and
@@ -139,8 +160,17 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
     const auto frameTime = std::chrono::microseconds(16667);
+    // A replay in the window stays on its last frame until the window is closed.
+    const bool holdAtEnd = window && replaying;
     while (!director->hasEnded()) {
-        if (frameLimit >= 0 && (long)director->getTotalFrames() >= frameLimit) break;
+        if (frameLimit >= 0 && (long)director->getTotalFrames() >= frameLimit) {
+            if (!holdAtEnd) break;
+            if (!window->pollEvents()) break;
+            director->clearQueuedInput();
+            window->renderFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         if (window) {
             // A replay owns the input: window touches are drained but not fed.
             if (!window->pollEvents()) break;
@@ -162,6 +192,12 @@ int main(int argc, char** argv) {
         if (window) {
             // Fixed steps at 60 per second; draw after each, wait for the next slot.
             window->renderFrame();
+            if (director->getTotalFrames() == 1) {
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startClock).count();
+                log("window: first frame %.0f ms after the window was asked for (%s renderer)", ms,
+                    rendererKindName(window->rendererKind()));
+            }
             next += frameTime;
             auto now = Clock::now();
             if (next > now) std::this_thread::sleep_for(next - now);
@@ -184,12 +220,26 @@ int main(int argc, char** argv) {
         }
     }
     if (!opt.snapshot.empty()) {
-        offscreen = OffscreenBackend::create(720, (int)director->getWinSize().height);
-        if (!offscreen) {
-            status = 1;
+        const int h = (int)director->getWinSize().height;
+        if (opt.renderer == "gl") {
+            // The same frame through the GPU renderer, off-screen (no display needed).
+            auto context = HeadlessGlContext::create();
+            auto gl = context ? GlesOffscreenBackend::create(720, h) : nullptr;
+            if (!gl) {
+                std::fprintf(stderr, "candy: no off-screen OpenGL ES 2 context for --renderer gl\n");
+                status = 1;
+            } else {
+                gl->renderFrame();
+                if (!gl->savePng(opt.snapshot)) status = 1;
+            }
         } else {
-            offscreen->renderFrame();
-            if (!offscreen->savePng(opt.snapshot)) status = 1;
+            offscreen = OffscreenBackend::create(720, h);
+            if (!offscreen) {
+                status = 1;
+            } else {
+                offscreen->renderFrame();
+                if (!offscreen->savePng(opt.snapshot)) status = 1;
+            }
         }
     }
     AudioEngine::getInstance()->end();

@@ -10,6 +10,20 @@ namespace engine {
 
 RenderBackend::~RenderBackend() = default;
 
+bool parseRendererKind(const std::string& name, RendererKind& out) {
+    if (name == "gl") {
+        out = RendererKind::Gl;
+        return true;
+    }
+    if (name == "software") {
+        out = RendererKind::Software;
+        return true;
+    }
+    return false;
+}
+
+const char* rendererKindName(RendererKind kind) { return kind == RendererKind::Gl ? "gl" : "software"; }
+
 struct OffscreenBackend::Impl {
     Canvas canvas;
     SoftwareRenderer renderer;

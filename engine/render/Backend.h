@@ -9,6 +9,9 @@
 
 namespace engine {
 
+class Canvas;
+class GlesFramebuffer;
+class GlesRenderer;
 class Renderer;
 
 class RenderBackend {
@@ -20,16 +23,29 @@ public:
     virtual void renderFrame() = 0;
 };
 
-// An SDL window. The mouse is the finger (left button), Esc is the back key, closing the window
-// ends the Director. Minimising and restoring call the lifecycle handler; losing the focus or
-// minimising in the middle of a drag cancels the touch. The window size is the
-// Director's frame size (kept up to date on resize); the design canvas is laid onto it by the
-// Director's resolution policy. Frames are drawn by the software renderer and shown by SDL.
+enum class RendererKind { Gl, Software };
+
+// Parses "gl" or "software"; false for anything else.
+bool parseRendererKind(const std::string& name, RendererKind& out);
+const char* rendererKindName(RendererKind kind);
+
+// A desktop window (engine/platform/sdl/). The mouse is the finger (left button), Esc is the back
+// key, F3 shows or hides the frame-time overlay, closing the window ends the Director. Minimising
+// and restoring call the lifecycle handler; losing the focus or minimising in the middle of a drag
+// cancels the touch. The window size is the Director's frame size (kept up to date on resize); the
+// design canvas is laid onto it by the Director's resolution policy.
+//
+// Frames are drawn by the GPU renderer on an OpenGL ES 2 context with vsync (or a desktop GL
+// context that runs the same ES 2 subset), or by the software renderer and shown by SDL. Asking
+// for GL where no context can be made falls back to software with one log line.
 class WindowBackend : public RenderBackend {
 public:
     // Null (with a log line) when no window can be opened.
-    static std::unique_ptr<WindowBackend> create(const std::string& title, int width, int height);
+    static std::unique_ptr<WindowBackend> create(const std::string& title, int width, int height,
+                                                 RendererKind kind = RendererKind::Gl);
     ~WindowBackend() override;
+    // What draws the frames (software after a fallback).
+    RendererKind rendererKind() const;
     // Turns pending window events into queued Director input; false once the window was closed.
     bool pollEvents();
     void setLifecycleHandler(std::function<void(bool foreground)> h) { lifecycle_ = std::move(h); }
@@ -59,6 +75,28 @@ public:
 
 private:
     OffscreenBackend() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Draws with the GPU renderer into a framebuffer object of the current GL ES 2 context, which the
+// caller makes (an EGL surfaceless context in tests and benchmarks). Like OffscreenBackend, the
+// surface is the frame. Reading pixels waits for the GPU.
+class GlesOffscreenBackend : public RenderBackend {
+public:
+    // Null (with a log line) for a bad size or when the context cannot run the renderer.
+    static std::unique_ptr<GlesOffscreenBackend> create(int width, int height);
+    ~GlesOffscreenBackend() override;
+    Size pixelSize() const override;
+    void renderFrame() override;
+    // The last rendered frame, read back from the GPU.
+    const Canvas& frame() const;
+    bool savePng(const std::string& path) const;
+    Color4B pixelAt(int x, int y) const;
+    GlesRenderer& renderer();
+
+private:
+    GlesOffscreenBackend() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -121,7 +121,25 @@ bool FileUtils::isRefused(const std::string& path) const {
     return !root.empty() && !within(resolved, root);
 }
 
+void FileUtils::setOverride(const std::string& path, const std::string& data) {
+    std::string rel;
+    if (!normalizeRelative(path, &rel) || rel.empty()) {
+        log("FileUtils: refused the override \"%s\": the path leaves the asset root", path.c_str());
+        return;
+    }
+    overrides_[rel] = data;
+}
+
+const std::string* FileUtils::overrideFor(const std::string& path) const {
+    if (overrides_.empty()) return nullptr;
+    std::string rel;
+    if (!normalizeRelative(path, &rel)) return nullptr;
+    auto it = overrides_.find(rel);
+    return it == overrides_.end() ? nullptr : &it->second;
+}
+
 bool FileUtils::isFileExist(const std::string& path) const {
+    if (overrideFor(path)) return true;
     std::string full = fullPathForFilename(path);
     if (full.empty()) return false;
     struct stat st;
@@ -130,6 +148,10 @@ bool FileUtils::isFileExist(const std::string& path) const {
 
 std::string FileUtils::getFileData(const std::string& path, bool* ok) const {
     if (ok) *ok = false;
+    if (const std::string* data = overrideFor(path)) {
+        if (ok) *ok = true;
+        return *data;
+    }
     std::string full = fullPathForFilename(path);
     if (full.empty()) return "";
     struct stat st;

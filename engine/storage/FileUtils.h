@@ -2,6 +2,7 @@
 // File access under the asset root. Every path is resolved under the root; a path that would
 // leave it (absolute, climbing out with "..", or through a symbolic link that points out of the
 // root) is refused with a log line.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,15 @@ public:
     // Unset, it is $XDG_DATA_HOME/candy, else ~/.local/share/candy.
     void setWritablePath(const std::string& dir);
     std::string getWritablePath() const;
+    // Serves `data` for the asset `path` instead of the file there (which need not exist): the
+    // simulator plays a level that is not saved, or one with changed numbers, this way.
+    void setOverride(const std::string& path, const std::string& data);
+    void clearOverrides() { overrides_.clear(); }
 
 private:
     std::string resolvedRoot() const;
+    const std::string* overrideFor(const std::string& path) const;
+    std::map<std::string, std::string> overrides_;
     std::string root_ = ".";
     mutable std::string realRoot_;  // root_ with every link resolved, found on first use
     std::string writable_;

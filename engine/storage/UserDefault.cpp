@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
-#include <thread>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
@@ -17,6 +17,8 @@ namespace engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+bool g_syncToDisk = true;
 
 // A lock held elsewhere is waited for this long per attempt, then the writes stay pending and
 // are tried again after kRetryAfter: the frame loop never stalls on another process.
@@ -65,9 +67,16 @@ std::string uriPath(const std::string& p) {
 // written does nothing. Writes wait in `pending` until their transaction commits, so a lock held
 // by another process delays them without losing them.
 struct UserDefault::Impl {
+    static inline bool memoryOnly = false;
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* version = nullptr;
+    // Values read so far (null: the key is absent), so the game can ask for a value as often as
+    // it likes. A write of this connection drops its key; a commit by another connection on the
+    // same file changes the data version, which drops them all.
+    std::unordered_map<std::string, sqlite3_value*> cache;
+    long long cachedVersion = -1;
     std::string path;         // the store file
     bool persistent = false;  // writes reach `path` (else `db` lives in memory)
     bool dirty = false;       // written since the last flush
@@ -89,9 +98,11 @@ struct UserDefault::Impl {
     }
 
     void close() {
+        forget();
         if (get) sqlite3_finalize(get);
         if (put) sqlite3_finalize(put);
-        get = put = nullptr;
+        if (version) sqlite3_finalize(version);
+        get = put = version = nullptr;
         if (db) sqlite3_close(db);
         db = nullptr;
     }
@@ -202,11 +213,12 @@ struct UserDefault::Impl {
             return onDisk && exists(file) ? Opened::ReadOnly : Opened::Unavailable;
         }
         sqlite3_busy_timeout(db, kBusyMillis);
-        bool ok = exec("PRAGMA journal_mode=WAL", true) && exec("PRAGMA synchronous=NORMAL", true) &&
+        bool ok = exec("PRAGMA journal_mode=WAL", true) && exec(g_syncToDisk ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF", true) &&
                   quickCheckPasses();
         Schema schema = ok ? checkSchema() : Schema::Failed;
         ok = schema == Schema::Ok && prepare("SELECT value FROM settings WHERE key = ?1", &get) &&
-             prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", &put);
+             prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", &put) &&
+             prepare("PRAGMA data_version", &version);
         if (ok && onDisk && sqlite3_db_readonly(db, "main") == 1) {
             ok = false;
             lastRc = SQLITE_READONLY;
@@ -299,6 +311,10 @@ struct UserDefault::Impl {
     }
 
     void start() {
+        if (memoryOnly) {
+            open(":memory:");
+            return;
+        }
         std::string file = FileUtils::getInstance()->getWritablePath() + "settings.db";
         Opened first = open(file);
         if (first == Opened::Ok) return;
@@ -390,23 +406,51 @@ struct UserDefault::Impl {
         return it == pending.end() ? nullptr : &it->second;
     }
 
-    // Binds the key and steps the lookup; the caller reads column 0 and must call done().
-    bool find(const std::string& key) {
-        if (!get) return false;
+    void forget() {
+        for (auto& kv : cache)
+            if (kv.second) sqlite3_value_free(kv.second);
+        cache.clear();
+    }
+
+    // The stored value of `key`, null when there is none (or it cannot be read).
+    const sqlite3_value* find(const std::string& key) {
+        if (!get) return nullptr;
+        if (version && sqlite3_step(version) == SQLITE_ROW) {
+            const long long v = sqlite3_column_int64(version, 0);
+            if (v != cachedVersion) {
+                forget();
+                cachedVersion = v;
+            }
+        }
+        if (version) sqlite3_reset(version);
+        auto it = cache.find(key);
+        if (it != cache.end()) return it->second;
         sqlite3_reset(get);
         sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         int rc = sqlite3_step(get);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) log("UserDefault: reading \"%s\" failed: %s", key.c_str(), sqlite3_errmsg(db));
+        sqlite3_value* value = nullptr;
+        if (rc == SQLITE_ROW) {
+            value = sqlite3_value_dup(sqlite3_column_value(get, 0));
+            if (!value) {
+                sqlite3_reset(get);
+                return nullptr;
+            }
+        } else if (rc != SQLITE_DONE) {
+            log("UserDefault: reading \"%s\" failed: %s", key.c_str(), sqlite3_errmsg(db));
+            sqlite3_reset(get);
+            return nullptr;
+        }
         sqlite3_reset(get);
-        return false;
-    }
-
-    void done() {
-        if (get) sqlite3_reset(get);
+        cache[key] = value;
+        return value;
     }
 
     void store(const std::string& key, Value v) {
+        auto cached = cache.find(key);
+        if (cached != cache.end()) {
+            if (cached->second) sqlite3_value_free(cached->second);
+            cache.erase(cached);
+        }
         pending[key] = std::move(v);
         dirty = true;
         if (batchDepth == 0) commit();
@@ -418,7 +462,7 @@ struct UserDefault::Impl {
             return;
         }
         commit();
-        if (!db || !dirty || !persistent || !pending.empty()) return;
+        if (!db || !dirty || !persistent || !pending.empty() || !g_syncToDisk) return;
         dirty = false;
         // A checkpoint syncs the log first, then copies into the main file what no reader still
         // needs; the sync alone makes every write so far durable, so a passive one is enough and
@@ -453,30 +497,26 @@ UserDefault::~UserDefault() { delete impl_; }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     if (const Value* w = impl_->waiting(key)) return (w->text ? textNumber(w->str) : w->number) != 0;
-    if (!impl_->find(key)) return defaultValue;
-    bool v = sqlite3_column_int64(impl_->get, 0) != 0;
-    impl_->done();
-    return v;
+    const sqlite3_value* found = impl_->find(key);
+    if (!found) return defaultValue;
+    return sqlite3_value_int64(const_cast<sqlite3_value*>(found)) != 0;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     if (const Value* w = impl_->waiting(key)) return clampInt(w->text ? textNumber(w->str) : w->number);
-    if (!impl_->find(key)) return defaultValue;
+    const sqlite3_value* found = impl_->find(key);
+    if (!found) return defaultValue;
     // A value another program stored beyond the range of an int reads as the nearest int.
-    int v = clampInt(sqlite3_column_int64(impl_->get, 0));
-    impl_->done();
-    return v;
+    return clampInt(sqlite3_value_int64(const_cast<sqlite3_value*>(found)));
 }
 
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
     if (const Value* w = impl_->waiting(key)) return w->text ? w->str : std::to_string(w->number);
-    if (!impl_->find(key)) return defaultValue;
-    const unsigned char* text = sqlite3_column_text(impl_->get, 0);
-    std::string v = text ? std::string(reinterpret_cast<const char*>(text),
-                                       static_cast<size_t>(sqlite3_column_bytes(impl_->get, 0)))
-                         : std::string();
-    impl_->done();
-    return v;
+    auto* found = const_cast<sqlite3_value*>(impl_->find(key));
+    if (!found) return defaultValue;
+    const unsigned char* text = sqlite3_value_text(found);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(found)))
+                : std::string();
 }
 
 void UserDefault::setBoolForKey(const std::string& key, bool value) {
@@ -498,12 +538,11 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
     impl_->store(key, std::move(v));
 }
 
-bool UserDefault::hasKey(const std::string& key) {
-    if (impl_->waiting(key)) return true;
-    bool found = impl_->find(key);
-    impl_->done();
-    return found;
-}
+bool UserDefault::hasKey(const std::string& key) { return impl_->waiting(key) || impl_->find(key) != nullptr; }
+
+void UserDefault::setMemoryOnly(bool memoryOnly) { Impl::memoryOnly = memoryOnly; }
+
+void UserDefault::setSyncToDisk(bool sync) { g_syncToDisk = sync; }
 
 void UserDefault::flush() { impl_->flush(); }
 

@@ -17,6 +17,10 @@ public:
     // Closes the store (without flushing) and forgets it; the next getInstance reopens it from the
     // current save folder.
     static void destroyInstance();
+    // Keeps the store in memory only, never in a file: for throwaway runs (the simulator) whose
+    // process is forked mid-play, where a file shared by parent and child would be torn. Takes
+    // effect when the store is next opened.
+    static void setMemoryOnly(bool memoryOnly);
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
@@ -26,6 +30,10 @@ public:
     void setStringForKey(const std::string& key, const std::string& value);
     bool hasKey(const std::string& key);
     void flush();
+    // Stores opened from now on in this process never sync to disk and flush() does nothing:
+    // writes stay visible to the process but may be lost with the machine. For throw-away save
+    // folders (the simulator's runs), where a sync per flush is most of the store's cost.
+    static void setSyncToDisk(bool sync);
 
     // Whether writes reach the store file (false: a read-only, unusable or in-memory store).
     bool isPersistent() const;

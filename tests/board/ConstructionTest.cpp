@@ -1,3 +1,4 @@
+#include <set>
 #include <algorithm>
 
 #include "BoardTestSupport.h"
@@ -131,14 +132,27 @@ TEST_F(BoardTest, UnbuildableLevelsGiveAnEmptyBoardAndALogLine) {
     }
 }
 
-TEST_F(BoardTest, RandomPiecesWithoutSpawnWeightsUseTheFirstMatchableKind) {
-    build(6, LevelSpec({"@ @ B", "@ C @"}).withSpawn({}));
-    EXPECT_EQ(at(0, 0)->getKey(), "A");
-    EXPECT_EQ(at(1, 2)->getKey(), "A");
-    const auto log = takeLog();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& l) { return l.find("gameLevel/6.json") != std::string::npos; }),
-              1);
+TEST_F(BoardTest, RandomPiecesWithoutSpawnWeightsDrawFromTheBoardsColours) {
+    // One fallback kind would line up with itself for ever: the board's own colours are drawn,
+    // or every plain colour when the board names fewer than two.
+    struct Case {
+        std::vector<std::string> pieces;
+        std::set<std::string> kinds;
+    };
+    const Case cases[] = {
+        {{"@ @ B", "@ C @"}, {"B", "C"}},
+        {{"@ @ @", "@ C#B @"}, {"A", "B", "C", "D", "E", "F"}},
+    };
+    for (const Case& c : cases) {
+        build(6, LevelSpec(c.pieces).withSpawn({}));
+        std::set<std::string> seen;
+        for (int i = 0; i < 200; ++i) seen.insert(CanyGameObj::create(0, 0, "@", false)->getKey());
+        EXPECT_EQ(seen, c.kinds) << c.pieces[0];
+        const auto log = takeLog();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& l) { return l.find("gameLevel/6.json") != std::string::npos; }),
+                  1);
+    }
 }
 
 TEST_F(BoardTest, GiftColourBallsNeverExceedTheCandidates) {

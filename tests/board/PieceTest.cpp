@@ -15,17 +15,30 @@ int nextDraw(long seed, int n) {
 }
 }  // namespace
 
-TEST_F(BoardTest, RandomKindFollowsRunningWeightSums) {
+TEST_F(BoardTest, RandomKindTakesEachWeightsShare) {
     build(1, LevelSpec({"A B"}));
-    CandyLevelData::getInstance()->spawnWeights = {{"A", 0}, {"B", 5}};
-    int sawZero = 0;
-    for (long seed = 1; seed <= 60; ++seed) {
-        const int r = nextDraw(seed, 5);
-        CanyGameObj* p = CanyGameObj::create(0, 0, "@", false);
-        EXPECT_EQ(p->getKey(), r == 0 ? "A" : "B") << "r = " << r;
-        sawZero += r == 0;
+    // r = floor(u x total) lies in [0, total): the kind whose running sum first exceeds r is
+    // drawn, so a weight of 0 is never drawn and the last kind keeps its full share.
+    struct Case {
+        std::vector<ObjProb> weights;
+        std::vector<const char*> byDraw;  // kind drawn for r = 0, 1, ...
+    };
+    const Case cases[] = {
+        {{{"A", 0}, {"B", 5}}, {"B", "B", "B", "B", "B"}},
+        {{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}}, {"A", "B", "C", "D"}},
+        {{{"A", 2}, {"B", -3}, {"C", 1}}, {"A", "A", "C"}},
+    };
+    for (const Case& c : cases) {
+        CandyLevelData::getInstance()->spawnWeights = c.weights;
+        std::vector<int> seen(c.byDraw.size(), 0);
+        for (long seed = 1; seed <= 80; ++seed) {
+            const int r = nextDraw(seed, (int)c.byDraw.size());
+            CanyGameObj* p = CanyGameObj::create(0, 0, "@", false);
+            EXPECT_EQ(p->getKey(), c.byDraw[r]) << "r = " << r;
+            ++seen[r];
+        }
+        for (size_t r = 0; r < seen.size(); ++r) EXPECT_GT(seen[r], 0) << "r = " << r;
     }
-    EXPECT_GT(sawZero, 0);
 }
 
 TEST_F(BoardTest, PieceCodesCarryActions) {

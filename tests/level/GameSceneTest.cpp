@@ -6,8 +6,10 @@
 #include "LevelTestSupport.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
+#include "data/CandyLevelData.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
+#include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
@@ -267,3 +269,15 @@ TEST_F(ToolsTest, BottleSendsAMeteorToEveryPieceOfTheColour) {
 }
 
 }  // namespace
+
+TEST_F(GameSceneTest, AMissingLevelNeverShowsThePreviousBoard) {
+    open(2, threeByThree());
+    ASSERT_EQ(board->getRows(), 3);
+    engine::Director::getInstance()->reset();
+    engine::Scene* s = CandyGameScene::createScene(9876);  // no such file
+    engine::Director::getInstance()->runWithScene(s);
+    auto* missing = static_cast<CandyGameScene*>(s->getChildByTag(CandyGameScene::kTag));
+    EXPECT_EQ(missing->getMapLayer()->getRows(), 0);
+    EXPECT_EQ(missing->getMapLayer()->getCols(), 0);
+    EXPECT_EQ(CandyLevelData::getInstance()->GetViewSize(), engine::Size(0, 0));
+}

@@ -113,3 +113,23 @@ TEST_F(MatchTest, FallTimeFollowsTheConfiguredSpeed) {
     writeTestAsset("FileCSV/Candyconfig.csv", "key,text,price\nspeed,2,0\nchuizi,hammer,30\n");
     CandyConfigData::destroyInstance();
 }
+
+// A board written out in full whose refills can only re-form the run they replace: without
+// spawn weights (the board's colours are drawn) and with a single weighted kind (refills stop
+// lining up after a while), one move must end with the board at rest.
+TEST_F(MatchTest, RefillsThatReFormTheirRunStillComeToRest) {
+    const std::vector<std::pair<std::string, int>> spawns[] = {{}, {{"A", 1}}};
+    for (const auto& spawn : spawns) {
+        TearDown();
+        SetUp();
+        Level level({"A A C B", "C B A C", "B C B A"});
+        level.spawn = spawn;
+        build(level);
+        ASSERT_TRUE(settle());
+        const int before = events.moves;
+        swap(0, 2, 1, 0);
+        ASSERT_TRUE(settle(3000)) << spawn.size() << " weights";
+        EXPECT_EQ(events.moves, before + 1);
+        for (int c = 0; c < 4; ++c) EXPECT_NE(key(0, c), "_") << c;
+    }
+}

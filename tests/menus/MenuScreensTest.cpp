@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/CandyConfigData.h"
+#include "data/CandyLevelData.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -116,14 +117,37 @@ TEST_F(MenuScreensTest, InitialScrollOffsets) {
 TEST_F(MenuScreensTest, MapUnlocksUpToTheNextLevelAndLaysOutRowsOfThree) {
     CandySelevtLevelScene* map = openMap(0);
     ASSERT_NE(map, nullptr);
+    const int M = CandyLevelData::availableLevelCount();
     EXPECT_TRUE(button(map, 1)->isUnlocked());
     EXPECT_FALSE(button(map, 2)->isUnlocked());
-    EXPECT_EQ(map->getScrollView()->getContentOffset().y, (3 - 32) * 220.0f);
+    // A new player sees the top of the map.
+    EXPECT_EQ(map->getScrollView()->getContentOffset().y, -(M * 220 / 3 - 880.0f));
     Vec2 first = button(map, 1)->getPosition(), fourth = button(map, 4)->getPosition();
-    EXPECT_EQ(first.y, 32 * 220 + 110);
+    EXPECT_EQ(first.y, (M - 1) / 3 * 220 + 110);
     EXPECT_EQ(fourth.y, first.y - 220);
     EXPECT_EQ(fourth.x, first.x);
     EXPECT_LT(first.x, button(map, 2)->getPosition().x);
+}
+
+TEST_F(MenuScreensTest, TheMapEndsAtTheLastLevelThatShips) {
+    // The screens fixture promises 20 levels and ships 5: only those get a button, and a
+    // missing level sent to the loading screen lands on the map, never on an empty or stale board.
+    FileUtils::getInstance()->setAssetRoot(std::string(CANDY_FIXTURE_DIR) + "/screens");
+    CandyConfigData::destroyInstance();
+    ASSERT_EQ(CandyConfigData::SharedConfigData()->getValueByKey("max_level"), "20");
+    EXPECT_EQ(CandyLevelData::availableLevelCount(), 5);
+    EXPECT_FALSE(CandyLevelData::isPlayable(6));
+    CandySelevtLevelScene* map = openMap(10);
+    ASSERT_NE(map, nullptr);
+    EXPECT_NE(button(map, 5), nullptr);
+    EXPECT_EQ(button(map, 6), nullptr);
+    EXPECT_TRUE(button(map, 5)->isUnlocked());
+    EXPECT_EQ(CandyUserData::sharedUserData()->getMaxLevel(), 5);
+    Scene* next = CandyloadingLayer::nextScene(6, true, false);
+    EXPECT_NE(next->getTag(), kGameTag);
+    EXPECT_NE(next->getChildByTag(CandySelevtLevelScene::kTag), nullptr);
+    EXPECT_EQ(CandyloadingLayer::nextScene(5, true, false)->getTag(), kGameTag);
+    CandyConfigData::destroyInstance();
 }
 
 TEST_F(MenuScreensTest, TapsOpenLevelsButDragsAndHiddenButtonsDoNot) {

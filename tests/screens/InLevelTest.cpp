@@ -159,6 +159,8 @@ TEST_F(InLevelTest, AWonLevelShowsItsScoreAndNextGoesOn) {
     LevelFile f = quietBoard();
     f.condition = 1;
     f.scoreTarget = 100;
+    writeLevelFile(1, f);  // "next" only moves on to levels that exist
+    writeLevelFile(3, f);
     open(2, f);
     skipIntro();
     layer->GameMove();

@@ -70,10 +70,10 @@ TEST_F(ResultTest, WinChoicesSetTheNavigationAndLeave) {
         bool gift;
         int music;
     };
-    // The fixture configures 20 levels: next on level 19 plays 19 again.
+    // The fixture configures 20 levels but ships 5: next on the last one plays it again.
     const Case cases[] = {
         {"btn_next", 4, 5, true, 101},
-        {"btn_next", 19, 19, true, 101},
+        {"btn_next", 5, 5, true, 101},
         {"btn_restart", 4, 4, true, 102},
         {"btn_menu", 4, 4, false, 101},
     };

@@ -68,7 +68,7 @@ TEST(SimOptionsTest, RefusedCommandLinesSayWhy) {
         {{"--runs", "0"}, "--runs needs a whole number from 1"},
         {{"--runs", "3x"}, "not \"3x\""},
         {{"--jobs", "-2"}, "--jobs needs a whole number from 1"},
-        {{"--bot", "smart"}, "--bot must be random, greedy or cautious, not \"smart\""},
+        {{"--bot", "smart"}, "--bot must be random, greedy, cautious or lookahead, not \"smart\""},
         {{"--seed", "-1"}, "--seed needs a whole number >= 0"},
         {{"--levels", ""}, "--levels needs a list"},
         {{"--levels", "0-3"}, "level numbers run from 1"},

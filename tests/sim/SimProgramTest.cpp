@@ -135,7 +135,7 @@ TEST_F(SimProgramTest, BadCommandLinesExitWithTwo) {
     };
     for (const Case& c : {Case{"--runs 0", "--runs needs a whole number"},
                           Case{"--levels 999", "level 999: no file gameLevel/999.json"},
-                          Case{"--bot clever", "--bot must be random, greedy or cautious"}}) {
+                          Case{"--bot clever", "--bot must be random, greedy, cautious or lookahead"}}) {
         EXPECT_EQ(sim(c.args), 2) << c.args;
         EXPECT_NE(readAll(dir + "/err.txt").find(c.message), std::string::npos) << readAll(dir + "/err.txt");
     }

@@ -109,6 +109,53 @@ TEST_F(StorageTest, KilledProcessKeepsEverythingFlushed) {
     EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "scrambled");
 }
 
+// Reads are cached, but a value written meanwhile by another process on the same save folder is
+// seen by the next read, and so is this process's own write.
+TEST_F(StorageTest, CachedReadsSeeOwnWritesAndAnotherProcesssCommit) {
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t child = fork();  // before this process opens the store, so the child opens its own
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(go[1]);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) _exit(2);
+        UserDefault::getInstance()->setIntegerForKey("USER_GOLD", 77);
+        UserDefault::getInstance()->setStringForKey("LEVEL_STAR_1", "x");
+        _exit(0);
+    }
+    close(go[0]);
+    UserDefault* ud = UserDefault::getInstance();
+    ud->setIntegerForKey("USER_GOLD", 5);
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), 5);
+    EXPECT_FALSE(ud->hasKey("LEVEL_STAR_1"));
+    ud->setIntegerForKey("USER_GOLD", 6);
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), 6);
+    EXPECT_EQ(ud->getStringForKey("USER_GOLD"), "6");
+    char byte = 1;
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(go[1]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), 77);
+    EXPECT_TRUE(ud->hasKey("LEVEL_STAR_1"));
+}
+
+// A store for a throw-away save folder: flush never checkpoints the log into the main file, but
+// every write is still visible at once and kept across reopening within the machine's life.
+TEST_F(StorageTest, StoreWithoutDiskSyncKeepsWritesVisibleAndFlushLeavesTheLogAlone) {
+    UserDefault::setSyncToDisk(false);
+    UserDefault* ud = UserDefault::getInstance();
+    ud->setIntegerForKey("USER_GOLD", 40);
+    ud->flush();
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), 40);
+    EXPECT_EQ(readAll(dir + "/settings.db").find("USER_GOLD"), std::string::npos);  // not checkpointed
+    UserDefault::destroyInstance();
+    UserDefault::setSyncToDisk(true);
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("USER_GOLD"), 40);
+}
+
 TEST_F(StorageTest, CorruptStoreIsMovedAsideAndAFreshOneStarts) {
     const std::string garbage(4096, '\x5a');
     { std::ofstream(dir + "/settings.db", std::ios::binary) << garbage; }

@@ -131,8 +131,6 @@ TEST_F(TutorialTest, TapOnlyScriptEndsAfterTheLastPageAndThenAllowsPausing) {
 }
 
 TEST_F(TutorialTest, ScriptsThatCannotBePlayedLeaveTheLevelFree) {
-    const std::string oneSwap = R"({"disabledGemsArray": ["xxxxx", "xx1xx"]})";
-    const std::string threeSwaps = R"({"disabledGemsArray": ["x1xxx", "xx1xx", "xx1xx"]})";
     struct Case {
         const char* name;
         int level;
@@ -141,8 +139,7 @@ TEST_F(TutorialTest, ScriptsThatCannotBePlayedLeaveTheLevelFree) {
         {"missing file", 7, ""},
         {"broken JSON", 3, R"({"steps": [)"},
         {"steps not an array", 3, R"({"steps": 4})"},
-        {"one swap position", 3, R"({"steps": [)" + tapStep(R"("t_done")") + "," + oneSwap + "]}"},
-        {"three swap positions", 3, R"({"steps": [)" + threeSwaps + "]}"},
+        {"no steps", 3, R"({"steps": []})"},
     };
     build(Level{swapBoard()}, 3);
     for (const Case& c : cases) {
@@ -161,7 +158,33 @@ TEST_F(TutorialTest, ScriptsThatCannotBePlayedLeaveTheLevelFree) {
     }
 }
 
-TEST_F(TutorialTest, SwapPositionsOffTheBoardDropTheTutorialInsteadOfBlockingInput) {
+TEST_F(TutorialTest, ABoardStepWithoutOneSwapIsLoggedAndTheScriptGoesOn) {
+    // Step 2 names one swap position, so there is nothing to demonstrate: it is left out and the
+    // tap pages before and after it still show. Step 4 names three: the finger shows the first two.
+    script(3, tapStep(R"("t_done")") + R"(, {"disabledGemsArray": ["xxxxx", "xx1xx"]}, )" + tapStep(R"("t_swap")") +
+                  R"(, {"disabledGemsArray": ["xxxxx", "xxxxx", "xx1xx", "011xx", "xxxxx"]})");
+    build(Level{swapBoard()}, 3);
+    start(3);
+    ASSERT_NE(overlay(), nullptr);
+    takeLogLines();
+    tapAt(engine::Vec2(10, 10));
+    const std::vector<std::string> log = takeLogLines();
+    EXPECT_TRUE(anyLogLineHas(log, "Assert failed: tutorial data error"));
+    EXPECT_TRUE(anyLogLineHas(log, "tutorial_0003.json: step 2 names 1 swap positions"));
+    EXPECT_EQ(manager()->getStepIndex(), 3);
+    ASSERT_NE(overlay(), nullptr) << "the page after the faulty step";
+    EXPECT_TRUE(manager()->getIsTutorial());
+    EXPECT_FALSE(CandyLevelHooks::isPauseTrue());
+    tapAt(engine::Vec2(10, 10));
+    EXPECT_EQ(manager()->getStepIndex(), 4);
+    EXPECT_TRUE(anyLogLineHas(takeLogLines(), "step 4 names 3 swap positions"));
+    EXPECT_NE(scene->getChildByTag(CandyTutorialManager::kFingerTag), nullptr);
+    EXPECT_FALSE(CandyLevelHooks::isTutorialEnd());
+    EXPECT_TRUE(at(3, 1)->getIsEnabeled());
+    EXPECT_FALSE(at(3, 0)->getIsEnabeled());
+}
+
+TEST_F(TutorialTest, SwapPositionsOffTheBoardLeaveTheStepOutInsteadOfBlockingInput) {
     // Two "1" in the file, but the second lies past the last column of this 5 x 5 board.
     script(1, R"({"disabledGemsArray": ["xxxxx", "xx1xx", "xxxxx1"]})");
     build(swapBoard());

@@ -1,0 +1,228 @@
+#include "SimLookahead.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "board/CandyGrid.h"
+#include "board/CandyMapLayer.h"
+#include "data/CandyLevelData.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "level/CandyGameLayer.h"
+#include "match/CanyGameObj.h"
+
+namespace {
+
+using State = CandyGameLayer::AttemptState;
+
+double specialValue(int skill) {
+    switch (skill) {
+        case SKILL_H:
+        case SKILL_V:
+            return 1;
+        case SKILL_HV:
+            return 1.5;
+        case SKILL_BOMB:
+        case SKILL_X:
+            return 2;
+        case SKILL_HOMOCHROMY:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+// Winning outweighs every other measure, and a win with more to spare is the better one.
+constexpr double kWin = 10000, kWinPerLeft = 100, kLoss = -10000;
+
+std::string readAll(int fd) {
+    std::string out;
+    char buf[256];
+    while (true) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0)
+            out.append(buf, (size_t)n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    return out;
+}
+
+void writeAll(int fd, const std::string& s) {
+    size_t off = 0;
+    while (off < s.size()) {
+        const ssize_t n = write(fd, s.data() + off, s.size() - off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        off += (size_t)n;
+    }
+}
+
+}  // namespace
+
+SimMeasure simMeasure(CandyGameLayer* layer, CandyMapLayer* board) {
+    SimMeasure m;
+    if (!layer) return m;
+    m.score = layer->getScore();
+    m.left = layer->getLevelType() == 2 ? layer->getSecondsLeft() : layer->getMovesLeft();
+    double need = 0, have = 0;
+    switch (layer->getTargetType()) {
+        case 1: {
+            const int target = CandyLevelData::getInstance()->scoreTarget;
+            need = std::max(1, target);
+            have = std::min<double>(m.score, need);
+            break;
+        }
+        case 2:
+            for (const auto& icon : layer->getPieceTargetIcons()) {
+                need += icon->gettargetNum();
+                have += std::min(icon->gettargetNowNum2(), icon->gettargetNum());
+            }
+            break;
+        case 3:
+            for (const auto& icon : layer->getCellTargetIcons()) {
+                need += icon->gettargetNum();
+                have += std::min(icon->gettargetNowNum2(), icon->gettargetNum());
+            }
+            break;
+        default:
+            break;
+    }
+    m.objective = need > 0 ? have / need : 0;
+    const State s = layer->getAttemptState();
+    m.won = layer->isTargetMet() || s == State::Bonus || s == State::Won;
+    m.lost = !m.won && (s == State::Lost || s == State::OfferedRevival || layer->getLimitReached() || m.left <= 0);
+    if (board) {
+        for (int r = 0; r < board->getRows(); ++r)
+            for (int c = 0; c < board->getCols(); ++c) {
+                CanyGameObj* p = board->pieceAt(r, c);
+                if (p && p->getObjSkillType() != SKILL_NONE)
+                    m.specials.emplace_back(engine::RefPtr<CanyGameObj>(p), (int)p->getObjSkillType());
+            }
+    }
+    return m;
+}
+
+double simUtility(const SimPersona& persona, const SimMeasure& from, const SimMeasure& to) {
+    double made = 0;
+    for (const auto& s : to.specials) {
+        const bool old = std::any_of(from.specials.begin(), from.specials.end(), [&](const auto& f) {
+            return f.first.get() == s.first.get() && f.second == s.second;
+        });
+        if (!old) made += specialValue(s.second);
+    }
+    double u = persona.objective * 100 * (to.objective - from.objective) + persona.specials * made +
+               persona.left * (to.left - from.left) + persona.score * (to.score - from.score) / 1000.0;
+    if (to.won) u += kWin + kWinPerLeft * to.left;
+    if (to.lost) u += kLoss;
+    return u;
+}
+
+std::vector<SimSwap> SimLookahead::ranked(const std::vector<SimSwap>& swaps, int width) {
+    std::vector<SimSwap> out = swaps;
+    std::stable_sort(out.begin(), out.end(), [](const SimSwap& x, const SimSwap& y) {
+        return x.special != y.special ? x.special > y.special : x.removes > y.removes;
+    });
+    if (width > 0 && (int)out.size() > width) out.resize((size_t)width);
+    return out;
+}
+
+SimLookahead::Decision SimLookahead::decide(const std::vector<SimSwap>& swaps, CandyGameLayer* layer,
+                                            CandyMapLayer* board, int moveIndex) {
+    Decision d;
+    if (!inPlayout()) root_ = simMeasure(layer, board);
+    const int childDepth = (inPlayout() ? depthLeft_ : depth_) - 1;
+    // One seed per decision: every candidate meets the same unknown refill.
+    const long reseed = (long)(((uint64_t)seed_ * 0x9E3779B97F4A7C15ull + (uint64_t)moveIndex * 0xBF58476D1CE4E5B9ull +
+                                (uint64_t)childDepth) >>
+                               17);
+    double best = -std::numeric_limits<double>::infinity();
+    const pid_t self = getpid();
+    for (const SimSwap& cand : ranked(swaps, width_)) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            engine::log("candy-sim: lookahead: no pipe: %s", std::strerror(errno));
+            break;
+        }
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            // A copy never outlives the process that waits for it.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != self) _exit(1);
+            if (fd_ >= 0) close(fd_);
+            fd_ = fds[1];
+            depthLeft_ = childDepth;
+            playouts_ = 0;
+            engine::randomSeed(reseed);
+            engine::setLogQuiet(true);
+            d.playout = true;
+            d.swap = cand;
+            return d;
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            engine::log("candy-sim: lookahead: cannot fork: %s", std::strerror(errno));
+            break;
+        }
+        const std::string text = readAll(fds[0]);
+        close(fds[0]);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ++playouts_;
+        if (text.rfind("refused", 0) == 0) {
+            d.refused.push_back(cand);
+            continue;
+        }
+        double value = 0;
+        long below = 0;
+        if (std::sscanf(text.c_str(), "%lf %ld", &value, &below) != 2 || !std::isfinite(value)) {
+            // The copy died: that swap is not worth the risk here; the real run finds the fault
+            // if every other swap leads there too.
+            engine::log("candy-sim: lookahead: the playout of swap %d %d %s ended without a value", cand.row,
+                        cand.col, cand.dCol ? "right" : "down");
+            continue;
+        }
+        playouts_ += below;
+        if (value > best) {
+            best = value;
+            d.swap = cand;
+            d.any = true;
+        }
+    }
+    d.value = best;
+    return d;
+}
+
+void SimLookahead::report(CandyGameLayer* layer, CandyMapLayer* board) {
+    reportValue(simUtility(persona_, root_, simMeasure(layer, board)));
+}
+
+void SimLookahead::reportValue(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g %ld\n", value, playouts_);
+    writeAll(fd_, buf);
+    close(fd_);
+    _exit(0);
+}
+
+void SimLookahead::reportRefused() {
+    writeAll(fd_, "refused\n");
+    close(fd_);
+    _exit(0);
+}

@@ -1,0 +1,181 @@
+#include "SimShard.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::string exact(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string cohortText(const SimOptions& o) {
+    std::string t;
+    for (const SimMember& m : o.cohort) t += (t.empty() ? "" : ",") + m.name() + "=" + std::to_string(m.weight);
+    return t;
+}
+
+// The options as one canonical text, to see that every shard ran the same command.
+std::string optionsKey(const rapidjson::Value& v) {
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    v.Accept(w);
+    return buf.GetString();
+}
+
+}  // namespace
+
+std::string simPartialReport(const SimOptions& o, const std::vector<SimRunResult>& results) {
+    rapidjson::StringBuffer buf;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
+    w.SetIndent(' ', 1);
+    w.StartObject();
+    w.Key("tool");
+    w.String("candy-sim");
+    w.Key("partial");
+    w.Int(1);
+    w.Key("shard");
+    w.Int(o.shard);
+    w.Key("shards");
+    w.Int(o.shards);
+    w.Key("options");
+    w.StartObject();
+    w.Key("bot");
+    w.String(simBotName(o.bot));
+    w.Key("persona");
+    w.String(o.persona.c_str());
+    w.Key("cohort");
+    w.String(cohortText(o).c_str());
+    w.Key("depth");
+    w.Int(o.depth);
+    w.Key("width");
+    w.Int(o.width);
+    w.Key("runs");
+    w.Int(o.runs);
+    w.Key("seed");
+    w.Int64(o.seed);
+    w.Key("maxSeconds");
+    w.String(exact(o.maxSeconds).c_str());
+    w.Key("think");
+    w.String(exact(o.think).c_str());
+    w.Key("levels");
+    w.StartArray();
+    for (int l : o.levels) w.Int(l);
+    w.EndArray();
+    w.EndObject();
+    w.Key("results");
+    w.StartArray();
+    for (const SimRunResult& r : results) w.String(r.serialize().c_str());
+    w.EndArray();
+    w.EndObject();
+    return std::string(buf.GetString()) + "\n";
+}
+
+bool simMergePartials(const std::vector<std::string>& files, SimOptions& o, std::vector<SimRunResult>& results,
+                      std::string& error) {
+    results.clear();
+    std::string key;
+    int shards = 0;
+    std::set<int> seen;
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            error = file + ": cannot read the partial report";
+            return false;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        rapidjson::Document d;
+        d.Parse(text.str().c_str());
+        if (d.HasParseError() || !d.IsObject() || !d.HasMember("partial") || !d.HasMember("options") ||
+            !d["options"].IsObject() || !d.HasMember("results") || !d["results"].IsArray() ||
+            !d.HasMember("shard") || !d["shard"].IsInt() || !d.HasMember("shards") || !d["shards"].IsInt()) {
+            error = file + ": not a partial report of candy-sim --shard";
+            return false;
+        }
+        const int shard = d["shard"].GetInt(), n = d["shards"].GetInt();
+        const std::string k = optionsKey(d["options"]);
+        if (key.empty()) {
+            key = k;
+            shards = n;
+            const rapidjson::Value& v = d["options"];
+            auto str = [&](const char* name) -> std::string {
+                return v.HasMember(name) && v[name].IsString() ? v[name].GetString() : "";
+            };
+            auto num = [&](const char* name) { return v.HasMember(name) && v[name].IsInt64() ? v[name].GetInt64() : 0; };
+            const std::string bot = str("bot");
+            o.bot = bot == "random"      ? SimBotKind::Random
+                    : bot == "cautious"  ? SimBotKind::Cautious
+                    : bot == "lookahead" ? SimBotKind::Lookahead
+                                         : SimBotKind::Greedy;
+            o.persona = str("persona");
+            o.cohort.clear();
+            if (!str("cohort").empty() && !parseCohort(str("cohort"), o.cohort, error)) {
+                error = file + ": " + error;
+                return false;
+            }
+            o.depth = (int)num("depth");
+            o.width = (int)num("width");
+            o.runs = (int)num("runs");
+            o.seed = num("seed");
+            o.maxSeconds = std::strtod(str("maxSeconds").c_str(), nullptr);
+            o.think = std::strtod(str("think").c_str(), nullptr);
+            o.levels.clear();
+            if (v.HasMember("levels") && v["levels"].IsArray())
+                for (const auto& l : v["levels"].GetArray())
+                    if (l.IsInt()) o.levels.push_back(l.GetInt());
+        } else if (k != key || n != shards) {
+            error = file + ": this shard ran other options than " + files.front() +
+                    " (merge only the shards of one command)";
+            return false;
+        }
+        if (shard < 0 || shard >= n) {
+            error = file + ": shard " + std::to_string(shard) + " of " + std::to_string(n) + " is out of range";
+            return false;
+        }
+        if (!seen.insert(shard).second) {
+            error = file + ": shard " + std::to_string(shard) + "/" + std::to_string(n) + " is given twice";
+            return false;
+        }
+        for (const auto& line : d["results"].GetArray()) {
+            SimRunResult r;
+            if (!line.IsString() || !SimRunResult::parse(line.GetString(), r)) {
+                error = file + ": a run result cannot be read";
+                return false;
+            }
+            results.push_back(r);
+        }
+    }
+    for (int i = 0; i < shards; ++i) {
+        if (!seen.count(i)) {
+            error = "shard " + std::to_string(i) + "/" + std::to_string(shards) + " is missing";
+            return false;
+        }
+    }
+    // Every run of every level exactly once.
+    std::set<std::pair<int, int>> runs;
+    for (const SimRunResult& r : results) {
+        if (!std::binary_search(o.levels.begin(), o.levels.end(), r.level) || r.run < 0 || r.run >= o.runs ||
+            !runs.insert({r.level, r.run}).second) {
+            error = "level " + std::to_string(r.level) + " run " + std::to_string(r.run) +
+                    " is not one of the runs or appears twice";
+            return false;
+        }
+    }
+    if (runs.size() != o.levels.size() * (size_t)o.runs) {
+        error = "the shards hold " + std::to_string(runs.size()) + " of the " +
+                std::to_string(o.levels.size() * (size_t)o.runs) + " runs";
+        return false;
+    }
+    return true;
+}

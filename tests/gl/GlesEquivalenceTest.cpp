@@ -1,0 +1,236 @@
+// The GPU renderer draws what the software renderer draws: engine scenes made of the shipped
+// pictures (transforms, tints, blend functions, clips, timers, particles, labels, a veil), each
+// drawn by both into off-screen frames and compared pixel by pixel.
+#include <memory>
+#include <string>
+
+#include "GlTestSupport.h"
+#include "engine/core/Director.h"
+#include "engine/render/Backend.h"
+#include "engine/render/GlesRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/FileUtils.h"
+
+using namespace engine;
+
+namespace {
+
+const char* kPiece = "UI/Candyitem/Candy_item_a.png";
+const char* kPanel = "UI/Candyitem/Candy_ui_panel3.png";
+
+class GlesEquivalence : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        ASSERT_NE(gltest::context(), nullptr) << "no surfaceless GL ES 2 context (Mesa: libegl-mesa0)";
+        FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
+        TextureCache::getInstance()->removeAllTextures();
+        Director* d = Director::getInstance();
+        d->reset();
+        d->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedWidth);
+        d->setClearColor(Color4B(30, 40, 60, 255));
+        const int w = GetParam(), h = w * 16 / 9;
+        software = OffscreenBackend::create(w, h);
+        gl = GlesOffscreenBackend::create(w, h);
+        ASSERT_NE(software, nullptr);
+        ASSERT_NE(gl, nullptr);
+        scene = Scene::create();
+        d->runWithScene(scene);
+    }
+    void TearDown() override {
+        Director::getInstance()->reset();
+        TextureCache::getInstance()->removeAllTextures();
+        gl.reset();
+    }
+    ::testing::AssertionResult same(const std::string& name) {
+        software->renderFrame();
+        gl->renderFrame();
+        const std::string tag = name + "-" + std::to_string(GetParam());
+        return gltest::equivalent(*softwareFrame(), gl->frame(), tag);
+    }
+    // The software frame as a canvas.
+    std::unique_ptr<Canvas> softwareFrame() {
+        auto c = std::make_unique<Canvas>(gl->frame().width(), gl->frame().height());
+        for (int y = 0; y < c->height(); ++y)
+            for (int x = 0; x < c->width(); ++x) {
+                const Color4B p = software->pixelAt(x, y);
+                uint8_t* q = c->row(y) + x * 4;
+                q[0] = p.r, q[1] = p.g, q[2] = p.b, q[3] = p.a;
+            }
+        return c;
+    }
+    Sprite* piece(float x, float y) {
+        Sprite* s = Sprite::create(kPiece);
+        s->setPosition(x, y);
+        scene->addChild(s);
+        return s;
+    }
+
+    std::unique_ptr<OffscreenBackend> software;
+    std::unique_ptr<GlesOffscreenBackend> gl;
+    Scene* scene = nullptr;
+};
+
+TEST_P(GlesEquivalence, SpritesTransformsTintsAndBlending) {
+    scene->addChild(LayerColor::create(Color4B(200, 120, 40, 255), 300, 200));
+    piece(100, 1100);
+    piece(260.5f, 1100.25f);                       // off the pixel grid
+    piece(420, 1100)->setRotation(33);             // rotated: filtered
+    piece(600, 1100)->setScale(1.7f);              // scaled: filtered
+    Sprite* flipped = piece(100, 900);
+    flipped->setFlipX(true);
+    flipped->setFlipY(true);
+    piece(260, 900)->setColor(Color3B(255, 80, 80));
+    piece(420, 900)->setOpacity(100);
+    Sprite* glow = piece(600, 900);
+    glow->setBlendFunc(BlendFunc::additive());
+    glow->setScale(2.2f);
+    Sprite* multiply = piece(100, 700);
+    multiply->setBlendFunc(BlendFunc{BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha});
+    Sprite* part = Sprite::create(kPiece, Rect(10, 12, 40, 30));  // a piece of a picture, stretched
+    part->setPosition(300, 700);
+    part->setScaleX(3.1f);
+    part->setScaleY(2.3f);
+    scene->addChild(part);
+    Scale9Sprite* panel = Scale9Sprite::create(kPanel, Rect(20, 20, 10, 10));
+    panel->setContentSize(Size(330, 170));
+    panel->setPosition(520, 650);
+    scene->addChild(panel);
+    LayerColor* veil = LayerColor::create(Color4B(0, 0, 0, 120), 720, 300);
+    veil->setPosition(0, 100);
+    scene->addChild(veil);
+    EXPECT_TRUE(same("sprites"));
+}
+
+TEST_P(GlesEquivalence, ClipsNestInvertAndUseAlpha) {
+    // The board's way: an inverted mask with alpha threshold, inside a rectangular clip, with a
+    // third level inside.
+    Sprite* outerShape = Sprite::create(kPanel);
+    outerShape->setPosition(360, 640);
+    outerShape->setScale(4);
+    ClippingNode* outer = ClippingNode::create(outerShape);
+    scene->addChild(outer);
+    outer->addChild(LayerColor::create(Color4B(40, 200, 90, 255), 720, 1280));
+    Node* holes = Node::create();
+    for (int i = 0; i < 5; ++i) {
+        Sprite* h = Sprite::create(kPiece);
+        h->setPosition(160 + 100 * i, 640 + 40 * (i % 2));
+        h->setRotation(15.0f * i);
+        holes->addChild(h);
+    }
+    ClippingNode* mask = ClippingNode::create(holes);
+    mask->setInverted(true);
+    mask->setAlphaThreshold(0.05f);
+    outer->addChild(mask);
+    mask->addChild(LayerColor::create(Color4B(220, 60, 160, 255), 720, 1280));
+    Sprite* bandShape = Sprite::create(kPiece);
+    bandShape->setPosition(360, 600);
+    bandShape->setScaleX(8);
+    bandShape->setScaleY(1.5f);
+    ClippingNode* inner = ClippingNode::create(bandShape);
+    mask->addChild(inner);
+    LayerColor* blue = LayerColor::create(Color4B(30, 60, 250, 200), 720, 1280);
+    inner->addChild(blue);
+    // Nothing drawn after the clips is clipped.
+    piece(360, 200);
+    EXPECT_TRUE(same("clips"));
+}
+
+TEST_P(GlesEquivalence, TimersParticlesLabelsAndAVeil) {
+    ProgressTimer* radial = ProgressTimer::create(Sprite::create(kPanel));
+    radial->setType(ProgressTimerType::Radial);
+    radial->setPercentage(62);
+    radial->setPosition(150, 1100);
+    radial->setScale(2);
+    scene->addChild(radial);
+    ProgressTimer* bar = ProgressTimer::create(Sprite::create(kPiece));
+    bar->setType(ProgressTimerType::Bar);
+    bar->setMidpoint(Vec2(0, 0.5f));
+    bar->setBarChangeRate(Vec2(1, 0));
+    bar->setPercentage(40);
+    bar->setPosition(400, 1100);
+    bar->setScale(2.5f);
+    scene->addChild(bar);
+
+    ParticleConfig fx;
+    fx.maxParticles = 60;
+    fx.speed = 150;
+    fx.speedVar = 60;
+    fx.angleVar = 180;
+    fx.startSize = 30;
+    fx.endSize = 8;
+    fx.blend = BlendFunc::additive();
+    ParticleSystem* sparks = ParticleSystem::createWithConfig(fx);
+    sparks->setPosition(550, 800);
+    scene->addChild(sparks);
+
+    LabelTTF* text = LabelTTF::create("Level 12 - Sweet!", "Arial", 44);
+    text->setPosition(360, 600);
+    text->setColor(Color3B(255, 230, 90));
+    scene->addChild(text);
+    LabelTTF* wrapped = LabelTTF::create("Match three pieces of one colour to clear them", "Arial", 30,
+                                         Size(300, 0), TextHAlignment::Left);
+    wrapped->setPosition(200, 420);
+    wrapped->setRotation(-8);
+    scene->addChild(wrapped);
+
+    // A tutorial-style veil: dark picture with a hole erased into it.
+    RenderTexture* veil = RenderTexture::create(720, 1280);
+    veil->setPosition(360, 640);
+    veil->clear(0, 0, 0, 0.8f);
+    const BlendFunc erase{BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha};
+    Sprite* cover = Sprite::create(kPanel);
+    cover->setPosition(360, 600);
+    cover->setScale(3);
+    cover->setBlendFunc(erase);
+    veil->render(cover, erase);
+    scene->addChild(veil);
+
+    for (int i = 0; i < 20; ++i) Director::getInstance()->step();
+    EXPECT_TRUE(same("effects"));
+}
+
+// The window's usual size and the full design size (one texel per pixel).
+INSTANTIATE_TEST_SUITE_P(Sizes, GlesEquivalence, ::testing::Values(405, 720));
+
+TEST(GlesRenderer, BatchesConsecutivePicturesIntoFewDrawCalls) {
+    ASSERT_NE(gltest::context(), nullptr) << "no surfaceless GL ES 2 context (Mesa: libegl-mesa0)";
+    FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
+    Director* d = Director::getInstance();
+    d->reset();
+    d->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedWidth);
+    auto gl = GlesOffscreenBackend::create(360, 640);
+    ASSERT_NE(gl, nullptr);
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    // Pictures, solid colour and text interleaved: one atlas page, one blend, no clip.
+    const char* pictures[] = {"UI/Candyitem/Candy_item_a.png", "UI/Candyitem/Candy_item_b.png",
+                              "UI/Candyitem/Candy_item_c.png", "UI/Candyitem/Candy_item_d.png"};
+    for (int i = 0; i < 200; ++i) {
+        Sprite* s = Sprite::create(pictures[i % 4]);
+        s->setPosition((float)(i % 20) * 36, (float)(i / 20) * 120);
+        scene->addChild(s);
+        if (i % 10 == 0) scene->addChild(LayerColor::create(Color4B(255, 0, 0, 80), 50, 50));
+    }
+    scene->addChild(LabelTTF::create("1234", "Arial", 30));
+    gl->renderFrame();
+    EXPECT_EQ(gl->renderer().stats().drawCalls, 1);
+    // A different blend function is a new batch, and so is each clip.
+    Sprite* glow = Sprite::create(pictures[0]);
+    glow->setBlendFunc(BlendFunc::additive());
+    scene->addChild(glow);
+    gl->renderFrame();
+    EXPECT_EQ(gl->renderer().stats().drawCalls, 2);
+    EXPECT_EQ(gl->renderer().stats().uploads, 0);  // pictures stay on the GPU between frames
+    d->reset();
+}
+
+}  // namespace

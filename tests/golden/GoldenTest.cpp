@@ -1,0 +1,118 @@
+// The golden corpus: every replay in replays/ played back by the built candy on the shipped
+// content (with the crafted levels of levels/ beside the shipped ones) must end in its recorded
+// state dump, byte for byte; a small candy-sim report must equal sim-report.json. A change meant
+// to keep results (speed, structure) keeps these green; a change of a rule records them again
+// with record.sh in a commit of its own that says which change it was.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> corpus() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(std::string(CANDY_GOLDEN_DIR) + "/replays", ec))
+        if (e.path().extension() == ".replay") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A temporary folder, removed with everything in it.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/candy-golden-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// The shipped asset tree with the crafted level files copied in beside the shipped ones (copies:
+// the game refuses links that lead out of its content folder).
+std::string makeTree(const std::string& root) {
+    const std::string tree = root + "/assets";
+    fs::copy(CANDY_ASSET_DIR, tree, fs::copy_options::recursive);
+    for (const auto& e : fs::directory_iterator(CANDY_GOLDEN_DIR "/levels"))
+        fs::copy(e.path(), tree + "/gameLevel/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
+    return tree;
+}
+
+int run(const std::string& cmd) { return std::system((cmd + " > /dev/null 2>&1").c_str()); }
+
+// The first differing line, so a failure says where the run went another way.
+std::string firstDifference(const std::string& want, const std::string& got) {
+    std::istringstream a(want), b(got);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        const bool ea = !std::getline(a, la), eb = !std::getline(b, lb);
+        if (ea && eb) return "identical";
+        if (ea != eb || la != lb)
+            return "line " + std::to_string(line) + ": recorded \"" + (ea ? "<end>" : la) + "\", now \"" +
+                   (eb ? "<end>" : lb) + "\"";
+    }
+}
+
+class GoldenReplayTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenReplayTest, EndsInItsRecordedDump) {
+    const std::string base = std::string(CANDY_GOLDEN_DIR) + "/replays/" + GetParam();
+    TempDir dir;
+    const std::string tree = makeTree(dir.path);
+    ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy --headless --assets '" + tree + "' --replay '" + base +
+                  ".replay' --profile '" + dir.path + "/save' --dump-state '" + dir.path + "/dump.json'"),
+              0);
+    const std::string want = readAll(base + ".dump.json"), got = readAll(dir.path + "/dump.json");
+    ASSERT_FALSE(want.empty()) << base << ".dump.json is missing";
+    EXPECT_TRUE(want == got) << GetParam() << ": " << firstDifference(want, got);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, GoldenReplayTest, ::testing::ValuesIn(corpus()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = "level_" + info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST(GoldenTest, CorpusCoversEveryShippedLevel) {
+    const std::vector<std::string> names = corpus();
+    for (const auto& e : fs::directory_iterator(CANDY_ASSET_DIR "/gameLevel")) {
+        const std::string stem = e.path().stem().string();
+        EXPECT_TRUE(std::find(names.begin(), names.end(), stem) != names.end())
+            << "no golden replay of shipped level " << stem << " (tests/golden/record.sh records them)";
+    }
+}
+
+// The simulator's own pipeline (worker start-up, bots, report) on the shipped levels.
+TEST(GoldenTest, SimulatorReportIsUnchanged) {
+    TempDir dir;
+    ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy-sim --assets '" CANDY_ASSET_DIR
+                  "' --levels 1-20 --runs 1 --seed 11 --jobs 2 --quiet --json '" +
+                  dir.path + "/report.json'"),
+              0);
+    const std::string want = readAll(CANDY_GOLDEN_DIR "/sim-report.json"),
+                      got = readAll(dir.path + "/report.json");
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(want == got) << firstDifference(want, got);
+}
+
+}  // namespace
