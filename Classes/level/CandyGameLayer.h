@@ -98,6 +98,8 @@ public:
     // ---- state --------------------------------------------------------------------------------
     int getLevelId() const { return levelId; }
     int getMovesLeft() const { return movesLeft; }
+    // The board has no move and none can be made: the attempt ends as lost, saying why.
+    void noMovePossible();
     int getSecondsLeft() const { return secondsLeft; }
     int getScore() const { return score; }
     int getStarCount() const { return starCount; }
@@ -182,6 +184,7 @@ private:
     engine::LabelAtlas* turnLabel = nullptr;
     engine::ui::LabelAtlas* scoreLabel = nullptr;
     engine::ui::LabelAtlas* scoreTargetLabel = nullptr;
+    engine::LabelAtlas* scoreGoalLabel = nullptr;  // the score to reach, in the objective box
     engine::ProgressTimer* starMeter = nullptr;
     float meterPercentage = 0;
     engine::Sprite* dimStars[3] = {nullptr, nullptr, nullptr};

@@ -53,6 +53,9 @@ public:
     void CheckStalemate();
     void UpStalemate(engine::Node* node);
     void StalemateMove();
+    // Recolours two plain pieces so that one swap lines up three, without making a run; false
+    // when the board has no place for such a move.
+    bool buildMove();
     void StalemateMoveEnd();
     void startTipsTimer() override;
     void closeTipsTimer() override;

@@ -205,7 +205,6 @@ bool CanyGameObj::InitObj(int r, int c, const std::string& key, bool withAction)
                     actionOverlay->setScale(0.5f);
                 }
             }
-            if (actionOverlay) addChild(actionOverlay, 2, 3);
         }
     }
     kindRecord = CandyGameObjData::SharedGameObjData()->GetOBJByKey(kindKey);
@@ -230,6 +229,8 @@ bool CanyGameObj::InitObj(int r, int c, const std::string& key, bool withAction)
         skeleton->setScale(1.0f);
         addChild(skeleton, 2, 1);
     }
+    // Added after the skeleton at the same depth, so the bomb or clock is drawn over the candy.
+    if (actionOverlay) addChild(actionOverlay, 2, 3);
 
     if (withAction && kindRecord.canCarryAction == "Y") drawRandomAction();
 
@@ -238,7 +239,6 @@ bool CanyGameObj::InitObj(int r, int c, const std::string& key, bool withAction)
         setContentSize(skeleton->getContentSize());
         skeleton->setScale(0.95f);
     }
-    applyGift();
     return true;
 }
 
@@ -247,6 +247,11 @@ void CanyGameObj::SetMapLayer(CandyMapLayer* layer) {
     if (!layer) return;
     scaleFactor = layer->getCellSize() / 84.0f;
     setScale(scaleFactor);
+    // Only pieces that join a board take pending gifts; icons and flight copies never do.
+    if (!giftChecked) {
+        giftChecked = true;
+        applyGift();
+    }
 }
 
 void CanyGameObj::SelectMe() {

@@ -115,6 +115,7 @@ private:
     bool playSkeleton(const std::string& suffix);
     void drawRandomAction();
     void applyGift();
+    bool giftChecked = false;
     void endOfRemoval();
     // Puts a new piece of `kind` in this piece's cell (the replacement of a removal).
     CanyGameObj* placeReplacement(const std::string& kind);

@@ -154,7 +154,10 @@ int main(int argc, char** argv) {
         if (opt.levels.empty()) return fail(opt.assets + ": no level files to play");
     }
     auto levelPath = [&](int level) {
-        return opt.levelFile.empty() ? opt.assets + "/gameLevel/" + std::to_string(level) + ".json" : opt.levelFile;
+        return fs::path(opt.levelFile.empty() ? opt.assets + "/gameLevel/" + std::to_string(level) + ".json"
+                                              : opt.levelFile)
+            .lexically_normal()
+            .string();
     };
 
     if (opt.replaysAll && opt.replays.empty()) {

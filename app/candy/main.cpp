@@ -222,8 +222,9 @@ int main(int argc, char** argv) {
     if (!opt.snapshot.empty()) {
         const int h = (int)director->getWinSize().height;
         if (opt.renderer == "gl") {
-            // The same frame through the GPU renderer, off-screen (no display needed).
-            auto context = HeadlessGlContext::create();
+            // The same frame through the GPU renderer, off-screen (no display needed). The context
+            // lives until the process ends: unloading the driver earlier gains nothing.
+            static HeadlessGlContext* context = HeadlessGlContext::create().release();
             auto gl = context ? GlesOffscreenBackend::create(720, h) : nullptr;
             if (!gl) {
                 std::fprintf(stderr, "candy: no off-screen OpenGL ES 2 context for --renderer gl\n");

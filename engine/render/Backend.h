@@ -94,6 +94,9 @@ public:
     bool savePng(const std::string& path) const;
     Color4B pixelAt(int x, int y) const;
     GlesRenderer& renderer();
+    // Draws rows bottom-up, as on a window's framebuffer; frame() turns them back. For checking
+    // that the window's orientation draws the same picture.
+    void setWindowOrientation(bool on);
 
 private:
     GlesOffscreenBackend() = default;

@@ -31,6 +31,11 @@ public:
     void setDimensions(const Size& d);
     void setHorizontalAlignment(TextHAlignment a);
     void setVerticalAlignment(TextVAlignment a);
+    // With a box set (both dimensions), text that does not fit it even wrapped is drawn at a
+    // smaller font size, down to `minimumSize`, instead of running out of the box.
+    void setShrinkToFit(bool on, float minimumSize = 12);
+    // The size the text is drawn at (the font size unless shrunk to fit).
+    float getDrawnFontSize() const { return drawnSize_; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) override;
 
 protected:
@@ -38,6 +43,9 @@ protected:
     void rebuild();
     std::string text_, fontName_;
     float fontSize_ = 24;
+    float drawnSize_ = 24;
+    bool shrink_ = false;
+    float minimumSize_ = 12;
     Size dimensions_;
     TextHAlignment hAlign_ = TextHAlignment::Center;
     TextVAlignment vAlign_ = TextVAlignment::Top;

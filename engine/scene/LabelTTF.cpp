@@ -118,6 +118,12 @@ void LabelTTF::setVerticalAlignment(TextVAlignment a) {
     rebuild();
 }
 
+void LabelTTF::setShrinkToFit(bool on, float minimumSize) {
+    shrink_ = on;
+    minimumSize_ = std::max(1.0f, minimumSize);
+    rebuild();
+}
+
 void LabelTTF::rebuild() {
     if (texture_) texture_->release();
     texture_ = nullptr;
@@ -129,25 +135,36 @@ void LabelTTF::rebuild() {
     }
     const int boxW = (int)std::lround(std::min(kMaxSide, std::max(0.0f, dimensions_.width)));
     const int boxH = (int)std::lround(std::min(kMaxSide, std::max(0.0f, dimensions_.height)));
+    drawnSize_ = fontSize_;
     TTF_Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(fontSize_));
     if (!font || text_.empty()) {
         setContentSize(Size((float)boxW, (float)boxH));
         return;
     }
     std::vector<std::string> lines;
-    size_t start = 0;
+    int skip = 1, textW = 0, textH = 0;
     while (true) {
-        size_t nl = text_.find('\n', start);
-        std::string line = text_.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        wrapLine(font, line, boxW, lines);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
+        lines.clear();
+        size_t start = 0;
+        while (true) {
+            size_t nl = text_.find('\n', start);
+            std::string line = text_.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            wrapLine(font, line, boxW, lines);
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
+        skip = std::max(1, TTF_FontLineSkip(font));
+        textW = 0;
+        for (auto& l : lines) textW = std::max(textW, textWidth(font, l));
+        textH = skip * (int)lines.size();
+        const bool fits = (boxH <= 0 || textH <= boxH) && (boxW <= 0 || textW <= boxW);
+        if (fits || !shrink_ || boxW <= 0 || boxH <= 0 || drawnSize_ - 1 < minimumSize_) break;
+        TTF_Font* smaller = FontCache::getInstance()->font(fontName_, (int)std::lround(drawnSize_ - 1));
+        if (!smaller) break;
+        drawnSize_ -= 1;
+        font = smaller;
     }
-    const int skip = std::max(1, TTF_FontLineSkip(font));
-    int textW = 0;
-    for (auto& l : lines) textW = std::max(textW, textWidth(font, l));
-    const int textH = skip * (int)lines.size();
     const int W = boxW > 0 ? boxW : std::min((int)kMaxSide, std::max(1, textW));
     const int H = boxH > 0 ? boxH : std::min((int)kMaxSide, std::max(1, textH));
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);

@@ -323,7 +323,8 @@ struct UserDefault::Impl {
             const std::string aside = moveAside(file, why);
             if (open(file) == Opened::Ok) {
                 // A store of another schema may still hold the profile: carry it over.
-                const int copied = aside.empty() ? -1 : copyFrom(aside, true);
+                // (An empty file holds nothing, and opening it would let SQLite drop its log.)
+                const int copied = aside.empty() || fileSize(aside) == 0 ? -1 : copyFrom(aside, true);
                 if (copied > 0) log("UserDefault: took %d values over from %s", copied, aside.c_str());
                 return;
             }

@@ -142,6 +142,9 @@ TEST_P(GlesEquivalence, ClipsNestInvertAndUseAlpha) {
     // Nothing drawn after the clips is clipped.
     piece(360, 200);
     EXPECT_TRUE(same("clips"));
+    // A window's framebuffer runs bottom-up: the same picture, clips included.
+    gl->setWindowOrientation(true);
+    EXPECT_TRUE(same("clips-window"));
 }
 
 TEST_P(GlesEquivalence, TimersParticlesLabelsAndAVeil) {

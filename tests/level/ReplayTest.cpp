@@ -86,6 +86,13 @@ TEST(ReplayTest, BadFilesAreRefusedWithTheLine) {
         {"candy-replay 1\nseed 4\n7 down 1 2\n3 up 1 2\nend 9\n", "4: events out of frame order"},
         {"candy-replay 1\nseed 4\n3 down 1\nend 9\n", "3: an event needs a kind and a point"},
         {"candy-replay 1\nseed x\nend 9\n", "2: bad seed"},
+        // numbers the options would refuse
+        {"candy-replay 1\nseed -5\nend 9\n", "2: bad seed"},
+        {"candy-replay 1\nseed 1\nlevel 2000000000\nend 9\n", "3: bad level"},
+        {"candy-replay 1\nseed 1\nlevel -7\nend 9\n", "3: bad level"},
+        {"candy-replay 1\nseed 1\nend 99999999999\n", "3: bad end frame"},
+        {"candy-replay 1\nseed 1\nend -1\n", "3: bad end frame"},
+        {"candy-replay 1\nseed 1\n99999999999999999999 down 1 2\nend 9\n", "3: event frame"},
     };
     for (const Case& c : cases) {
         ReplayPlayer p;

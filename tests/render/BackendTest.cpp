@@ -121,7 +121,7 @@ TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {
     EXPECT_TRUE(seen[2].second.fuzzyEquals(Vec2(720, 1280), 0.5f));
     EXPECT_EQ(seen[3].first, 4);  // the back key
 
-    // Resizing changes the frame, and so the visible design area.
+    // Resizing changes the frame; the window keeps its shape, following the side dragged most.
     e = {};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
@@ -129,8 +129,8 @@ TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {
     e.window.data2 = 720;
     push(e);
     win->pollEvents();
-    EXPECT_EQ(d->getFrameSize(), Size(720, 720));
-    EXPECT_EQ(d->getWinSize(), Size(720, 720));
+    EXPECT_EQ(d->getFrameSize(), Size(720, 1280));
+    EXPECT_EQ(d->getWinSize(), Size(720, 1280));
     win->renderFrame();
 
     // A drag cut off by losing the focus is cancelled where it was.

@@ -56,6 +56,55 @@ TEST(SimOptionsTest, AcceptedCommandLines) {
     EXPECT_EQ(d.levels, std::vector<int>{7});
 }
 
+TEST(SimOptionsTest, LookaheadTuningAndClusterOptions) {
+    SimOptions o;
+    std::string err;
+    ASSERT_TRUE(parse({"--bot", "lookahead", "--persona", "special-hunter", "--depth", "2", "--width=5",
+                       "--curve", "c.txt", "--tune", "--target", "45%", "--tune-runs", "9", "--suggest", "s.json",
+                       "--apply-to", "out", "--progress", "json", "--level-file", "my.json"},
+                      o, err))
+        << err;
+    EXPECT_EQ(o.bot, SimBotKind::Lookahead);
+    EXPECT_EQ(o.persona, "special-hunter");
+    EXPECT_EQ(o.depth, 2);
+    EXPECT_EQ(o.width, 5);
+    EXPECT_EQ(o.curve, "c.txt");
+    EXPECT_TRUE(o.tune);
+    EXPECT_DOUBLE_EQ(o.target, 0.45);
+    EXPECT_EQ(o.tuneRuns, 9);
+    EXPECT_EQ(o.suggest, "s.json");
+    EXPECT_EQ(o.applyTo, "out");
+    EXPECT_EQ(o.progress, SimProgress::Json);
+    EXPECT_EQ(o.levelFile, "my.json");
+    EXPECT_EQ(o.playerText(), "lookahead special-hunter, depth 2, width 5");
+
+    SimOptions s;
+    ASSERT_TRUE(parse({"--shard", "2/8", "--json", "p.json"}, s, err)) << err;
+    EXPECT_EQ(s.shard, 2);
+    EXPECT_EQ(s.shards, 8);
+    SimOptions m;
+    ASSERT_TRUE(parse({"--merge", "a.json", "b.json", "--plot", "r.svg"}, m, err)) << err;
+    EXPECT_EQ(m.merge, (std::vector<std::string>{"a.json", "b.json"}));
+    EXPECT_EQ(m.plot, "r.svg");
+}
+
+TEST(SimOptionsTest, CohortDealsRunsByWeight) {
+    SimOptions o;
+    std::string err;
+    ASSERT_TRUE(parse({"--cohort", "greedy=2,score-chaser,lookahead"}, o, err)) << err;
+    ASSERT_EQ(o.cohort.size(), 3u);
+    EXPECT_EQ(o.cohort[1].bot, SimBotKind::Lookahead);
+    EXPECT_EQ(o.cohort[2].name(), "objective-first");  // the default persona
+    std::vector<int> dealt;
+    for (int run = 0; run < 8; ++run) dealt.push_back(o.memberOfRun(run));
+    EXPECT_EQ(dealt, (std::vector<int>{0, 0, 1, 2, 0, 0, 1, 2}));
+    EXPECT_EQ(o.playerText(), "cohort greedy=2, score-chaser=1, objective-first=1, depth 1, width all");
+    // Without a cohort every run is the one bot's.
+    SimOptions one;
+    EXPECT_EQ(one.memberOfRun(5), 0);
+    EXPECT_EQ(one.members().size(), 1u);
+}
+
 TEST(SimOptionsTest, RefusedCommandLinesSayWhy) {
     struct Case {
         std::vector<std::string> args;
@@ -83,6 +132,25 @@ TEST(SimOptionsTest, RefusedCommandLinesSayWhy) {
         {{"--plot="}, "--plot needs a file name"},
         {{"--replays", ""}, "--replays needs a folder"},
         {{"--quiet=yes"}, "--quiet takes no value"},
+        {{"--persona", "nice"}, "--persona must be one of objective-first, special-hunter"},
+        {{"--depth", "0"}, "--depth needs a whole number from 1 to 4"},
+        {{"--width", "-3"}, "--width needs a whole number from 1"},
+        {{"--cohort", "greedy,clever"}, "\"clever\" is no bot or persona"},
+        {{"--cohort", "greedy,greedy=2"}, "\"greedy\" is named twice"},
+        {{"--cohort", "greedy=0"}, "the weight must be a whole number from 1"},
+        {{"--cohort", ""}, "\"\" is no bot or persona"},
+        {{"--target", "1.5"}, "--target needs a win rate from 0 to 1"},
+        {{"--target", "120%"}, "--target needs a win rate"},
+        {{"--shard", "4/4"}, "--shard needs I/N with 0 <= I < N"},
+        {{"--shard", "1"}, "--shard needs I/N"},
+        {{"--shard", "-1/3"}, "--shard needs I/N"},
+        {{"--merge"}, "--merge needs the partial reports"},
+        {{"--shard", "0/2", "--merge", "a.json"}, "--shard and --merge do not go together"},
+        {{"--shard", "0/2", "--tune"}, "--tune plays its bisection steps itself"},
+        {{"--apply"}, "add --tune"},
+        {{"--tune", "--apply", "--apply-to", "d"}, "choose one"},
+        {{"--progress", "fancy"}, "--progress must be auto, bar, lines, json or none"},
+        {{"--level-file", ""}, "--level-file needs a file name"},
     };
     for (const Case& c : cases) {
         SimOptions o;

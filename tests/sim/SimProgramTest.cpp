@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "SimTune.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -139,6 +141,112 @@ TEST_F(SimProgramTest, BadCommandLinesExitWithTwo) {
         EXPECT_EQ(sim(c.args), 2) << c.args;
         EXPECT_NE(readAll(dir + "/err.txt").find(c.message), std::string::npos) << readAll(dir + "/err.txt");
     }
+}
+
+TEST_F(SimProgramTest, LookaheadCohortPlaysTheRealGameAndShardsMergeToTheSameReport) {
+    // A cohort of greedy and the lookahead bot on level 3, played whole and in three shards.
+    const std::string args = "--levels 3 --runs 3 --cohort greedy,special-hunter --width 3 --seed 4 --progress none";
+    ASSERT_EQ(sim(args + " --json '" + dir + "/whole.json' --plot '" + dir + "/whole.svg'"), 0)
+        << readAll(dir + "/err.txt");
+    const std::string whole = readAll(dir + "/whole.json"), table = readAll(dir + "/out.txt");
+    rapidjson::Document d;
+    d.Parse(whole.c_str());
+    ASSERT_TRUE(d.IsObject()) << whole;
+    EXPECT_STREQ(d["bot"].GetString(), "cohort");
+    const rapidjson::Value& level = d["levels"][0];
+    EXPECT_EQ(level["faults"].GetInt(), 0) << whole;
+    ASSERT_EQ(level["members"].Size(), 2u);
+    EXPECT_STREQ(level["members"][1]["name"].GetString(), "special-hunter");
+    EXPECT_EQ(level["members"][0]["runs"].GetInt(), 2);
+    const rapidjson::Value& results = level["results"];
+    EXPECT_EQ(results[0]["member"].GetInt(), 0);
+    EXPECT_EQ(results[0]["playouts"].GetInt(), 0);
+    EXPECT_EQ(results[1]["member"].GetInt(), 1);
+    // The lookahead run tried up to three swaps at each of its moves.
+    EXPECT_GE(results[1]["playouts"].GetInt(), results[1]["moves"].GetInt()) << whole;
+    EXPECT_LE(results[1]["playouts"].GetInt(), 3 * results[1]["moves"].GetInt() + 3) << whole;
+    EXPECT_TRUE(level["winRateLow"].GetDouble() <= level["winRate"].GetDouble() &&
+                level["winRate"].GetDouble() <= level["winRateHigh"].GetDouble());
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(sim(args + " --shard " + std::to_string(i) + "/3 --json '" + dir + "/p" + std::to_string(i) +
+                      ".json'"),
+                  0)
+            << readAll(dir + "/err.txt");
+    const std::string parts = "'" + dir + "/p2.json' '" + dir + "/p0.json' '" + dir + "/p1.json'";
+    ASSERT_EQ(sim("--merge " + parts + " --json '" + dir + "/merged.json' --plot '" + dir + "/merged.svg'"), 0)
+        << readAll(dir + "/err.txt");
+    EXPECT_EQ(readAll(dir + "/merged.json"), whole);
+    EXPECT_EQ(readAll(dir + "/merged.svg"), readAll(dir + "/whole.svg"));
+    EXPECT_EQ(readAll(dir + "/out.txt"), table);
+
+    // Merges that cannot give the whole report are refused.
+    struct Case {
+        std::string files, message;
+    };
+    std::ofstream(dir + "/other.json") << "{\"tool\": \"candy-sim\"}";
+    for (const Case& c : {Case{"'" + dir + "/p0.json' '" + dir + "/p1.json'", "shard 2/3 is missing"},
+                          Case{parts + " '" + dir + "/p1.json'", "is given twice"},
+                          Case{"'" + dir + "/other.json'", "not a partial report"},
+                          Case{"'" + dir + "/none.json'", "cannot read"}}) {
+        EXPECT_EQ(sim("--merge " + c.files), 2) << c.files;
+        EXPECT_NE(readAll(dir + "/err.txt").find(c.message), std::string::npos) << readAll(dir + "/err.txt");
+    }
+}
+
+TEST_F(SimProgramTest, TuneAnUnsavedLevelFileAndApplyTheSuggestion) {
+    // The designer's copy of level 3 outside the asset tree, tuned towards a 50 % win rate.
+    const std::string level = dir + "/draft.json";
+    fs::copy_file(std::string(CANDY_ASSET_DIR) + "/gameLevel/3.json", level);
+    const std::string before = readAll(level);
+    ASSERT_EQ(sim("--level-file '" + level + "' --levels 3 --runs 3 --seed 2 --tune --target 50% --suggest '" + dir +
+                  "/tune.json' --apply --progress json"),
+              0)
+        << readAll(dir + "/err.txt");
+    rapidjson::Document d;
+    d.Parse(readAll(dir + "/tune.json").c_str());
+    ASSERT_TRUE(d.IsObject()) << readAll(dir + "/tune.json");
+    EXPECT_STREQ(d["kind"].GetString(), "tune");
+    const rapidjson::Value& t = d["levels"][0];
+    EXPECT_EQ(t["level"].GetInt(), 3);
+    EXPECT_DOUBLE_EQ(t["target"].GetDouble(), 0.5);
+    const int limit = t["current"]["limit"].GetInt(), suggested = t["suggested"]["limit"].GetInt();
+    EXPECT_GE(t["steps"].Size(), 2u);
+    EXPECT_GE(t["suggested"]["measured"]["winRate"].GetDouble(), 0.5);
+    const auto& stars = t["suggested"]["stars"];
+    EXPECT_LT(stars[0].GetInt(), stars[1].GetInt());
+    EXPECT_LT(stars[1].GetInt(), stars[2].GetInt());
+
+    // The level file now holds the suggestion; the diff was shown first.
+    const std::string after = readAll(level);
+    rapidjson::Document l;
+    l.Parse(after.c_str());
+    ASSERT_TRUE(l.IsObject());
+    EXPECT_EQ(l["Objective"]["levelCondition"].GetInt(), suggested);
+    EXPECT_EQ(l["levelMasteryScore3"].GetInt(), stars[2].GetInt());
+    const std::string out = readAll(dir + "/out.txt");
+    if (suggested != limit) {
+        EXPECT_NE(out.find("\"levelCondition\": " + std::to_string(limit)), std::string::npos) << out;
+        EXPECT_LT(out.find("+++ "), out.find("written: "));
+    }
+    // ... and nothing else changed.
+    const int wanted[3] = {stars[0].GetInt(), stars[1].GetInt(), stars[2].GetInt()};
+    std::string expected, error;
+    ASSERT_TRUE(SimTune::edit(before, suggested, wanted, expected, error)) << error;
+    EXPECT_EQ(after, expected);
+
+    // One JSON object per line of progress, a "run" line for every run played.
+    std::istringstream err(readAll(dir + "/err.txt"));
+    int runLines = 0, tuneLines = 0;
+    for (std::string line; std::getline(err, line);) {
+        rapidjson::Document e;
+        e.Parse(line.c_str());
+        ASSERT_TRUE(e.IsObject() && e.HasMember("event")) << line;
+        runLines += std::string(e["event"].GetString()) == "run";
+        tuneLines += std::string(e["event"].GetString()) == "tune";
+    }
+    EXPECT_EQ(tuneLines, (int)t["steps"].Size());
+    EXPECT_EQ(runLines, 3 * (int)t["steps"].Size());
 }
 
 }  // namespace
