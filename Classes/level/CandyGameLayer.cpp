@@ -311,6 +311,29 @@ void CandyGameLayer::RemoveGrid(CandyGrid* cell) {
     }
 }
 
+void CandyGameLayer::attemptSummary(std::string& summary, float& progress) const {
+    char line[160];
+    if (targetType == 1) {
+        const int left = std::max(0, scoreTarget - score);
+        progress = scoreTarget > 0 ? std::min(1.0f, static_cast<float>(score) / static_cast<float>(scoreTarget)) : 1;
+        std::snprintf(line, sizeof line, "Score %d of %d: %d to go", score, scoreTarget, left);
+        summary = line;
+        return;
+    }
+    int need = 0, done = 0;
+    auto count = [&](int target, int now) {
+        need += std::max(0, target);
+        done += std::min(std::max(0, now), std::max(0, target));
+    };
+    if (targetType == 2)
+        for (const auto& icon : pieceTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
+    if (targetType == 3)
+        for (const auto& icon : cellTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
+    progress = need > 0 ? static_cast<float>(done) / static_cast<float>(need) : 1;
+    std::snprintf(line, sizeof line, "Score %d: %d still to %s", score, need - done, targetType == 3 ? "clear" : "collect");
+    summary = line;
+}
+
 bool CandyGameLayer::isTargetMet() const {
     switch (targetType) {
         case 1:

@@ -102,6 +102,9 @@ public:
     void noMovePossible();
     int getSecondsLeft() const { return secondsLeft; }
     int getScore() const { return score; }
+    // For the lose screen: "Score 60 of 2500: 2440 to go" or "Score 850: 7 still to collect",
+    // and the share of the objective met (0 to 1).
+    void attemptSummary(std::string& summary, float& progress) const;
     int getStarCount() const { return starCount; }
     bool getStarted() const { return started; }
     bool getLimitReached() const { return limitReached; }

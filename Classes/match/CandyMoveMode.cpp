@@ -215,8 +215,20 @@ void CandyMoveMode::update(float) {
 // ---- chains ------------------------------------------------------------------------------
 
 bool CandyMoveMode::extends(CanyGameObj* anchor, CanyGameObj* next) const {
-    return next && next->getKind().colour == anchor->getKind().colour && !anchor->getIgnoreCheck() &&
-           anchor->getKind().canMatch == "Y" && !next->getIsRemoveing();
+    return next && next->getMatchColour() == anchor->getMatchColour() && !anchor->getIgnoreCheck() &&
+           anchor->getKindMatches() && !next->getIsRemoveing();
+}
+
+int CandyMoveMode::runLength(CanyGameObj* p, int dRow, int dCol) const {
+    int n = 1;
+    for (int sign = -1; sign <= 1; sign += 2) {
+        for (int r = p->getRow() + sign * dRow, c = p->getCol() + sign * dCol;
+             r >= 0 && r < rows && c >= 0 && c < cols; r += sign * dRow, c += sign * dCol) {
+            if (!extends(p, mapLayer->pieceAt(r, c))) break;
+            ++n;
+        }
+    }
+    return n;
 }
 
 void CandyMoveMode::getRowChain(CanyGameObj* p, std::vector<CanyGameObj*>& list) {
@@ -298,6 +310,8 @@ void CandyMoveMode::CheckAndRemoveChain() {
         for (int c = 0; c < cols && !stop; ++c) {
             CanyGameObj* p = pieceAt(r, c);
             if (!p || p->getIsNeedRemove() || p->getIgnoreCheck()) continue;
+            // Most cells start no line: count first, collect the pieces only for a line of three.
+            if (runLength(p, 0, 1) < 3 && runLength(p, 1, 0) < 3) continue;
             std::vector<CanyGameObj*> h, v;
             getColChain(p, h);
             getRowChain(p, v);

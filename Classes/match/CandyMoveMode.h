@@ -79,6 +79,8 @@ public:
 protected:
     // Whether the walk from `anchor` may take `next`.
     bool extends(CanyGameObj* anchor, CanyGameObj* next) const;
+    // The length getRowChain (dRow 1) or getColChain (dCol 1) would give for `p`, p not skipped.
+    int runLength(CanyGameObj* p, int dRow, int dCol) const;
     // The chain's full extent: the largest crossing shape through any of its pieces.
     std::vector<CanyGameObj*> fullExtent(const std::vector<CanyGameObj*>& best);
     bool anyPieceRemovingOrFalling() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "board/CandyMapLayer.h"
 #include "board/MyArmature.h"
@@ -19,6 +20,12 @@
 #include "shell/CandySoundController.h"
 
 namespace {
+
+// One number per distinct colour text, so comparing numbers compares the texts.
+int internColour(const std::string& colour) {
+    static std::unordered_map<std::string, int> ids;
+    return ids.emplace(colour, (int)ids.size()).first->second;
+}
 int g_spawnLevel = 0;
 int g_warnedLevel = -1;
 
@@ -208,6 +215,8 @@ bool CanyGameObj::InitObj(int r, int c, const std::string& key, bool withAction)
         }
     }
     kindRecord = CandyGameObjData::SharedGameObjData()->GetOBJByKey(kindKey);
+    matchColour = internColour(kindRecord.colour);
+    kindMatches = kindRecord.canMatch == "Y";
 
     MyArmaturePool* pool = MyArmaturePool::SharedArmaturePool();
     MyArmature* reused = pool->getMyArmatureByKey(kindRecord.armatureName);

@@ -86,7 +86,9 @@ void CandyOverlayLayer::InitTutorialData(const rapidjson::Value& step) {
     textLabel->setColor(engine::Color3B(channel(c, "R"), channel(c, "G"), channel(c, "B")));
     panel->addChild(textLabel);
 
-    veil = engine::RenderTexture::create(static_cast<int>(W), static_cast<int>(H));
+    // The veil is a screen-sized picture painted by the rasteriser: only worth it when drawn.
+    if (!engine::Director::framesNeverDrawn())
+        veil = engine::RenderTexture::create(static_cast<int>(W), static_cast<int>(H));
     if (veil) {
         veil->setPosition(W * 0.5f, H * 0.5f);
         addChild(veil, 100);

@@ -19,6 +19,8 @@ bool parseEditorOptions(int argc, const char* const* argv, EditorOptions& out, s
             out.help = true;
         } else if (arg == "--assets") {
             if (!value(out.assets)) return false;
+        } else if (arg == "--levels") {
+            if (!value(out.levels)) return false;
         } else if (arg == "--page") {
             if (!value(out.page)) return false;
         } else if (arg == "--sim") {
@@ -47,7 +49,10 @@ bool parseEditorOptions(int argc, const char* const* argv, EditorOptions& out, s
 const char* editorUsage() {
     return "usage: candy-editor [--assets DIR] [--port P]\n"
            "  serves the level editor on http://127.0.0.1:P/ (default port 8737, 0: any free port)\n"
-           "  --assets DIR  content folder whose gameLevel/ it edits (default: the build's asset tree)\n"
+           "  --assets DIR  content folder: tables, pictures and the gameLevel/ it edits\n"
+           "                (default: the build's asset tree, editing the repository's assets/gameLevel,\n"
+           "                since a build copies that folder over the build's own)\n"
+           "  --levels DIR  edit the level files in DIR instead of the content folder's gameLevel/\n"
            "  --sim FILE    the candy-sim program used by Simulate (default: next to candy-editor)\n"
            "  --web DIR     the browser build used by Play (default: the build's web folder)\n"
            "  --page DIR    the editor's page (default: the build's copy)\n";

@@ -4,6 +4,7 @@
 
 struct EditorOptions {
     std::string assets;  // content folder (default: the build's asset tree)
+    std::string levels;  // level folder it edits (default: see main)
     int port = 8737;     // 0: any free port
     std::string page;    // folder with the editor's page (default: the build's copy)
     std::string sim;     // the candy-sim program (default: next to candy-editor)

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -157,7 +158,7 @@ int intField(const rapidjson::Document& doc, const char* name, int fallback, boo
 }  // namespace
 
 EditorServer::EditorServer(const EditorOptions& options)
-    : opt_(options), http_(std::make_unique<httplib::Server>()), store_(options.assets) {
+    : opt_(options), http_(std::make_unique<httplib::Server>()), store_(options.levels) {
     lintLoadTables(opt_.assets);
     palette_ = paletteJson();
     routes();
@@ -359,6 +360,43 @@ void EditorServer::routes() {
                   ",\"problems\":" + problems + "}");
     });
 
+    s.Put(R"(/api/playtests/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        int number = 0;
+        if (!numberFrom(req.matches[1], number))
+            return fail(res, 400, "play-tests are saved by level number, 1 to " + std::to_string(LevelStore::kMaxLevel));
+        rapidjson::Document doc;
+        if (!parseBody(req, res, doc)) return;
+        bool ok = true;
+        const int seed = intField(doc, "seed", 0, ok);
+        auto script = doc.FindMember("script");
+        if (!ok || seed < 1) return fail(res, 400, "\"seed\": the run's seed, 1 or more");
+        if (script != doc.MemberEnd() && !script->value.IsString()) return fail(res, 400, "\"script\" must be text");
+        std::string moves = script == doc.MemberEnd() ? "" : script->value.GetString();
+        if (moves.size() > 65536) return fail(res, 400, "\"script\" is longer than 64 KB");
+        moves.erase(std::remove(moves.begin(), moves.end(), '\r'), moves.end());
+        std::string outcome;
+        auto out = doc.FindMember("outcome");
+        if (out != doc.MemberEnd() && out->value.IsObject()) {
+            auto field = [&](const char* name) {
+                auto it = out->value.FindMember(name);
+                if (it == out->value.MemberEnd()) return std::string("?");
+                if (it->value.IsString()) return std::string(it->value.GetString()).substr(0, 20);
+                return it->value.IsInt() ? std::to_string(it->value.GetInt()) : std::string("?");
+            };
+            outcome = ": " + field("state") + ", score " + field("score") + ", " + field("stars") + " stars";
+            outcome.erase(std::remove(outcome.begin(), outcome.end(), '\n'), outcome.end());
+        }
+        const std::string n = std::to_string(number), sd = std::to_string(seed);
+        const std::string file = "gameLevel/playtests/" + n + "-seed-" + sd + ".txt";
+        const std::string text = "# play-test of level " + n + ", seed " + sd + outcome + "\n# again: candy --level " + n +
+                                 " --seed " + sd + " --script " + file + "\n" + moves +
+                                 (moves.empty() || moves.back() == '\n' ? "" : "\n");
+        std::string error;
+        const std::string saved = store_.savePlaytest(number, seed, text, error);
+        if (saved.empty()) return fail(res, 500, error);
+        reply(res, 200, "{\"file\":" + jsonString(saved) + "}");
+    });
+
     // ---- simulations ------------------------------------------------------------------------
     s.Post("/api/simulations", [this](const httplib::Request& req, httplib::Response& res) {
         rapidjson::Document doc;
@@ -381,8 +419,13 @@ void EditorServer::routes() {
             if (!bot->value.IsString()) return fail(res, 400, "\"bot\" must be a bot's name");
             r.bot = bot->value.GetString();
         }
-        if (r.bot != "random" && r.bot != "greedy" && r.bot != "cautious")
-            return fail(res, 400, "\"bot\": random, greedy or cautious");
+        if (r.bot != "random" && r.bot != "greedy" && r.bot != "cautious" && r.bot != "lookahead")
+            return fail(res, 400, "\"bot\": random, greedy, cautious or lookahead");
+        auto tune = doc.FindMember("tune");
+        if (tune != doc.MemberEnd()) {
+            if (!tune->value.IsBool()) return fail(res, 400, "\"tune\" must be true or false");
+            r.tune = tune->value.GetBool();
+        }
         auto target = doc.FindMember("target");
         if (target != doc.MemberEnd()) {
             if (!target->value.IsNumber() || target->value.GetDouble() <= 0 || target->value.GetDouble() >= 1)
@@ -410,7 +453,8 @@ void EditorServer::routes() {
         reply(res, 201, "{\"id\":" + std::to_string(id) + ",\"total\":" + std::to_string(r.runs) + "}");
     });
     auto stateJson = [](const SimState& st) {
-        return "{\"state\":" + jsonString(st.state) + ",\"done\":" + std::to_string(st.done) + ",\"total\":" +
+        return "{\"state\":" + jsonString(st.state) + ",\"phase\":" + jsonString(st.phase) +
+               ",\"round\":" + std::to_string(st.round) + ",\"done\":" + std::to_string(st.done) + ",\"total\":" +
                std::to_string(st.total) + (st.error.empty() ? std::string() : ",\"error\":" + jsonString(st.error)) +
                (st.summary.empty() ? std::string() : ",\"summary\":" + st.summary) + "}";
     };

@@ -64,7 +64,7 @@ void syncDir(const std::string& dir) {
 
 }  // namespace
 
-LevelStore::LevelStore(std::string assets) : dir_(std::move(assets) + "/gameLevel") {}
+LevelStore::LevelStore(std::string levelDir) : dir_(std::move(levelDir)) {}
 
 std::string LevelStore::pathOf(int number, bool draft) const {
     return dir_ + (draft ? "/drafts/" : "/") + std::to_string(number) + ".json";
@@ -140,24 +140,47 @@ LevelStore::SaveResult LevelStore::save(int number, bool draft, const std::strin
         }
     }
 
-    std::string tmp = folder + "/." + std::to_string(number) + ".json.XXXXXX";
+    if (!writeAtomically(folder, std::to_string(number) + ".json", text, r.error)) return r;
+    if (!draft) ::unlink(pathOf(number, true).c_str());
+    r.status = Status::Saved;
+    r.revision = revisionOf(text);
+    return r;
+}
+
+bool LevelStore::writeAtomically(const std::string& folder, const std::string& name, const std::string& text,
+                                 std::string& error) {
+    const std::string target = folder + "/" + name;
+    std::string tmp = folder + "/." + name + ".XXXXXX";
     const int fd = mkstemp(&tmp[0]);
     if (fd < 0) {
-        r.error = "cannot write in " + folder + ": " + std::strerror(errno);
-        return r;
+        error = "cannot write in " + folder + ": " + std::strerror(errno);
+        return false;
     }
     fchmod(fd, 0644);
     const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
     const int saved = errno;
     ::close(fd);
     if (!written || ::rename(tmp.c_str(), target.c_str()) != 0) {
-        r.error = "cannot write " + target + ": " + std::strerror(written ? errno : saved);
+        error = "cannot write " + target + ": " + std::strerror(written ? errno : saved);
         ::unlink(tmp.c_str());
-        return r;
+        return false;
     }
     syncDir(folder);
-    if (!draft) ::unlink(pathOf(number, true).c_str());
-    r.status = Status::Saved;
-    r.revision = revisionOf(text);
-    return r;
+    return true;
+}
+
+std::string LevelStore::savePlaytest(int number, long seed, const std::string& text, std::string& error) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!validNumber(number) || seed < 1) {
+        error = "a play-test needs a level number (1 to " + std::to_string(kMaxLevel) + ") and a seed of 1 or more";
+        return "";
+    }
+    const std::string folder = dir_ + "/playtests";
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+        error = "cannot make " + folder + ": " + std::strerror(errno);
+        return "";
+    }
+    const std::string name = std::to_string(number) + "-seed-" + std::to_string(seed) + ".txt";
+    if (!writeAtomically(folder, name, text, error)) return "";
+    return "gameLevel/playtests/" + name;
 }

@@ -13,7 +13,8 @@ class LevelStore {
 public:
     static constexpr int kMaxLevel = 100000;
 
-    explicit LevelStore(std::string assets);
+    // `levelDir`: the content tree's gameLevel folder.
+    explicit LevelStore(std::string levelDir);
 
     struct Entry {
         int number = 0;
@@ -39,6 +40,11 @@ public:
     // A clean save also removes the level's draft.
     SaveResult save(int number, bool draft, const std::string& text, const std::string& baseRevision, bool overwrite);
 
+    // A play-test (the seed and the script of moves of a run in the page) beside the level, as
+    // gameLevel/playtests/<n>-seed-<seed>.txt, which candy --script plays again. Returns the
+    // file's path under the content tree ("" with `error` on failure).
+    std::string savePlaytest(int number, long seed, const std::string& text, std::string& error);
+
     // A short fingerprint of a file's bytes.
     static std::string revisionOf(const std::string& bytes);
     static bool validNumber(long n) { return n >= 1 && n <= kMaxLevel; }
@@ -46,6 +52,9 @@ public:
     std::string pathOf(int number, bool draft) const;
 
 private:
+    // Temporary file beside the target, then rename; false with `error`.
+    static bool writeAtomically(const std::string& folder, const std::string& name, const std::string& text,
+                                std::string& error);
     std::string dir_;  // <assets>/gameLevel
     mutable std::mutex mu_;
 };

@@ -103,3 +103,48 @@ std::vector<Suggestion> suggestTuning(const Value& levelReport, const Value& lev
     }
     return out;
 }
+
+std::vector<Suggestion> suggestionsFromTune(const Value& tuneReport, const Value& level) {
+    std::vector<Suggestion> out;
+    if (!tuneReport.IsObject()) return out;
+    auto levels = tuneReport.FindMember("levels");
+    if (levels == tuneReport.MemberEnd() || !levels->value.IsArray() || levels->value.Empty()) return out;
+    const Value& lv = levels->value[0];
+    auto suggested = lv.FindMember("suggested");
+    if (suggested == lv.MemberEnd() || !suggested->value.IsObject()) return out;
+    const Value& sg = suggested->value;
+
+    auto objective = level.FindMember("Objective");
+    const bool hasObjective = objective != level.MemberEnd() && objective->value.IsObject();
+    const int limit = hasObjective ? intMember(objective->value, "levelCondition") : 0;
+    const bool moves = !hasObjective || intMember(objective->value, "levelTpye") != 2;
+    const int newLimit = intMember(sg, "limit");
+    if (hasObjective && newLimit > 0 && newLimit != limit) {
+        std::string why = "bisection on the limit";
+        auto m = sg.FindMember("measured");
+        if (m != sg.MemberEnd() && m->value.IsObject()) {
+            auto pct = [](double x) { return std::to_string(static_cast<int>(std::lround(100 * x))) + " %"; };
+            auto num = [&](const char* name) {
+                auto it = m->value.FindMember(name);
+                return it != m->value.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : 0.0;
+            };
+            why = "with " + std::to_string(newLimit) + (moves ? " moves" : " seconds") + " the bot wins " +
+                  pct(num("winRate")) + " (" + pct(num("winRateLow")) + " to " + pct(num("winRateHigh")) + ")";
+            auto target = lv.FindMember("target");
+            if (target != lv.MemberEnd() && target->value.IsNumber()) why += ", target " + pct(target->value.GetDouble());
+        }
+        out.push_back({"levelCondition", limit, newLimit, why});
+    }
+    auto stars = sg.FindMember("stars");
+    if (stars != sg.MemberEnd() && stars->value.IsArray() && stars->value.Size() == 3) {
+        const char* keys[3] = {"levelMasteryScore1", "levelMasteryScore2", "levelMasteryScore3"};
+        static const char* const why[3] = {"from the scores of the won runs", "from the scores of the won runs",
+                                           "from the scores of the won runs"};
+        for (unsigned i = 0; i < 3; ++i) {
+            if (!stars->value[i].IsInt()) continue;
+            const int was = intMember(level, keys[i]);
+            if (stars->value[i].GetInt() != was) out.push_back({keys[i], was, stars->value[i].GetInt(), why[i]});
+        }
+    }
+    return out;
+}

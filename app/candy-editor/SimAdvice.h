@@ -30,3 +30,7 @@ struct Suggestion {
 // - a looser limit when it loses too often (a guess; simulate again to check it).
 std::vector<Suggestion> suggestTuning(const rapidjson::Value& levelReport, const rapidjson::Value& level,
                                       double targetWinRate);
+
+// The same from candy-sim's suggestion file (--tune): its bisected limit and its star scores,
+// where they differ from the level as it was simulated.
+std::vector<Suggestion> suggestionsFromTune(const rapidjson::Value& tuneReport, const rapidjson::Value& level);

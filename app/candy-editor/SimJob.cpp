@@ -26,40 +26,29 @@ using rapidjson::Value;
 
 namespace {
 
-// A copy of the content tree made of links, with the level's own file replaced.
-bool makeScratchTree(const std::string& assets, int level, const std::string& text, std::string& dir,
-                     std::string& error) {
+bool makeScratch(int level, const std::string& text, std::string& dir, std::string& error) {
     std::string tmpl = (fs::temp_directory_path() / "candy-editor-sim-XXXXXX").string();
     if (!mkdtemp(&tmpl[0])) {
         error = std::string("cannot make a scratch folder: ") + std::strerror(errno);
         return false;
     }
     dir = tmpl;
-    std::error_code ec;
-    const fs::path root = fs::absolute(assets, ec);
-    for (const auto& e : fs::directory_iterator(root, ec)) {
-        if (e.path().filename() == "gameLevel") continue;
-        fs::create_symlink(e.path(), fs::path(dir) / e.path().filename(), ec);
-        if (ec) break;
-    }
-    fs::create_directory(fs::path(dir) / "gameLevel", ec);
-    const std::string own = std::to_string(level) + ".json";
-    for (const auto& e : fs::directory_iterator(root / "gameLevel", ec)) {
-        if (e.path().filename() == own || !e.is_regular_file()) continue;
-        fs::create_symlink(e.path(), fs::path(dir) / "gameLevel" / e.path().filename(), ec);
-        if (ec) break;
-    }
-    if (ec) {
-        error = "cannot prepare the scratch content tree: " + ec.message();
-        return false;
-    }
-    std::ofstream out(fs::path(dir) / "gameLevel" / own, std::ios::binary);
+    std::ofstream out(fs::path(dir) / (std::to_string(level) + ".json"), std::ios::binary);
     out << text;
     out.close();
     if (!out) {
-        error = "cannot write the level into the scratch content tree";
+        error = "cannot write the level into the scratch folder";
         return false;
     }
+    return true;
+}
+
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    out = text.str();
     return true;
 }
 
@@ -75,7 +64,7 @@ SimJob::~SimJob() {
     if (watcher_.joinable()) watcher_.join();
     if (!scratch_.empty()) {
         std::error_code ec;
-        fs::remove_all(scratch_, ec);  // removes the links, never what they point at
+        fs::remove_all(scratch_, ec);
     }
 }
 
@@ -84,15 +73,25 @@ bool SimJob::start(std::string& error) {
         error = "the simulator " + sim_ + " is not there (build candy-sim)";
         return false;
     }
-    if (!makeScratchTree(assets_, req_.level, req_.levelText, scratch_, error)) return false;
+    if (!makeScratch(req_.level, req_.levelText, scratch_, error)) return false;
 
     std::vector<std::string> args = {sim_,
-                                     "--assets", scratch_,
+                                     "--assets", assets_,
+                                     "--level-file", scratch_ + "/" + std::to_string(req_.level) + ".json",
                                      "--levels", std::to_string(req_.level),
+                                     "--progress", "json",
                                      "--runs", std::to_string(req_.runs),
                                      "--bot", req_.bot,
                                      "--seed", std::to_string(req_.seed),
                                      "--json", scratch_ + "/report.json"};
+    if (req_.tune) {
+        char target[32];
+        std::snprintf(target, sizeof target, "%.4f", req_.targetWinRate);
+        for (const char* a : {"--tune", "--target"}) args.push_back(a);
+        args.push_back(target);
+        args.push_back("--suggest");
+        args.push_back(scratch_ + "/tune.json");
+    }
     if (req_.jobs > 0) {
         args.push_back("--jobs");
         args.push_back(std::to_string(req_.jobs));
@@ -188,18 +187,40 @@ void SimJob::watch(int errFd) {
         while ((nl = pending.find('\n')) != std::string::npos) {
             const std::string line = pending.substr(0, nl);
             pending.erase(0, nl + 1);
-            int done = 0, total = 0;
-            if (std::sscanf(line.c_str(), "candy-sim: %d of %d runs done", &done, &total) == 2) {
-                {
-                    std::lock_guard<std::mutex> lock(mu_);
-                    st_.done = done;
-                    st_.total = total;
-                    ++st_.version;
-                }
-                changed_.notify_all();
-            } else {
-                lastLines = line;  // the last word of a failing simulator is its reason
+            rapidjson::Document ev;
+            ev.Parse(line.data(), line.size());
+            auto event = ev.IsObject() ? ev.FindMember("event") : ev.MemberEnd();
+            if (ev.HasParseError() || !ev.IsObject() || event == ev.MemberEnd() || !event->value.IsString()) {
+                if (!line.empty()) lastLines = line;  // the last word of a failing simulator is its reason
+                continue;
             }
+            const std::string kind = event->value.GetString();
+            auto integer = [&](const char* name, int fallback) {
+                auto it = ev.FindMember(name);
+                return it != ev.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : fallback;
+            };
+            auto text = [&](const char* name) {
+                auto it = ev.FindMember(name);
+                return it != ev.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString()) : std::string();
+            };
+            {
+                std::lock_guard<std::mutex> lock(mu_);
+                if (kind == "start") {
+                    st_.phase = text("phase").rfind("tune", 0) == 0 ? "tune" : "play";
+                    st_.done = 0;
+                    st_.total = integer("total", st_.total);
+                } else if (kind == "run") {
+                    st_.done = integer("done", st_.done);
+                    st_.total = integer("total", st_.total);
+                } else if (kind == "done") {
+                    st_.done = st_.total;
+                    ++st_.round;
+                } else {
+                    continue;
+                }
+                ++st_.version;
+            }
+            changed_.notify_all();
         }
     }
     close(errFd);
@@ -228,11 +249,9 @@ void SimJob::watch(int errFd) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return finish("failed", "the simulator failed" + (lastLines.empty() ? std::string() : ": " + lastLines), "");
     }
-    std::ifstream in(scratch_ + "/report.json", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    const std::string summary = summarize(text.str(), error);
+    std::string report, error;
+    readText(scratch_ + "/report.json", report);
+    const std::string summary = summarize(report, error);
     if (summary.empty()) return finish("failed", error, "");
     finish("done", "", summary);
 }
@@ -259,7 +278,7 @@ std::string SimJob::summarize(const std::string& reportText, std::string& error)
         if (it != lv.MemberEnd()) out.AddMember(Value(name, a), Value(it->value, a), a);
     };
     for (const char* name : {"level", "limit", "runs", "wins", "losses", "faults", "winRate", "grade", "leftOnWins",
-                             "score", "stars", "faultKinds", "meanMoves"})
+                             "score", "stars", "faultKinds", "meanMoves", "attemptsToPass", "best5Left"})
         copy(name);
     auto num = [&](const char* name) {
         auto it = lv.FindMember(name);
@@ -267,9 +286,10 @@ std::string SimJob::summarize(const std::string& reportText, std::string& error)
     };
     // candy-sim's own interval when its report has one; worked out here from wins and runs otherwise.
     Value interval(rapidjson::kObjectType);
-    auto own = lv.FindMember("winRateInterval");
-    if (own != lv.MemberEnd() && own->value.IsObject()) {
-        interval.CopyFrom(own->value, a);
+    auto low = lv.FindMember("winRateLow"), high = lv.FindMember("winRateHigh");
+    if (low != lv.MemberEnd() && high != lv.MemberEnd() && low->value.IsNumber() && high->value.IsNumber()) {
+        interval.AddMember("low", low->value.GetDouble(), a);
+        interval.AddMember("high", high->value.GetDouble(), a);
         interval.AddMember("source", "candy-sim", a);
     } else {
         const WilsonInterval w = wilsonInterval(num("wins"), num("wins") + num("losses"));
@@ -282,7 +302,18 @@ std::string SimJob::summarize(const std::string& reportText, std::string& error)
     out.AddMember("targetWinRate", req_.targetWinRate, a);
 
     Value suggestions(rapidjson::kArrayType);
-    for (const Suggestion& s : suggestTuning(lv, level, req_.targetWinRate)) {
+    std::string tuneText;
+    std::vector<Suggestion> advice;
+    const bool tuned = req_.tune && readText(scratch_ + "/tune.json", tuneText);
+    if (tuned) {
+        rapidjson::Document tune;
+        tune.Parse(tuneText.data(), tuneText.size());
+        advice = suggestionsFromTune(tune, level);
+    } else {
+        advice = suggestTuning(lv, level, req_.targetWinRate);
+    }
+    out.AddMember("suggestionsFrom", rapidjson::StringRef(tuned ? "candy-sim --tune" : "this run"), a);
+    for (const Suggestion& s : advice) {
         Value o(rapidjson::kObjectType);
         o.AddMember("field", Value(s.field.c_str(), a), a);
         o.AddMember("was", s.was, a);

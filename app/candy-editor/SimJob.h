@@ -1,8 +1,8 @@
 #pragma once
-// One simulation started from the page: candy-sim runs as a child process on a scratch copy of
-// the content tree in which the unsaved level replaces its file (the other files are symbolic
-// links to the real tree, which is never written). Its progress lines are read as it goes; its
-// JSON report becomes the summary the page shows. Stopping ends the child's whole process group.
+// One simulation started from the page: candy-sim runs as a child process on the unsaved level,
+// written into a scratch folder of its own (the content tree is never written). Its progress
+// (JSON lines) is read as it goes; its report, and with tuning its suggestion file, become the
+// summary the page shows. Stopping ends the child's whole process group.
 #include <sys/types.h>
 
 #include <condition_variable>
@@ -18,11 +18,14 @@ struct SimRequest {
     long seed = 1;
     int jobs = 0;  // 0: one per core
     double targetWinRate = 0.6;
+    bool tune = false;  // candy-sim --tune: bisects the limit, several more rounds of runs
 };
 
 struct SimState {
     std::string state = "starting";  // starting, running, done, failed, stopped
-    int done = 0, total = 0;
+    std::string phase = "play";  // "play", then "tune" rounds
+    int round = 0;                // rounds finished
+    int done = 0, total = 0;      // runs of the current round
     std::string error;
     std::string summary;  // JSON object when done
     int version = 0;      // grows with every change

@@ -41,11 +41,20 @@ int main(int argc, char** argv) {
         std::fputs(editorUsage(), stdout);
         return 0;
     }
-    if (opt.assets.empty()) opt.assets = CANDY_DEFAULT_ASSET_DIR;
+    std::error_code ec;
+    if (opt.assets.empty()) {
+        opt.assets = CANDY_DEFAULT_ASSET_DIR;
+        // The build's copy of the levels is overwritten by the next build: edit the originals.
+        if (opt.levels.empty() && fs::is_directory(CANDY_SOURCE_LEVEL_DIR, ec)) opt.levels = CANDY_SOURCE_LEVEL_DIR;
+    }
+    if (opt.levels.empty()) opt.levels = opt.assets + "/gameLevel";
     if (opt.page.empty()) opt.page = CANDY_EDITOR_PAGE_DIR;
     if (opt.sim.empty()) opt.sim = besideExe("candy-sim");
     if (opt.web.empty()) opt.web = CANDY_DEFAULT_WEB_DIR;
-    std::error_code ec;
+    if (!fs::is_directory(opt.levels, ec)) {
+        std::fprintf(stderr, "candy-editor: %s: no such level folder\n", opt.levels.c_str());
+        return 2;
+    }
     if (!fs::is_directory(opt.assets + "/gameLevel", ec) || !fs::is_directory(opt.assets + "/FileCSV", ec)) {
         std::fprintf(stderr, "candy-editor: %s: no gameLevel and FileCSV folders (is --assets the content folder?)\n",
                      opt.assets.c_str());
@@ -53,6 +62,8 @@ int main(int argc, char** argv) {
     }
     opt.assets = fs::absolute(opt.assets, ec).lexically_normal().string();
     if (!opt.assets.empty() && opt.assets.back() == '/') opt.assets.pop_back();
+    opt.levels = fs::absolute(opt.levels, ec).lexically_normal().string();
+    if (!opt.levels.empty() && opt.levels.back() == '/') opt.levels.pop_back();
 
     engine::setLogQuiet(true);
     EditorServer server(opt);
@@ -66,7 +77,7 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    std::printf("candy-editor: editing %s/gameLevel at http://127.0.0.1:%d/\n", opt.assets.c_str(), server.port());
+    std::printf("candy-editor: editing %s at http://127.0.0.1:%d/\n", opt.levels.c_str(), server.port());
     std::fflush(stdout);
     server.run();
     g_server = nullptr;

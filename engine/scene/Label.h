@@ -2,6 +2,7 @@
 // Text labels: LabelTTF draws text with a TrueType font, LabelAtlas draws characters from a strip
 // of equally wide glyph pictures.
 #include <string>
+#include <vector>
 
 #include "engine/scene/Node.h"
 
@@ -40,7 +41,9 @@ public:
 
 protected:
     LabelTTF();
+    // Measures and lays out the text; the picture waits for paint(), called at the first draw.
     void rebuild();
+    void paint();
     std::string text_, fontName_;
     float fontSize_ = 24;
     float drawnSize_ = 24;
@@ -50,6 +53,9 @@ protected:
     TextHAlignment hAlign_ = TextHAlignment::Center;
     TextVAlignment vAlign_ = TextVAlignment::Top;
     Texture* texture_ = nullptr;  // rendered text, retained
+    std::vector<std::string> lines_;  // laid out by rebuild(), painted by paint()
+    Size pictureSize_;
+    bool picturePending_ = false;
 };
 
 class LabelAtlas : public Node {

@@ -127,6 +127,8 @@ void LabelTTF::setShrinkToFit(bool on, float minimumSize) {
 void LabelTTF::rebuild() {
     if (texture_) texture_->release();
     texture_ = nullptr;
+    picturePending_ = false;
+    lines_.clear();
     // Pictures beyond these sizes are content mistakes; clamp them rather than exhaust memory.
     constexpr float kMaxSide = 4096, kMaxFont = 512;
     if (!(fontSize_ >= 1 && fontSize_ <= kMaxFont)) {
@@ -167,17 +169,30 @@ void LabelTTF::rebuild() {
     }
     const int W = boxW > 0 ? boxW : std::min((int)kMaxSide, std::max(1, textW));
     const int H = boxH > 0 ? boxH : std::min((int)kMaxSide, std::max(1, textH));
+    // The size is known from measuring; the glyphs are painted when the label is first drawn.
+    lines_ = std::move(lines);
+    pictureSize_ = Size((float)W, (float)H);
+    picturePending_ = true;
+    setContentSize(Size((float)W, (float)H));
+}
+
+void LabelTTF::paint() {
+    picturePending_ = false;
+    TTF_Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(fontSize_));
+    if (!font) return;
+    const int W = (int)pictureSize_.width, H = (int)pictureSize_.height;
+    const int skip = std::max(1, TTF_FontLineSkip(font));
+    const int textH = skip * (int)lines_.size();
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) {
         log("label \"%s\": cannot make its picture (%s)", text_.c_str(), SDL_GetError());
-        setContentSize(Size((float)W, (float)H));
         return;
     }
     SDL_memset(out->pixels, 0, (size_t)out->pitch * H);
     int y = 0;
     if (vAlign_ == TextVAlignment::Center) y = (H - textH) / 2;
     if (vAlign_ == TextVAlignment::Bottom) y = H - textH;
-    for (auto& l : lines) {
+    for (auto& l : lines_) {
         if (!l.empty()) {
             SDL_Surface* g = TTF_RenderUTF8_Blended(font, l.c_str(), SDL_Color{255, 255, 255, 255});
             if (g) {
@@ -209,10 +224,10 @@ void LabelTTF::rebuild() {
     }
     texture_ = Texture::createWithSurface(out, "label:" + text_);
     if (texture_) texture_->retain();
-    setContentSize(Size((float)W, (float)H));
 }
 
 void LabelTTF::draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) {
+    if (picturePending_) paint();
     if (!texture_) return;
     const float w = (float)texture_->getPixelsWide(), h = (float)texture_->getPixelsHigh();
     const Vec2 corners[4] = {nodeToWorld.apply(Vec2(0, 0)), nodeToWorld.apply(Vec2(w, 0)),

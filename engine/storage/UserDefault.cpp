@@ -18,8 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool g_syncToDisk = true;
-
 // A lock held elsewhere is waited for this long per attempt, then the writes stay pending and
 // are tried again after kRetryAfter: the frame loop never stalls on another process.
 constexpr int kBusyMillis = 20;
@@ -213,7 +211,7 @@ struct UserDefault::Impl {
             return onDisk && exists(file) ? Opened::ReadOnly : Opened::Unavailable;
         }
         sqlite3_busy_timeout(db, kBusyMillis);
-        bool ok = exec("PRAGMA journal_mode=WAL", true) && exec(g_syncToDisk ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF", true) &&
+        bool ok = exec("PRAGMA journal_mode=WAL", true) && exec("PRAGMA synchronous=NORMAL", true) &&
                   quickCheckPasses();
         Schema schema = ok ? checkSchema() : Schema::Failed;
         ok = schema == Schema::Ok && prepare("SELECT value FROM settings WHERE key = ?1", &get) &&
@@ -463,7 +461,7 @@ struct UserDefault::Impl {
             return;
         }
         commit();
-        if (!db || !dirty || !persistent || !pending.empty() || !g_syncToDisk) return;
+        if (!db || !dirty || !persistent || !pending.empty()) return;
         dirty = false;
         // A checkpoint syncs the log first, then copies into the main file what no reader still
         // needs; the sync alone makes every write so far durable, so a passive one is enough and
@@ -543,7 +541,6 @@ bool UserDefault::hasKey(const std::string& key) { return impl_->waiting(key) ||
 
 void UserDefault::setMemoryOnly(bool memoryOnly) { Impl::memoryOnly = memoryOnly; }
 
-void UserDefault::setSyncToDisk(bool sync) { g_syncToDisk = sync; }
 
 void UserDefault::flush() { impl_->flush(); }
 

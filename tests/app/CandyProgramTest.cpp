@@ -34,7 +34,7 @@ bool pngSize(const std::string& path, unsigned& w, unsigned& h) {
 
 TEST(CandyProgram, BadOptionsExitWithStatusTwo) {
     const char* cases[] = {"--bogus", "--frames", "--frames -3", "--seconds soon", "--seed x",
-                           "--level 0", "--snapshot", "--record a --replay b",
+                           "--level 0", "--snapshot", "--record a --replay b", "--renderer vulkan",
                            // numbers outside what a run can be
                            "--headless --seconds nan", "--headless --seconds inf", "--headless --seconds 1e23",
                            "--headless --frames 9223372036854775807", "--headless --frames 5184001"};

@@ -260,7 +260,7 @@ test('a shipped level opened, changed, simulated with progress to the end, tuned
   await dragCells(page, [0, 0], [0, 3]);
   await waitLint(page, (m) => m.length === 0, 'level 3 after painting');
   await page.evaluate(() => { window.editor.simJobs = 2; });
-  await setField(page, 'sim-runs', 12);
+  await setField(page, 'sim-runs', 8);
   await page.click('#simulate');
   await page.waitForFunction(() => window.editor.sim && window.editor.sim.finished, { timeout: 90000 });
   const sim = await page.evaluate(() => ({
@@ -269,14 +269,17 @@ test('a shipped level opened, changed, simulated with progress to the end, tuned
     text: document.getElementById('sim-result').textContent, summary: window.editor.lastSummary,
   }));
   assert.strictEqual(sim.finished, 'done', JSON.stringify(sim));
-  assert.deepStrictEqual(sim.bar, [12, 12]);
-  assert.ok(sim.progress.length >= 3, `progress came in steps: ${sim.progress}`);
-  assert.ok(sim.progress.some((d) => d > 0 && d < 12), `progress between start and end: ${sim.progress}`);
+  assert.strictEqual(sim.bar[0], sim.bar[1], 'the bar ends full');
+  assert.ok(sim.progress.length >= 5, `progress came in steps: ${sim.progress}`);
+  assert.ok(sim.progress.some((d) => d > 0 && d < 1), `progress between start and end: ${sim.progress}`);
   for (let i = 1; i < sim.progress.length; i++) assert.ok(sim.progress[i] >= sim.progress[i - 1]);
   assert.match(sim.text, /win rate [\d.]+ % \(95 % interval [\d.]+ % to [\d.]+ %\)/);
   assert.match(sim.text, /left on wins|no run finished/);
   const s = sim.summary;
   assert.ok(s.interval.low <= s.winRate && s.winRate <= s.interval.high);
+  assert.strictEqual(s.interval.source, 'candy-sim');
+  assert.strictEqual(s.suggestionsFrom, 'candy-sim --tune');
+  assert.ok(s.suggestions.some((g) => g.field === 'levelCondition'), 'level 3 is easy for the bot: a tighter limit');
   assert.strictEqual(s.stars.reduce((a, b) => a + b, 0), s.wins + s.losses);
 
   // One click applies the suggestions to the form; undo takes them back in one step.
@@ -373,6 +376,9 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     ['POST', '/api/simulations', { number: 1, level, runs: 1e6 }, 400, /"runs"/],
     ['POST', '/api/simulations', { number: '../1', level }, 400, /integers/],
     ['GET', '/api/simulations/999', undefined, 404, /no simulation/],
+    ['PUT', '/api/playtests/..%2F3', { seed: 5 }, 400, /by level number/],
+    ['PUT', '/api/playtests/3', { seed: 0 }, 400, /"seed"/],
+    ['PUT', '/api/playtests/3', { seed: 5, script: 42 }, 400, /"script"/],
     ['PUT', '/api/levels/5', { level }, 403, /only to/, { Host: 'evil.example:80' }],
     ['PUT', '/api/levels/5', { level }, 403, /other sites/, { Origin: 'http://evil.example' }],
   ];
@@ -383,9 +389,13 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     assert.match(r.json.error, text, `${method} ${p}`);
   }
   assert.deepStrictEqual(folderState(path.join(assets, 'gameLevel')), before, 'the level folder is unchanged');
-  // The server still works after all that.
-  const ok = await send('GET', '/api/levels');
-  assert.strictEqual(ok.status, 200);
+  // The server still works after all that; a play-test goes beside the level, replayable by candy.
+  const ok = await send('PUT', '/api/playtests/3', { seed: 5, script: 'wait-idle\r\nswap 3 4 right', outcome: { state: 'won', score: 900, stars: 2 } });
+  assert.strictEqual(ok.status, 200, ok.data);
+  assert.strictEqual(ok.json.file, 'gameLevel/playtests/3-seed-5.txt');
+  assert.strictEqual(fs.readFileSync(path.join(assets, ok.json.file), 'utf8'),
+    '# play-test of level 3, seed 5: won, score 900, 2 stars\n' +
+    '# again: candy --level 3 --seed 5 --script gameLevel/playtests/3-seed-5.txt\nwait-idle\nswap 3 4 right\n');
   assert.ok(url);
 });
 

@@ -571,22 +571,35 @@ const pct = (x) => `${Math.round(x * 1000) / 10} %`;
 async function simulate() {
   await stopSimulation();
   const runs = Math.max(1, Math.min(2000, num('sim-runs')));
-  const body = { number: ed.number, level: ed.level, runs, bot: $('sim-bot').value, target: num('sim-target') / 100 };
+  const tune = $('sim-tune').checked;
+  const body = { number: ed.number, level: ed.level, runs, bot: $('sim-bot').value, target: num('sim-target') / 100, tune };
   if (ed.simJobs) body.jobs = ed.simJobs;
   const { status, data } = await api('POST', '/api/simulations', body);
   if (status !== 201) { $('sim-state').textContent = `cannot simulate: ${data.error}`; return; }
-  $('sim-progress').max = data.total;
-  $('sim-progress').value = 0;
+  // Tuning bisects the limit: about log2(limit) more rounds of runs after the first.
+  const limit = (ed.level.Objective && ed.level.Objective.levelCondition) || 1;
+  let rounds = tune ? 2 + Math.ceil(Math.log2(Math.max(2, limit))) : 1;
+  const bar = $('sim-progress');
+  let shown = 0;
+  bar.max = 1000;
+  bar.value = 0;
   $('sim-state').textContent = `simulating: 0 of ${data.total} runs`;
   $('sim-stop').disabled = false;
   const src = new EventSource(`/api/simulations/${data.id}/events`);
   ed.sim = { id: data.id, source: src, progress: [] };
   const update = (ev) => {
     const st = JSON.parse(ev.data);
-    ed.sim.progress.push(st.done);
-    $('sim-progress').max = st.total;
-    $('sim-progress').value = st.done;
-    $('sim-state').textContent = `simulating: ${st.done} of ${st.total} runs`;
+    const finishedRound = st.done === st.total && st.round > 0;
+    const round = finishedRound ? st.round - 1 : st.round;
+    if (round + 1 > rounds) rounds = round + 1;
+    // The bar never goes back, even when the bisection takes a round more than guessed.
+    const fraction = st.state === 'done' ? 1 : (round * st.total + st.done) / (rounds * st.total);
+    shown = Math.max(shown, fraction);
+    bar.max = 1000;
+    bar.value = Math.round(shown * 1000);
+    ed.sim.progress.push(shown);
+    $('sim-state').textContent = st.phase === 'tune' ? `tuning the limit, round ${round}: ${st.done} of ${st.total} runs`
+                                                     : `simulating: ${st.done} of ${st.total} runs`;
     return st;
   };
   src.addEventListener('progress', update);
@@ -646,15 +659,17 @@ function showSummary(s) {
   } else {
     html += `<p class="big" id="sim-winrate">win rate ${pct(s.winRate)} <small>(95 % interval ${pct(s.interval.low)} to ${pct(s.interval.high)})</small></p>`;
     html += winChart(s);
-    html += `<p>${s.grade} · ${s.runs} runs: ${s.wins} won, ${s.losses} lost, ${s.faults} faults · bot ${s.bot}</p>`;
+    html += `<p>${s.grade} · ${s.runs} runs: ${s.wins} won, ${s.losses} lost, ${s.faults} faults · bot ${s.bot}` +
+      (s.attemptsToPass ? ` · ${s.attemptsToPass.toFixed(2)} attempts to pass` : '') + '</p>';
   }
   if (s.faults) html += `<p class="note">faults: ${Object.entries(s.faultKinds || {}).map(([k, v]) => `${k} ${v}`).join(', ')}</p>`;
   html += `<h3>Stars</h3>${starChart(s.stars || [0, 0, 0, 0])}`;
   if (s.leftOnWins && s.leftOnWins.count)
-    html += `<p>${unit} left on wins: mean ${s.leftOnWins.mean.toFixed(1)}, median ${s.leftOnWins.median} [${s.leftOnWins.q1} to ${s.leftOnWins.q3}]</p>`;
+    html += `<p>${unit} left on wins: mean ${s.leftOnWins.mean.toFixed(1)}, median ${s.leftOnWins.median} [${s.leftOnWins.q1} to ${s.leftOnWins.q3}]` +
+      (typeof s.best5Left === 'number' ? `, best 5 % of runs ${s.best5Left}` : '') + '</p>';
   if (s.score && s.score.count) html += `<p>score: mean ${Math.round(s.score.mean)}, median ${Math.round(s.score.median)}</p>`;
   if (s.suggestions && s.suggestions.length) {
-    html += '<h3>Suggestions</h3><table id="suggestions"><tr><th></th><th>now</th><th>suggested</th><th>why</th></tr>';
+    html += `<h3>Suggestions <small>(${s.suggestionsFrom})</small></h3><table id="suggestions"><tr><th></th><th>now</th><th>suggested</th><th>why</th></tr>`;
     for (const g of s.suggestions) html += `<tr><td>${fieldNames[g.field] || g.field}</td><td>${g.was}</td><td>${g.value}</td><td>${g.why}</td></tr>`;
     html += '</table><button id="apply">Apply suggestions</button>';
   } else {
@@ -672,19 +687,55 @@ function showSummary(s) {
 }
 
 // ---- play ---------------------------------------------------------------------------------
+// The browser build runs in a frame of this page, on the level as it is painted (the loader takes
+// the level file's text, the seed and an optional script of moves from its address) and reports
+// back with messages: candy-ready, candy-run-end (with the end state of a scripted run), candy-error.
 async function setupPlay() {
   const { data } = await api('GET', '/api/status');
   ed.status = data;
+  $('folder').textContent = `editing ${data.levelFolder}`;
   const play = data.play || {};
   $('play').disabled = !play.available;
   $('play-state').textContent = play.available ? 'plays this level as it is painted, in the browser build'
                                                : `Play is off: ${play.reason || 'browser build not built'}`;
   $('play-state').className = play.available ? '' : 'note';
+  window.addEventListener('message', (ev) => {
+    if (ev.origin !== window.location.origin || !ev.data || !ed.play) return;
+    const m = ev.data;
+    if (m.type === 'candy-ready') { ed.play.state = 'running'; $('play-result').textContent = 'playing'; }
+    else if (m.type === 'candy-error') { ed.play.state = 'failed'; $('play-result').textContent = `the game stopped: ${m.message}`; }
+    else if (m.type === 'candy-run-end') {
+      ed.play.state = 'ended';
+      let end = null;
+      try { end = JSON.parse(m.dump); } catch (e) { /* shown as it is */ }
+      const lv = end && (end.level && typeof end.level === 'object' ? end.level : end);
+      ed.play.outcome = lv ? { state: lv.state, score: lv.score, stars: lv.stars } : null;
+      $('play-result').textContent = lv ? `the run ended: ${lv.state}, score ${lv.score}, ${lv.stars} stars` : 'the run ended';
+      $('play-result').dataset.state = lv ? lv.state : '';
+    }
+  });
   $('play').onclick = () => {
+    const seed = Math.max(1, num('play-seed'));
+    const script = $('play-script').value.trim();
+    const q = new URLSearchParams({ level: String(ed.number), seed: String(seed), levelJson: JSON.stringify(ed.level) });
+    // A script plays fast to its end and reports the end state; without one the designer plays.
+    if (script) { q.set('scriptText', script + '\n'); q.set('fast', '1'); q.set('dump', '1'); }
+    ed.play = { number: ed.number, seed, script, state: 'loading' };
+    $('play-result').textContent = 'loading the game';
+    $('play-result').dataset.state = '';
+    $('play-save').disabled = false;
     const frame = document.createElement('iframe');
-    frame.src = `/play/index.html?level=${ed.number}`;
+    frame.src = `/play/index.html?${q}`;
     $('play-frame').textContent = '';
     $('play-frame').appendChild(frame);
+  };
+  $('play-save').onclick = async () => {
+    const p = ed.play;
+    if (!p) return;
+    const { status, data: r } = await api('PUT', `/api/playtests/${p.number}`,
+      { seed: p.seed, script: p.script, outcome: p.outcome || null });
+    if (status === 200) say(`play-test saved: ${r.file} (candy --headless --level ${p.number} --seed ${p.seed} --script ${r.file})`);
+    else say(`play-test not saved: ${r.error}`, true);
   };
 }
 
