@@ -474,19 +474,16 @@ std::string SimReport::svg() const {
     const int n = (int)levels_.size();
     const double left = 70, top = 70, plotH = 300, group = 56, bar = 20;
     const double width = std::max(720.0, left + group * n + 30),
-                 height = top + plotH + 110 + (curve_.target.empty() ? 0 : 22);
+                 height = top + plotH + 134 + (curve_.target.empty() ? 0 : 22);
     const char* starColours[4] = {"#d4d4d4", "#9ecae1", "#4292c6", "#08519c"};
     std::ostringstream o;
     o << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     o << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     o << "<text x=\"" << left
-      << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">Win rate and stars per level ("
-      << xmlEscape(options_.playerText()) << ", " << options_.runs << " runs each)</text>\n";
-    o << "<text x=\"" << left
-      << "\" y=\"42\" fill=\"#555555\">left bar: win rate, coloured by grade, with its 95% interval; right "
-         "bar: finished runs by stars"
-      << (curve_.target.empty() ? "" : "; dashed line: designed curve") << "</text>\n";
+      << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">Win rate and stars per level</text>\n";
+    o << "<text x=\"" << left << "\" y=\"42\" fill=\"#555555\">" << xmlEscape(options_.playerText()) << "; "
+      << options_.runs << " runs per level</text>\n";
     for (int pct = 0; pct <= 100; pct += 25) {
         const double y = top + plotH - plotH * pct / 100.0;
         o << "<line x1=\"" << left << "\" y1=\"" << y << "\" x2=\"" << width - 20 << "\" y2=\"" << y
@@ -585,6 +582,9 @@ std::string SimReport::svg() const {
         o << "<path d=\"M" << lx + 320 << " " << ly << " l12 0 l-6 -10 Z\" fill=\"#1f6fb3\"/><text x=\""
           << lx + 336 << "\" y=\"" << ly << "\">easier than designed</text>\n";
     }
+    o << "<text x=\"" << left << "\" y=\"" << ly + 24
+      << "\" fill=\"#555555\">left bar: win rate with its 95% interval; right bar: finished runs by "
+         "stars</text>\n";
     o << "</svg>\n";
     return o.str();
 }
