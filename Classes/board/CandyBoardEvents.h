@@ -16,4 +16,6 @@ public:
     virtual void addTimeAnim(const engine::Vec2& /*point*/) {}
     virtual void PauseGame() {}
     virtual void toRemoveExistingSkill() {}
+    // No arrangement of the board has a move and none could be built: the attempt cannot go on.
+    virtual void NoMovePossible() {}
 };

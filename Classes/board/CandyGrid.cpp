@@ -61,14 +61,15 @@ void CandyGrid::SetMapLayer(CandyMapLayer* b) {
     if (board) setScale(board->getCellSize() / 84.0f);
 }
 
+// The frame follows the playable cells: walls and open space alike lie outside it.
 bool CandyGrid::isNormal(int r, int c) const {
     CandyGrid* g = board ? board->gridAt(r, c) : nullptr;
-    return g && g->kind.isBarrier != "Y";
+    return g && g->kind.isBarrier == "N";
 }
 
 bool CandyGrid::isBarrier(int r, int c) const {
     CandyGrid* g = board ? board->gridAt(r, c) : nullptr;
-    return !g || g->kind.isBarrier == "Y";
+    return !g || g->kind.isBarrier != "N";
 }
 
 engine::Sprite* CandyGrid::addFrame(const std::string& picture, float x, float y, float rotation,
@@ -140,6 +141,26 @@ void CandyGrid::createCorner(int r, int c) {
         if (r + 1 < R && c + 1 < C && isNormal(r + 1, c + 1) && isBarrier(r + 1, c) &&
             isBarrier(r, c + 1))
             addFrame(kCorner, 3 * w / 4, h / 4, 180, 100);
+    }
+    if (!self && kind.isBarrier != "Y") {
+        // Open space draws no wall: the frame's edge runs along each side it shares with a
+        // playable cell, just inside its own square.
+        if (c + 1 < C && isNormal(r, c + 1)) {
+            addFrame(kEdge, w - E.width / 2, 3 * h / 4, 90, 0);
+            addFrame(kEdge, w - E.width / 2, h / 4, 90, 0);
+        }
+        if (c > 0 && isNormal(r, c - 1)) {
+            addFrame(kEdge, E.width / 2, 3 * h / 4, -90, 0);
+            addFrame(kEdge, E.width / 2, h / 4, -90, 0);
+        }
+        if (r + 1 < R && isNormal(r + 1, c)) {
+            addFrame(kEdge, w / 4, E.height / 2, 180, 0);
+            addFrame(kEdge, 3 * w / 4, E.height / 2, 180, 0);
+        }
+        if (r > 0 && isNormal(r - 1, c)) {
+            addFrame(kEdge, w / 4, h - E.height / 2, 0, 0);
+            addFrame(kEdge, 3 * w / 4, h - E.height / 2, 0, 0);
+        }
     }
     if (c == 0) {
         if (!self && r > 0 && isNormal(r - 1, 0))

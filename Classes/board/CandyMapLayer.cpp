@@ -138,9 +138,18 @@ engine::Vec2 CandyMapLayer::positionOfItem(int row, int col) {
     const engine::Size v = engine::Director::getInstance()->getVisibleSize();
     const float bar = propsBar ? propsBar->getPositionY() : 170.0f;
     const float avail = v.height - 300 - (bar + 130);
-    cellSize = v.width >= avail ? avail / 8 : v.width / 8;
-    const float x = (v.width - 8 * cellSize) / 2 + cellSize * col + cellSize / 2;
-    const float y = v.height - 300 - (cellSize * row + cellSize / 2);
+    // The 8 x 8 layout: its cell and the square it covers under the HUD. Every other board is
+    // centred in that square, its cells shrunk when it has more than 8 rows or columns (a tall
+    // screen's spare height lets 9 rows keep the full cell).
+    const float base = v.width >= avail ? avail / 8 : v.width / 8;
+    const float square = 8 * base;
+    const int across = std::max(cols, 1), down = std::max(rows, 1);
+    cellSize = std::min({base, std::max(square, 0.0f) / across, std::max(avail, 0.0f) / down});
+    const float width = across * cellSize, height = down * cellSize;
+    const float left = (v.width - width) / 2;
+    const float top = v.height - 300 - std::max(0.0f, (square - height) / 2);
+    const float x = left + cellSize * col + cellSize / 2;
+    const float y = top - (cellSize * row + cellSize / 2);
     return engine::Vec2(x, y);
 }
 
@@ -164,21 +173,6 @@ void CandyMapLayer::InitData() {
     cols = (int)view.width;
     rows = (int)view.height;
     if (refused || !levelFits()) cols = rows = 0;
-}
-
-CandyGrid* CandyMapLayer::gridAt(int row, int col) const {
-    if (!inBoard(row, col) || cellMatrix.size() < (size_t)(rows * cols)) return nullptr;
-    return cellMatrix[col + row * cols].get();
-}
-
-CanyGameObj* CandyMapLayer::pieceAt(int row, int col) const {
-    if (!inBoard(row, col) || pieceMatrix.size() < (size_t)(rows * cols)) return nullptr;
-    return pieceMatrix[col + row * cols].get();
-}
-
-CandyGameSubjoin* CandyMapLayer::subjoinAt(int row, int col) const {
-    if (!inBoard(row, col) || overlayMatrix.size() < (size_t)(rows * cols)) return nullptr;
-    return overlayMatrix[col + row * cols].get();
 }
 
 void CandyMapLayer::setGridAt(int row, int col, CandyGrid* cell) {

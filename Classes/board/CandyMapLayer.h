@@ -72,9 +72,20 @@ public:
     static void setToolBarHooks(ToolBarHooks hooks);
 
     // Matrix access by position; null outside the board.
-    CandyGrid* gridAt(int row, int col) const;
-    CanyGameObj* pieceAt(int row, int col) const;
-    CandyGameSubjoin* subjoinAt(int row, int col) const;
+    // Inline: the play mode and gravity ask these for every cell of every frame.
+    CandyGrid* gridAt(int row, int col) const {
+        return inBoard(row, col) && cellMatrix.size() >= (size_t)(rows * cols) ? cellMatrix[col + row * cols].get()
+                                                                                : nullptr;
+    }
+    CanyGameObj* pieceAt(int row, int col) const {
+        return inBoard(row, col) && pieceMatrix.size() >= (size_t)(rows * cols) ? pieceMatrix[col + row * cols].get()
+                                                                                 : nullptr;
+    }
+    CandyGameSubjoin* subjoinAt(int row, int col) const {
+        return inBoard(row, col) && overlayMatrix.size() >= (size_t)(rows * cols)
+                   ? overlayMatrix[col + row * cols].get()
+                   : nullptr;
+    }
     void setGridAt(int row, int col, CandyGrid* cell);
     void setPieceAt(int row, int col, CanyGameObj* piece);
     void setSubjoinAt(int row, int col, CandyGameSubjoin* overlay);
@@ -104,10 +115,12 @@ public:
     engine::RefPtr<CanyGameObj> toolTarget;
     int toolRow = 0;
 
+    // Loads the animation files every board needs (from the tables); loaded once per process.
+    static void loadArmatureFiles();
+
 private:
     void loadLevel();
     bool levelFits() const;
-    void loadArmatureFiles();
     void createPropsBar();
     void placeGiftBalls(std::vector<int>& slots);
     void placeGiftSpecials();

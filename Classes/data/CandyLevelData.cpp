@@ -152,6 +152,10 @@ bool CandyLevelData::loadFile(const std::string& path, std::string* error, std::
         if (error) *error = "the file cannot be read";
         return false;
     }
+    return loadText(text, error, warnings);
+}
+
+bool CandyLevelData::loadText(const std::string& text, std::string* error, std::vector<std::string>* warnings) {
     rapidjson::Document doc;
     doc.Parse(text.data(), text.size());
     if (doc.HasParseError()) {

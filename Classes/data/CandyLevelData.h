@@ -55,6 +55,8 @@ public:
     // Problems that do not stop the load (a non-integer number, a non-string code) are appended
     // to `warnings` when given.
     bool loadFile(const std::string& path, std::string* error, std::vector<std::string>* warnings = nullptr);
+    // The same for the text of a level file that is not on disk (a level being edited).
+    bool loadText(const std::string& text, std::string* error, std::vector<std::string>* warnings = nullptr);
 
     // The asset path of a level's file, "gameLevel/<level>.json".
     static std::string levelPath(int level);

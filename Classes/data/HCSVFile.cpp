@@ -19,7 +19,9 @@ bool HCSVFile::openFile(const char* path) {
     }
     std::vector<std::string> lines;
     StringSplit(text, lines, '\n');
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
+        // Tables saved with Windows line endings would keep the carriage return in the last field.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> fields;
         split(fields, line);
         if (static_cast<int>(fields.size()) > m_nColLength) m_nColLength = static_cast<int>(fields.size());

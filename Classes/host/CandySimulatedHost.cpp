@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "host/CandyHostDialog.h"
 #include "host/OpJni.h"
 
 namespace {
@@ -35,7 +36,12 @@ void CandySimulatedHost::grantLater(int coins, const char* what) {
     const std::string key = "CandySimulatedHost.grant." + std::to_string(++grants_);
     engine::logAt(engine::LogLevel::Info, "host: %s plays, %d coins in %.1f s", what, coins, rewardDelay_);
     engine::Director::getInstance()->getScheduler()->schedule(
-        nullptr, key, [coins](float) { OpJni::onCoinsReward(coins); }, rewardDelay_, 0, 0);
+        nullptr, key,
+        [coins](float) {
+            CandyHostDialog::hideBusy();
+            OpJni::onCoinsReward(coins);
+        },
+        rewardDelay_, 0, 0);
 }
 
 bool CandySimulatedHost::call(const std::string& method, const std::string& args) {
@@ -47,6 +53,7 @@ bool CandySimulatedHost::call(const std::string& method, const std::string& args
     if (method == "callVideoPlay") {
         if (videoReady_) {
             grantLater(videoCoins_, "video");
+            CandyHostDialog::showBusy("Playing the video...");
         } else {
             engine::log("host: no video ready");
         }
@@ -55,13 +62,28 @@ bool CandySimulatedHost::call(const std::string& method, const std::string& args
     if (method == "callOferrwallPlay") {
         if (offerAvailable_) {
             grantLater(offerCoins_, "offer wall");
+            CandyHostDialog::showBusy("Opening the offers...");
         } else {
             engine::log("host: no offer wall");
         }
         return false;
     }
     if (method == "callOnBackPressed") {
-        if (exitOnBack_) OpJni::onExitApp();
+        // As a phone's host does: ask before leaving; the back key again answers "stay".
+        if (!exitOnBack_) return true;
+        if (CandyHostDialog* shown = CandyHostDialog::confirmShown()) {
+            shown->close();
+        } else if (!CandyHostDialog::showConfirm()) {
+            OpJni::onExitApp();
+        }
+        return true;
+    }
+    if (method == "callViewInMarket") {
+        CandyHostDialog::showMessage("The store page opens on the phone.");
+        return true;
+    }
+    if (method == "callShare") {
+        CandyHostDialog::showMessage("Sharing opens the phone's share sheet.");
         return true;
     }
     return false;

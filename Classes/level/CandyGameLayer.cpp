@@ -41,6 +41,7 @@ namespace {
 constexpr int kFlightTag = 732;
 constexpr int kPulseTag = 200;
 constexpr int kCountLabelTag = 100;
+constexpr int kNoMoveTag = 7301;
 constexpr int kFinishedTag = 200;
 
 void sound(const char* key) {
@@ -51,6 +52,24 @@ std::string number(int v) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", v);
     return text;
+}
+
+// What a counter shows: the digit fonts have no minus sign, and a counter below zero must never
+// draw a wrong number, so it stops at 0.
+std::string counter(int v) { return number(v < 0 ? 0 : v); }
+
+// Glyph cell of the item digit font and the widest a HUD number may be.
+constexpr float kItemGlyphW = 32, kItemGlyphH = 48;
+// The score fills the star meter's ring; objective counts stand under their icons, as wide as
+// the gap between two icons allows.
+constexpr float kScoreWidth = 108, kScoreScale = 0.9f;
+constexpr float kCountWidth = 66, kCountScale = 1.0f;
+
+// Scales a number label to fill `maxWidth` (at most `maxScale`), so short and long numbers both
+// stay as large as their place allows.
+void fitNumber(engine::Node* label, size_t digits, float maxWidth, float maxScale) {
+    if (!label || digits == 0) return;
+    label->setScale(std::min(maxScale, maxWidth / (kItemGlyphW * static_cast<float>(digits))));
 }
 
 engine::LabelAtlas* numberLabel(int v) {
@@ -155,12 +174,25 @@ void CandyGameLayer::onExit() {
 
 void CandyGameLayer::GameMove() {
     if (CandyLevelData::getInstance()->levelType == 1) {
-        movesLeft -= 1;
+        // A move can only be made with one left; the counter never shows less than 0.
+        movesLeft = std::max(movesLeft - 1, 0);
         showTurn(movesLeft);
         if (movesLeft <= 0) limitReached = true;
     }
     started = true;
     if (!CandyLevelHooks::getIsContinueTutorial()) CandyLevelHooks::setIsContinueTutorial(true);
+}
+
+void CandyGameLayer::noMovePossible() {
+    if (limitReached || attemptState != AttemptState::Playing) return;
+    limitReached = true;
+    if (!getChildByTag(kNoMoveTag)) {
+        const engine::Size v = engine::Director::getInstance()->getVisibleSize();
+        engine::LabelTTF* reason = engine::LabelTTF::create("No more moves!", "fonts/VAG Rounded LT Pro Thin.ttf", 56);
+        reason->setColor(engine::Color3B(255, 255, 255));
+        reason->setPosition(v.width / 2, v.height / 2);
+        addChild(reason, 30, kNoMoveTag);
+    }
 }
 
 void CandyGameLayer::upTime(float) {
@@ -212,7 +244,10 @@ void CandyGameLayer::scoreStep(int v, CanyGameObj* piece, bool bonus) {
                                              engine::FadeOut::create(0.3f), engine::RemoveSelf::create()}));
 
     score += v;
-    if (scoreLabel) scoreLabel->setStringValue(number(score));
+    if (scoreLabel) {
+        scoreLabel->setStringValue(counter(score));
+        fitNumber(scoreLabel, counter(score).size(), kScoreWidth, kScoreScale);
+    }
     if (targetType == 1 && scoreTargetLabel) {
         char text[32];
         std::snprintf(text, sizeof text, "%d:%d", score, scoreTarget);
@@ -274,6 +309,29 @@ void CandyGameLayer::RemoveGrid(CandyGrid* cell) {
         icon->settargetNowNum2(icon->gettargetNowNum2() + 1);
         flyCell(cell, icon.get());
     }
+}
+
+void CandyGameLayer::attemptSummary(std::string& summary, float& progress) const {
+    char line[160];
+    if (targetType == 1) {
+        const int left = std::max(0, scoreTarget - score);
+        progress = scoreTarget > 0 ? std::min(1.0f, static_cast<float>(score) / static_cast<float>(scoreTarget)) : 1;
+        std::snprintf(line, sizeof line, "Score %d of %d: %d to go", score, scoreTarget, left);
+        summary = line;
+        return;
+    }
+    int need = 0, done = 0;
+    auto count = [&](int target, int now) {
+        need += std::max(0, target);
+        done += std::min(std::max(0, now), std::max(0, target));
+    };
+    if (targetType == 2)
+        for (const auto& icon : pieceTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
+    if (targetType == 3)
+        for (const auto& icon : cellTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
+    progress = need > 0 ? static_cast<float>(done) / static_cast<float>(need) : 1;
+    std::snprintf(line, sizeof line, "Score %d: %d still to %s", score, need - done, targetType == 3 ? "clear" : "collect");
+    summary = line;
 }
 
 bool CandyGameLayer::isTargetMet() const {
@@ -520,6 +578,7 @@ void CandyGameLayer::continueAfterRevival() {
     user->setisGameFinished(false);
     user->setisGameCompleted(false);
     limitReached = false;
+    removeChildByTag(kNoMoveTag);
     attemptState = AttemptState::Playing;
     resumeLevel();
 }
@@ -754,8 +813,14 @@ void CandyGameLayer::InitTOP() {
     if (engine::ui::Widget* I = topBar->getWidgetByName("Image_21")) {
         const float x = I->getPositionX() - (720 - W) * 0.5f;
         const float y = pp.y - (1280 - H) * 0.5f + I->getPositionY();
+        // The badge with its caption above it, and nothing of the board below.
         const engine::Size s = I->getContentSize();
-        const engine::Rect rect(x - s.width, y - s.height, 2 * s.width, 2 * s.height);
+        engine::ui::Widget* caption = levelType == 2 ? timeCaption : moveCaption;
+        float top = y + s.height * 0.5f;
+        if (caption) top = std::max(top, y + caption->getPositionY() - I->getPositionY() + caption->getContentSize().height * 0.5f);
+        const float pad = 8;
+        const engine::Rect rect(x - s.width * 0.5f - pad, y - s.height * 0.5f - pad, s.width + 2 * pad,
+                                top - (y - s.height * 0.5f) + 2 * pad);
         if (levelType == 1) {
             if (CandyLevelHooks::ops().setMoveAreaRect) CandyLevelHooks::ops().setMoveAreaRect(rect);
             CandyUserData::sharedUserData()->SetLevelMode(1);
@@ -772,7 +837,10 @@ void CandyGameLayer::InitTOP() {
     if (auto* lv = topBar->getWidget<engine::ui::LabelAtlas>("AtlasLabel_gameLevel"))
         lv->setStringValue(number(levelId));
     scoreLabel = topBar->getWidget<engine::ui::LabelAtlas>("AtlasLabel_score");
-    if (scoreLabel) scoreLabel->setStringValue("0");
+    if (scoreLabel) {
+        scoreLabel->setStringValue("0");
+        fitNumber(scoreLabel, 1, kScoreWidth, kScoreScale);
+    }
 
     turnLabel =
         engine::LabelAtlas::create(number(levelCondition), "UI/Candyfont/play_moves_time.png", 52, 80, '0');
@@ -829,87 +897,124 @@ void CandyGameLayer::InitTarget() {
     const float W = win.width, H = win.height, k = layoutScale;
     const engine::Vec2 pp = widgetPos(topPanel);
     // Without the layout the icons line up under the top of the screen.
-    auto slot = [&](int i) {
-        if (hasSlots) return iconSlots[i] + pp;
-        return engine::Vec2(W * 0.5f + (i - 1.5f) * 110, H - 90);
+    // n icons stand centred in the box, a slot's width apart.
+    auto slot = [&](int i, int n) {
+        const float offset = i - (n - 1) * 0.5f;
+        if (hasSlots && iconSlots.size() >= 4) {
+            const float mid = (iconSlots[0].x + iconSlots[3].x) * 0.5f, step = iconSlots[1].x - iconSlots[0].x;
+            return engine::Vec2(mid + offset * step, iconSlots[i].y) + pp;
+        }
+        return engine::Vec2(W * 0.5f + offset * 110, H - 90);
     };
     auto setTargetRect = [](const engine::Rect& r) {
         if (CandyLevelHooks::ops().setTargetAreaRect) CandyLevelHooks::ops().setTargetAreaRect(r);
     };
-    // Each objective icon carries its count and, hidden until the count is met, a tick.
-    auto addCountAndMark = [this](engine::Node* icon, int num, const engine::Vec2& countAt,
-                                  const engine::Vec2& markAt) {
+    // Each objective icon carries its count under it (readable, never over the picture) and,
+    // hidden until the count is met, a tick in the count's place.
+    auto addCountAndMark = [this](engine::Node* icon, int num, float iconScale) {
+        const engine::Size s = icon->getContentSize();
         engine::LabelAtlas* count = numberLabel(num);
-        count->setAnchorPoint(engine::Vec2(1, 0.5f));
-        count->setPosition(countAt);
-        count->setScale(0.7f);
+        count->setString(counter(num));
+        // Pieces and cells draw centred on their origin.
+        count->setAnchorPoint(engine::Vec2(0.5f, 1));
+        count->setPosition(0, -s.height * 0.5f + 4);
+        fitNumber(count, counter(num).size(), kCountWidth, kCountScale);
+        count->setScale(count->getScale() / iconScale);
         icon->addChild(count, 22, kCountLabelTag);
         engine::Sprite* done = engine::Sprite::create("UI/Candygame/Candy_finish.png");
-        done->setPosition(markAt);
+        done->setPosition(0, -s.height * 0.5f + 4 - kItemGlyphH * 0.5f / iconScale);
         done->setVisible(false);
         icon->addChild(done, 22, kFinishedTag);
     };
+    // The tutorial's "Target" area: every icon with its count, or the score target.
+    auto boundsOf = [](engine::Node* n) {
+        const engine::Size s = n->getContentSize();
+        const float sx = n->getScaleX(), sy = n->getScaleY();
+        const engine::Vec2 a = n->getAnchorPoint();
+        return engine::Rect(n->getPositionX() - a.x * s.width * sx, n->getPositionY() - a.y * s.height * sy,
+                            s.width * sx, s.height * sy);
+    };
+    auto merge = [](const engine::Rect& a, const engine::Rect& b) {
+        if (a.size.width <= 0 || a.size.height <= 0) return b;
+        const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
+        const float x1 = std::max(a.getMaxX(), b.getMaxX()), y1 = std::max(a.getMaxY(), b.getMaxY());
+        return engine::Rect(x0, y0, x1 - x0, y1 - y0);
+    };
+    auto iconsRect = [&](const auto& icons, float countDrop) {
+        engine::Rect all;
+        for (const auto& icon : icons) {
+            const engine::Size is(icon->getContentSize().width * icon->getScale(), icon->getContentSize().height * icon->getScale());
+            engine::Rect r(icon->getPositionX() - is.width * 0.5f, icon->getPositionY() - is.height * 0.5f, is.width,
+                           is.height);
+            r.origin.y -= countDrop;
+            r.size.height += countDrop;
+            all = merge(all, r);
+        }
+        const float pad = 6;
+        return engine::Rect(all.origin.x - pad, all.origin.y - pad, all.size.width + 2 * pad, all.size.height + 2 * pad);
+    };
     const CandyLevelData* model = CandyLevelData::getInstance();
     if (targetType == 1) {
+        // The box shows the score to reach; the progress "score:target" stands under it.
+        const engine::Vec2 q(singleSlot.x * W / 720, singleSlot.y + H - k * 258);
+        scoreGoalLabel =
+            engine::LabelAtlas::create(counter(scoreTarget), "UI/Candyfont/play_moves_time.png", 52, 80, '0');
+        scoreGoalLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        scoreGoalLabel->setPosition(q);
+        scoreGoalLabel->setScale(std::min(0.8f, 230.0f / (52.0f * static_cast<float>(counter(scoreTarget).size()))));
+        targetBox->addChild(scoreGoalLabel);
+        engine::Rect area = boundsOf(scoreGoalLabel);
         if (scoreTargetLabel) {
             scoreTargetLabel->setPosition(W * 0.5f, pp.y);
             scoreTargetLabel->setTag(100);
             scoreTargetLabel->setVisible(true);
-            scoreTargetLabel->setStringValue("0:" + number(scoreTarget));
+            scoreTargetLabel->setStringValue("0:" + counter(scoreTarget));
+            const engine::Size ls = scoreTargetLabel->getContentSize();
+            const float sc = scoreTargetLabel->getScale();
+            area = merge(area, engine::Rect(W * 0.5f - ls.width * sc * 0.5f, pp.y - ls.height * sc * 0.5f,
+                                            ls.width * sc, ls.height * sc));
         }
-        const engine::Vec2 q(singleSlot.x * W / 720, singleSlot.y + H - k * 258);
-        const float u = W / 720;
-        setTargetRect(engine::Rect(q.x * u - 40 * u, q.y * u - 40 * u, 80 * u, 80 * u));
+        setTargetRect(engine::Rect(area.origin.x - 8, area.origin.y - 6, area.size.width + 16, area.size.height + 12));
     } else if (targetType == 2) {
-        const int n = std::min<int>(4, static_cast<int>(model->pieceTargets.size()));
-        if (static_cast<int>(model->pieceTargets.size()) > 4) {
-            engine::log("level %d: more than four objective entries; the rest are not shown", levelId);
+        // The HUD has four slots; entries past them still count towards the win, unseen.
+        const int all = static_cast<int>(model->pieceTargets.size());
+        const int n = std::min<int>(4, all);
+        if (all > 4) {
+            engine::log("level %d: more than four objective entries; the rest count but are not shown", levelId);
         }
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < all; ++i) {
             const targetNum& entry = model->pieceTargets[i];
             CanyGameObj* icon = CanyGameObj::create(0, 0, entry.key, false);
-            icon->setScale(0.8f);
+            icon->setScale(0.7f);
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
-            const engine::Size s = icon->getContentSize();
-            addCountAndMark(icon, entry.num, engine::Vec2(s.width * 0.75f, -s.height * 0.2f),
-                            engine::Vec2(s.width * 0.4f, -s.height * 0.2f));
-            if (n == 1) {
-                icon->setPosition(hasSlots
-                                      ? engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 - 30)
-                                      : slot(0));
-            } else {
-                icon->setPosition(slot(i));
-            }
+            addCountAndMark(icon, entry.num, 0.7f);
+            icon->setPosition(n == 1 && hasSlots ? engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 + 12)
+                                                 : slot(std::min(i, 3), n) + engine::Vec2(0, 12));
+            icon->setVisible(i < 4);
             pieceTargetIcons.emplace_back(icon);
         }
-        if (!pieceTargetIcons.empty()) {
-            const engine::Size s = pieceTargetIcons[0]->getContentSize();
-            const engine::Vec2 o =
-                pieceTargetIcons[0]->getPosition() - engine::Vec2(s.width / 2, s.height / 2);
-            setTargetRect(engine::Rect(o.x, o.y, n * 100 * W / 720, 100 * W / 720));
-        }
+        if (!pieceTargetIcons.empty()) setTargetRect(iconsRect(pieceTargetIcons, kItemGlyphH - 4));
     } else if (targetType == 3) {
-        const int n = std::min<int>(4, static_cast<int>(model->cellTargets.size()));
-        for (int i = 0; i < n; ++i) {
+        const int all = static_cast<int>(model->cellTargets.size());
+        const int n = std::min<int>(4, all);
+        if (all > 4) {
+            engine::log("level %d: more than four objective entries; the rest count but are not shown", levelId);
+        }
+        for (int i = 0; i < all; ++i) {
             const targetNum& entry = model->cellTargets[i];
             CandyGrid* icon =
                 CandyGrid::create(-1, -1, CandyGridData::SharedGridData()->GetGridByKey(entry.key));
-            icon->setScale(n == 1 ? 0.8f : 0.65f);
+            const float scale = n == 1 ? 0.7f : 0.6f;
+            icon->setScale(scale);
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
-            const engine::Size s = icon->getContentSize();
-            addCountAndMark(icon, entry.num, engine::Vec2(s.width * 0.45f, -s.height * 0.3f),
-                            engine::Vec2(s.width * 0.25f, -s.height * 0.3f));
-            icon->setPosition(n == 1 && hasSlots ? singleSlot + pp : slot(i));
+            addCountAndMark(icon, entry.num, scale);
+            icon->setPosition((n == 1 && hasSlots ? singleSlot + pp : slot(std::min(i, 3), n)) + engine::Vec2(0, 12));
+            icon->setVisible(i < 4);
             cellTargetIcons.emplace_back(icon);
         }
-        if (!cellTargetIcons.empty()) {
-            const engine::Size s = cellTargetIcons[0]->getContentSize();
-            const engine::Vec2 o =
-                cellTargetIcons[0]->getPosition() - engine::Vec2(s.width / 2, s.height / 2);
-            setTargetRect(engine::Rect(o.x, o.y, 80 * W / 720, 80 * W / 720));
-        }
+        if (!cellTargetIcons.empty()) setTargetRect(iconsRect(cellTargetIcons, kItemGlyphH - 4));
     }
 }
 
@@ -995,7 +1100,7 @@ void CandyGameLayer::showTargetCallBack() {
 // ---- display: labels, flights, bubble, completion -------------------------------------------------
 
 void CandyGameLayer::showTurn(int value) {
-    if (turnLabel) turnLabel->setString(number(value));
+    if (turnLabel) turnLabel->setString(counter(value));
 }
 
 void CandyGameLayer::pulseTurn(bool quick) {
@@ -1077,7 +1182,7 @@ bool CandyGameLayer::landOn(engine::Node* icon, int required, int& arrived) {
     arrived += 1;
     const int remaining = required - arrived;
     if (remaining > 0) {
-        label->setString(number(remaining));
+        label->setString(counter(remaining));
         sound("collect");
     } else if (remaining == 0) {
         if (engine::Node* done = icon->getChildByTag(kFinishedTag)) done->setVisible(true);

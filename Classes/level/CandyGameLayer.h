@@ -98,8 +98,13 @@ public:
     // ---- state --------------------------------------------------------------------------------
     int getLevelId() const { return levelId; }
     int getMovesLeft() const { return movesLeft; }
+    // The board has no move and none can be made: the attempt ends as lost, saying why.
+    void noMovePossible();
     int getSecondsLeft() const { return secondsLeft; }
     int getScore() const { return score; }
+    // For the lose screen: "Score 60 of 2500: 2440 to go" or "Score 850: 7 still to collect",
+    // and the share of the objective met (0 to 1).
+    void attemptSummary(std::string& summary, float& progress) const;
     int getStarCount() const { return starCount; }
     bool getStarted() const { return started; }
     bool getLimitReached() const { return limitReached; }
@@ -182,6 +187,7 @@ private:
     engine::LabelAtlas* turnLabel = nullptr;
     engine::ui::LabelAtlas* scoreLabel = nullptr;
     engine::ui::LabelAtlas* scoreTargetLabel = nullptr;
+    engine::LabelAtlas* scoreGoalLabel = nullptr;  // the score to reach, in the objective box
     engine::ProgressTimer* starMeter = nullptr;
     float meterPercentage = 0;
     engine::Sprite* dimStars[3] = {nullptr, nullptr, nullptr};

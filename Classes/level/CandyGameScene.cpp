@@ -1,5 +1,7 @@
 #include "level/CandyGameScene.h"
 
+#include "data/CandyLevelData.h"
+
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
@@ -9,6 +11,7 @@
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
+#include "data/CandyLevelData.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
@@ -118,6 +121,9 @@ void CandyGameScene::addTimeAnim(const engine::Vec2& point) {
 void CandyGameScene::toRemoveExistingSkill() {
     if (gameLayer) gameLayer->RemoveExistingSkill();
 }
+void CandyGameScene::NoMovePossible() {
+    if (gameLayer) gameLayer->noMovePossible();
+}
 void CandyGameScene::showTarget() {
     if (gameLayer) gameLayer->showTarget();
 }
@@ -126,6 +132,8 @@ void CandyGameScene::showTarget() {
 
 bool CandyGameScene::ccTouchBegan(engine::Touch* touch) {
     if (!playing || !takesTouches || !mapLayer || !gameLayer) return false;
+    // A moves level takes no move past its last, whatever seconds time pieces have added.
+    if (CandyLevelData::getInstance()->levelType == 1 && gameLayer->getMovesLeft() < 1) return false;
     if (gameLayer->getSecondsLeft() < 1 && gameLayer->getMovesLeft() < 1) return false;
     if (getChildByTag(kBuyToolTag)) return false;
     return mapLayer->TouchBegan(touch);

@@ -47,6 +47,7 @@ public:
     void addTimeAnim(const engine::Vec2& point) override;
     void PauseGame() override;
     void toRemoveExistingSkill() override;
+    void NoMovePossible() override;
 
     void showTarget();
     void resumeGame();

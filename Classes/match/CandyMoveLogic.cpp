@@ -216,8 +216,9 @@ void CandyMoveLogic::createAndDropObjByPoint(int k, int startRow, int startCol, 
 
 void CandyMoveLogic::fillVacanciesByCol(int c) {
     for (int r = rows - 1; r >= 0; --r) {
-        if (!isCanMoveDown(r, c) && !hasSideFill(r, c)) continue;
+        // Cheapest test first (all three only look).
         if (!isEmptyCell(r, c)) continue;
+        if (!isCanMoveDown(r, c) && !hasSideFill(r, c)) continue;
         if (coin() < 500) {
             if (!moveDownL(r, c)) moveDownR(r, c);
         } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/CandyBoardEvents.h"
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
@@ -214,8 +215,20 @@ void CandyMoveMode::update(float) {
 // ---- chains ------------------------------------------------------------------------------
 
 bool CandyMoveMode::extends(CanyGameObj* anchor, CanyGameObj* next) const {
-    return next && next->getKind().colour == anchor->getKind().colour && !anchor->getIgnoreCheck() &&
-           anchor->getKind().canMatch == "Y" && !next->getIsRemoveing();
+    return next && next->getMatchColour() == anchor->getMatchColour() && !anchor->getIgnoreCheck() &&
+           anchor->getKindMatches() && !next->getIsRemoveing();
+}
+
+int CandyMoveMode::runLength(CanyGameObj* p, int dRow, int dCol) const {
+    int n = 1;
+    for (int sign = -1; sign <= 1; sign += 2) {
+        for (int r = p->getRow() + sign * dRow, c = p->getCol() + sign * dCol;
+             r >= 0 && r < rows && c >= 0 && c < cols; r += sign * dRow, c += sign * dCol) {
+            if (!extends(p, mapLayer->pieceAt(r, c))) break;
+            ++n;
+        }
+    }
+    return n;
 }
 
 void CandyMoveMode::getRowChain(CanyGameObj* p, std::vector<CanyGameObj*>& list) {
@@ -297,6 +310,8 @@ void CandyMoveMode::CheckAndRemoveChain() {
         for (int c = 0; c < cols && !stop; ++c) {
             CanyGameObj* p = pieceAt(r, c);
             if (!p || p->getIsNeedRemove() || p->getIgnoreCheck()) continue;
+            // Most cells start no line: count first, collect the pieces only for a line of three.
+            if (runLength(p, 0, 1) < 3 && runLength(p, 1, 0) < 3) continue;
             std::vector<CanyGameObj*> h, v;
             getColChain(p, h);
             getRowChain(p, v);
@@ -620,6 +635,7 @@ void CandyMoveMode::CheckStalemate() {
     if (!mapLayer) return;
     for (const auto& p : mapLayer->pieceMatrix)
         if (p && (isInMotion(p.get()) || p->getIsRemoveing() || p->getIsNeedRemove())) return;
+    if (stalemateGaveUp && !gameFinished() && mapLayer->getGameScene()) mapLayer->getGameScene()->NoMovePossible();
     if (isReshuffling || stalemateGaveUp) return;
     if (!CheckGameStalemate()) {
         isReshuffling = true;
@@ -695,6 +711,63 @@ void CandyMoveMode::redrawPoolKinds() {
     }
 }
 
+bool CandyMoveMode::buildMove() {
+    auto plain = [this](int r, int c) -> CanyGameObj* {
+        CanyGameObj* p = pieceAt(r, c);
+        const bool ok = p && isCanMove(p) && p->getKind().canMatch == "Y" && p->getKind().canBecomeSpecial == "Y" &&
+                        p->getObjSkillType() == SKILL_NONE;
+        return ok ? p : nullptr;
+    };
+    auto recolour = [this](CanyGameObj* old, const std::string& key) -> CanyGameObj* {
+        const int r = old->getRow(), c = old->getCol();
+        CanyGameObj* fresh = CanyGameObj::create(r, c, key, false);
+        fresh->SetMapLayer(mapLayer);
+        fresh->setPosition(PositionOfItem(r, c));
+        fresh->setScale(old->getScale());
+        fresh->setRotation(old->getRotation());
+        mapLayer->addChild(fresh, 1000);
+        mapLayer->setPieceAt(r, c, fresh);
+        return fresh;
+    };
+    auto restore = [this](CanyGameObj* fresh, CanyGameObj* old) {
+        mapLayer->setPieceAt(old->getRow(), old->getCol(), old);
+        fresh->removeFromParent();
+    };
+    auto longest = [this](CanyGameObj* p) {
+        std::vector<CanyGameObj*> h, v;
+        getColChain(p, h);
+        getRowChain(p, v);
+        return std::max(h.size(), v.size());
+    };
+    // A pair, the cell that completes it and a neighbour of that cell that can be swapped in:
+    // {pair 1, pair 2, gap, source} as (row, col) offsets.
+    static const int kPatterns[][8] = {
+        {0, 0, 0, 1, 0, 2, -1, 2}, {0, 0, 0, 1, 0, 2, 1, 2}, {0, 1, 0, 2, 0, 0, -1, 0}, {0, 1, 0, 2, 0, 0, 1, 0},
+        {0, 0, 1, 0, 2, 0, 2, -1}, {0, 0, 1, 0, 2, 0, 2, 1}, {1, 0, 2, 0, 0, 0, 0, -1}, {1, 0, 2, 0, 0, 0, 0, 1},
+    };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            for (const auto& k : kPatterns) {
+                CanyGameObj* a = plain(r + k[0], c + k[1]);
+                CanyGameObj* b = plain(r + k[2], c + k[3]);
+                CanyGameObj* gap = pieceAt(r + k[4], c + k[5]);
+                CanyGameObj* s = plain(r + k[6], c + k[7]);
+                if (!a || !b || !s || !gap || !isCanMove(gap) || gap->getKind().colour == a->getKind().colour) continue;
+                engine::RefPtr<CanyGameObj> oldB(b), oldS(s);
+                const std::string key = a->getKey();
+                CanyGameObj* nb = b->getKey() == key ? b : recolour(b, key);
+                CanyGameObj* ns = s->getKey() == key ? s : recolour(s, key);
+                if (longest(a) < 3 && longest(nb) < 3 && longest(ns) < 3 && CheckGameStalemate()) {
+                    if (nb != b) oldB->RemoveGameObj();
+                    if (ns != s) oldS->RemoveGameObj();
+                    return true;
+                }
+                if (ns != s) restore(ns, oldS.get());
+                if (nb != b) restore(nb, oldB.get());
+            }
+    return false;
+}
+
 void CandyMoveMode::StalemateMove() {
     if (!mapLayer) return;
     redistribute();
@@ -702,7 +775,13 @@ void CandyMoveMode::StalemateMove() {
     while (!CheckGameStalemate()) {
         isReshuffling = true;
         if (attempts >= kMaxPlainShuffles + kMaxRedrawShuffles) {
-            engine::log("gameLevel/%d.json: no arrangement of the board has a move; the reshuffle stops",
+            if (buildMove()) {
+                engine::log("gameLevel/%d.json: no reshuffle found a move; one is built into the board",
+                            mapLayer->getLevel());
+                break;
+            }
+            engine::log("gameLevel/%d.json: no arrangement of the board has a move; the reshuffle stops "
+                        "and the attempt ends",
                         mapLayer->getLevel());
             stalemateGaveUp = true;
             break;

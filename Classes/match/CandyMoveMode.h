@@ -53,6 +53,9 @@ public:
     void CheckStalemate();
     void UpStalemate(engine::Node* node);
     void StalemateMove();
+    // Recolours two plain pieces so that one swap lines up three, without making a run; false
+    // when the board has no place for such a move.
+    bool buildMove();
     void StalemateMoveEnd();
     void startTipsTimer() override;
     void closeTipsTimer() override;
@@ -76,6 +79,8 @@ public:
 protected:
     // Whether the walk from `anchor` may take `next`.
     bool extends(CanyGameObj* anchor, CanyGameObj* next) const;
+    // The length getRowChain (dRow 1) or getColChain (dCol 1) would give for `p`, p not skipped.
+    int runLength(CanyGameObj* p, int dRow, int dCol) const;
     // The chain's full extent: the largest crossing shape through any of its pieces.
     std::vector<CanyGameObj*> fullExtent(const std::vector<CanyGameObj*>& best);
     bool anyPieceRemovingOrFalling() const;

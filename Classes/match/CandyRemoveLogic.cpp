@@ -65,7 +65,10 @@ CanyGameObj* CandyRemoveLogic::ObjOfPoint(const engine::Vec2& point) const {
         for (int c = 0; c < cols; ++c) {
             CanyGameObj* p = pieceAt(r, c);
             if (!p) continue;
-            const engine::Size s = p->getContentSize();
+            // A board shrunk below the artwork's 84-point cells shrinks the touch boxes with it,
+            // so that neighbouring boxes never overlap.
+            const float k = std::min(1.0f, p->getScaleFactor());
+            const engine::Size s(p->getContentSize().width * k, p->getContentSize().height * k);
             const engine::Vec2 at = p->getPosition();
             engine::Rect box(at.x - s.width / 2, at.y - s.height / 2, s.width, s.height);
             if (box.containsPoint(point) && p->getKind().canMove == "Y") return p;

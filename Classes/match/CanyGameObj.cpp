@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "board/CandyMapLayer.h"
 #include "board/MyArmature.h"
@@ -19,6 +20,12 @@
 #include "shell/CandySoundController.h"
 
 namespace {
+
+// One number per distinct colour text, so comparing numbers compares the texts.
+int internColour(const std::string& colour) {
+    static std::unordered_map<std::string, int> ids;
+    return ids.emplace(colour, (int)ids.size()).first->second;
+}
 int g_spawnLevel = 0;
 int g_warnedLevel = -1;
 
@@ -205,10 +212,11 @@ bool CanyGameObj::InitObj(int r, int c, const std::string& key, bool withAction)
                     actionOverlay->setScale(0.5f);
                 }
             }
-            if (actionOverlay) addChild(actionOverlay, 2, 3);
         }
     }
     kindRecord = CandyGameObjData::SharedGameObjData()->GetOBJByKey(kindKey);
+    matchColour = internColour(kindRecord.colour);
+    kindMatches = kindRecord.canMatch == "Y";
 
     MyArmaturePool* pool = MyArmaturePool::SharedArmaturePool();
     MyArmature* reused = pool->getMyArmatureByKey(kindRecord.armatureName);
@@ -230,6 +238,8 @@ bool CanyGameObj::InitObj(int r, int c, const std::string& key, bool withAction)
         skeleton->setScale(1.0f);
         addChild(skeleton, 2, 1);
     }
+    // Added after the skeleton at the same depth, so the bomb or clock is drawn over the candy.
+    if (actionOverlay) addChild(actionOverlay, 2, 3);
 
     if (withAction && kindRecord.canCarryAction == "Y") drawRandomAction();
 
@@ -238,7 +248,6 @@ bool CanyGameObj::InitObj(int r, int c, const std::string& key, bool withAction)
         setContentSize(skeleton->getContentSize());
         skeleton->setScale(0.95f);
     }
-    applyGift();
     return true;
 }
 
@@ -247,6 +256,11 @@ void CanyGameObj::SetMapLayer(CandyMapLayer* layer) {
     if (!layer) return;
     scaleFactor = layer->getCellSize() / 84.0f;
     setScale(scaleFactor);
+    // Only pieces that join a board take pending gifts; icons and flight copies never do.
+    if (!giftChecked) {
+        giftChecked = true;
+        applyGift();
+    }
 }
 
 void CanyGameObj::SelectMe() {

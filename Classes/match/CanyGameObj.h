@@ -69,6 +69,10 @@ public:
 
     // Kind record and the animation nodes.
     const OBJ& getKind() const { return kindRecord; }
+    // The kind's match group as a number (equal numbers: equal `colour` texts) and whether its
+    // `canMatch` is "Y", kept beside the record for the scans that run every frame.
+    int getMatchColour() const { return matchColour; }
+    bool getKindMatches() const { return kindMatches; }
     const std::string& getKey() const { return kindRecord.key; }
     MyArmature* getSkeleton() const { return skeleton.get(); }
     engine::Armature* getActionOverlay() const { return actionOverlay.get(); }
@@ -115,6 +119,7 @@ private:
     bool playSkeleton(const std::string& suffix);
     void drawRandomAction();
     void applyGift();
+    bool giftChecked = false;
     void endOfRemoval();
     // Puts a new piece of `kind` in this piece's cell (the replacement of a removal).
     CanyGameObj* placeReplacement(const std::string& kind);
@@ -122,6 +127,8 @@ private:
     SkillType removeSkillType = SKILL_NONE;
     CandyMapLayer* mapLayer = nullptr;
     OBJ kindRecord;
+    int matchColour = -1;
+    bool kindMatches = false;
     // Counted: the pool may hand the skeleton on while this piece still exists.
     engine::RefPtr<MyArmature> skeleton;          // child, tag 1
     engine::RefPtr<engine::Armature> actionOverlay;  // child, tag 3

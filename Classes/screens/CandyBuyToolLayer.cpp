@@ -106,7 +106,17 @@ void CandyBuyToolLayer::buy() {
 void CandyBuyToolLayer::openCoinPrompt() {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (!running) return;
-    running->addChild(CandyVideoAndOffer::create(), CandyVideoAndOffer::kZOrder, CandyVideoAndOffer::kTagFromGame);
+    // The prompt takes this window's place while it is open: one window never shows through
+    // another. The purchase comes back, with the new balance, when the prompt closes.
+    CandyVideoAndOffer* prompt = CandyVideoAndOffer::create();
+    engine::RefPtr<CandyBuyToolLayer> self(this);
+    prompt->setCloseCallback([self] {
+        if (!self->getParent()) return;
+        self->setVisible(true);
+        self->refreshGold();
+    });
+    setVisible(false);
+    running->addChild(prompt, CandyVideoAndOffer::kZOrder, CandyVideoAndOffer::kTagFromGame);
 }
 
 void CandyBuyToolLayer::closeWindow() {

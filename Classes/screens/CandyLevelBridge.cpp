@@ -44,6 +44,12 @@ CandyLevelBridge::Ops CandyLevelBridge::defaults() {
     o.refreshLevelSelectGold = [](engine::Node* levelSelect) {
         if (auto* map = dynamic_cast<CandySelevtLevelScene*>(levelSelect)) map->refreshGoldLable();
     };
+    o.attemptSummary = [](engine::Node* gameLayer, std::string& summary, float& progress) {
+        auto* layer = dynamic_cast<CandyGameLayer*>(gameLayer);
+        if (!layer) return false;
+        layer->attemptSummary(summary, progress);
+        return true;
+    };
     o.emptyEffectPool = [] { MyArmaturePool::SharedArmaturePool()->deleteArmature(); };
     o.propKind = [](engine::Node* button) {
         auto* prop = dynamic_cast<CandyPropsSprite*>(button);
@@ -53,6 +59,10 @@ CandyLevelBridge::Ops CandyLevelBridge::defaults() {
         if (auto* prop = dynamic_cast<CandyPropsSprite*>(button)) prop->updatePropCnt(delta);
     };
     return o;
+}
+
+bool CandyLevelBridge::attemptSummary(engine::Node* gameLayer, std::string& summary, float& progress) {
+    return gameLayer && ops().attemptSummary && ops().attemptSummary(gameLayer, summary, progress);
 }
 
 void CandyLevelBridge::resumeGame(engine::Node* gameScene) {

@@ -8,6 +8,7 @@
 // and call the level only through these operations. Each one can be replaced, so the windows
 // can be driven on a small stand-in scene; reset() puts the game's own operations back.
 #include <functional>
+#include <string>
 
 namespace engine {
 class Node;
@@ -26,6 +27,9 @@ public:
         std::function<int(engine::Node* propButton)> propKind;
         std::function<void(engine::Node* propButton, int delta)> updatePropCnt;
         std::function<void(engine::Node* levelSelect)> refreshLevelSelectGold;
+        // How far the attempt got: a line for the player (score, and what the objective still
+        // needs) and the share of the objective met, 0 to 1; false without a level-play layer.
+        std::function<bool(engine::Node* gameLayer, std::string& summary, float& progress)> attemptSummary;
         // A new scene for leaving the level (it reads the navigation flags); null when none.
         std::function<engine::Scene*()> leaveLevelScene;
     };
@@ -44,6 +48,7 @@ public:
     static int propKind(engine::Node* propButton);
     static void updatePropCnt(engine::Node* propButton, int delta);
     static void refreshLevelSelectGold(engine::Node* levelSelect);
+    static bool attemptSummary(engine::Node* gameLayer, std::string& summary, float& progress);
     // Replaces the running scene by the leaving scene; logs when there is none.
     static void leaveLevel();
 

@@ -4,6 +4,8 @@
 
 #include "data/CandyConfigData.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/scene/Label.h"
+#include "engine/ui/Widget.h"
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
 #include "profile/CandyUserData.h"
@@ -38,6 +40,35 @@ void CandyLoseLayer::onEnter() {
         });
     }
     showNativeAdUnder("lose_panel", "Panel_btn_restart", "btn_restart");
+    showSummary();
+}
+
+void CandyLoseLayer::showSummary() {
+    // "So close!" only when the attempt came close; every loss says what the score was and what
+    // the objective still needed.
+    std::string summary;
+    float progress = 0;
+    engine::ui::Widget* panel = getWidget("lose_panel");
+    engine::Node* layer = gameScene_ ? gameScene_->getChildByTag(CandyLevelBridge::kGameLayerTag)
+                                     : CandyLevelBridge::runningGameLayer();
+    if (!panel || !CandyLevelBridge::attemptSummary(layer, summary, progress)) return;
+    const engine::Size ps = panel->getContentSize();
+    const char* kFont = "fonts/VAG Rounded LT Pro Thin.ttf";
+    engine::LabelTTF* line = engine::LabelTTF::create(summary, kFont, 30, engine::Size(ps.width - 80, 80),
+                                                      engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    line->setShrinkToFit(true);
+    line->setColor(engine::Color3B(92, 46, 16));
+    line->setPosition(ps.width * 0.5f, 218);
+    panel->addChild(line, 5, kSummaryTag);
+    if (progress < kCloseProgress) {
+        if (engine::ui::Widget* closeText = getWidget("lose_text")) {
+            closeText->setVisible(false);
+            engine::LabelTTF* head = engine::LabelTTF::create("Level failed", kFont, 46);
+            head->setColor(engine::Color3B(92, 46, 16));
+            head->setPosition(closeText->getPosition());
+            panel->addChild(head, 5, kHeadlineTag);
+        }
+    }
 }
 
 void CandyLoseLayer::onEnterTransitionDidFinish() {

@@ -18,10 +18,16 @@ public:
 
     static constexpr int kTag = 4002;
     static constexpr int kZOrder = 500;
+    // The score-and-objective line and the headline shown instead of "So close!" (on the panel).
+    static constexpr int kSummaryTag = 4102;
+    static constexpr int kHeadlineTag = 4103;
+    // Below this share of the objective met, the loss is not "so close".
+    static constexpr float kCloseProgress = 0.8f;
 
 private:
     CandyLoseLayer();
     void runChoice();
+    void showSummary();
 
     engine::Node* gameScene_ = nullptr;
     int choice = 0;

@@ -62,6 +62,8 @@ bool CandySelevtLevelScene::init() {
     wire("btn_back", kBack);
     ui::Widget* freeCoins = wire("btn_FreeCoins", kCoins);
     ui::Widget* coins = wire("btn_coins", kCoins);
+    // The "+" badge sticks out of the coin pill; all of it opens the prompt too.
+    if (ui::Widget* add = wire("btn_add", kCoins)) add->setTouchEnabled(true);
 
     if (!OpJni::callIsVideoReady() && !OpJni::hasOffer() && freeCoins) {
         freeCoins->setVisible(false);
@@ -110,9 +112,12 @@ void CandySelevtLevelScene::buildMap() {
     CandyUserData* user = CandyUserData::sharedUserData();
     user->setMaxLevel(M);
 
+    // The map's arithmetic lays out whole rows of three: a count that is not a multiple of three
+    // is laid out as the next one, so level 1 still opens the top row and rows read 1 2 3.
+    const int rowsOfThree = (M + 2) / 3 * 3;
     m_scrollView = ui::ScrollView::create();
     m_scrollView->setContentSize(Size(visible.width, kWindowHeight));
-    m_scrollView->setInnerContainerSize(Size(visible.width, (float)(M * 220 / 3)));
+    m_scrollView->setInnerContainerSize(Size(visible.width, (float)(rowsOfThree * 220 / 3)));
     m_scrollView->setPosition(0, 200);
     m_scrollView->setTouchPriority(-350);
     addChild(m_scrollView, 5);
@@ -120,10 +125,10 @@ void CandySelevtLevelScene::buildMap() {
     int U = user->GetUnlockLevel();
     for (int i = 1; i <= M; ++i) {
         CandyLevelMenu* button = CandyLevelMenu::create(i, i <= U + 1);
-        button->setPosition(buttonCentre(i, M, button->getContentSize().width, visible.width));
+        button->setPosition(buttonCentre(i, rowsOfThree, button->getContentSize().width, visible.width));
         m_scrollView->addChild(button);
     }
-    m_scrollView->setContentOffset(Vec2(0, initialOffsetY(M, U, user->currentLevel)));
+    m_scrollView->setContentOffset(Vec2(0, initialOffsetY(rowsOfThree, U, user->currentLevel)));
 
     if (CandyConfigData::isShowGiftLayer) scheduleOnce([this](float) { openGiftBox(); }, 0.2f, "giftBox");
 }

@@ -48,6 +48,8 @@ void CandySoundController::destroyInstance() {
 
 void CandySoundController::setClock(Clock clock) { g_clock = std::move(clock); }
 
+void CandySoundController::forgetPlays() { lastPlayed().clear(); }
+
 long CandySoundController::currentTimeMillis() { return (g_clock ? g_clock() : wallClockMillis()) & 0x7fffffff; }
 
 void CandySoundController::InitSoundData(const char* path) {
@@ -102,8 +104,9 @@ void CandySoundController::effectSound(const char* key) {
         long elapsed = (currentTimeMillis() - last->second) & 0x7fffffff;
         if (gap >= elapsed) return;
     }
-    if (!CandyUserData::sharedUserData()->GetIsSoundOn()) return;
-    audio()->playEffect(path);
+    // Switched off, the throttle still runs as if the file had played: its random draw is one
+    // of the game's, and no setting may change what the board does.
+    if (CandyUserData::sharedUserData()->GetIsSoundOn()) audio()->playEffect(path);
     played[path] = currentTimeMillis();
 }
 

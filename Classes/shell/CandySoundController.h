@@ -30,6 +30,8 @@ public:
     // install their own.
     using Clock = std::function<long()>;
     static void setClock(Clock clock);
+    // Forgets when every file last started (a fresh process's throttle).
+    static void forgetPlays();
     static long currentTimeMillis();
 
 private:

@@ -1,5 +1,7 @@
 #include "shell/CandyloadingLayer.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "data/CandyConfigData.h"
@@ -61,7 +63,10 @@ void CandyloadingLayer::onEnter() {
     text->setPosition(toBg(win.width / 2, win.height * 0.25f + 50));
     bg->addChild(text);
     Sprite* spinner = Sprite::create("UI/Candyother/Candy_load_imge.png");
-    spinner->setPosition(toBg(win.width / 2, win.height * 0.25f + 120));
+    // Above the caption, clear of it whatever the two pictures' sizes.
+    const float captionTop = win.height * 0.25f + 50 + text->getContentSize().height * 0.5f * bg->getScaleY();
+    const float spinnerHalf = spinner->getContentSize().height * 0.5f * bg->getScaleY();
+    spinner->setPosition(toBg(win.width / 2, std::max(win.height * 0.25f + 120, captionTop + 16 + spinnerHalf)));
     bg->addChild(spinner);
     spinner->runAction(RepeatForever::create(Sequence::create({RotateTo::create(0.5f, 90), RotateTo::create(0.5f, 180),
                                                                RotateTo::create(0.5f, 270), RotateTo::create(0.5f, 360)})));

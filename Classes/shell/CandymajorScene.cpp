@@ -93,16 +93,32 @@ void CandymajorScene::onEnter() {
 
 void CandymajorScene::keyBackClicked() { OpJni::callOnBackPressed(); }
 
+void CandymajorScene::syncSwitches() {
+    // A switch flips its own picture on every tap, also on taps ignored while busy; the settings
+    // are the truth, as on the pause screen.
+    if (!m_touchGroup) return;
+    CandyUserData* user = CandyUserData::sharedUserData();
+    if (auto* cb = dynamic_cast<ui::CheckBox*>(m_touchGroup->getWidgetByName("CheckBox_sound")))
+        cb->setSelectedState(!user->GetIsSoundOn());
+    if (auto* cb = dynamic_cast<ui::CheckBox*>(m_touchGroup->getWidgetByName("CheckBox_music")))
+        cb->setSelectedState(!user->GetIsMusicOn());
+}
+
 void CandymajorScene::onButton(ui::Widget* sender, ui::TouchEventType type) {
-    if (!CandyPress::handle(sender, type, m_isBusy)) return;
+    const bool isSwitch = sender->getTag() == kSound || sender->getTag() == kMusic;
+    if (!CandyPress::handle(sender, type, m_isBusy)) {
+        if (isSwitch && type == ui::TouchEventType::Ended) syncSwitches();
+        return;
+    }
     m_isBusy = true;
     int tag = sender->getTag();
-    if (tag == kSound || tag == kMusic) {
+    if (isSwitch) {
         RefPtr<CandymajorScene> keep(this);
         scheduleOnce(
             [this, tag](float) {
                 m_isBusy = false;
                 doAction(tag);
+                syncSwitches();
             },
             0.2f, "switch");
         return;

@@ -31,6 +31,7 @@ private:
     bool init(int flag);
     void onButton(engine::ui::Widget* sender, engine::ui::TouchEventType type);
     void doAction(int tag);
+    void syncSwitches();
 
     int m_flag = 0;
     bool m_isBusy = false;

@@ -43,15 +43,21 @@ void UIUtil::decorate(engine::Sprite* image, int stars, int level, bool pressed)
             star->setScale(scales[i]);
             const float sw = star->getContentSize().width * scales[i];
             const float sh = star->getContentSize().height * scales[i];
-            float x = w / 2;
+            // Side stars stand just clear of the middle one, a little lower, so the three read as
+            // three stars over the button rather than one clump.
+            const float middle = star->getContentSize().width * scales[1];
+            const float apart = (sw + middle) * 0.5f * 0.92f;
+            float x = w / 2, y = sh / 2 + 120;
             if (i == 0) {
-                x = w / 2 - sw + 15;
+                x = w / 2 - apart;
+                y -= 8;
                 star->setRotation(-20);
             } else if (i == 2) {
-                x = w / 2 + sw - 15;
+                x = w / 2 + apart;
+                y -= 8;
                 star->setRotation(20);
             }
-            star->setPosition(x, sh / 2 + 120);
+            star->setPosition(x, y);
             image->addChild(star);
         }
     }

@@ -69,17 +69,22 @@ void CandyOverlayLayer::InitTutorialData(const rapidjson::Value& step) {
     panel->setPosition(number(pos, "posX") * W / 720, number(pos, "posY") * H / 1280);
     addChild(panel, 200);
 
+    // The text stays inside the panel's border with a margin, wraps and shrinks to fit.
     const Size ps = panel->getContentSize();
     textLabel = engine::LabelTTF::create(pages.empty() ? std::string() : pages[0], CandyTutorialManager::kFont,
-                                         number(&T, "fontSize", 24), Size(ps.width - 10, ps.height - 10),
+                                         number(&T, "fontSize", 24),
+                                         Size(std::max(1.0f, ps.width - 60), std::max(1.0f, ps.height - 40)),
                                          engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    textLabel->setShrinkToFit(true);
     textLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
     textLabel->setPosition(ps.width * 0.5f, ps.height * 0.5f);
     const rapidjson::Value* c = member(T, "textColor");
     textLabel->setColor(engine::Color3B(channel(c, "R"), channel(c, "G"), channel(c, "B")));
     panel->addChild(textLabel);
 
-    veil = engine::RenderTexture::create(static_cast<int>(W), static_cast<int>(H));
+    // The veil is a screen-sized picture painted by the rasteriser: only worth it when drawn.
+    if (!engine::Director::framesNeverDrawn())
+        veil = engine::RenderTexture::create(static_cast<int>(W), static_cast<int>(H));
     if (veil) {
         veil->setPosition(W * 0.5f, H * 0.5f);
         addChild(veil, 100);

@@ -397,16 +397,38 @@ void CandyTutorialManager::doHideOverLay(const rapidjson::Value& step) {
     panel->setPosition(number(p, "posX") * visible.width / 720, number(p, "posY") * visible.height / 1280);
     maskLayer->addChild(panel, 0, kHintPanelTag);
 
-    if (const rapidjson::Value* pic = member(*hint, "picInfo")) {
-        if (pic->IsObject()) showTutorialPic(panel, *pic);
-    }
+    const rapidjson::Value* pic = member(*hint, "picInfo");
+    const bool pictures = pic && pic->IsObject();
+    if (pictures) showTutorialPic(panel, *pic);
 
-    const Size ps = panel->getContentSize();
-    label->setDimensions(Size(ps.width - 30, ps.height - boxHeight));
+    // The text gets the strip above the picture boxes (which stand 20 points above the panel's
+    // bottom), or the whole panel without pictures, inside the panel's border; it wraps to the
+    // strip's width, shrinks when it still does not fit and is centred in the strip.
+    const float border = 14;
+    const float bottom = pictures ? 20 + boxHeight + 6 : border;
+    Size ps = panel->getContentSize();
+    const float textWidth = std::max(1.0f, ps.width - 2 * (border + 6));
+    // A panel too short for its text at the configured size grows (up to half the screen).
+    label->setDimensions(Size(textWidth, 0));
+    const float needed = label->getContentSize().height;
+    const float strip = ps.height - border - bottom;
+    if (needed > strip) {
+        ps.height = std::min(ps.height + needed - strip, std::max(ps.height, visible.height * 0.5f));
+        panel->setContentSize(ps);
+    }
+    // Keep the whole panel on screen.
+    const engine::Vec2 anchor = panel->getAnchorPoint();
+    float y = panel->getPositionY();
+    y = std::min(y, visible.height - 6 - ps.height * (1 - anchor.y));
+    y = std::max(y, 6 + ps.height * anchor.y);
+    panel->setPositionY(y);
+    const float top = ps.height - border;
+    label->setDimensions(Size(std::max(1.0f, ps.width - 2 * (border + 6)), std::max(1.0f, top - bottom)));
     label->setHorizontalAlignment(engine::TextHAlignment::Center);
     label->setVerticalAlignment(engine::TextVAlignment::Center);
+    label->setShrinkToFit(true);
     label->setAnchorPoint(Vec2(0.5f, 0.5f));
-    label->setPosition(ps.width * 0.5f, (ps.height - boxHeight) * 0.5f + boxHeight);
+    label->setPosition(ps.width * 0.5f, (bottom + top) * 0.5f);
     panel->addChild(label, 1);
 }
 

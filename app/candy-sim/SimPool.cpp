@@ -1,6 +1,7 @@
 #include "SimPool.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +16,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -147,7 +149,7 @@ std::vector<SimRunResult> SimPool::run(const std::vector<SimRunConfig>& runs, co
         if (active.empty()) continue;
 
         int status = 0;
-        const pid_t pid = waitpid(-1, &status, WNOHANG);
+        pid_t pid = waitpid(-1, &status, WNOHANG);
         if (pid <= 0) {
             const auto now = std::chrono::steady_clock::now();
             for (auto& kv : active) {
@@ -157,8 +159,20 @@ std::vector<SimRunResult> SimPool::run(const std::vector<SimRunConfig>& runs, co
                     kv.second.killed = true;
                 }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            continue;
+            // Wake when a run writes its result or ends (its end of the pipe closes), not on a
+            // fixed tick, and wait for that run to end: a short run then costs no idle time.
+            std::vector<pollfd> fds;
+            std::vector<pid_t> pids;
+            for (const auto& kv : active) {
+                fds.push_back(pollfd{kv.second.fd, POLLIN, 0});
+                pids.push_back(kv.first);
+            }
+            if (poll(fds.data(), fds.size(), 20) <= 0) continue;
+            pid_t ready = 0;
+            for (size_t k = 0; k < fds.size() && !ready; ++k)
+                if (fds[k].revents) ready = pids[k];
+            // Its result is written (or it died): it ends at once.
+            if (!ready || (pid = waitpid(ready, &status, 0)) <= 0) continue;
         }
         auto it = active.find(pid);
         if (it == active.end()) continue;

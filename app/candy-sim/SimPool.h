@@ -1,6 +1,7 @@
 #pragma once
 // Runs simulated attempts in parallel: every run in a process of its own, forked from this one
-// before it has touched the engine, at most `jobs` at a time. A run's process gets an empty
+// before it has touched any game state (only shared content: simLoadSharedContent), at most
+// `jobs` at a time. A run's process gets an empty
 // temporary save folder (never the player's real profile), sends its result back through a pipe
 // and ends; the folder is removed afterwards. A process that dies, or makes no result within
 // its wall-clock allowance, is reported as a crash or a hang instead of stopping the rest.

@@ -9,6 +9,11 @@
 #include "SimBot.h"
 #include "SimLookahead.h"
 #include "board/CandyGameSubjoin.h"
+#include "data/ActionData.h"
+#include "data/CandyGameObjData.h"
+#include "data/CandyGameSubjoinData.h"
+#include "data/CandyGridData.h"
+#include "engine/render/FontCache.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "engine/base/Log.h"
@@ -165,6 +170,21 @@ bool SimRunResult::parse(const std::string& line, SimRunResult& r) {
     return seen >= 14 && !r.outcome.empty();
 }
 
+void simLoadSharedContent(const std::string& assets) {
+    engine::setLogQuiet(true);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setAssetRoot(assets);
+    files->setKeepContent(true);
+    files->keepAllContent();
+    CandyGameObjData::SharedGameObjData();
+    CandyGridData::SharedGridData();
+    CandyGameSubjoinData::SharedGameSubjoinData();
+    ActionData::SharedActionData();
+    CandyMapLayer::loadArmatureFiles();
+    for (int size : {24, 28, 30}) engine::FontCache::getInstance()->font(CandyTutorialManager::kFont, size);
+    engine::setLogQuiet(false);
+}
+
 SimRunResult simulateRun(const SimRunConfig& cfg) {
     SimRunResult res;
     res.level = cfg.level;
@@ -187,7 +207,8 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
     // The profile of a throwaway run lives in memory: the lookahead bot forks mid-play, and a
     // store file shared by parent and copies would be torn.
     engine::UserDefault::setMemoryOnly(true);
-    engine::UserDefault::setSyncToDisk(false);
+    // Nothing of a simulated run is ever drawn.
+    engine::Director::setFramesNeverDrawn(true);
     engine::randomSeed(cfg.seed);
 
     // Start-up as the desktop program runs it, ending in the level's game scene.

@@ -56,3 +56,8 @@ struct SimRunResult {
 };
 
 SimRunResult simulateRun(const SimRunConfig& config);
+
+// Loads, in the pool's parent before it forks any run, the content every run reads the same way:
+// the asset tree's files, the tables, the boards' animation files and the tutorial font. Runs
+// forked afterwards share it instead of each loading it again; no game state is touched.
+void simLoadSharedContent(const std::string& assets);

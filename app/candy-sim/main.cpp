@@ -2,7 +2,10 @@
 // each level is (win rate with its interval, moves or seconds to spare, scores, stars) as a
 // table, JSON and a chart; tunes levels' limits and stars; runs as shards of a cluster job.
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +81,36 @@ bool replaceFile(const std::string& path, const std::string& text, std::string& 
 int fail(const std::string& message) {
     std::fprintf(stderr, "candy-sim: %s\n", message.c_str());
     return 2;
+}
+
+// CPU seconds of this process and of every run it has waited for.
+double cpuSoFar() {
+    struct rusage self {}, runs {};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &runs);
+    auto secs = [](const timeval& t) { return (double)t.tv_sec + t.tv_usec * 1e-6; };
+    return secs(self.ru_utime) + secs(self.ru_stime) + secs(runs.ru_utime) + secs(runs.ru_stime);
+}
+
+// So a designer sees what a bigger job will take: runs per CPU second is what one core delivers.
+void printThroughput(const std::vector<SimRunResult>& results, double cpu, double wall, int jobs, bool json) {
+    if (results.empty() || cpu <= 0 || wall <= 0) return;
+    long moves = 0;
+    for (const SimRunResult& r : results) moves += r.moves;
+    // With --progress json every line on stderr is one JSON object.
+    if (json) {
+        std::fprintf(stderr,
+                     "{\"event\":\"throughput\",\"runs\":%zu,\"seconds\":%.2f,\"jobs\":%d,\"runsPerSecond\":%.2f,"
+                     "\"runsPerCoreSecond\":%.2f,\"movesPerCoreSecond\":%.0f,\"cpuMsPerRun\":%.1f}\n",
+                     results.size(), wall, jobs, results.size() / wall, results.size() / cpu, moves / cpu,
+                     cpu * 1e3 / results.size());
+        return;
+    }
+    std::fprintf(stderr,
+                 "candy-sim: %zu runs in %.2f s (%d jobs, %.1f runs/s); per core: %.1f runs/s, %.0f moves/s, "
+                 "%.1f ms CPU per run\n",
+                 results.size(), wall, jobs, results.size() / wall, results.size() / cpu, moves / cpu,
+                 cpu * 1e3 / results.size());
 }
 
 struct Outputs {
@@ -223,7 +256,14 @@ int main(int argc, char** argv) {
         meter.finish();
         return results;
     };
+    const double cpuBefore = cpuSoFar();
+    const auto started = std::chrono::steady_clock::now();
+    // The content every run reads the same way, loaded once here and shared by the forked runs.
+    simLoadSharedContent(opt.assets);
     const std::vector<SimRunResult> results = play(runs, "play");
+    printThroughput(results, cpuSoFar() - cpuBefore,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                    std::max(1, std::min<int>(jobs, (int)runs.size())), meter.json());
 
     Outputs out;
     if (opt.shards) {

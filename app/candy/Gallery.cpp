@@ -238,7 +238,7 @@ engine::Scene* createGalleryScene() {
         l->setPosition(f % 2 == 0 ? 190 : 530, y - (f / 2) * 36);
         page->addChild(l, 10);
     }
-    y -= 2 * 36 + 30;
+    y -= 3 * 36 + 12;  // three rows of fonts, then clear of the last one
 
     // One frame of every effect.
     heading(page, "effects", y + 14);

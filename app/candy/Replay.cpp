@@ -7,6 +7,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
+#include "engine/storage/UserDefault.h"
+#include "profile/CandyUserData.h"
 
 namespace {
 const char* const kKindNames[5] = {"down", "move", "up", "cancel", "back"};
@@ -16,7 +18,41 @@ int kindOfName(const std::string& name) {
         if (name == kKindNames[i]) return i;
     return -1;
 }
+
+const char* const kSettingNames[] = {"sound", "music", "coins", "tool1", "tool2", "tool3", "tool4", "losses"};
+
+bool isSettingName(const std::string& name) {
+    for (const char* n : kSettingNames)
+        if (name == n) return true;
+    return false;
+}
+
+std::string stockKey(const std::string& tool) { return "PRO_" + tool.substr(4) + "_CONT"; }
 }  // namespace
+
+std::vector<ReplaySetting> captureReplaySettings(int level) {
+    CandyUserData* user = CandyUserData::sharedUserData();
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    std::vector<ReplaySetting> s = {{"sound", user->GetIsSoundOn() ? 1 : 0},
+                                    {"music", user->GetIsMusicOn() ? 1 : 0},
+                                    {"coins", store->getIntegerForKey("USER_GOLD", 0)}};
+    for (const char* tool : {"tool1", "tool2", "tool3", "tool4"})
+        s.push_back({tool, store->getIntegerForKey(stockKey(tool).c_str(), 0)});
+    if (level > 0) s.push_back({"losses", user->getLevelLoseTimes(level)});
+    return s;
+}
+
+void applyReplaySettings(const std::vector<ReplaySetting>& settings, int level) {
+    CandyUserData* user = CandyUserData::sharedUserData();
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    for (const ReplaySetting& s : settings) {
+        if (s.name == "sound") user->SetIsSoundOn(s.value != 0);
+        else if (s.name == "music") user->SetIsMusicOn(s.value != 0);
+        else if (s.name == "coins") store->setIntegerForKey("USER_GOLD", (int)s.value);
+        else if (s.name.compare(0, 4, "tool") == 0) store->setIntegerForKey(stockKey(s.name).c_str(), (int)s.value);
+        else if (s.name == "losses" && level > 0) user->setLevelLoseTimes(level, (int)s.value);
+    }
+}
 
 ReplayRecorder::~ReplayRecorder() {
     if (recording_) engine::Director::getInstance()->setInputObserver(nullptr);
@@ -26,6 +62,7 @@ void ReplayRecorder::start(const std::string& path, long seed, int level) {
     path_ = path;
     seed_ = seed;
     level_ = level;
+    settings_ = captureReplaySettings(level);
     events_.clear();
     recording_ = true;
     engine::Director::getInstance()->setInputObserver(
@@ -43,6 +80,7 @@ bool ReplayRecorder::finish(unsigned long endFrame, std::string* err) {
         return false;
     }
     std::fprintf(f, "candy-replay 1\nseed %ld\nlevel %d\n", seed_, level_);
+    for (const ReplaySetting& s : settings_) std::fprintf(f, "setting %s %ld\n", s.name.c_str(), s.value);
     // %.9g keeps every float exactly.
     for (const ReplayEvent& e : events_) {
         std::fprintf(f, "%lu %s %.9g %.9g\n", e.frame, kKindNames[(e.kind >= 0 && e.kind <= 4) ? e.kind : 3],
@@ -68,6 +106,7 @@ bool ReplayPlayer::load(const std::string& path, std::string* err) {
 bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::string* err) {
     seed_ = 0;
     level_ = 0;
+    settings_.clear();
     end_ = 0;
     next_ = 0;
     events_.clear();
@@ -95,6 +134,11 @@ bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::
             haveSeed = true;
         } else if (first == "level") {
             if (!(words >> level_)) return fail("bad level");
+        } else if (first == "setting") {
+            ReplaySetting s;
+            if (!(words >> s.name >> s.value)) return fail("a setting needs a name and a number");
+            if (!isSettingName(s.name)) return fail("unknown setting '" + s.name + "'");
+            settings_.push_back(s);
         } else if (first == "end") {
             if (!(words >> end_)) return fail("bad end frame");
             haveEnd = true;

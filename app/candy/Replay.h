@@ -7,6 +7,10 @@
 //   candy-replay 1
 //   seed S
 //   level N                  the level the run started in (0: none)
+//   setting NAME VALUE       a profile value the run depends on, as it was when recording began:
+//                            sound, music (switches, 0 or 1), coins, tool1 .. tool4 (stocks by
+//                            stock id), losses (how often the level had been lost, which raises
+//                            its action chances); files without them leave the profile alone
 //   F KIND X Y               an input event dispatched at the start of frame F; KIND is down,
 //                            move, up, cancel or back; X Y are design points (back: 0 0)
 //   end F                    the number of frames the recorded run lasted
@@ -24,6 +28,16 @@
 
 #include "engine/base/Types.h"
 
+struct ReplaySetting {
+    std::string name;
+    long value = 0;
+};
+
+// The profile values of `level` that a replay records, read from the running profile.
+std::vector<ReplaySetting> captureReplaySettings(int level);
+// Writes recorded values back into the running profile.
+void applyReplaySettings(const std::vector<ReplaySetting>& settings, int level);
+
 struct ReplayEvent {
     unsigned long frame = 0;
     int kind = 0;  // 0..3 = engine::TouchPhase, 4 = back key (as the Director reports them)
@@ -33,7 +47,8 @@ struct ReplayEvent {
 class ReplayRecorder {
 public:
     ~ReplayRecorder();
-    // Installs the Director's input observer; events are kept until finish().
+    // Installs the Director's input observer; events are kept until finish(). The profile's
+    // settings are taken now, so call it once the profile is loaded.
     void start(const std::string& path, long seed, int level);
     // Writes the file; false with `err` when it cannot be written. Removes the observer.
     bool finish(unsigned long endFrame, std::string* err);
@@ -43,6 +58,7 @@ private:
     std::string path_;
     long seed_ = 0;
     int level_ = 0;
+    std::vector<ReplaySetting> settings_;
     bool recording_ = false;
     std::vector<ReplayEvent> events_;
 };
@@ -54,6 +70,7 @@ public:
     bool parse(const std::string& text, const std::string& name, std::string* err);
     long seed() const { return seed_; }
     int level() const { return level_; }
+    const std::vector<ReplaySetting>& settings() const { return settings_; }
     unsigned long endFrame() const { return end_; }
     // Queues the events recorded for the coming frame. Call before every Director step.
     void onFrame();
@@ -63,6 +80,7 @@ public:
 private:
     long seed_ = 0;
     int level_ = 0;
+    std::vector<ReplaySetting> settings_;
     unsigned long end_ = 0;
     size_t next_ = 0;
     std::vector<ReplayEvent> events_;

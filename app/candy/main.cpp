@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
     randomSeed(seed);
 
     Director* director = Director::getInstance();
+    // A headless run without a snapshot never draws a frame.
+    Director::setFramesNeverDrawn(opt.headless && opt.snapshot.empty());
     std::unique_ptr<WindowBackend> window;
     std::chrono::steady_clock::time_point startClock;
     std::unique_ptr<OffscreenBackend> offscreen;
@@ -138,7 +140,16 @@ int main(int argc, char** argv) {
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
     CandyApplication app;
-    CandyApplication::setFirstSceneFactory([&opt] { return firstScene(opt); });
+    // A replay plays on the profile values it was recorded with, set once the profile is loaded
+    // and before the first scene builds a board; the player's own come back at the end.
+    std::vector<ReplaySetting> ownSettings;
+    CandyApplication::setFirstSceneFactory([&opt, &replay, &ownSettings, replaying] {
+        if (replaying && !replay.settings().empty()) {
+            ownSettings = captureReplaySettings(opt.level);
+            applyReplaySettings(replay.settings(), opt.level);
+        }
+        return firstScene(opt);
+    });
     app.onSurfaceCreated(frame.width, frame.height);
     if (window) {
         window->setLifecycleHandler([&app](bool foreground) {
@@ -221,9 +232,14 @@ int main(int argc, char** argv) {
     }
     if (!opt.snapshot.empty()) {
         const int h = (int)director->getWinSize().height;
-        if (opt.renderer == "gl") {
-            // The same frame through the GPU renderer, off-screen (no display needed).
-            auto context = HeadlessGlContext::create();
+        if (window) {
+            // The window's own renderer: pictures it keeps on the GPU are only there.
+            director->setFrameSize(720, (float)h);
+            if (!window->saveSnapshot(opt.snapshot, 720, h)) status = 1;
+        } else if (opt.renderer == "gl") {
+            // The same frame through the GPU renderer, off-screen (no display needed). The context
+            // lives until the process ends: unloading the driver earlier gains nothing.
+            static HeadlessGlContext* context = HeadlessGlContext::create().release();
             auto gl = context ? GlesOffscreenBackend::create(720, h) : nullptr;
             if (!gl) {
                 std::fprintf(stderr, "candy: no off-screen OpenGL ES 2 context for --renderer gl\n");
@@ -242,6 +258,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (!ownSettings.empty()) applyReplaySettings(ownSettings, opt.level);
     AudioEngine::getInstance()->end();
     director->reset();
     return status;

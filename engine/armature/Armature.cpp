@@ -72,13 +72,20 @@ bool Armature::init(const std::string& name) {
 }
 
 Bone* Armature::getBone(const std::string& boneName) const {
+    syncPose();
     for (Bone* b : bones_)
         if (b->getBoneName() == boneName) return b;
     return nullptr;
 }
 
 Bone* Armature::getBone(int index) const {
+    syncPose();
     return index >= 0 && index < (int)bones_.size() ? bones_[index] : nullptr;
+}
+
+void Armature::visit(Renderer& renderer, const AffineTransform& parentToWorld, const DrawState& parent) {
+    syncPose();
+    Node::visit(renderer, parentToWorld, parent);
 }
 
 size_t Armature::liveCount() { return registry().size(); }

@@ -29,9 +29,14 @@ public:
     const std::string& getArmatureName() const { return data_ ? data_->name : empty_; }
     const ArmatureData* getArmatureData() const { return data_.get(); }
 
+    // Bones in the pose of the playhead (see ArmatureAnimation::syncPose).
     Bone* getBone(const std::string& boneName) const;
     Bone* getBone(int index) const;
-    const std::vector<Bone*>& getBones() const { return bones_; }
+    const std::vector<Bone*>& getBones() const {
+        syncPose();
+        return bones_;
+    }
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld, const DrawState& parent) override;
 
     // The number of armatures alive (for tests and diagnostics).
     static size_t liveCount();
@@ -47,6 +52,7 @@ private:
     static void lateStep(float dt);
     static void ensureLateStep();
     static unsigned long currentEpoch();
+    void syncPose() const { const_cast<ArmatureAnimation&>(animation_).syncPose(); }
 
     std::shared_ptr<const ArmatureData> data_;
     std::vector<Bone*> bones_;  // children, kept in bone index order

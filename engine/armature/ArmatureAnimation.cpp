@@ -6,6 +6,7 @@
 #include "engine/armature/ArmatureData.h"
 #include "engine/armature/Bone.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 
 namespace engine {
 
@@ -42,8 +43,8 @@ bool ArmatureAnimation::play(const std::string& movementName, int loop) {
     includeStart_ = true;
     playEpoch_ = Armature::currentEpoch();
     ++playSerial_;
-    applyRestPose();
-    applyPose();
+    restPending_ = true;
+    poseMoved();
     Armature::ensureLateStep();
     return true;
 }
@@ -69,10 +70,23 @@ int ArmatureAnimation::getMovementCount() const {
     return data ? (int)data->movements.size() : 0;
 }
 
+void ArmatureAnimation::poseMoved() {
+    posePending_ = true;
+    if (!Director::framesNeverDrawn()) applyPending();
+}
+
+void ArmatureAnimation::applyPending() {
+    const bool rest = restPending_;
+    restPending_ = posePending_ = false;
+    if (rest) applyRestPose();
+    applyPose();
+}
+
 void ArmatureAnimation::applyRestPose() {
+    restPending_ = posePending_ = false;
     const ArmatureData* data = armature_->getArmatureData();
     if (!data) return;
-    const auto& bones = armature_->getBones();
+    const auto& bones = armature_->bones_;
     for (size_t i = 0; i < bones.size() && i < data->bones.size(); ++i) {
         applyBonePose(bones[i], data->bones[i].rest, data->bounds);
         bones[i]->setDisplayTexture(data->bones[i].texture);
@@ -82,7 +96,7 @@ void ArmatureAnimation::applyRestPose() {
 void ArmatureAnimation::applyPose() {
     const ArmatureData* data = armature_->getArmatureData();
     if (!data || !movement_) return;
-    const auto& bones = armature_->getBones();
+    const auto& bones = armature_->bones_;
     const double t = frame_;
     for (const auto& track : movement_->tracks) {
         if (track.first >= (int)bones.size()) continue;
@@ -118,6 +132,7 @@ bool ArmatureAnimation::fireEvents(double from, double to, bool includeFrom, uns
         if (!frameCallback_) return true;  // an earlier call-back may have removed it
         // Copy: the call-back may replace itself.
         FrameCallback cb = frameCallback_;
+        syncPose();
         cb(armature_->getBone(ev.bone), ev.name, ev.frame, current);
         if (playSerial_ != serial || movement_ != m || !armature_->isRunning()) return false;
     }
@@ -135,7 +150,7 @@ void ArmatureAnimation::advance(double frames, unsigned long epoch) {
         const bool reachesEnd = to >= length - kEps;
         const double end = reachesEnd ? length : to;
         frame_ = end;
-        applyPose();
+        poseMoved();
         const bool fromStart = includeStart_;
         includeStart_ = false;
         if (!fireEvents(from, end, fromStart, serial)) return;
@@ -146,12 +161,14 @@ void ArmatureAnimation::advance(double frames, unsigned long epoch) {
             complete_ = true;
             if (movementCallback_) {
                 MovementCallback cb = movementCallback_;
+                syncPose();
                 cb(armature_, MovementEventType::Complete, name);
             }
             return;
         }
         if (movementCallback_) {
             MovementCallback cb = movementCallback_;
+            syncPose();
             cb(armature_, MovementEventType::LoopComplete, name);
             if (playSerial_ != serial || !playing_ || !armature_->isRunning()) return;
         }

@@ -60,7 +60,18 @@ public:
     // Puts every bone into its rest pose.
     void applyRestPose();
 
+    // In a process whose frames are never drawn (Director::framesNeverDrawn), bones take the pose
+    // of the playhead only when someone looks at them (bone access, call-backs, drawing), not at
+    // every step: clocks advance and events fire without computing poses, and bones seen are
+    // exactly as if posed at every step. Elsewhere every step poses (a Bone* kept by a caller is
+    // read directly).
+    void syncPose() {
+        if (restPending_ || posePending_) applyPending();
+    }
+
 private:
+    void poseMoved();
+    void applyPending();
     void applyPose();
     // Fires the events in (from, to] (or [from, to] when includeFrom); false when a call-back
     // changed the movement or took the armature out of the scene.
@@ -75,6 +86,8 @@ private:
     bool paused_ = false;
     bool complete_ = false;
     bool includeStart_ = true;     // events at the start frame fire on the next advance
+    bool restPending_ = false;     // play() asked for the rest pose, not yet applied
+    bool posePending_ = false;     // the playhead moved since the bones were posed
     unsigned long playEpoch_ = 0;  // the late step during which play() was called (0: outside one)
     unsigned long playSerial_ = 0; // bumped by every play/stop, to notice changes in call-backs
     MovementCallback movementCallback_;

@@ -38,6 +38,12 @@ public:
     static Director* getInstance();
     static constexpr float kFrameTime = 1.0f / 60.0f;
 
+    // A process that will never draw a frame (a simulator worker, a headless run without a
+    // snapshot) says so before its first scene; work that only shapes pictures may then be left
+    // out (armature poses, the tutorial veil). Results never depend on it. Not reset by reset().
+    static void setFramesNeverDrawn(bool never) { framesNeverDrawn_ = never; }
+    static bool framesNeverDrawn() { return framesNeverDrawn_; }
+
     // ---- scenes -------------------------------------------------------------------------
     void runWithScene(Scene* scene);
     // The change takes effect at the end of the current step (or at once between steps when
@@ -108,6 +114,7 @@ public:
     void reset();
 
 private:
+    static inline bool framesNeverDrawn_ = false;
     Director();
     void updateGeometry();
     void setNextScene();

@@ -46,6 +46,9 @@ public:
     ~WindowBackend() override;
     // What draws the frames (software after a fallback).
     RendererKind rendererKind() const;
+    // Draws the running scene off-screen at width x height with the window's renderer (so
+    // pictures kept on the GPU show) and writes it as a PNG; false (with a log line) on failure.
+    bool saveSnapshot(const std::string& path, int width, int height);
     // Turns pending window events into queued Director input; false once the window was closed.
     bool pollEvents();
     void setLifecycleHandler(std::function<void(bool foreground)> h) { lifecycle_ = std::move(h); }
@@ -94,6 +97,9 @@ public:
     bool savePng(const std::string& path) const;
     Color4B pixelAt(int x, int y) const;
     GlesRenderer& renderer();
+    // Draws rows bottom-up, as on a window's framebuffer; frame() turns them back. For checking
+    // that the window's orientation draws the same picture.
+    void setWindowOrientation(bool on);
 
 private:
     GlesOffscreenBackend() = default;

@@ -12,6 +12,7 @@ struct GlesOffscreenBackend::Impl {
     std::unique_ptr<GlesFramebuffer> target;
     mutable Canvas frame;
     mutable bool fresh = false;  // frame holds the last rendered pixels
+    bool windowOrientation = false;
 };
 
 std::unique_ptr<GlesOffscreenBackend> GlesOffscreenBackend::create(int width, int height) {
@@ -45,7 +46,7 @@ void GlesOffscreenBackend::renderFrame() {
     Color4B clear = d->getClearColor();
     clear.a = 255;  // a frame is opaque, as on screen
     const int w = m.target->width(), h = m.target->height();
-    m.renderer->beginFrame(w, h, designToPixels(*d, w, h), clear, false);
+    m.renderer->beginFrame(w, h, designToPixels(*d, w, h), clear, m.windowOrientation);
     d->drawScene(*m.renderer);
     m.renderer->flush();
     m.fresh = false;
@@ -56,8 +57,11 @@ const Canvas& GlesOffscreenBackend::frame() const {
     if (!m.fresh) {
         std::vector<uint8_t> px = m.target->readPixels();
         const int w = m.target->width();
-        for (int y = 0; y < m.frame.height(); ++y)
-            std::copy(px.begin() + (size_t)y * w * 4, px.begin() + (size_t)(y + 1) * w * 4, m.frame.row(y));
+        const int h = m.frame.height();
+        for (int y = 0; y < h; ++y) {
+            const int from = m.windowOrientation ? h - 1 - y : y;
+            std::copy(px.begin() + (size_t)from * w * 4, px.begin() + (size_t)(from + 1) * w * 4, m.frame.row(y));
+        }
         m.fresh = true;
     }
     return m.frame;
@@ -68,5 +72,10 @@ bool GlesOffscreenBackend::savePng(const std::string& path) const { return frame
 Color4B GlesOffscreenBackend::pixelAt(int x, int y) const { return frame().pixelAt(x, y); }
 
 GlesRenderer& GlesOffscreenBackend::renderer() { return *impl_->renderer; }
+
+void GlesOffscreenBackend::setWindowOrientation(bool on) {
+    impl_->windowOrientation = on;
+    impl_->fresh = false;
+}
 
 }  // namespace engine

@@ -3,11 +3,13 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/render/Canvas.h"
 
 namespace engine {
 
@@ -128,6 +130,7 @@ struct GlesRenderer::Page {
 
 struct GlesRenderer::Entry {
     GLuint tex = 0;
+    GLuint fbo = 0, stencil = 0;  // a render texture's picture, drawn on the GPU
     int page = -1;       // index into pages_, -1: a texture of its own
     int ox = 0, oy = 0;  // picture origin in the GL texture, texels
     int texW = 1, texH = 1;
@@ -143,6 +146,8 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create() {
 }
 
 bool GlesRenderer::init() {
+    while (glGetError() != GL_NO_ERROR) {
+    }  // errors left by others are not ours
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     if (!vs || !fs) {
@@ -184,8 +189,12 @@ bool GlesRenderer::init() {
 
 GlesRenderer::~GlesRenderer() {
     Texture::removeObserver(this);
-    for (auto& e : entries_)
+    if (PictureTargets::current() == this) PictureTargets::setCurrent(nullptr);
+    for (auto& e : entries_) {
         if (e.second->page < 0) deadTextures_.push_back(e.second->tex);
+        if (e.second->fbo) deadFramebuffers_.push_back(e.second->fbo);
+        if (e.second->stencil) deadRenderbuffers_.push_back(e.second->stencil);
+    }
     for (auto& p : pages_) deadTextures_.push_back(p->tex);
     releasePending();
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -195,14 +204,9 @@ GlesRenderer::~GlesRenderer() {
 void GlesRenderer::beginFrame(int width, int height, const AffineTransform& designToPixel, const Color4B& clear,
                               bool flipY) {
     flush();
-    width_ = std::max(1, width);
-    height_ = std::max(1, height);
-    flipY_ = flipY;
-    view_ = designToPixel;
-    toClip_[0] = 2.0f / width_;
-    toClip_[1] = -1;
-    toClip_[2] = flipY ? -2.0f / height_ : 2.0f / height_;
-    toClip_[3] = flipY ? 1 : -1;
+    inPicture_ = false;
+    picture_ = nullptr;
+    setView(width, height, designToPixel, flipY);
     levels_.clear();
     inStencil_ = false;
     nestedIgnored_ = 0;
@@ -211,8 +215,19 @@ void GlesRenderer::beginFrame(int width, int height, const AffineTransform& desi
     stats_ = Stats();
     stats_.pictures = pictures;
 
-    // The whole pipeline state, as nothing else may be assumed about a shared context.
     glViewport(0, 0, width_, height_);
+    bindPipeline();
+
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    applyClipState();
+}
+
+// The whole pipeline state, as nothing else may be assumed about a shared context.
+void GlesRenderer::bindPipeline() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -233,13 +248,17 @@ void GlesRenderer::beginFrame(int width, int height, const AffineTransform& desi
     glVertexAttribPointer(kClamp, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(GpuVertex, lo));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (const void*)offsetof(GpuVertex, color));
     glVertexAttribPointer(kNearest, 1, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(GpuVertex, nearest));
+}
 
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    applyClipState();
+void GlesRenderer::setView(int width, int height, const AffineTransform& designToPixel, bool flipY) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    flipY_ = flipY;
+    view_ = designToPixel;
+    toClip_[0] = 2.0f / width_;
+    toClip_[1] = -1;
+    toClip_[2] = flipY ? -2.0f / height_ : 2.0f / height_;
+    toClip_[3] = flipY ? 1 : -1;
 }
 
 GlesRenderer::Stats GlesRenderer::stats() const {
@@ -261,10 +280,21 @@ void GlesRenderer::textureDestroyed(Texture* texture) {
         --pages_[(size_t)e.page]->live;
     else
         deadTextures_.push_back(e.tex);  // a batch may still use it: deleted after the next draw
+    if (e.fbo) deadFramebuffers_.push_back(e.fbo);
+    if (e.stencil) deadRenderbuffers_.push_back(e.stencil);
+    if (picture_ == texture) picture_ = nullptr;
     entries_.erase(it);
 }
 
 void GlesRenderer::releasePending() {
+    if (!deadFramebuffers_.empty()) {
+        glDeleteFramebuffers((GLsizei)deadFramebuffers_.size(), deadFramebuffers_.data());
+        deadFramebuffers_.clear();
+    }
+    if (!deadRenderbuffers_.empty()) {
+        glDeleteRenderbuffers((GLsizei)deadRenderbuffers_.size(), deadRenderbuffers_.data());
+        deadRenderbuffers_.clear();
+    }
     if (deadTextures_.empty()) return;
     glDeleteTextures((GLsizei)deadTextures_.size(), deadTextures_.data());
     deadTextures_.clear();
@@ -362,11 +392,12 @@ GlesRenderer::Page* GlesRenderer::whitePage() {
 
 GlesRenderer::Entry* GlesRenderer::entryFor(Texture* texture) {
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-    if (w <= 0 || h <= 0 || !texture->getPixels()) return nullptr;
+    if (w <= 0 || h <= 0) return nullptr;
     auto it = entries_.find(texture);
+    if (it == entries_.end() && !texture->getPixels()) return nullptr;
     if (it != entries_.end()) {
         Entry& e = *it->second;
-        if (e.version == texture->getVersion()) return &e;
+        if (e.fbo || e.version == texture->getVersion()) return &e;  // a GPU-drawn picture is always current
         if (e.page >= 0) {
             // A picture that changes (a render texture) moves to a texture of its own.
             --pages_[(size_t)e.page]->live;
@@ -412,8 +443,15 @@ void GlesRenderer::setBatch(unsigned glTex, int texW, int texH, const BlendFunc&
     batchBlend_ = blend;
 }
 
-void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, const BlendFunc& blend) {
+void GlesRenderer::setBlendOverride(const BlendFunc* blend) {
+    overrideBlend_ = blend != nullptr;
+    if (blend) override_ = *blend;
+}
+
+void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, const BlendFunc& ownBlend) {
     if (!vertices || count < 3 || !program_) return;
+    if (inPicture_ && texture == picture_) return;  // a picture cannot be read while drawn into
+    const BlendFunc blend = overrideBlend_ ? override_ : ownBlend;
     Entry* e = nullptr;
     if (texture) {
         e = entryFor(texture);
@@ -510,8 +548,10 @@ void GlesRenderer::flush() {
         glUniform1f(locThreshold_, inStencil_ ? threshold_ : -1.0f);
         glUniform2f(locTexSize_, (float)batchTexW_, (float)batchTexH_);
         glBindTexture(GL_TEXTURE_2D, batchTex_);
+        const auto t0 = std::chrono::steady_clock::now();
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(batch_.size() * sizeof(GpuVertex)), batch_.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, (GLsizei)batch_.size());
+        stats_.driverMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++stats_.drawCalls;
         stats_.triangles += (int)batch_.size() / 3;
         batch_.clear();
@@ -595,6 +635,168 @@ void GlesRenderer::popClip() {
     flush();
     levels_.pop_back();
     applyClipState();
+}
+
+// ---- render textures ----------------------------------------------------------------------------
+
+GlesRenderer::Entry* GlesRenderer::pictureTarget(Texture* picture) {
+    if (!picture || picture->getPixelsWide() <= 0 || picture->getPixelsHigh() <= 0) return nullptr;
+    auto it = entries_.find(picture);
+    if (it != entries_.end() && it->second->fbo) return it->second.get();
+    const int w = picture->getPixelsWide(), h = picture->getPixelsHigh();
+    if (w > maxTextureSize_ || h > maxTextureSize_) {
+        log("gles: render texture %d x %d is larger than the GPU's textures", w, h);
+        return nullptr;
+    }
+    if (it != entries_.end()) {
+        // Drawn from memory so far: its GPU copy (or atlas place) gives way to a framebuffer.
+        if (it->second->page >= 0)
+            --pages_[(size_t)it->second->page]->live;
+        else
+            deadTextures_.push_back(it->second->tex);
+        entries_.erase(it);
+        flush();
+    }
+    auto e = std::make_unique<Entry>();
+    e->w = e->texW = w;
+    e->h = e->texH = h;
+    e->page = -1;
+    e->version = picture->getVersion();
+    e->tex = newTexture(w, h, nullptr);
+    if (picture->getPixels()) uploadInto(e->tex, 0, 0, picture);  // what was drawn in memory carries over
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenRenderbuffers(1, &e->stencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, e->stencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, w, h);
+    glGenFramebuffers(1, &e->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, e->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e->tex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, e->stencil);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+    Entry* out = e.get();
+    entries_[picture] = std::move(e);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log("gles: cannot draw into a %d x %d render texture (status 0x%x)", w, h, status);
+        textureDestroyed(picture);
+        return nullptr;
+    }
+    return out;
+}
+
+namespace {
+// Design space of a picture: one point per pixel from its bottom-left corner, y up.
+AffineTransform pictureView(int h) { return AffineTransform::make(1, 0, 0, -1, 0, (float)h); }
+}  // namespace
+
+Renderer& GlesRenderer::beginPicture(Texture* picture, const BlendFunc* blend) {
+    if (inPicture_) endPicture();  // calls do not nest: the earlier one ends here
+    flush();
+    Saved& s = saved_;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.framebuffer);
+    s.width = width_;
+    s.height = height_;
+    s.flipY = flipY_;
+    s.view = view_;
+    s.levels = levels_;
+    s.inStencil = inStencil_;
+    s.nestedIgnored = nestedIgnored_;
+    s.threshold = threshold_;
+    s.overrideBlend = overrideBlend_;
+    s.override_ = override_;
+    inPicture_ = true;
+    picture_ = picture;
+    levels_.clear();
+    inStencil_ = false;
+    nestedIgnored_ = 0;
+    threshold_ = -1;
+    setBlendOverride(blend);
+    Entry* e = pictureTarget(picture);
+    if (!e) {
+        // Nothing can be drawn: keep drawing where we were, with every colour write off.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        return *this;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, e->fbo);
+    setView(e->w, e->h, pictureView(e->h), false);
+    glViewport(0, 0, e->w, e->h);
+    bindPipeline();  // pictures may be drawn before any frame
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    applyClipState();
+    return *this;
+}
+
+void GlesRenderer::endPicture() {
+    if (!inPicture_) return;
+    flush();
+    const Saved& s = saved_;
+    inPicture_ = false;
+    picture_ = nullptr;
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)s.framebuffer);
+    setView(s.width, s.height, s.view, s.flipY);
+    glViewport(0, 0, width_, height_);
+    levels_ = s.levels;
+    inStencil_ = s.inStencil;
+    nestedIgnored_ = s.nestedIgnored;
+    threshold_ = s.threshold;
+    overrideBlend_ = s.overrideBlend;
+    override_ = s.override_;
+    applyClipState();
+}
+
+void GlesRenderer::clearPicture(Texture* picture, const Color4B& c) {
+    flush();
+    Entry* e = pictureTarget(picture);
+    if (!e) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, e->fbo);
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const float a = c.a / 255.0f;  // pictures on the GPU are premultiplied
+    glClearColor(c.r / 255.0f * a, c.g / 255.0f * a, c.b / 255.0f * a, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+}
+
+bool GlesRenderer::readPicture(Texture* picture, Canvas& out) {
+    flush();
+    auto it = entries_.find(picture);
+    if (it == entries_.end() || !it->second->fbo) {
+        // Never drawn on the GPU: the picture in memory is the picture.
+        if (!picture || !picture->getPixels()) return false;
+        out.resize(picture->getPixelsWide(), picture->getPixelsHigh());
+        for (int y = 0; y < out.height(); ++y)
+            std::memcpy(out.row(y), picture->getPixels() + (size_t)y * picture->getPitch(), (size_t)out.width() * 4);
+        return true;
+    }
+    const Entry& e = *it->second;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, e.fbo);
+    out.resize(e.w, e.h);
+    std::vector<uint8_t> px((size_t)e.w * e.h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, e.w, e.h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+    for (int y = 0; y < e.h; ++y) {
+        const uint8_t* s = px.data() + (size_t)y * e.w * 4;
+        uint8_t* d = out.row(y);
+        for (int x = 0; x < e.w; ++x, s += 4, d += 4) {
+            const int a = s[3];
+            for (int c = 0; c < 3; ++c) d[c] = a ? (uint8_t)std::min(255, (s[c] * 255 + a / 2) / a) : 0;
+            d[3] = (uint8_t)a;
+        }
+    }
+    return true;
 }
 
 // ---- off-screen target ------------------------------------------------------------------------

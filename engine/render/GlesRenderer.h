@@ -15,17 +15,21 @@
 // Batching: triangles go into one vertex buffer and are drawn with one call while the GL texture,
 // the blend function and the clip state stay the same. Small pictures (and solid colour, through a
 // white texel) share atlas pages, packed when first drawn, so most of a frame is one texture.
+//
+// Render textures: as PictureTargets it keeps their pictures in framebuffer objects (colour
+// premultiplied, as every picture on the GPU, plus a stencil for clips inside them).
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "engine/render/PictureTargets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 
-class GlesRenderer : public Renderer, private Texture::Observer {
+class GlesRenderer : public Renderer, public PictureTargets, private Texture::Observer {
 public:
     // Null (with a log line) when the current context cannot run the renderer's shaders.
     static std::unique_ptr<GlesRenderer> create();
@@ -45,6 +49,13 @@ public:
     void endStencil(bool inverted) override;
     void popClip() override;
     int clipDepth() const { return (int)levels_.size(); }
+    // Draws everything with this blend function instead of each draw's own (null: each its own).
+    void setBlendOverride(const BlendFunc* blend);
+
+    Renderer& beginPicture(Texture* picture, const BlendFunc* blend) override;
+    void endPicture() override;
+    void clearPicture(Texture* picture, const Color4B& color) override;
+    bool readPicture(Texture* picture, Canvas& out) override;
 
     struct Stats {
         int drawCalls = 0;      // since beginFrame
@@ -52,6 +63,7 @@ public:
         int uploads = 0;        // pictures sent to the GPU since beginFrame
         int glTextures = 0;     // GL textures alive (atlas pages and pictures of their own)
         int pictures = 0;       // pictures known to the GPU
+        double driverMs = 0;    // since beginFrame: inside the calls that hand vertices to GL
     };
     Stats stats() const;
 
@@ -69,7 +81,12 @@ private:
     void uploadInto(unsigned glTex, int x, int y, const Texture* texture);
     void releasePending();
     void applyClipState();
+    void bindPipeline();
     void setBatch(unsigned glTex, int texW, int texH, const BlendFunc& blend);
+    // The framebuffer of a render texture's picture, made (with the picture's current pixels)
+    // on first use.
+    Entry* pictureTarget(Texture* picture);
+    void setView(int width, int height, const AffineTransform& designToPixel, bool flipY);
 
     struct GpuVertex {
         float x, y;        // clip space
@@ -86,6 +103,7 @@ private:
     std::vector<std::unique_ptr<Page>> pages_;
     std::map<Texture*, std::unique_ptr<Entry>> entries_;
     std::vector<unsigned> deadTextures_;  // GL textures to delete at the next flush
+    std::vector<unsigned> deadFramebuffers_, deadRenderbuffers_;
     std::vector<uint8_t> scratch_;
 
     // Batch being recorded.
@@ -110,6 +128,25 @@ private:
     int nestedIgnored_ = 0;
     float threshold_ = -1;
     bool warnedDepth_ = false;
+    bool overrideBlend_ = false;
+    BlendFunc override_;
+
+    // The frame's state while a picture is drawn.
+    struct Saved {
+        int framebuffer = 0;
+        int width = 0, height = 0;
+        bool flipY = true;
+        AffineTransform view;
+        std::vector<Level> levels;
+        bool inStencil = false;
+        int nestedIgnored = 0;
+        float threshold = -1;
+        bool overrideBlend = false;
+        BlendFunc override_;
+    };
+    bool inPicture_ = false;
+    Saved saved_;
+    Texture* picture_ = nullptr;
 
     Stats stats_;
 };

@@ -2,6 +2,7 @@
 // Text labels: LabelTTF draws text with a TrueType font, LabelAtlas draws characters from a strip
 // of equally wide glyph pictures.
 #include <string>
+#include <vector>
 
 #include "engine/scene/Node.h"
 
@@ -31,17 +32,30 @@ public:
     void setDimensions(const Size& d);
     void setHorizontalAlignment(TextHAlignment a);
     void setVerticalAlignment(TextVAlignment a);
+    // With a box set (both dimensions), text that does not fit it even wrapped is drawn at a
+    // smaller font size, down to `minimumSize`, instead of running out of the box.
+    void setShrinkToFit(bool on, float minimumSize = 12);
+    // The size the text is drawn at (the font size unless shrunk to fit).
+    float getDrawnFontSize() const { return drawnSize_; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) override;
 
 protected:
     LabelTTF();
+    // Measures and lays out the text; the picture waits for paint(), called at the first draw.
     void rebuild();
+    void paint();
     std::string text_, fontName_;
     float fontSize_ = 24;
+    float drawnSize_ = 24;
+    bool shrink_ = false;
+    float minimumSize_ = 12;
     Size dimensions_;
     TextHAlignment hAlign_ = TextHAlignment::Center;
     TextVAlignment vAlign_ = TextVAlignment::Top;
     Texture* texture_ = nullptr;  // rendered text, retained
+    std::vector<std::string> lines_;  // laid out by rebuild(), painted by paint()
+    Size pictureSize_;
+    bool picturePending_ = false;
 };
 
 class LabelAtlas : public Node {

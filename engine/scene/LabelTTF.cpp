@@ -118,9 +118,17 @@ void LabelTTF::setVerticalAlignment(TextVAlignment a) {
     rebuild();
 }
 
+void LabelTTF::setShrinkToFit(bool on, float minimumSize) {
+    shrink_ = on;
+    minimumSize_ = std::max(1.0f, minimumSize);
+    rebuild();
+}
+
 void LabelTTF::rebuild() {
     if (texture_) texture_->release();
     texture_ = nullptr;
+    picturePending_ = false;
+    lines_.clear();
     // Pictures beyond these sizes are content mistakes; clamp them rather than exhaust memory.
     constexpr float kMaxSide = 4096, kMaxFont = 512;
     if (!(fontSize_ >= 1 && fontSize_ <= kMaxFont)) {
@@ -129,38 +137,62 @@ void LabelTTF::rebuild() {
     }
     const int boxW = (int)std::lround(std::min(kMaxSide, std::max(0.0f, dimensions_.width)));
     const int boxH = (int)std::lround(std::min(kMaxSide, std::max(0.0f, dimensions_.height)));
+    drawnSize_ = fontSize_;
     TTF_Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(fontSize_));
     if (!font || text_.empty()) {
         setContentSize(Size((float)boxW, (float)boxH));
         return;
     }
     std::vector<std::string> lines;
-    size_t start = 0;
+    int skip = 1, textW = 0, textH = 0;
     while (true) {
-        size_t nl = text_.find('\n', start);
-        std::string line = text_.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        wrapLine(font, line, boxW, lines);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
+        lines.clear();
+        size_t start = 0;
+        while (true) {
+            size_t nl = text_.find('\n', start);
+            std::string line = text_.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            wrapLine(font, line, boxW, lines);
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
+        skip = std::max(1, TTF_FontLineSkip(font));
+        textW = 0;
+        for (auto& l : lines) textW = std::max(textW, textWidth(font, l));
+        textH = skip * (int)lines.size();
+        const bool fits = (boxH <= 0 || textH <= boxH) && (boxW <= 0 || textW <= boxW);
+        if (fits || !shrink_ || boxW <= 0 || boxH <= 0 || drawnSize_ - 1 < minimumSize_) break;
+        TTF_Font* smaller = FontCache::getInstance()->font(fontName_, (int)std::lround(drawnSize_ - 1));
+        if (!smaller) break;
+        drawnSize_ -= 1;
+        font = smaller;
     }
-    const int skip = std::max(1, TTF_FontLineSkip(font));
-    int textW = 0;
-    for (auto& l : lines) textW = std::max(textW, textWidth(font, l));
-    const int textH = skip * (int)lines.size();
     const int W = boxW > 0 ? boxW : std::min((int)kMaxSide, std::max(1, textW));
     const int H = boxH > 0 ? boxH : std::min((int)kMaxSide, std::max(1, textH));
+    // The size is known from measuring; the glyphs are painted when the label is first drawn.
+    lines_ = std::move(lines);
+    pictureSize_ = Size((float)W, (float)H);
+    picturePending_ = true;
+    setContentSize(Size((float)W, (float)H));
+}
+
+void LabelTTF::paint() {
+    picturePending_ = false;
+    TTF_Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(fontSize_));
+    if (!font) return;
+    const int W = (int)pictureSize_.width, H = (int)pictureSize_.height;
+    const int skip = std::max(1, TTF_FontLineSkip(font));
+    const int textH = skip * (int)lines_.size();
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) {
         log("label \"%s\": cannot make its picture (%s)", text_.c_str(), SDL_GetError());
-        setContentSize(Size((float)W, (float)H));
         return;
     }
     SDL_memset(out->pixels, 0, (size_t)out->pitch * H);
     int y = 0;
     if (vAlign_ == TextVAlignment::Center) y = (H - textH) / 2;
     if (vAlign_ == TextVAlignment::Bottom) y = H - textH;
-    for (auto& l : lines) {
+    for (auto& l : lines_) {
         if (!l.empty()) {
             SDL_Surface* g = TTF_RenderUTF8_Blended(font, l.c_str(), SDL_Color{255, 255, 255, 255});
             if (g) {
@@ -192,10 +224,10 @@ void LabelTTF::rebuild() {
     }
     texture_ = Texture::createWithSurface(out, "label:" + text_);
     if (texture_) texture_->retain();
-    setContentSize(Size((float)W, (float)H));
 }
 
 void LabelTTF::draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) {
+    if (picturePending_) paint();
     if (!texture_) return;
     const float w = (float)texture_->getPixelsWide(), h = (float)texture_->getPixelsHigh();
     const Vec2 corners[4] = {nodeToWorld.apply(Vec2(0, 0)), nodeToWorld.apply(Vec2(w, 0)),

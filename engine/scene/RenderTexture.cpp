@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/PictureTargets.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Sprite.h"
@@ -34,6 +35,7 @@ RenderTexture* RenderTexture::create(int width, int height) {
     rt->renderer_ = std::make_unique<SoftwareRenderer>(rt->canvas_.get());
     rt->renderer_->showDesignArea((float)width, (float)height);
     rt->setContentSize(Size((float)width, (float)height));
+    rt->onGpu_ = PictureTargets::current() != nullptr;
     rt->sprite_ = Sprite::createWithTexture(t);
     rt->sprite_->setPosition((float)width / 2, (float)height / 2);
     rt->addChild(rt->sprite_);
@@ -43,10 +45,13 @@ RenderTexture* RenderTexture::create(int width, int height) {
 RenderTexture::RenderTexture() { anchor_ = Vec2(0.5f, 0.5f); }
 
 RenderTexture::~RenderTexture() {
+    if (gpuOpen_ && gpu()) gpu()->endPicture();
     renderer_.reset();
     canvas_.reset();
     if (texture_) texture_->release();
 }
+
+PictureTargets* RenderTexture::gpu() const { return onGpu_ ? PictureTargets::current() : nullptr; }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     auto byte = [](float v) { return (uint8_t)(v <= 0 ? 0 : v >= 1 ? 255 : v * 255 + 0.5f); };
@@ -54,6 +59,15 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 }
 
 void RenderTexture::clear(const Color4B& c) {
+    if (PictureTargets* g = gpu()) {
+        if (gpuOpen_) {
+            g->endPicture();  // what was drawn before the clear goes first
+            gpuOpen_ = false;
+        }
+        g->clearPicture(texture_, c);
+        texture_->markChanged();
+        return;
+    }
     renderer_->flush();  // what was drawn before the clear goes first
     canvas_->clear(c);
     changed();
@@ -61,20 +75,47 @@ void RenderTexture::clear(const Color4B& c) {
 
 void RenderTexture::render(Node* node) {
     if (!node) return;
+    if (PictureTargets* g = gpu()) {
+        if (gpuOpen_) changed();
+        node->visit(g->beginPicture(texture_, nullptr), AffineTransform::identity(), DrawState());
+        g->endPicture();
+        texture_->markChanged();
+        return;
+    }
     renderer_->setTarget(canvas_.get());
     node->visit(*renderer_, AffineTransform::identity(), DrawState());
     changed();
 }
 
 void RenderTexture::render(Node* node, const BlendFunc& blend) {
+    if (!node) return;
+    if (PictureTargets* g = gpu()) {
+        if (gpuOpen_) changed();
+        node->visit(g->beginPicture(texture_, &blend), AffineTransform::identity(), DrawState());
+        g->endPicture();
+        texture_->markChanged();
+        return;
+    }
     renderer_->setBlendOverride(&blend);
     render(node);
     renderer_->setBlendOverride(nullptr);
 }
 
-Renderer& RenderTexture::getRenderer() { return *renderer_; }
+Renderer& RenderTexture::getRenderer() {
+    if (PictureTargets* g = gpu()) {
+        gpuOpen_ = true;
+        return g->beginPicture(texture_, nullptr);
+    }
+    return *renderer_;
+}
 
 void RenderTexture::changed() {
+    if (PictureTargets* g = gpu()) {
+        if (gpuOpen_) g->endPicture();
+        gpuOpen_ = false;
+        texture_->markChanged();
+        return;
+    }
     renderer_->flush();
     texture_->markChanged();
 }
@@ -83,11 +124,24 @@ int RenderTexture::getPixelsWide() const { return canvas_->width(); }
 int RenderTexture::getPixelsHigh() const { return canvas_->height(); }
 
 Color4B RenderTexture::pixelAt(int x, int y) const {
+    if (PictureTargets* g = gpu()) {
+        if (!readBack_) readBack_ = std::make_unique<Canvas>();
+        if (!g->readPicture(texture_, *readBack_)) return Color4B(0, 0, 0, 0);
+        return readBack_->pixelAt(x, y);
+    }
     renderer_->flush();
     return canvas_->pixelAt(x, y);
 }
 
 bool RenderTexture::saveToFile(const std::string& path) const {
+    if (PictureTargets* g = gpu()) {
+        Canvas c;
+        if (!g->readPicture(texture_, c)) {
+            log("render texture: cannot read the picture back for %s", path.c_str());
+            return false;
+        }
+        return c.savePng(path);
+    }
     renderer_->flush();
     return canvas_->savePng(path);
 }

@@ -8,7 +8,9 @@
 //
 // The node itself is as large as the picture and anchored at its centre: placed at the centre of
 // the screen, a screen-sized render texture covers the screen and its picture space coincides
-// with design space. Rendering works the same with every back end (it needs no window).
+// with design space. Rendering works the same with every back end (it needs no window). A render
+// texture made while a GPU back end keeps pictures (PictureTargets::current()) draws on the GPU;
+// otherwise the software renderer draws it in memory.
 #include <memory>
 #include <string>
 
@@ -18,6 +20,7 @@
 namespace engine {
 
 class Canvas;
+class PictureTargets;
 class Sprite;
 class SoftwareRenderer;
 class Texture;
@@ -55,6 +58,11 @@ protected:
     Sprite* sprite_ = nullptr;    // a child
     std::unique_ptr<Canvas> canvas_;
     std::unique_ptr<SoftwareRenderer> renderer_;
+    bool onGpu_ = false;     // the picture lives with PictureTargets::current()
+    bool gpuOpen_ = false;   // getRenderer() began drawing on the GPU; changed() ends it
+    mutable std::unique_ptr<Canvas> readBack_;
+    // The GPU keeper of the picture, or null when drawing in memory.
+    PictureTargets* gpu() const;
 };
 
 }  // namespace engine

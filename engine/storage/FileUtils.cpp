@@ -1,8 +1,10 @@
 #include "engine/storage/FileUtils.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -111,24 +113,74 @@ std::string FileUtils::getFileData(const std::string& path, bool* ok) const {
     }
     std::string full = fullPathForFilename(path);
     if (full.empty()) return "";
+    if (keep_) {
+        auto it = kept_.find(full);
+        if (it != kept_.end()) {
+            if (ok) *ok = true;
+            return *it->second;
+        }
+    }
     struct stat st;
     if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         log("FileUtils: cannot read \"%s\": no such file under %s", path.c_str(), root_.c_str());
         return "";
     }
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
+    FILE* f = std::fopen(full.c_str(), "rb");
+    if (!f) {
         log("FileUtils: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
         return "";
     }
-    std::ostringstream data;
-    data << in.rdbuf();
-    if (in.bad()) {
+    // One read of the size stat gave, then on until the end in case the file grew meanwhile.
+    std::string data;
+    data.resize(static_cast<size_t>(st.st_size));
+    size_t got = data.empty() ? 0 : std::fread(&data[0], 1, data.size(), f);
+    data.resize(got);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    const bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) {
         log("FileUtils: read error in \"%s\"", path.c_str());
         return "";
     }
+    if (keep_) kept_[full] = std::make_shared<const std::string>(data);
     if (ok) *ok = true;
-    return data.str();
+    return data;
+}
+
+void FileUtils::setKeepContent(bool keep) {
+    keep_ = keep;
+    if (!keep) kept_.clear();
+}
+
+size_t FileUtils::keepAllContent() {
+    if (!keep_) return 0;
+    size_t count = 0;
+    std::vector<std::string> dirs{""};
+    while (!dirs.empty()) {
+        const std::string rel = dirs.back();
+        dirs.pop_back();
+        const std::string dir = rel.empty() ? root_ : root_ + "/" + rel;
+        DIR* d = opendir(dir.c_str());
+        if (!d) continue;
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string child = rel.empty() ? name : rel + "/" + name;
+            struct stat st;
+            if (stat((root_ + "/" + child).c_str(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode)) {
+                dirs.push_back(child);
+            } else if (S_ISREG(st.st_mode) && st.st_size <= (16 << 20)) {
+                bool ok = false;
+                getFileData(child, &ok);
+                count += ok ? 1 : 0;
+            }
+        }
+        closedir(d);
+    }
+    return count;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

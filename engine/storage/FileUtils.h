@@ -2,7 +2,9 @@
 // File access under the asset root. Every path is resolved under the root; a path that would
 // leave it (absolute, or climbing out with "..") is refused with a log line.
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -17,6 +19,13 @@ public:
     bool isFileExist(const std::string& path) const;
     // Whole-file contents; "" (with a log line) when missing or refused. `ok` tells which.
     std::string getFileData(const std::string& path, bool* ok = nullptr) const;
+    // Content that does not change while the process runs (a simulator's asset tree) may be kept
+    // in memory once read: files read from then on are read from disk once. Off by default, so
+    // a file written meanwhile (a test fixture, an editor's level) is read as it is now.
+    void setKeepContent(bool keep);
+    // Reads every regular file under the asset root into the kept content (with setKeepContent),
+    // so processes forked afterwards share it. Returns the number of files read.
+    size_t keepAllContent();
     // The save folder (created on demand) for the settings store and logs, ending with "/".
     // Unset, it is $XDG_DATA_HOME/candy, else ~/.local/share/candy.
     void setWritablePath(const std::string& dir);
@@ -31,6 +40,8 @@ private:
     std::map<std::string, std::string> overrides_;
     std::string root_ = ".";
     std::string writable_;
+    bool keep_ = false;
+    mutable std::unordered_map<std::string, std::shared_ptr<const std::string>> kept_;  // by full path
 };
 
 }  // namespace engine

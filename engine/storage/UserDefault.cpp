@@ -15,10 +15,6 @@ namespace engine {
 // process being killed, and a crash in the middle of one rolls it back rather than tearing the
 // file. flush() syncs the log and checkpoints it into the main file, which makes what was
 // written durable against power loss as well; a flush with nothing new written does nothing.
-namespace {
-bool g_syncToDisk = true;
-}
-
 struct UserDefault::Impl {
     static inline bool memoryOnly = false;
     sqlite3* db = nullptr;
@@ -96,7 +92,7 @@ struct UserDefault::Impl {
             return Opened::Unavailable;
         }
         sqlite3_busy_timeout(db, 2000);
-        bool ok = exec("PRAGMA journal_mode=WAL") && exec(g_syncToDisk ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF") && quickCheckPasses() &&
+        bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") && quickCheckPasses() &&
                   exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value)") &&
                   prepare("SELECT value FROM settings WHERE key = ?1", &get) &&
                   prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", &put) &&
@@ -266,10 +262,8 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 bool UserDefault::hasKey(const std::string& key) { return impl_->find(key) != nullptr; }
 
-void UserDefault::setSyncToDisk(bool sync) { g_syncToDisk = sync; }
-
 void UserDefault::flush() {
-    if (!impl_->db || !impl_->dirty || !g_syncToDisk) return;
+    if (!impl_->db || !impl_->dirty || Impl::memoryOnly) return;
     impl_->dirty = false;
     // A checkpoint syncs the log first, then copies into the main file what no reader still
     // needs; the sync alone makes every write so far durable, so a passive one is enough and

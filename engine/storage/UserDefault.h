@@ -26,10 +26,6 @@ public:
     void setStringForKey(const std::string& key, const std::string& value);
     bool hasKey(const std::string& key);
     void flush();
-    // Stores opened from now on in this process never sync to disk and flush() does nothing:
-    // writes stay visible to the process but may be lost with the machine. For throw-away save
-    // folders (the simulator's runs), where a sync per flush is most of the store's cost.
-    static void setSyncToDisk(bool sync);
 
     ~UserDefault();
 

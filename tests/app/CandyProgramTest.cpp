@@ -34,7 +34,7 @@ bool pngSize(const std::string& path, unsigned& w, unsigned& h) {
 
 TEST(CandyProgram, BadOptionsExitWithStatusTwo) {
     const char* cases[] = {"--bogus", "--frames", "--frames -3", "--seconds soon", "--seed x",
-                           "--level 0", "--snapshot", "--record a --replay b"};
+                           "--level 0", "--snapshot", "--record a --replay b", "--renderer vulkan"};
     for (const char* args : cases) EXPECT_EQ(run(args), 2) << args;
     EXPECT_EQ(run("--help"), 0);
 }

@@ -243,3 +243,43 @@ TEST_F(ArmatureTest, EventsComeAfterTheTimersOfTheSameStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// With frames never drawn, poses wait until a bone is looked at: the same events at the same
+// steps, and a bone fetched after any step is posed exactly as when every step poses.
+TEST_F(ArmatureTest, UndrawnRunsPoseOnLookingWithTheSameEventsAndPoses) {
+    struct Seen {
+        std::vector<std::string> trace;
+        std::vector<float> x, rotation;
+        std::vector<bool> glow;
+    };
+    auto play = [&](bool neverDrawn) {
+        Director::setFramesNeverDrawn(neverDrawn);
+        trace.clear();
+        steps = 0;
+        Seen seen;
+        Armature* a = make();
+        a->getAnimation()->play("once");
+        for (int i = 0; i < 14; ++i) {
+            if (i == 7) a->getAnimation()->play("once");
+            step();
+            if (i % 3 == 0) continue;  // some steps nobody looks
+            seen.x.push_back(a->getBone("body")->getPositionX());
+            seen.rotation.push_back(a->getBone(0)->getRotation());
+            seen.glow.push_back(a->getBone("glow")->isVisible());
+        }
+        a->removeFromParent();
+        seen.trace = trace;
+        Director::setFramesNeverDrawn(false);
+        return seen;
+    };
+    const Seen drawn = play(false), undrawn = play(true);
+    EXPECT_EQ(undrawn.trace, drawn.trace);
+    EXPECT_EQ(undrawn.x, drawn.x);
+    EXPECT_EQ(undrawn.rotation, drawn.rotation);
+    EXPECT_EQ(undrawn.glow, drawn.glow);
+    EXPECT_FALSE(drawn.trace.empty());
+}
+
+}  // namespace

@@ -63,7 +63,8 @@ TEST(References, EveryAssetPathInTheGameCodeExists) {
         for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) {
             std::string path = (*it)[1];
             bool layout = path.size() > 11 && path.compare(path.size() - 11, 11, ".ExportJson") == 0;
-            if (path.find('/') == std::string::npos && !layout) continue;  // a file name joined to a folder
+            // A file name joined to a folder ("name.json", "/name.json") names no asset.
+            if ((path.find('/') == std::string::npos || path[0] == '/') && !layout) continue;
             bool found = exists(path) || (layout && exists("UI/" + path));
             EXPECT_TRUE(found) << f << " names " << path;
             ++checked;

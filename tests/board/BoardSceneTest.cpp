@@ -19,7 +19,9 @@ TEST_F(BoardTest, BoardScenePicturesFrameCellsOverlaysAndPieces) {
     // Design point (x, y) to pixel: y grows downwards in the picture.
     auto pixel = [&](float x, float y) { return out->pixelAt((int)x, (int)(1280 - y)); };
     const float cell = 85;
-    auto centre = [&](int r, int c) { return std::make_pair(62.5f + c * cell, 937.5f - r * cell); };
+    // A 3 x 3 board sits in the middle of the 8 x 8 square (x 20 to 700, y 300 to 980).
+    const float left = 360 - 1.5f * cell, top = 640 + 1.5f * cell;
+    auto centre = [&](int r, int c) { return std::make_pair(left + (c + 0.5f) * cell, top - (r + 0.5f) * cell); };
 
     auto [px, py] = centre(0, 1);
     EXPECT_TRUE(near(pixel(px, py), 220, 40, 40)) << "piece A at (0, 1)";
@@ -31,5 +33,6 @@ TEST_F(BoardTest, BoardScenePicturesFrameCellsOverlaysAndPieces) {
     auto [wx, wy] = centre(0, 0);
     EXPECT_TRUE(near(pixel(wx - 21, wy + 21), 150, 100, 50)) << "wall quadrant at (0, 0)";
     EXPECT_TRUE(near(pixel(360, 60), 30, 110, 90)) << "background below the board";
-    EXPECT_TRUE(near(pixel(62.5f + 5 * cell, py), 30, 110, 90)) << "background right of the board";
+    EXPECT_TRUE(near(pixel(left + 3 * cell + 60, py), 30, 110, 90)) << "background right of the board";
+    EXPECT_TRUE(near(pixel(left - 60, py), 30, 110, 90)) << "background left of the board";
 }

@@ -53,6 +53,14 @@ TEST_F(BoardTest, OneColumnBoardFramesBothSides) {
     EXPECT_EQ(edgePieces(cell(1, 0), "Candy_Piece_C_1.png"), std::make_pair(2, 2));
 }
 
+// Open space (neither playable nor a wall) lies outside the frame, like the area off the board.
+TEST_F(BoardTest, FrameRunsRoundOpenSpaceNotAlongIt) {
+    build(1, LevelSpec({"_ A", "B C", "A B"}).withTiles({"5 X", "X X", "X X"}));
+    EXPECT_EQ(edgePieces(cell(0, 0), "Candy_Piece_C_1.png"), std::make_pair(0, 0));
+    EXPECT_EQ(edgePieces(cell(1, 0), "Candy_Piece_C_1.png"), std::make_pair(2, 0));
+    EXPECT_EQ(edgePieces(cell(0, 1), "Candy_Piece_C_1.png"), std::make_pair(0, 2));
+}
+
 TEST_F(BoardTest, RemovedCellIsReplacedAtItsMovementEvent) {
     build(1, LevelSpec({"A B", "C D"}).withTiles({"1 X", "X X"}));
     engine::RefPtr<CandyGrid> old = cell(0, 0);

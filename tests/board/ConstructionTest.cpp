@@ -7,35 +7,65 @@
 #include "data/CandyConfigData.h"
 #include "engine/core/Director.h"
 #include "level/CandyLevelHooks.h"
+#include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 
-TEST_F(BoardTest, PositionsFollowTheEightColumnLayout) {
+TEST_F(BoardTest, BoardsAreCentredUnderTheHudAndShrunkOnlyPastEightCells) {
     struct Case {
         float w, h;
-        int cols, row, col;
+        int cols, rows, row, col;
         float x, y, cellSize;
     };
+    const float nine = 680.0f / 9;  // the 8 x 8 square's side shared by nine cells
     const Case cases[] = {
-        {720, 1280, 8, 0, 0, 62.5f, 937.5f, 85},
-        {720, 1280, 8, 7, 7, 657.5f, 342.5f, 85},
-        {720, 1280, 7, 0, 0, 62.5f, 937.5f, 85},  // a narrower board is not re-centred
-        {720, 1080, 8, 0, 0, 150, 750, 60},
+        {720, 1280, 8, 8, 0, 0, 62.5f, 937.5f, 85},  // 8 x 8 keeps its coordinates exactly
+        {720, 1280, 8, 8, 7, 7, 657.5f, 342.5f, 85},
+        {720, 1080, 8, 8, 0, 0, 150, 750, 60},
+        {720, 1280, 7, 7, 0, 0, 105, 895, 85},  // centred both ways in the 8 x 8 square
+        {720, 1280, 9, 9, 8, 8, 20 + 8.5f * nine, 980 - 8.5f * nine, nine},
+        {720, 1280, 8, 9, 8, 0, 360 - 3.5f * nine, 980 - 8.5f * nine, nine},  // bottom row above the tool bar
+        {720, 1600, 8, 9, 8, 0, 45, 1300 - 8.5f * 90, 90},  // a tall screen has room for nine full rows
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " cols " << c.cols);
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " board " << c.cols << "x" << c.rows);
         auto* d = engine::Director::getInstance();
         d->setFrameSize(c.w, c.h);
         d->setDesignResolutionSize(c.w, c.h, engine::ResolutionPolicy::FixedWidth);
-        std::string row = "A";
-        for (int i = 1; i < c.cols; ++i) row += i % 2 ? " B" : " A";
-        build(1, LevelSpec({row, row}));
+        std::vector<std::string> rows;
+        for (int r = 0; r < c.rows; ++r) {
+            std::string row;
+            for (int i = 0; i < c.cols; ++i) row += std::string(i ? " " : "") + ((i + r) % 2 ? "B" : "A");
+            rows.push_back(row);
+        }
+        build(1, LevelSpec(rows));
         const engine::Vec2 p = board->positionOfItem(c.row, c.col);
-        EXPECT_FLOAT_EQ(p.x, c.x);
-        EXPECT_FLOAT_EQ(p.y, c.y);
-        EXPECT_FLOAT_EQ(board->getCellSize(), c.cellSize);
+        EXPECT_NEAR(p.x, c.x, 1e-3);
+        EXPECT_NEAR(p.y, c.y, 1e-3);
+        EXPECT_NEAR(board->getCellSize(), c.cellSize, 1e-4);
         EXPECT_EQ(board->getCols(), c.cols);
+        // Every cell lies on the screen, under the HUD (y 980) and above the tool bar (y 300).
+        const float half = board->getCellSize() / 2;
+        const engine::Vec2 first = board->positionOfItem(0, 0), last = board->positionOfItem(c.rows - 1, c.cols - 1);
+        EXPECT_GE(first.x - half, -1e-3);
+        EXPECT_LE(last.x + half, c.w + 1e-3);
+        EXPECT_LE(first.y + half, c.h - 300 + 1e-3);
+        EXPECT_GE(last.y - half, 300 - 1e-3);
+        // A touch at a cell's centre finds its piece; one just inside its edge never the neighbour's.
+        for (int r = 0; r < c.rows; ++r)
+            for (int k = 0; k < c.cols; ++k) {
+                CandyRemoveLogic* logic = board->getRemoveLogic();
+                const engine::Vec2 at = board->positionOfItem(r, k);
+                EXPECT_EQ(logic->ObjOfPoint(at), board->pieceAt(r, k)) << r << ", " << k;
+                for (const engine::Vec2 edge : {engine::Vec2(half - 1, 0), engine::Vec2(0, -(half - 1))}) {
+                    CanyGameObj* p = logic->ObjOfPoint(at + edge);
+                    EXPECT_TRUE(!p || p == board->pieceAt(r, k)) << r << ", " << k;
+                }
+            }
         scene->removeAllChildren();
     }
+    auto* d = engine::Director::getInstance();
+    d->setFrameSize(720, 1280);
+    d->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
 }
 
 TEST_F(BoardTest, PiecesAndOverlaysOnlyOnPlayableCells) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "BoardTestSupport.h"
 #include "data/CandyLevelData.h"
 #include "engine/base/Random.h"
@@ -55,6 +57,13 @@ TEST_F(BoardTest, PieceCodesCarryActions) {
         EXPECT_EQ(p->getKey(), c.kind) << c.code;
         EXPECT_EQ(p->getObjActionType(), c.action) << c.code;
         EXPECT_EQ(p->getActionOverlay() != nullptr, c.action != ACTION_NONE) << c.code;
+        if (!p->getActionOverlay()) continue;
+        // Drawn over the candy, as a random action piece's is.
+        const auto& kids = p->getChildren();
+        const auto skeleton = std::find(kids.begin(), kids.end(), p->getSkeleton());
+        const auto overlay = std::find(kids.begin(), kids.end(), p->getActionOverlay());
+        ASSERT_NE(skeleton, kids.end()) << c.code;
+        EXPECT_GT(overlay - kids.begin(), skeleton - kids.begin()) << c.code;
     }
     CanyGameObj* t = CanyGameObj::create(0, 0, "C#T", false);
     EXPECT_FLOAT_EQ(t->getActionOverlay()->getScale(), 0.5f);

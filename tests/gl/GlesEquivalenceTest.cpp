@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/render/Backend.h"
 #include "engine/render/GlesRenderer.h"
+#include "engine/render/PictureTargets.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
@@ -46,6 +47,7 @@ protected:
         d->runWithScene(scene);
     }
     void TearDown() override {
+        PictureTargets::setCurrent(nullptr);
         Director::getInstance()->reset();
         TextureCache::getInstance()->removeAllTextures();
         gl.reset();
@@ -142,9 +144,12 @@ TEST_P(GlesEquivalence, ClipsNestInvertAndUseAlpha) {
     // Nothing drawn after the clips is clipped.
     piece(360, 200);
     EXPECT_TRUE(same("clips"));
+    // A window's framebuffer runs bottom-up: the same picture, clips included.
+    gl->setWindowOrientation(true);
+    EXPECT_TRUE(same("clips-window"));
 }
 
-TEST_P(GlesEquivalence, TimersParticlesLabelsAndAVeil) {
+TEST_P(GlesEquivalence, TimersParticlesAndLabels) {
     ProgressTimer* radial = ProgressTimer::create(Sprite::create(kPanel));
     radial->setType(ProgressTimerType::Radial);
     radial->setPercentage(62);
@@ -182,20 +187,69 @@ TEST_P(GlesEquivalence, TimersParticlesLabelsAndAVeil) {
     wrapped->setRotation(-8);
     scene->addChild(wrapped);
 
-    // A tutorial-style veil: dark picture with a hole erased into it.
-    RenderTexture* veil = RenderTexture::create(720, 1280);
-    veil->setPosition(360, 640);
-    veil->clear(0, 0, 0, 0.8f);
-    const BlendFunc erase{BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha};
-    Sprite* cover = Sprite::create(kPanel);
-    cover->setPosition(360, 600);
-    cover->setScale(3);
-    cover->setBlendFunc(erase);
-    veil->render(cover, erase);
-    scene->addChild(veil);
-
     for (int i = 0; i < 20; ++i) Director::getInstance()->step();
     EXPECT_TRUE(same("effects"));
+}
+
+// Render textures drawn on the GPU (framebuffer objects) against the same ones drawn in memory: a
+// tutorial-style veil with holes erased into it, and a picture made of sprites blended onto
+// transparency with a clip inside, shown half transparent. Each back end gets its own copy of the
+// scene, made while it keeps the pictures.
+TEST_P(GlesEquivalence, RenderTexturesOnTheGpu) {
+    auto build = [](Scene* scene) {
+        RenderTexture* veil = RenderTexture::create(720, 1280);
+        veil->setPosition(360, 640);
+        veil->clear(0, 0, 0, 0.8f);
+        const BlendFunc erase{BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha};
+        for (int i = 0; i < 3; ++i) {
+            Sprite* cover = Sprite::create(kPanel);
+            cover->setAnchorPoint(Vec2(0, 0));
+            cover->setPosition(80 + 200 * i, 500 + 150 * i);
+            cover->setScaleX(2.5f);
+            cover->setScaleY(1.5f);
+            cover->setBlendFunc(erase);
+            veil->render(cover, erase);
+        }
+        RenderTexture* picture = RenderTexture::create(300, 300);
+        picture->setPosition(400, 300);
+        picture->setOpacity(200);
+        Node* content = Node::create();
+        content->addChild(LayerColor::create(Color4B(255, 200, 0, 120), 300, 300));
+        Sprite* shape = Sprite::create(kPiece);
+        shape->setPosition(150, 150);
+        shape->setScale(3);
+        ClippingNode* clip = ClippingNode::create(shape);
+        clip->setAlphaThreshold(0.1f);
+        clip->addChild(LayerColor::create(Color4B(40, 90, 250, 255), 300, 300));
+        content->addChild(clip);
+        Sprite* tilted = Sprite::create(kPiece);
+        tilted->setPosition(220, 80);
+        tilted->setRotation(40);
+        content->addChild(tilted);
+        picture->render(content);
+        scene->addChild(LayerColor::create(Color4B(90, 160, 90, 255), 720, 1280));
+        scene->addChild(picture);
+        scene->addChild(veil);
+        return picture;
+    };
+    RenderTexture* inMemory = build(scene);
+    software->renderFrame();
+    auto expected = softwareFrame();
+    const Color4B memoryPixel = inMemory->pixelAt(150, 150);
+
+    Scene* gpuScene = Scene::create();
+    PictureTargets::setCurrent(&gl->renderer());
+    RenderTexture* onGpu = build(gpuScene);
+    Director::getInstance()->replaceScene(gpuScene);
+    Director::getInstance()->step();
+    gl->renderFrame();
+    EXPECT_TRUE(gltest::equivalent(*expected, gl->frame(), "render-textures-" + std::to_string(GetParam())));
+    // Reading the picture back gives straight colours, as from memory.
+    const Color4B gpuPixel = onGpu->pixelAt(150, 150);
+    EXPECT_NEAR(gpuPixel.r, memoryPixel.r, 3);
+    EXPECT_NEAR(gpuPixel.g, memoryPixel.g, 3);
+    EXPECT_NEAR(gpuPixel.b, memoryPixel.b, 3);
+    EXPECT_NEAR(gpuPixel.a, memoryPixel.a, 3);
 }
 
 // The window's usual size and the full design size (one texel per pixel).

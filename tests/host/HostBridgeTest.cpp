@@ -2,6 +2,8 @@
 #include <climits>
 
 #include "HostTestSupport.h"
+#include "engine/input/Touch.h"
+#include "host/CandyHostDialog.h"
 
 namespace {
 
@@ -109,15 +111,49 @@ TEST_F(SimBridge, VideoWatchedForTheRevivalRevivesInsteadOfCrediting) {
     EXPECT_EQ(rewardLayersMade, 0);
 }
 
-TEST_F(SimBridge, BackKeyLeavesTheGameUnlessSwitchedOff) {
+TEST_F(SimBridge, BackKeyAsksBeforeLeavingUnlessSwitchedOff) {
     sim()->setExitOnBack(false);
     OpJni::callOnBackPressed();
     EXPECT_FALSE(engine::Director::getInstance()->hasEnded());
+    EXPECT_EQ(CandyHostDialog::confirmShown(), nullptr);
     sim()->setExitOnBack(true);
     CandyAnalytics::start(CandyAnalytics::getAppKey(), "google");
+    auto tap = [this](const engine::Rect& r) {
+        const engine::Vec2 at(r.getMidX(), r.getMidY());
+        engine::Director::getInstance()->queueTouch(engine::TouchPhase::Began, at);
+        engine::Director::getInstance()->queueTouch(engine::TouchPhase::Ended, at);
+        steps(1);
+    };
+    // Back shows the question; back again, or Stay, keeps playing.
     OpJni::callOnBackPressed();
+    ASSERT_NE(CandyHostDialog::confirmShown(), nullptr);
+    OpJni::callOnBackPressed();
+    EXPECT_EQ(CandyHostDialog::confirmShown(), nullptr);
+    OpJni::callOnBackPressed();
+    steps(1);
+    tap(CandyHostDialog::confirmShown()->getStayRect());
+    EXPECT_EQ(CandyHostDialog::confirmShown(), nullptr);
+    EXPECT_FALSE(engine::Director::getInstance()->hasEnded());
+    // Quit ends the game as the host's exit callback does.
+    OpJni::callOnBackPressed();
+    steps(1);
+    tap(CandyHostDialog::confirmShown()->getQuitRect());
     EXPECT_TRUE(engine::Director::getInstance()->hasEnded());
     EXPECT_FALSE(CandyAnalytics::isStarted());
+}
+
+TEST_F(SimBridge, PhoneOnlyFeaturesAndPlayingRewardsShowSomethingOnTheDesktop) {
+    OpJni::callShare();
+    ASSERT_NE(scene->getChildByTag(CandyHostDialog::kMessageTag), nullptr);
+    steps(60 * 3);
+    EXPECT_EQ(scene->getChildByTag(CandyHostDialog::kMessageTag), nullptr) << "the message goes by itself";
+    OpJni::callToMarket();
+    EXPECT_NE(scene->getChildByTag(CandyHostDialog::kMessageTag), nullptr);
+    OpJni::callVideoPlay();
+    EXPECT_NE(scene->getChildByTag(CandyHostDialog::kBusyTag), nullptr) << "the video is playing";
+    steps(static_cast<int>(sim()->getRewardDelay() * 60) + 1);
+    EXPECT_EQ(scene->getChildByTag(CandyHostDialog::kBusyTag), nullptr);
+    EXPECT_EQ(OpJni::_coinsReward, sim()->getVideoCoins());
 }
 
 using CoinsReward = HostTest;

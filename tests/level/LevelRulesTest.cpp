@@ -6,7 +6,9 @@
 #include "LevelTestSupport.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
+#include "data/CandyConfigData.h"
 #include "engine/base/Random.h"
+#include "engine/input/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/storage/UserDefault.h"
 #include "host/CandySimulatedHost.h"
@@ -414,4 +416,59 @@ TEST_F(LevelRulesTest, BonusFlightLandingOnARemovedPieceConvertsNothing) {
     // A target still on the board is converted.
     layer->GameOverAddSkillMoveEnd(nullptr, now.get());
     EXPECT_TRUE(now->getObjSkillType() == SKILL_H || now->getObjSkillType() == SKILL_V);
+}
+
+TEST_F(LevelRulesTest, MovesLevelRefusesTouchesAtZeroMovesWhateverTheClockSays) {
+    LevelFile f = quietBoard();
+    f.condition = 1;
+    f.scoreTarget = 100000;
+    open(2, f);
+    skipIntro();
+    game->addTime();  // a time piece on a moves level: seconds nobody counts down
+    ASSERT_GE(layer->getSecondsLeft(), 1);
+    layer->GameMove();
+    ASSERT_EQ(layer->getMovesLeft(), 0);
+    engine::Touch t;
+    t.begin(0, pointOf(0, 0));
+    EXPECT_FALSE(game->ccTouchBegan(&t));
+    layer->GameMove();  // whatever reports a move, the counter stays at 0
+    EXPECT_EQ(layer->getMovesLeft(), 0);
+    EXPECT_EQ(layer->getTurnLabel()->getString(), "0");
+}
+
+TEST_F(LevelRulesTest, ObjectivesPastTheFourthStillCountTowardsTheWin) {
+    LevelFile f;
+    f.pieces = {"A B A", "C A C", "B D B"};
+    f.targetType = 2;
+    f.targets = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"F", 1}};  // no F on the board or in the spawns
+    open(17, f);
+    ASSERT_EQ(layer->getPieceTargetIcons().size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(layer->getPieceTargetIcons()[i]->isVisible(), i < 4) << i;
+    skipIntro();
+    for (auto rc : {std::make_pair(0, 0), std::make_pair(0, 1), std::make_pair(1, 0), std::make_pair(2, 1)})
+        game->RemoveObj(board->pieceAt(rc.first, rc.second));
+    seconds(3);
+    EXPECT_FALSE(layer->isTargetMet());
+    EXPECT_EQ(layer->getAttemptState(), State::Playing);
+}
+
+TEST_F(LevelRulesTest, PendingGiftsGoOnlyToBoardPieces) {
+    CandyConfigData::GameCanGift = true;
+    CandyConfigData::GameInitGiftFinish = false;
+    CandyConfigData::GameGiftSkillType = 1;  // row specials
+    CandyConfigData::GameGiftCondType = 0;   // on "A"
+    CandyConfigData::GameGiftCount = 3;
+    LevelFile f;
+    f.pieces = {"A B C", "C D B", "B C D"};  // one A
+    f.targetType = 2;
+    f.targets = {{"A", 3}};
+    open(17, f);
+    seconds(1);  // the intro panel's icons are made too
+    EXPECT_EQ(board->pieceAt(0, 0)->getObjSkillType(), SKILL_H);
+    ASSERT_EQ(layer->getPieceTargetIcons().size(), 1u);
+    EXPECT_EQ(layer->getPieceTargetIcons()[0]->getObjSkillType(), SKILL_NONE);
+    EXPECT_EQ(CandyConfigData::GameGiftCount, 2);  // left for new "A" pieces of the board
+    CandyConfigData::GameCanGift = false;
+    CandyConfigData::GameInitGiftFinish = false;
+    CandyConfigData::GameGiftCount = 0;
 }

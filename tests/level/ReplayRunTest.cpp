@@ -56,4 +56,31 @@ TEST(ReplayRunTest, ReplayOfARecordedRunEndsInTheSameDump) {
     fs::remove_all(dir, ec);
 }
 
+// A replay carries the profile values it depends on (switches, coins, tool stocks, losses of
+// the level) and plays on them, whatever profile it is played on; that profile gets its own
+// values back afterwards.
+TEST(ReplayRunTest, ReplayPlaysOnTheSettingsItRecorded) {
+    char tmpl[] = "/tmp/candy-replay-set-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    ASSERT_EQ(run("--level 3 --seed 5 --frames 30 --record " + dir + "/r.replay --profile " + dir + "/p1"), 0);
+    std::string replay = readAll(dir + "/r.replay");
+    for (const char* line : {"setting sound 1\n", "setting coins 50\n", "setting losses 0\n"})
+        ASSERT_NE(replay.find(line), std::string::npos) << line << replay;
+    replay.replace(replay.find("setting coins 50"), 16, "setting coins 777");
+    replay.replace(replay.find("setting losses 0"), 16, "setting losses 3");
+    std::ofstream(dir + "/r.replay") << replay;
+    ASSERT_EQ(run("--replay " + dir + "/r.replay --dump-state " + dir + "/d.json --profile " + dir + "/p2"), 0);
+    ASSERT_EQ(run("--level 3 --frames 1 --dump-state " + dir + "/own.json --profile " + dir + "/p2"), 0);
+    rapidjson::Document d, own;
+    d.Parse(readAll(dir + "/d.json").c_str());
+    own.Parse(readAll(dir + "/own.json").c_str());
+    ASSERT_TRUE(d.IsObject() && own.IsObject());
+    EXPECT_EQ(d["profile"]["coins"].GetInt(), 777);
+    EXPECT_EQ(d["profile"]["loseCount"].GetInt(), 3);
+    EXPECT_EQ(own["profile"]["coins"].GetInt(), 50);
+    EXPECT_EQ(own["profile"]["loseCount"].GetInt(), 0);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 }  // namespace

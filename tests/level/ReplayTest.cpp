@@ -86,6 +86,8 @@ TEST(ReplayTest, BadFilesAreRefusedWithTheLine) {
         {"candy-replay 1\nseed 4\n7 down 1 2\n3 up 1 2\nend 9\n", "4: events out of frame order"},
         {"candy-replay 1\nseed 4\n3 down 1\nend 9\n", "3: an event needs a kind and a point"},
         {"candy-replay 1\nseed x\nend 9\n", "2: bad seed"},
+        {"candy-replay 1\nseed 4\nsetting volume 3\nend 9\n", "3: unknown setting 'volume'"},
+        {"candy-replay 1\nseed 4\nsetting sound\nend 9\n", "3: a setting needs a name and a number"},
     };
     for (const Case& c : cases) {
         ReplayPlayer p;

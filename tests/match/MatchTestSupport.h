@@ -42,7 +42,9 @@ struct EventLog : CandyBoardEvents {
     int moves = 0;
     int removed = 0;
     bool paused = false;
+    int noMove = 0;
     void GameMove() override { ++moves; }
+    void NoMovePossible() override { ++noMove; }
     void RemoveObj(CanyGameObj*) override { ++removed; }
     void PauseGame() override { paused = true; }
 };

@@ -102,15 +102,35 @@ TEST_F(Reshuffle, BoardWithNoPossibleArrangementDrawsNewKinds) {
     expectConsistentMatrix();
 }
 
-// Two pieces can never make a move: the reshuffle gives up with a log line and does not start
-// again until the board changes.
-TEST_F(Reshuffle, HopelessBoardEndsTheReshuffle) {
+// Two pieces can never make a move: the reshuffle gives up with a log line, does not start
+// again until the board changes, and tells the level that the attempt cannot go on.
+TEST_F(Reshuffle, HopelessBoardEndsTheReshuffleAndTheAttempt) {
     build({"A B G", "G G G"});
     takeLogLines();
     ASSERT_TRUE(reshuffleRuns());
     EXPECT_TRUE(anyLine(takeLogLines(), "reshuffle stops"));
     seconds(3);
     EXPECT_FALSE(mode->getIsReshuffling());
-    EXPECT_TRUE(mode->getCanTouch());
+    EXPECT_GT(events.noMove, 0);
+    expectConsistentMatrix();
+}
+
+// Once every reshuffle has failed a move is built in: two plain pieces take the colour of a
+// third so that one swap lines up three, and no run stands on the board.
+TEST_F(Reshuffle, MoveIsBuiltWhereThreePlainPiecesAndASwappableGapAllow) {
+    build({"A B K", "G G C"});  // the bear is movable but matches nothing
+    ASSERT_TRUE(mode->buildMove());
+    EXPECT_EQ(key(0, 0), "A");
+    EXPECT_EQ(key(0, 1), "A");
+    EXPECT_EQ(key(1, 2), "A");
+    EXPECT_TRUE(mode->CheckGameStalemate());
+    expectConsistentMatrix();
+
+    TearDown();
+    SetUp();
+    build({"A B G", "C D G"});  // no three cells in a line
+    EXPECT_FALSE(mode->buildMove());
+    EXPECT_EQ(key(0, 1), "B");
+    EXPECT_EQ(key(1, 0), "C");
     expectConsistentMatrix();
 }

@@ -13,7 +13,9 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/LayoutReader.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/TouchGroup.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandyLevelMenu.h"
 #include "shell/CandyScreens.h"
@@ -32,7 +34,8 @@ const char* kLevelLayout = R"({"root": {"type": "Panel", "name": "root", "width"
   {"type": "LabelAtlas", "name": "AtlasLabel_coins", "x": 300, "y": 1200, "text": "0",
    "charMap": "UI/Candyfont/level_win_score.png", "itemWidth": 44, "itemHeight": 65, "startChar": "0"}]}})";
 const char* kMainLayout = R"({"root": {"type": "Panel", "name": "root", "width": 720, "height": 1280, "children": [
-  {"type": "Button", "name": "btn_play", "x": 360, "y": 500, "width": 200, "height": 100}]},
+  {"type": "Button", "name": "btn_play", "x": 360, "y": 500, "width": 200, "height": 100},
+  {"type": "CheckBox", "name": "CheckBox_sound", "x": 200, "y": 200, "width": 100, "height": 100}]},
   "animations": [{"name": "on", "frames": 10, "tracks": []}]})";
 
 class MenuScreensTest : public ::testing::Test {
@@ -121,10 +124,11 @@ TEST_F(MenuScreensTest, MapUnlocksUpToTheNextLevelAndLaysOutRowsOfThree) {
     EXPECT_TRUE(button(map, 1)->isUnlocked());
     EXPECT_FALSE(button(map, 2)->isUnlocked());
     // A new player sees the top of the map.
-    EXPECT_EQ(map->getScrollView()->getContentOffset().y, -(M * 220 / 3 - 880.0f));
+    EXPECT_EQ(map->getScrollView()->getContentOffset().y, -((M + 2) / 3 * 220 - 880.0f));
     Vec2 first = button(map, 1)->getPosition(), fourth = button(map, 4)->getPosition();
-    EXPECT_EQ(first.y, (M - 1) / 3 * 220 + 110);
+    EXPECT_EQ(first.y, (M + 2) / 3 * 220 - 110);  // the top row, whatever the level count
     EXPECT_EQ(fourth.y, first.y - 220);
+    EXPECT_EQ(button(map, 3)->getPosition().y, first.y) << "1 2 3 share the top row";
     EXPECT_EQ(fourth.x, first.x);
     EXPECT_LT(first.x, button(map, 2)->getPosition().x);
 }
@@ -253,4 +257,20 @@ TEST_F(MenuScreensTest, MainMenuPlayLeadsToTheMap) {
     Scene* s = Director::getInstance()->getRunningScene();
     EXPECT_NE(s->getChildByTag(CandySelevtLevelScene::kTag), nullptr);
     EXPECT_EQ(CandyUserData::sharedUserData()->currentLevel, 0);
+}
+
+TEST_F(MenuScreensTest, ASoundSwitchTappedTwiceInItsBusyTimeShowsTheSetting) {
+    Director::getInstance()->runWithScene(CandymajorScene::scene(1));
+    CandyUserData* user = CandyUserData::sharedUserData();
+    ASSERT_TRUE(user->GetIsSoundOn());
+    Scene* s = Director::getInstance()->getRunningScene();
+    ui::CheckBox* sw = nullptr;
+    for (Node* n : s->getChildren())
+        if (auto* m = dynamic_cast<CandymajorScene*>(n)) sw = dynamic_cast<ui::CheckBox*>(m->getTouchGroup()->getWidgetByName("CheckBox_sound"));
+    ASSERT_NE(sw, nullptr);
+    tap(Vec2(200, 200), Vec2(200, 200));
+    tap(Vec2(200, 200), Vec2(200, 200));  // within the 0.2 s the first one keeps it busy
+    for (int i = 0; i < 60; ++i) Director::getInstance()->step();
+    EXPECT_FALSE(user->GetIsSoundOn());
+    EXPECT_EQ(sw->isSelected(), !user->GetIsSoundOn()) << "the switch shows the setting";
 }

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/FrameOverlay.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
@@ -121,7 +122,7 @@ TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {
     EXPECT_TRUE(seen[2].second.fuzzyEquals(Vec2(720, 1280), 0.5f));
     EXPECT_EQ(seen[3].first, 4);  // the back key
 
-    // Resizing changes the frame, and so the visible design area.
+    // Resizing changes the frame; the window keeps its shape, following the side dragged most.
     e = {};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
@@ -129,8 +130,8 @@ TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {
     e.window.data2 = 720;
     push(e);
     win->pollEvents();
-    EXPECT_EQ(d->getFrameSize(), Size(720, 720));
-    EXPECT_EQ(d->getWinSize(), Size(720, 720));
+    EXPECT_EQ(d->getFrameSize(), Size(720, 1280));
+    EXPECT_EQ(d->getWinSize(), Size(720, 1280));
     win->renderFrame();
 
     // A drag cut off by losing the focus is cancelled where it was.
@@ -160,6 +161,56 @@ TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {
     push(e);
     EXPECT_FALSE(win->pollEvents());
     EXPECT_TRUE(d->hasEnded());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackendTest, WindowWithoutGlFallsBackToSoftwareWithOneLogLine) {
+    // SDL's dummy video driver offers no GL context at all.
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& l) { lines.push_back(l); });
+    setLogQuiet(true);
+    auto win = WindowBackend::create("candy", 405, 720, RendererKind::Gl);
+    setLogSink({});
+    setLogQuiet(false);
+    if (!win) GTEST_SKIP() << "no video driver";
+    EXPECT_EQ(win->rendererKind(), RendererKind::Software);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("software renderer"), std::string::npos) << lines[0];
+    win->renderFrame();
+
+    RendererKind k = RendererKind::Software;
+    EXPECT_TRUE(parseRendererKind("gl", k));
+    EXPECT_EQ(k, RendererKind::Gl);
+    EXPECT_FALSE(parseRendererKind("vulkan", k));
+    EXPECT_EQ(k, RendererKind::Gl);
+}
+
+TEST_F(BackendTest, FrameOverlayShowsFiguresOverTheFrame) {
+    for (int i = 0; i < 3; ++i) scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 100, 100));
+    EXPECT_EQ(FrameOverlay::countNodes(scene), 4);
+    Canvas canvas(kSize, kSize);
+    canvas.clear(kWhite);
+    SoftwareRenderer renderer(&canvas);
+    renderer.showDesignArea(kSize, kSize);
+    FrameOverlay overlay;
+    FrameOverlay::Sample s;
+    s.renderer = "gl";
+    s.drawCalls = 17;
+    s.nodes = 4;
+    overlay.record(s);
+    overlay.draw(renderer);  // hidden: nothing
+    renderer.flush();
+    EXPECT_TRUE(near(canvas.pixelAt(2, 2), kWhite));
+    overlay.toggle();
+    overlay.draw(renderer);
+    renderer.flush();
+    // The dark panel sits at the top-left corner of the visible area.
+    const Color4B corner = canvas.pixelAt(2, 2);
+    EXPECT_LT(corner.r, 120);
+    EXPECT_TRUE(near(canvas.pixelAt(kSize - 1, kSize - 1), kWhite));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "screens/CandyBuyToolLayer.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyLoseLayer.h"
+#include "engine/scene/Label.h"
 #include "screens/CandyResurrection.h"
 #include "screens/CandyScreensWiring.h"
 #include "screens/CandyWinLayer.h"
@@ -211,3 +212,28 @@ TEST_F(InLevelTest, AnEmptyToolIsBoughtFromThePropsBar) {
 }
 
 }  // namespace
+
+TEST_F(InLevelTest, TheLoseScreenShowsTheScoreAndWhatTheObjectiveStillNeeded) {
+    LevelFile f = quietBoard();
+    f.condition = 1;
+    f.scoreTarget = 2500;
+    open(4, f);
+    skipIntro();
+    CanyGameObj* piece = board->pieceAt(0, 0);
+    piece->setScore(60);
+    game->RemoveObj(piece);
+    loseByMoves();
+    tapWidget(window<CandyResurrection>(CandyResurrection::kTag), "reborn_btn_buy");
+    ended = false;
+    loseByMoves();
+    CandyLoseLayer* lose = window<CandyLoseLayer>(CandyLoseLayer::kTag);
+    ASSERT_NE(lose, nullptr);
+    engine::ui::Widget* panel = lose->getWidget("lose_panel");
+    ASSERT_NE(panel, nullptr);
+    auto* line = dynamic_cast<engine::LabelTTF*>(panel->getChildByTag(CandyLoseLayer::kSummaryTag));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->getString(), "Score 60 of 2500: 2440 to go");
+    // 60 of 2500 is not "so close".
+    EXPECT_NE(panel->getChildByTag(CandyLoseLayer::kHeadlineTag), nullptr);
+    EXPECT_FALSE(lose->getWidget("lose_text")->isVisible());
+}

@@ -77,6 +77,15 @@ TEST_F(PurchaseTest, ShortBalanceWithAVideoOpensThePromptAndKeepsThePause) {
     EXPECT_EQ(gameScene->getChildByTag(CandyBuyToolLayer::kTag), w);
     EXPECT_EQ(gold(), 29);
     EXPECT_TRUE(calls.empty());
+    // The prompt covers the purchase fully: the window below is hidden until the prompt closes.
+    EXPECT_FALSE(w->isVisible());
+    auto* prompt = dynamic_cast<CandyVideoAndOffer*>(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame));
+    step(10);
+    press(prompt, "btn_close");
+    step(30);
+    EXPECT_EQ(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame), nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(gameScene->getChildByTag(CandyBuyToolLayer::kTag), w);
 }
 
 TEST_F(PurchaseTest, ShortBalanceWithNoWayToEarnLeavesEverythingShut) {

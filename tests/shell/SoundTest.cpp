@@ -1,5 +1,9 @@
 #include "ShellFixture.h"
 
+#include <stdlib.h>
+
+#include "engine/base/Random.h"
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -53,14 +57,25 @@ TEST_F(SoundTest, ThrottleSurvivesTheClockWrapping) {
     EXPECT_EQ(rec->calls, (Calls{"effect:music/win.wav", "effect:music/win.wav"}));
 }
 
-TEST_F(SoundTest, SoundSwitchedOffPlaysNothingAndStartsNoThrottle) {
-    CandyUserData::sharedUserData()->SetIsSoundOn(false);
-    sound->effectSound("btnClick");
-    EXPECT_TRUE(rec->calls.empty());
-    CandyUserData::sharedUserData()->SetIsSoundOn(true);
-    now += 1;
-    sound->effectSound("btnClick");
-    EXPECT_EQ(rec->calls, (Calls{"effect:music/click.wav"}));
+// The throttle's draw comes from the game's generator, so it must be the same with sound on and
+// off: a run's boards may not depend on a setting.
+TEST_F(SoundTest, SoundSwitchedOffPlaysNothingButDrawsAsWhenOn) {
+    long next[2] = {0, 0};
+    for (int on = 0; on < 2; ++on) {
+        CandySoundController::forgetPlays();
+        CandyUserData::sharedUserData()->SetIsSoundOn(on == 1);
+        engine::randomSeed(7);
+        for (int i = 0; i < 6; ++i) {
+            sound->effectSound(i % 2 ? "win" : "btnClick");
+            now += 60;
+        }
+        next[on] = lrand48();
+        if (!on) {
+            EXPECT_TRUE(rec->calls.empty());
+        }
+    }
+    EXPECT_EQ(next[0], next[1]);
+    EXPECT_GE(rec->calls.size(), 2u);
 }
 
 TEST_F(SoundTest, MusicSwitching) {

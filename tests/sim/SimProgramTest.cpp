@@ -49,6 +49,9 @@ TEST_F(SimProgramTest, SmallSimulationReportsConsistentCounts) {
                   dir + "/a.svg'"),
               0)
         << readAll(dir + "/err.txt");
+    // The closing throughput line a designer reads.
+    EXPECT_NE(readAll(dir + "/err.txt").find("candy-sim: 3 runs in "), std::string::npos) << readAll(dir + "/err.txt");
+    EXPECT_NE(readAll(dir + "/err.txt").find(" moves/s, "), std::string::npos);
     const std::string text = readAll(dir + "/a.json");
     rapidjson::Document d;
     d.Parse(text.c_str());

@@ -142,18 +142,19 @@ TEST_F(StorageTest, CachedReadsSeeOwnWritesAndAnotherProcesssCommit) {
     EXPECT_TRUE(ud->hasKey("LEVEL_STAR_1"));
 }
 
-// A store for a throw-away save folder: flush never checkpoints the log into the main file, but
-// every write is still visible at once and kept across reopening within the machine's life.
-TEST_F(StorageTest, StoreWithoutDiskSyncKeepsWritesVisibleAndFlushLeavesTheLogAlone) {
-    UserDefault::setSyncToDisk(false);
+// A store for a throw-away profile: every write visible at once, nothing in the save folder.
+TEST_F(StorageTest, InMemoryStoreKeepsWritesVisibleAndWritesNoFile) {
+    UserDefault::setMemoryOnly(true);
     UserDefault* ud = UserDefault::getInstance();
     ud->setIntegerForKey("USER_GOLD", 40);
+    ud->setStringForKey("UNLOCK_LEVEL", "x");
     ud->flush();
     EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), 40);
-    EXPECT_EQ(readAll(dir + "/settings.db").find("USER_GOLD"), std::string::npos);  // not checkpointed
+    EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "x");
+    EXPECT_FALSE(exists(dir + "/settings.db"));
     UserDefault::destroyInstance();
-    UserDefault::setSyncToDisk(true);
-    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("USER_GOLD"), 40);
+    UserDefault::setMemoryOnly(false);
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("USER_GOLD", -1), -1);
 }
 
 TEST_F(StorageTest, CorruptStoreIsMovedAsideAndAFreshOneStarts) {

@@ -83,13 +83,18 @@ TEST_F(TutorialTest, PictureBoxesTakeTheirWidthFromRowsAndColumnsAndWidenANarrow
         EXPECT_EQ(right->getChildren()[0]->getZOrder(), -1);
         EXPECT_EQ(right->getChildren()[1]->getZOrder(), 0);
 
-        // The text sits above the picture strip.
+        // The text sits in the strip above the picture boxes, inside the panel's border.
         engine::LabelTTF* label = nullptr;
         for (engine::Node* child : panel->getChildren())
             if (auto* l = dynamic_cast<engine::LabelTTF*>(child)) label = l;
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getString(), "Swap them.");
-        EXPECT_FLOAT_EQ(label->getPositionY(), (150 - 120) * 0.5f + 120);
+        // The configured 150 points leave no room above the 120-point boxes: the panel grows.
+        const float stripBottom = 20 + 120 + 6, stripTop = panel->getContentSize().height - 14;
+        EXPECT_GT(panel->getContentSize().height, 150);
+        EXPECT_FLOAT_EQ(label->getPositionY(), (stripBottom + stripTop) * 0.5f);
+        EXPECT_FLOAT_EQ(label->getContentSize().height, stripTop - stripBottom);
+        EXPECT_EQ(label->getDrawnFontSize(), 24) << "one line fits at the configured size";
         manager()->skipTutorial(nullptr);
     }
 }

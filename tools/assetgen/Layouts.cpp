@@ -1,4 +1,5 @@
 #include "Layouts.h"
+#include "Text.h"
 
 #include <cmath>
 #include <functional>
@@ -108,11 +109,22 @@ void buttonPics(const std::string& out, const std::string& base, int w, int h, i
         float cy = h / 2.0f - 2;
         float isz = h * 0.42f;
         if (icon && text.empty()) icon(c, {w / 2.0f, cy}, isz);
-        if (icon && !text.empty()) icon(c, {h * 0.5f + 6, cy}, isz * 0.9f);
         if (!text.empty()) {
-            float tx = icon ? (w + h * 0.8f) / 2.0f : w / 2.0f;
-            if (text.back() == ' ') tx = w * 0.3f;  // trailing blanks leave room on the right
-            drawText(c, text, {tx, cy}, (int)(h * 0.42f), kWhite, Color::hex(0xfff0d0), kInk, 3);
+            int size = (int)(h * 0.42f);
+            float tx = w / 2.0f;
+            if (text.back() == ' ') {
+                tx = w * 0.3f;  // trailing blanks leave room on the right
+            } else if (icon) {
+                // Icon and word as one group, centred with a clear gap, the word smaller when the
+                // group would reach the button's rounded ends.
+                const float iconW = isz * 0.9f * 1.1f, gap = h * 0.16f, room = w - h * 0.5f;
+                float textW = (float)Text::render(text, size, 3).w;
+                while (iconW + gap + textW > room && size > h * 0.28f) textW = (float)Text::render(text, --size, 3).w;
+                const float left = (w - (iconW + gap + textW)) / 2.0f;
+                icon(c, {left + iconW / 2.0f, cy}, isz * 0.9f);
+                tx = left + iconW + gap + textW / 2.0f;
+            }
+            drawText(c, text, {tx, cy}, size, kWhite, Color::hex(0xfff0d0), kInk, 3);
         }
         if (state == 1) c.desaturate(0.0f, 0.18f);
         if (state == 2) c.desaturate(0.9f, 0.15f);
@@ -438,7 +450,8 @@ void coinRow(Widget& p, double x, double y) {
 void rebornUI(const std::string& out) {
     Widget r = root("Reborn_UI_root", false);
     Widget p = image("reborn_panel", 360, 660, Wd("panel_reborn.png"));
-    p.add(button("btn_close", 50023, 600, 650, Wd("btn_close")));
+    // Right of the title ribbon's rounded end, not over it.
+    p.add(button("btn_close", 50023, 604, 606, Wd("btn_close")));
     Widget moves = panel("reborn_moves", 320, 470, 460, 90);
     moves.anchor(0.5, 0.5);
     moves.add(image("reborn_moves_text", 230, 45, Wd("text_moves.png")));
@@ -452,7 +465,7 @@ void rebornUI(const std::string& out) {
     p.add(atlas("AtlasLabel_321", 420, 330, "10", kFontItem, 32, 48).num("scale", 0.8));
     p.add(button("btn_free", 50024, 320, 200, Wd("btn_video")));
     p.add(button("btn_offer", 50025, 320, 200, Wd("btn_offer")).hidden());
-    coinRow(p, 200, 70);
+    coinRow(p, 310, 70);  // the pill with its "+" centred on the 640-wide panel
     // btn_coins carries its own tag here
     for (auto& w : p.children)
         if (w.name == "btn_coins") w.tag(50027);
@@ -483,7 +496,7 @@ void itemUI(const std::string& out) {
     p.add(text);
     p.add(button("reborn_btn_buy", 50035, 300, 180, Wd("btn_buy")));
     p.add(atlas("AtlasLabel_321", 400, 180, "0", kFontItem, 32, 48).num("scale", 0.8));
-    coinRow(p, 200, 70);
+    coinRow(p, 290, 70);  // the pill with its "+" centred on the 600-wide panel
     for (auto& w : p.children)
         if (w.name == "btn_coins") w.tag(50037);
     r.add(p);

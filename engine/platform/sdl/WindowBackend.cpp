@@ -15,6 +15,7 @@
 #include "engine/render/DesignView.h"
 #include "engine/render/FrameOverlay.h"
 #include "engine/render/GlesRenderer.h"
+#include "engine/render/PictureTargets.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
@@ -117,6 +118,8 @@ struct WindowBackend::Impl {
                 if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
                 gpu = GlesRenderer::create();
                 if (!gpu) why = "the context cannot run the renderer";
+                // Render textures made from now on draw on the GPU too.
+                else PictureTargets::setCurrent(gpu.get());
             } else {
                 why = SDL_GetError();
             }
@@ -186,6 +189,36 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
 WindowBackend::~WindowBackend() = default;
 
 RendererKind WindowBackend::rendererKind() const { return impl_->gpu ? RendererKind::Gl : RendererKind::Software; }
+
+bool WindowBackend::saveSnapshot(const std::string& path, int width, int height) {
+    Impl& m = *impl_;
+    Director* d = Director::getInstance();
+    Color4B clear = d->getClearColor();
+    clear.a = 255;
+    const AffineTransform view = designToPixels(*d, width, height);
+    if (!m.gpu) {
+        Canvas canvas(width, height);
+        m.renderer.setTarget(&canvas);
+        m.renderer.setViewTransform(view);
+        canvas.clear(clear);
+        d->drawScene(m.renderer);
+        m.renderer.flush();
+        m.renderer.setTarget(&m.canvas);
+        return canvas.savePng(path);
+    }
+    SDL_GL_MakeCurrent(m.window, m.gl);
+    auto target = GlesFramebuffer::create(width, height);
+    if (!target) return false;
+    target->bind();
+    m.gpu->beginFrame(width, height, view, clear, false);
+    d->drawScene(*m.gpu);
+    m.gpu->flush();
+    const std::vector<uint8_t> px = target->readPixels();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Canvas canvas(width, height);
+    for (int y = 0; y < height; ++y) std::memcpy(canvas.row(y), px.data() + (size_t)y * width * 4, (size_t)width * 4);
+    return canvas.savePng(path);
+}
 
 Size WindowBackend::pixelSize() const { return Size((float)impl_->frameW, (float)impl_->frameH); }
 

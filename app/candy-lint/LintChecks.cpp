@@ -1,14 +1,12 @@
-// candy-lint: checks the level files, definition tables and sound table of a content tree and prints one
-// "file: what is wrong" line per problem. Exit status 0 when all is well, 1 when anything is
-// wrong, 2 on a usage error.
+#include "LintChecks.h"
+
 #include <dirent.h>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,10 +30,18 @@ constexpr int kMaxPositions = 81;
 constexpr int kMaxColumns = 9;
 
 struct Report {
-    int problems = 0;
+    std::vector<LintProblem> problems;
+    // Messages name a board position as "row R, column C"; it is kept apart so that an editor can
+    // point at the cell.
     void say(const std::string& file, const std::string& what) {
-        std::printf("%s: %s\n", file.c_str(), what.c_str());
-        ++problems;
+        static const std::regex cell("row (\\d+), column (\\d+)");
+        LintProblem p{file, what, -1, -1};
+        std::smatch m;
+        if (std::regex_search(what, m, cell)) {
+            p.row = std::atoi(m[1].str().c_str());
+            p.col = std::atoi(m[2].str().c_str());
+        }
+        problems.push_back(std::move(p));
     }
 };
 
@@ -150,13 +156,7 @@ void checkGridShape(Report& r, const std::string& file, const Value* board, cons
 
 bool isInt(const Value* v) { return v && v->IsInt(); }
 
-void checkLevel(Report& r, const Tables& t, const std::string& file) {
-    bool ok = false;
-    std::string text = engine::FileUtils::getInstance()->getFileData(file, &ok);
-    if (!ok) {
-        r.say(file, "cannot be read");
-        return;
-    }
+void checkLevelText(Report& r, const Tables& t, const std::string& file, const std::string& text) {
     rapidjson::Document doc;
     doc.Parse(text.data(), text.size());
     if (doc.HasParseError()) {
@@ -190,7 +190,7 @@ void checkLevel(Report& r, const Tables& t, const std::string& file) {
     std::vector<std::string> warnings;
     std::string error;
     CandyLevelData* model = CandyLevelData::getInstance();
-    if (!model->loadFile(file, &error, &warnings)) {
+    if (!model->loadText(text, &error, &warnings)) {
         r.say(file, "the game refuses it: " + error);
         return;
     }
@@ -290,6 +290,16 @@ void checkLevel(Report& r, const Tables& t, const std::string& file) {
     if (s[0] <= 0 || s[1] <= s[0] || s[2] <= s[1])
         r.say(file, "star scores " + std::to_string(s[0]) + ", " + std::to_string(s[1]) + ", " + std::to_string(s[2]) +
                         " must be positive and increasing");
+}
+
+void checkLevel(Report& r, const Tables& t, const std::string& file) {
+    bool ok = false;
+    std::string text = engine::FileUtils::getInstance()->getFileData(file, &ok);
+    if (!ok) {
+        r.say(file, "cannot be read");
+        return;
+    }
+    checkLevelText(r, t, file, text);
 }
 
 // A skeleton the tables name: its description file loads, declares the armature, and the
@@ -427,39 +437,28 @@ std::vector<std::string> levelFiles(const std::string& root, Report& r) {
     return files;
 }
 
-int usage(const char* self, bool asked) {
-    std::fprintf(asked ? stdout : stderr,
-                 "usage: %s [--assets DIR]\n  checks the tables in DIR/FileCSV, DIR/FileJSON/audio.json, the tutorial "
-                 "list and scripts in DIR/FileJSON\n  and every DIR/gameLevel/*.json\n  (default DIR: the build's asset tree); prints \"file: what is wrong\" lines "
-                 "and exits with 1 when there are any\n",
-                 self);
-    return asked ? 0 : 2;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string root = CANDY_DEFAULT_ASSET_DIR;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc) {
-            root = argv[++i];
-        } else {
-            return usage(argv[0], std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0);
-        }
-    }
-    engine::setLogQuiet(true);
-    engine::FileUtils::getInstance()->setAssetRoot(root);
-    CandyGridData::SharedGridData()->initData();
-    CandyGameObjData::SharedGameObjData()->initData();
-    CandyGameSubjoinData::SharedGameSubjoinData()->initData();
-    ActionData::SharedActionData()->initData();
-
+Tables loadedTables() {
     Tables t;
     for (const OBJ& o : CandyGameObjData::SharedGameObjData()->GetOBJData()) t.pieces.insert(o.key);
     for (const Grid& g : CandyGridData::SharedGridData()->GetGridData()) t.cells.insert(g.key);
     for (const Subjoin& s : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData()) t.overlays.insert(s.key);
     for (const ObjAction& a : ActionData::SharedActionData()->GetActionData()) t.actions.insert(a.key);
+    return t;
+}
 
+}  // namespace
+
+void lintLoadTables(const std::string& root) {
+    engine::FileUtils::getInstance()->setAssetRoot(root);
+    CandyGridData::SharedGridData()->initData();
+    CandyGameObjData::SharedGameObjData()->initData();
+    CandyGameSubjoinData::SharedGameSubjoinData()->initData();
+    ActionData::SharedActionData()->initData();
+}
+
+LintResult lintContent(const std::string& root) {
+    lintLoadTables(root);
+    Tables t = loadedTables();
     Report r;
     checkTables(r, t);
     checkSounds(r);
@@ -473,11 +472,11 @@ int main(int argc, char** argv) {
     }
     for (const auto& p : lintLevelCount(numbers)) r.say(p.first, p.second);
     for (const auto& p : lintTutorials()) r.say(p.first, p.second);
+    return {std::move(r.problems), files.size()};
+}
 
-    if (r.problems) {
-        std::fprintf(stderr, "candy-lint: %d problem%s in %s\n", r.problems, r.problems == 1 ? "" : "s", root.c_str());
-        return 1;
-    }
-    std::fprintf(stderr, "candy-lint: %zu level files and the tables in %s are fine\n", files.size(), root.c_str());
-    return 0;
+std::vector<LintProblem> lintLevelText(const std::string& file, const std::string& text) {
+    Report r;
+    checkLevelText(r, loadedTables(), file, text);
+    return std::move(r.problems);
 }

@@ -1,0 +1,494 @@
+#include "EditorServer.h"
+
+#include <httplib.h>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "LintChecks.h"
+#include "Palette.h"
+
+using rapidjson::Value;
+
+namespace {
+
+constexpr size_t kMaxBody = 1 << 20;  // a 9 x 9 level is a few kilobytes
+constexpr int kMaxRuns = 2000;
+
+std::string jsonOf(const Value& v) {
+    rapidjson::StringBuffer sb;
+    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
+    v.Accept(w);
+    return sb.GetString();
+}
+
+std::string jsonString(const std::string& s) {
+    Value v(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+    return jsonOf(v);
+}
+
+void reply(httplib::Response& res, int status, const std::string& json) {
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(json, "application/json");
+}
+
+void fail(httplib::Response& res, int status, const std::string& message, const std::string& extra = "") {
+    reply(res, status, "{\"error\":" + jsonString(message) + extra + "}");
+}
+
+// The level file as the game's content is written: two-space-free pretty JSON, one space a level.
+std::string levelFileText(const Value& level) {
+    rapidjson::StringBuffer sb;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
+    w.SetIndent(' ', 1);
+    level.Accept(w);
+    return std::string(sb.GetString()) + "\n";
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream data;
+    data << in.rdbuf();
+    out = data.str();
+    return !in.bad();
+}
+
+// A relative path of plain names (no "." or "..", nothing hidden) ending in one of `exts`.
+bool safeRelative(const std::string& path, std::initializer_list<const char*> exts) {
+    if (path.empty() || path.size() > 300 || path[0] == '/') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string seg = path.substr(start, slash - start);
+        if (seg.empty() || seg[0] == '.') return false;
+        for (char c : seg)
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '&' || c == ' '))
+                return false;
+        start = slash + 1;
+    }
+    for (const char* e : exts) {
+        const std::string ext = e;
+        if (path.size() > ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0) return true;
+    }
+    return false;
+}
+
+const char* mimeOf(const std::string& path) {
+    auto ends = [&](const char* e) {
+        const size_t n = std::strlen(e);
+        return path.size() >= n && path.compare(path.size() - n, n, e) == 0;
+    };
+    if (ends(".html")) return "text/html; charset=utf-8";
+    if (ends(".js")) return "text/javascript; charset=utf-8";
+    if (ends(".css")) return "text/css; charset=utf-8";
+    if (ends(".png")) return "image/png";
+    if (ends(".jpg")) return "image/jpeg";
+    if (ends(".wasm")) return "application/wasm";
+    if (ends(".json")) return "application/json";
+    return "application/octet-stream";
+}
+
+bool serveFile(httplib::Response& res, const std::string& root, const std::string& rel,
+               std::initializer_list<const char*> exts) {
+    std::string data;
+    if (root.empty() || !safeRelative(rel, exts) || !readFile(root + "/" + rel, data)) return false;
+    res.status = 200;
+    res.set_content(data, mimeOf(rel));
+    return true;
+}
+
+// Parses a request body that must be a JSON object; answers 400 and returns false otherwise.
+bool parseBody(const httplib::Request& req, httplib::Response& res, rapidjson::Document& doc) {
+    doc.Parse(req.body.data(), req.body.size());
+    if (doc.HasParseError()) {
+        fail(res, 400,
+             std::string("malformed JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
+                 std::to_string(doc.GetErrorOffset()));
+        return false;
+    }
+    if (!doc.IsObject()) {
+        fail(res, 400, "the request body must be a JSON object");
+        return false;
+    }
+    return true;
+}
+
+// The "level" member of a request: the level file's content as an object.
+const Value* levelOf(const rapidjson::Document& doc, httplib::Response& res) {
+    auto it = doc.FindMember("level");
+    if (it == doc.MemberEnd() || !it->value.IsObject()) {
+        fail(res, 400, "\"level\" must be the level file's content, a JSON object");
+        return nullptr;
+    }
+    return &it->value;
+}
+
+bool numberFrom(const std::string& digits, int& out) {
+    if (digits.empty() || digits.size() > 6 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long n = std::atol(digits.c_str());
+    if (!LevelStore::validNumber(n)) return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+int intField(const rapidjson::Document& doc, const char* name, int fallback, bool& ok) {
+    auto it = doc.FindMember(name);
+    if (it == doc.MemberEnd()) return fallback;
+    if (!it->value.IsInt()) ok = false;
+    return it->value.IsInt() ? it->value.GetInt() : fallback;
+}
+
+}  // namespace
+
+EditorServer::EditorServer(const EditorOptions& options)
+    : opt_(options), http_(std::make_unique<httplib::Server>()), store_(options.levels) {
+    lintLoadTables(opt_.assets);
+    palette_ = paletteJson();
+    routes();
+}
+
+EditorServer::~EditorServer() {
+    std::lock_guard<std::mutex> lock(jobsMu_);
+    jobs_.clear();  // stops what still runs and removes the scratch trees
+}
+
+bool EditorServer::bind(std::string& error) {
+    if (opt_.port == 0) {
+        port_ = http_->bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) {
+            error = "cannot listen on 127.0.0.1";
+            return false;
+        }
+    } else {
+        if (!http_->bind_to_port("127.0.0.1", opt_.port)) {
+            error = "cannot listen on 127.0.0.1:" + std::to_string(opt_.port) + " (in use? try --port 0)";
+            return false;
+        }
+        port_ = opt_.port;
+    }
+    return true;
+}
+
+void EditorServer::run() { http_->listen_after_bind(); }
+void EditorServer::stop() { http_->stop(); }
+
+std::string EditorServer::checkLevelText(const std::string& text, int number, bool* clean) {
+    std::vector<LintProblem> problems;
+    {
+        std::lock_guard<std::mutex> lock(lintMu_);
+        problems = lintLevelText("gameLevel/" + std::to_string(number) + ".json", text);
+    }
+    rapidjson::Document out;
+    out.SetArray();
+    auto& a = out.GetAllocator();
+    for (const LintProblem& p : problems) {
+        Value o(rapidjson::kObjectType);
+        o.AddMember("message", Value(p.what.c_str(), a), a);
+        o.AddMember("row", p.row, a);
+        o.AddMember("col", p.col, a);
+        out.PushBack(o, a);
+    }
+    if (clean) *clean = problems.empty();
+    return jsonOf(out);
+}
+
+std::shared_ptr<SimJob> EditorServer::job(const std::string& id) {
+    int n = 0;
+    if (!numberFrom(id, n)) return nullptr;
+    std::lock_guard<std::mutex> lock(jobsMu_);
+    auto it = jobs_.find(n);
+    return it == jobs_.end() ? nullptr : it->second;
+}
+
+void EditorServer::routes() {
+    httplib::Server& s = *http_;
+    s.set_payload_max_length(kMaxBody);
+
+    // Only requests addressed to this server by its own name, and, for the ones that change
+    // something, only from its own page: a page of any other site (or a name rebound to
+    // 127.0.0.1) gets nothing.
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const std::string port = std::to_string(port_);
+        const std::string host = req.get_header_value("Host");
+        if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
+            fail(res, 403, "this server answers only to http://127.0.0.1:" + port + "/");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // This HTTP library does not hold a chunked body to the size limit, so the editor takes
+        // bodies with a length only (browsers send one).
+        if (req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
+            fail(res, 411, "send the request body with a Content-Length");
+            res.set_header("Connection", "close");  // the unread body must not be taken for a request
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const std::string origin = req.get_header_value("Origin");
+        if (req.method != "GET" && !origin.empty() && origin != "http://" + host) {
+            fail(res, 403, "requests from other sites are refused");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        if (res.status == 413) fail(res, 413, "the request body is larger than " + std::to_string(kMaxBody) + " bytes");
+        else if (res.status == 404) fail(res, 404, "nothing at " + req.path);
+        else if (res.status == 405) fail(res, 405, req.method + " is not allowed on " + req.path);
+        else fail(res, res.status, "the request was refused (HTTP " + std::to_string(res.status) + ")");
+    });
+    s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        fail(res, 500, "the editor hit an internal error; nothing was changed");
+    });
+
+    // ---- the page, the pictures and the browser build --------------------------------------
+    s.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+        if (!serveFile(res, opt_.page, "index.html", {".html"})) fail(res, 500, "the editor's page is missing in " + opt_.page);
+    });
+    s.Get(R"(/page/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!serveFile(res, opt_.page, req.matches[1], {".js", ".css", ".html", ".png"}))
+            fail(res, 404, "no page file " + req.matches[1].str());
+    });
+    s.Get(R"(/assets/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!serveFile(res, opt_.assets, req.matches[1], {".png", ".jpg"}))
+            fail(res, 404, "no picture " + req.matches[1].str() + " in the content tree");
+    });
+    s.Get(R"(/play/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!serveFile(res, opt_.web, req.matches[1], {".html", ".js", ".wasm", ".data", ".css", ".png", ".json"}))
+            fail(res, 404, "no file " + req.matches[1].str() + " in the browser build");
+    });
+
+    // ---- status and palette ---------------------------------------------------------------
+    s.Get("/api/status", [this](const httplib::Request&, httplib::Response& res) {
+        std::string dummy;
+        const bool play = !opt_.web.empty() && readFile(opt_.web + "/index.html", dummy);
+        const bool sim = access(opt_.sim.c_str(), X_OK) == 0;
+        reply(res, 200,
+              "{\"assets\":" + jsonString(opt_.assets) + ",\"levelFolder\":" + jsonString(store_.levelDir()) +
+                  ",\"play\":{\"available\":" + (play ? "true" : "false") +
+                  (play ? std::string() : ",\"reason\":\"browser build not built\"") + "},\"simulator\":{\"available\":" +
+                  (sim ? "true" : "false") + (sim ? std::string() : ",\"reason\":" + jsonString("no simulator at " + opt_.sim)) +
+                  "}}");
+    });
+    s.Get("/api/palette", [this](const httplib::Request&, httplib::Response& res) { reply(res, 200, palette_); });
+
+    // ---- levels -----------------------------------------------------------------------------
+    s.Get("/api/levels", [this](const httplib::Request&, httplib::Response& res) {
+        std::string out = "{\"levels\":[";
+        bool first = true;
+        for (const LevelStore::Entry& e : store_.list()) {
+            out += std::string(first ? "" : ",") + "{\"number\":" + std::to_string(e.number) +
+                   ",\"saved\":" + (e.saved ? "true" : "false") + ",\"draft\":" + (e.draft ? "true" : "false") + "}";
+            first = false;
+        }
+        reply(res, 200, out + "]}");
+    });
+    s.Get(R"(/api/levels/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        int number = 0;
+        if (!numberFrom(req.matches[1], number))
+            return fail(res, 400, "levels are named by number, 1 to " + std::to_string(LevelStore::kMaxLevel));
+        const bool draft = req.get_param_value("draft") == "1";
+        LevelStore::File f = store_.load(number, draft);
+        if (!f.found) return fail(res, 404, std::string("there is no ") + (draft ? "draft of " : "") + "level " + std::to_string(number));
+        rapidjson::Document level;
+        level.Parse(f.text.data(), f.text.size());
+        const std::string problems = checkLevelText(f.text, number, nullptr);
+        // A file that is not a JSON object still opens: its text comes back for the page to show.
+        const std::string body = level.HasParseError() || !level.IsObject() ? "null" : jsonOf(level);
+        reply(res, 200,
+              "{\"number\":" + std::to_string(number) + ",\"draft\":" + (draft ? "true" : "false") +
+                  ",\"revision\":" + jsonString(f.revision) + ",\"level\":" + body +
+                  (body == "null" ? ",\"text\":" + jsonString(f.text) : std::string()) + ",\"problems\":" + problems + "}");
+    });
+    s.Post("/api/check", [this](const httplib::Request& req, httplib::Response& res) {
+        rapidjson::Document doc;
+        if (!parseBody(req, res, doc)) return;
+        const Value* level = levelOf(doc, res);
+        if (!level) return;
+        bool ok = true;
+        int number = intField(doc, "number", 1, ok);
+        if (!ok || !LevelStore::validNumber(number)) number = 1;
+        bool clean = false;
+        const std::string problems = checkLevelText(levelFileText(*level), number, &clean);
+        reply(res, 200, std::string("{\"clean\":") + (clean ? "true" : "false") + ",\"problems\":" + problems + "}");
+    });
+    s.Put(R"(/api/levels/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        int number = 0;
+        if (!numberFrom(req.matches[1], number))
+            return fail(res, 400, "levels are saved by number, 1 to " + std::to_string(LevelStore::kMaxLevel) +
+                                      "; nothing was written");
+        rapidjson::Document doc;
+        if (!parseBody(req, res, doc)) return;
+        const Value* level = levelOf(doc, res);
+        if (!level) return;
+        auto flag = [&](const char* name) {
+            auto it = doc.FindMember(name);
+            return it != doc.MemberEnd() && it->value.IsBool() && it->value.GetBool();
+        };
+        auto rev = doc.FindMember("revision");
+        std::string base = rev != doc.MemberEnd() && rev->value.IsString() ? rev->value.GetString() : "";
+        const bool draft = flag("draft");
+        const std::string text = levelFileText(*level);
+        bool clean = false;
+        const std::string problems = checkLevelText(text, number, &clean);
+        if (!clean && !draft)
+            return fail(res, 422, "the level has problems: fix them or save it as a draft; nothing was written",
+                        ",\"problems\":" + problems);
+        // A draft starts from the draft file's revision, a clean save from the level file's.
+        LevelStore::SaveResult r = store_.save(number, draft, text, base, flag("overwrite"));
+        if (r.status == LevelStore::Status::Conflict)
+            return fail(res, 409, r.error + "; nothing was written", ",\"conflict\":true,\"revision\":" + jsonString(r.revision));
+        if (r.status != LevelStore::Status::Saved) return fail(res, 500, r.error);
+        reply(res, 200,
+              "{\"number\":" + std::to_string(number) + ",\"draft\":" + (draft ? "true" : "false") +
+                  ",\"revision\":" + jsonString(r.revision) + ",\"clean\":" + (clean ? "true" : "false") +
+                  ",\"problems\":" + problems + "}");
+    });
+
+    s.Put(R"(/api/playtests/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        int number = 0;
+        if (!numberFrom(req.matches[1], number))
+            return fail(res, 400, "play-tests are saved by level number, 1 to " + std::to_string(LevelStore::kMaxLevel));
+        rapidjson::Document doc;
+        if (!parseBody(req, res, doc)) return;
+        bool ok = true;
+        const int seed = intField(doc, "seed", 0, ok);
+        auto script = doc.FindMember("script");
+        if (!ok || seed < 1) return fail(res, 400, "\"seed\": the run's seed, 1 or more");
+        if (script != doc.MemberEnd() && !script->value.IsString()) return fail(res, 400, "\"script\" must be text");
+        std::string moves = script == doc.MemberEnd() ? "" : script->value.GetString();
+        if (moves.size() > 65536) return fail(res, 400, "\"script\" is longer than 64 KB");
+        moves.erase(std::remove(moves.begin(), moves.end(), '\r'), moves.end());
+        std::string outcome;
+        auto out = doc.FindMember("outcome");
+        if (out != doc.MemberEnd() && out->value.IsObject()) {
+            auto field = [&](const char* name) {
+                auto it = out->value.FindMember(name);
+                if (it == out->value.MemberEnd()) return std::string("?");
+                if (it->value.IsString()) return std::string(it->value.GetString()).substr(0, 20);
+                return it->value.IsInt() ? std::to_string(it->value.GetInt()) : std::string("?");
+            };
+            outcome = ": " + field("state") + ", score " + field("score") + ", " + field("stars") + " stars";
+            outcome.erase(std::remove(outcome.begin(), outcome.end(), '\n'), outcome.end());
+        }
+        const std::string n = std::to_string(number), sd = std::to_string(seed);
+        const std::string file = "gameLevel/playtests/" + n + "-seed-" + sd + ".txt";
+        const std::string text = "# play-test of level " + n + ", seed " + sd + outcome + "\n# again: candy --level " + n +
+                                 " --seed " + sd + " --script " + file + "\n" + moves +
+                                 (moves.empty() || moves.back() == '\n' ? "" : "\n");
+        std::string error;
+        const std::string saved = store_.savePlaytest(number, seed, text, error);
+        if (saved.empty()) return fail(res, 500, error);
+        reply(res, 200, "{\"file\":" + jsonString(saved) + "}");
+    });
+
+    // ---- simulations ------------------------------------------------------------------------
+    s.Post("/api/simulations", [this](const httplib::Request& req, httplib::Response& res) {
+        rapidjson::Document doc;
+        if (!parseBody(req, res, doc)) return;
+        const Value* level = levelOf(doc, res);
+        if (!level) return;
+        bool ok = true;
+        SimRequest r;
+        r.level = intField(doc, "number", 0, ok);
+        r.runs = intField(doc, "runs", 100, ok);
+        r.seed = intField(doc, "seed", 1, ok);
+        r.jobs = intField(doc, "jobs", 0, ok);
+        if (!ok) return fail(res, 400, "\"number\", \"runs\", \"seed\" and \"jobs\" must be integers");
+        if (!LevelStore::validNumber(r.level))
+            return fail(res, 400, "\"number\": the level's number, 1 to " + std::to_string(LevelStore::kMaxLevel));
+        if (r.runs < 1 || r.runs > kMaxRuns) return fail(res, 400, "\"runs\": 1 to " + std::to_string(kMaxRuns));
+        if (r.jobs < 0 || r.jobs > 64) return fail(res, 400, "\"jobs\": 0 (one per core) to 64");
+        auto bot = doc.FindMember("bot");
+        if (bot != doc.MemberEnd()) {
+            if (!bot->value.IsString()) return fail(res, 400, "\"bot\" must be a bot's name");
+            r.bot = bot->value.GetString();
+        }
+        if (r.bot != "random" && r.bot != "greedy" && r.bot != "cautious" && r.bot != "lookahead")
+            return fail(res, 400, "\"bot\": random, greedy, cautious or lookahead");
+        auto tune = doc.FindMember("tune");
+        if (tune != doc.MemberEnd()) {
+            if (!tune->value.IsBool()) return fail(res, 400, "\"tune\" must be true or false");
+            r.tune = tune->value.GetBool();
+        }
+        auto target = doc.FindMember("target");
+        if (target != doc.MemberEnd()) {
+            if (!target->value.IsNumber() || target->value.GetDouble() <= 0 || target->value.GetDouble() >= 1)
+                return fail(res, 400, "\"target\": the win rate to aim at, between 0 and 1");
+            r.targetWinRate = target->value.GetDouble();
+        }
+        {
+            std::lock_guard<std::mutex> lock(jobsMu_);
+            int running = 0;
+            for (auto& kv : jobs_) running += kv.second->snapshot().finished() ? 0 : 1;
+            if (running >= 2) return fail(res, 429, "two simulations are running already; stop one first");
+        }
+        r.levelText = levelFileText(*level);
+        auto j = std::make_shared<SimJob>(opt_.sim, opt_.assets, r);
+        std::string error;
+        if (!j->start(error)) return fail(res, 500, error);
+        int id;
+        {
+            std::lock_guard<std::mutex> lock(jobsMu_);
+            id = nextJob_++;
+            jobs_[id] = j;
+            // Old finished jobs go; a few stay for pages that still read them.
+            while (jobs_.size() > 8 && jobs_.begin()->second->snapshot().finished()) jobs_.erase(jobs_.begin());
+        }
+        reply(res, 201, "{\"id\":" + std::to_string(id) + ",\"total\":" + std::to_string(r.runs) + "}");
+    });
+    auto stateJson = [](const SimState& st) {
+        return "{\"state\":" + jsonString(st.state) + ",\"phase\":" + jsonString(st.phase) +
+               ",\"round\":" + std::to_string(st.round) + ",\"done\":" + std::to_string(st.done) + ",\"total\":" +
+               std::to_string(st.total) + (st.error.empty() ? std::string() : ",\"error\":" + jsonString(st.error)) +
+               (st.summary.empty() ? std::string() : ",\"summary\":" + st.summary) + "}";
+    };
+    s.Get(R"(/api/simulations/(\d+))", [this, stateJson](const httplib::Request& req, httplib::Response& res) {
+        auto j = job(req.matches[1]);
+        if (!j) return fail(res, 404, "no simulation " + req.matches[1].str());
+        reply(res, 200, stateJson(j->snapshot()));
+    });
+    s.Delete(R"(/api/simulations/(\d+))", [this, stateJson](const httplib::Request& req, httplib::Response& res) {
+        auto j = job(req.matches[1]);
+        if (!j) return fail(res, 404, "no simulation " + req.matches[1].str());
+        j->stop();
+        SimState st = j->snapshot();
+        for (int i = 0; i < 50 && !st.finished(); ++i) st = j->waitChange(st.version, 100);
+        reply(res, 200, stateJson(st));
+    });
+    // Server-sent events: one "progress" event per change, then "end" with the final state.
+    s.Get(R"(/api/simulations/(\d+)/events)", [this, stateJson](const httplib::Request& req, httplib::Response& res) {
+        auto j = job(req.matches[1]);
+        if (!j) return fail(res, 404, "no simulation " + req.matches[1].str());
+        auto seen = std::make_shared<int>(-1);
+        res.set_header("Cache-Control", "no-store");
+        res.set_chunked_content_provider("text/event-stream", [j, seen, stateJson](size_t, httplib::DataSink& sink) {
+            const SimState st = j->waitChange(*seen, 1000);
+            if (st.version == *seen) {
+                const std::string ping = ": waiting\n\n";  // keeps the connection and notices a closed page
+                return sink.write(ping.data(), ping.size());
+            }
+            *seen = st.version;
+            const std::string ev =
+                std::string("event: ") + (st.finished() ? "end" : "progress") + "\ndata: " + stateJson(st) + "\n\n";
+            if (!sink.write(ev.data(), ev.size())) return false;
+            if (st.finished()) sink.done();
+            return true;
+        });
+    });
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The editor's local HTTP server: the page, the content tree's pictures, the browser build for
+// Play, and the JSON API the page calls (levels: list, load, check, save; simulations: start,
+// follow, stop). It listens on 127.0.0.1 only and answers only requests addressed to it by that
+// name (a page of another site cannot drive it); level files are written by this program alone.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "EditorOptions.h"
+#include "LevelStore.h"
+#include "SimJob.h"
+
+namespace httplib {
+class Server;
+}
+
+class EditorServer {
+public:
+    explicit EditorServer(const EditorOptions& options);
+    ~EditorServer();
+
+    // Binds to 127.0.0.1 and the port (any free one for 0); false with `error` when it cannot.
+    bool bind(std::string& error);
+    int port() const { return port_; }
+    // Serves until stop() (from another thread or a signal handler's helper).
+    void run();
+    void stop();
+
+private:
+    void routes();
+    std::string checkLevelText(const std::string& text, int number, bool* clean);
+    std::shared_ptr<SimJob> job(const std::string& id);
+
+    EditorOptions opt_;
+    std::unique_ptr<httplib::Server> http_;
+    LevelStore store_;
+    std::string palette_;
+    int port_ = 0;
+    std::mutex lintMu_;  // the checks use the game's level model, one at a time
+    std::mutex jobsMu_;
+    std::map<int, std::shared_ptr<SimJob>> jobs_;
+    int nextJob_ = 1;
+};

@@ -1,0 +1,86 @@
+// candy-editor: the level editor, a page served on 127.0.0.1 by this program, which reads and
+// writes the content tree's level files, checks them with candy-lint's checks and estimates
+// their difficulty with candy-sim.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "EditorOptions.h"
+#include "EditorServer.h"
+#include "engine/base/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+EditorServer* g_server = nullptr;
+
+void onSignal(int) {
+    if (g_server) g_server->stop();
+}
+
+std::string besideExe(const char* name) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(name) : (exe.parent_path() / name).string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    EditorOptions opt;
+    std::string error;
+    if (!parseEditorOptions(argc, argv, opt, error)) {
+        std::fprintf(stderr, "candy-editor: %s\n%s", error.c_str(), editorUsage());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(editorUsage(), stdout);
+        return 0;
+    }
+    std::error_code ec;
+    if (opt.assets.empty()) {
+        opt.assets = CANDY_DEFAULT_ASSET_DIR;
+        // The build's copy of the levels is overwritten by the next build: edit the originals.
+        if (opt.levels.empty() && fs::is_directory(CANDY_SOURCE_LEVEL_DIR, ec)) opt.levels = CANDY_SOURCE_LEVEL_DIR;
+    }
+    if (opt.levels.empty()) opt.levels = opt.assets + "/gameLevel";
+    if (opt.page.empty()) opt.page = CANDY_EDITOR_PAGE_DIR;
+    if (opt.sim.empty()) opt.sim = besideExe("candy-sim");
+    if (opt.web.empty()) opt.web = CANDY_DEFAULT_WEB_DIR;
+    if (!fs::is_directory(opt.levels, ec)) {
+        std::fprintf(stderr, "candy-editor: %s: no such level folder\n", opt.levels.c_str());
+        return 2;
+    }
+    if (!fs::is_directory(opt.assets + "/gameLevel", ec) || !fs::is_directory(opt.assets + "/FileCSV", ec)) {
+        std::fprintf(stderr, "candy-editor: %s: no gameLevel and FileCSV folders (is --assets the content folder?)\n",
+                     opt.assets.c_str());
+        return 2;
+    }
+    opt.assets = fs::absolute(opt.assets, ec).lexically_normal().string();
+    if (!opt.assets.empty() && opt.assets.back() == '/') opt.assets.pop_back();
+    opt.levels = fs::absolute(opt.levels, ec).lexically_normal().string();
+    if (!opt.levels.empty() && opt.levels.back() == '/') opt.levels.pop_back();
+
+    engine::setLogQuiet(true);
+    EditorServer server(opt);
+    if (!server.bind(error)) {
+        std::fprintf(stderr, "candy-editor: %s\n", error.c_str());
+        return 1;
+    }
+    g_server = &server;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    std::printf("candy-editor: editing %s at http://127.0.0.1:%d/\n", opt.levels.c_str(), server.port());
+    std::fflush(stdout);
+    server.run();
+    g_server = nullptr;
+    std::fprintf(stderr, "candy-editor: stopped\n");
+    return 0;
+}

@@ -1,0 +1,786 @@
+// The level editor's page. It only talks to the editor's JSON API; the program writes the files.
+'use strict';
+
+const CELL = 56;  // pixels per board position on the canvas
+const $ = (id) => document.getElementById(id);
+
+const ed = {
+  palette: null,
+  pictures: new Map(),    // asset path -> loaded Image
+  level: null,            // the level file's content, edited in place
+  number: 1,
+  revisions: { saved: '', draft: '' },  // what the page loaded, so the server can spot changes on disk
+  brush: { layer: 'tiles', code: 'X' },
+  tool: 'brush',
+  undo: [], redo: [],
+  problems: [],
+  flash: null,
+  status: null,
+  sim: null,              // { id, source }
+  lastSummary: null,
+};
+window.editor = ed;  // for the browser tests and the curious
+
+// ---- the API ------------------------------------------------------------------------------
+async function api(method, path, body) {
+  const init = { method, headers: {} };
+  if (body !== undefined) {
+    init.headers['Content-Type'] = 'application/json';
+    init.body = JSON.stringify(body);
+  }
+  const res = await fetch(path, init);
+  let data = null;
+  try { data = await res.json(); } catch (e) { data = { error: 'HTTP ' + res.status }; }
+  return { status: res.status, data };
+}
+
+function say(text, bad) {
+  const s = $('status');
+  s.textContent = text;
+  s.className = bad ? 'bad' : '';
+}
+
+// ---- pictures -------------------------------------------------------------------------------
+function loadPicture(path) {
+  if (ed.pictures.has(path)) return Promise.resolve();
+  return new Promise((resolve) => {
+    const img = new Image();
+    img.onload = () => { ed.pictures.set(path, img); resolve(); };
+    img.onerror = () => resolve();
+    img.src = '/assets/' + path.split('/').map(encodeURIComponent).join('/');
+  });
+}
+
+// Draws a kind's resting picture (its skeleton's visible bones) centred at (cx, cy).
+function drawLayers(ctx, layers, cx, cy, size) {
+  const k = size / ed.palette.cellPoints;
+  for (const l of layers) {
+    const img = ed.pictures.get(l.picture);
+    if (!img) continue;
+    ctx.save();
+    ctx.globalAlpha *= l.opacity;
+    ctx.translate(cx + l.x * k, cy - l.y * k);
+    ctx.rotate(l.rotation * Math.PI / 180);
+    ctx.scale(l.scaleX * k, l.scaleY * k);
+    ctx.drawImage(img, -l.anchorX * img.width, -(1 - l.anchorY) * img.height);
+    ctx.restore();
+  }
+}
+
+const kindOf = (list, key) => ed.palette[list].find((k) => k.key === key);
+
+function drawFloor(ctx, cell, row, col, x, y, size) {
+  if (!cell || cell.wall) {
+    ctx.fillStyle = '#4a3658';
+    ctx.fillRect(x, y, size, size);
+    ctx.strokeStyle = '#5e4670';
+    ctx.lineWidth = 2;
+    ctx.beginPath();
+    for (let i = -size; i < size; i += 10) { ctx.moveTo(x + i, y + size); ctx.lineTo(x + i + size, y); }
+    ctx.save(); ctx.beginPath(); ctx.rect(x, y, size, size); ctx.clip();
+    ctx.beginPath();
+    for (let i = -size; i < size; i += 10) { ctx.moveTo(x + i, y + size); ctx.lineTo(x + i + size, y); }
+    ctx.stroke(); ctx.restore();
+    return;
+  }
+  if (!cell.playable) return;  // open space: nothing is drawn there
+  const floor = ed.pictures.get((row + col) % 2 !== 0 ? ed.palette.floor.odd : ed.palette.floor.even);
+  if (floor) ctx.drawImage(floor, x, y, size, size);
+  else { ctx.fillStyle = (row + col) % 2 ? '#c9b6dc' : '#d8c8e6'; ctx.fillRect(x, y, size, size); }
+  drawLayers(ctx, cell.layers, x + size / 2, y + size / 2, size);
+}
+
+function drawPiece(ctx, code, x, y, size) {
+  if (code === '@') {
+    ctx.fillStyle = 'rgba(80, 50, 110, 0.35)';
+    ctx.font = `bold ${Math.round(size * 0.4)}px sans-serif`;
+    ctx.textAlign = 'center'; ctx.textBaseline = 'middle';
+    ctx.fillText('?', x + size / 2, y + size / 2);
+    return;
+  }
+  if (code === 'Z' || code === ' ' || code === '') return;
+  const [key, action] = code.split('#');
+  const kind = kindOf('pieces', key);
+  if (!kind) {
+    ctx.fillStyle = '#c00'; ctx.font = `bold ${Math.round(size * 0.3)}px sans-serif`;
+    ctx.textAlign = 'center'; ctx.textBaseline = 'middle';
+    ctx.fillText(code, x + size / 2, y + size / 2);
+    return;
+  }
+  drawLayers(ctx, kind.layers, x + size / 2, y + size / 2, size);
+  const act = action && kindOf('actions', action);
+  if (act) drawLayers(ctx, act.layers, x + size * 0.72, y + size * 0.72, size * 0.5);
+}
+
+// ---- the level model ------------------------------------------------------------------------
+const board = () => ed.level.board;
+const cols = () => board().visibleSize.width;
+const rows = () => board().visibleSize.height;
+const cellKind = (code) => kindOf('cells', code);
+
+function newLevel() {
+  const w = 8, h = 8;
+  const grid = (code) => Array.from({ length: h }, () => Array.from({ length: w }, () => code));
+  const spawn = {};
+  for (const p of ed.palette.pieces) if (p.spawnable && 'ABCDE'.includes(p.key)) spawn[p.key] = 20;
+  return {
+    board: { visibleSize: { width: w, height: h }, tiles: grid('X'), pieces: grid('@'), subjoin: grid('@') },
+    Objective: { levelTpye: 1, levelCondition: 25, targetType: 1, target: 2000 },
+    gemSpawnChance: spawn,
+    ActionChance: {},
+    levelMasteryScore1: 2000, levelMasteryScore2: 4000, levelMasteryScore3: 6000,
+  };
+}
+
+// Keeps the three grids rows x cols (new positions: plain cell, random piece, no overlay).
+function reshape(w, h) {
+  const fill = { tiles: 'X', pieces: '@', subjoin: '@' };
+  for (const name of ['tiles', 'pieces', 'subjoin']) {
+    const g = Array.isArray(board()[name]) ? board()[name] : [];
+    const out = [];
+    for (let r = 0; r < h; r++) {
+      const row = Array.isArray(g[r]) ? g[r].slice(0, w) : [];
+      while (row.length < w) row.push(fill[name]);
+      out.push(row);
+    }
+    board()[name] = out;
+  }
+  board().visibleSize.width = w;
+  board().visibleSize.height = h;
+}
+
+// Paints one position with the chosen brush, keeping the three layers consistent: a position that
+// holds no piece (wall, open space) gets no piece and no overlay.
+function paint(r, c) {
+  const b = board();
+  const { layer, code } = ed.brush;
+  if (layer === 'tiles') {
+    b.tiles[r][c] = code;
+    const k = cellKind(code);
+    if (k && !k.playable) { b.pieces[r][c] = 'Z'; b.subjoin[r][c] = '@'; }
+    else if (b.pieces[r][c] === 'Z') b.pieces[r][c] = '@';
+  } else if (layer === 'pieces') {
+    if (!(cellKind(b.tiles[r][c]) || {}).playable && code !== 'Z') return;
+    b.pieces[r][c] = code;
+  } else if (layer === 'actions') {
+    const key = b.pieces[r][c].split('#')[0];
+    const kind = kindOf('pieces', key);
+    if (!kind || !kind.canCarryAction) return;
+    b.pieces[r][c] = code === '' ? key : key + '#' + code;
+  } else if (layer === 'subjoin') {
+    if (!(cellKind(b.tiles[r][c]) || {}).playable && code !== '@') return;
+    b.subjoin[r][c] = code;
+  }
+}
+
+function codeAt(layer, r, c) {
+  if (layer === 'actions') return board().pieces[r][c];
+  return board()[layer][r][c];
+}
+
+function floodFill(r0, c0) {
+  const layer = ed.brush.layer;
+  const from = codeAt(layer, r0, c0);
+  const seen = new Set();
+  const todo = [[r0, c0]];
+  while (todo.length) {
+    const [r, c] = todo.pop();
+    if (r < 0 || c < 0 || r >= rows() || c >= cols() || seen.has(r * 9 + c)) continue;
+    seen.add(r * 9 + c);
+    if (codeAt(layer, r, c) !== from) continue;
+    paint(r, c);
+    todo.push([r + 1, c], [r - 1, c], [r, c + 1], [r, c - 1]);
+  }
+}
+
+// ---- undo -----------------------------------------------------------------------------------
+function snapshot() { return JSON.stringify(ed.level); }
+function remember(before) {
+  if (before === snapshot()) return;
+  ed.undo.push(before);
+  if (ed.undo.length > 200) ed.undo.shift();
+  ed.redo = [];
+  changed();
+}
+function undo() {
+  if (!ed.undo.length) return;
+  ed.redo.push(snapshot());
+  ed.level = JSON.parse(ed.undo.pop());
+  changed();
+}
+function redo() {
+  if (!ed.redo.length) return;
+  ed.undo.push(snapshot());
+  ed.level = JSON.parse(ed.redo.pop());
+  changed();
+}
+
+let lintTimer = null;
+let lintSeq = 0;
+function changed() {
+  showForm();
+  drawBoard();
+  $('undo').disabled = !ed.undo.length;
+  $('redo').disabled = !ed.redo.length;
+  clearTimeout(lintTimer);
+  lintTimer = setTimeout(check, 120);
+}
+
+// ---- checks -----------------------------------------------------------------------------------
+async function check() {
+  const seq = ++lintSeq;
+  const { status, data } = await api('POST', '/api/check', { number: ed.number, level: ed.level });
+  if (seq !== lintSeq) return;  // a newer check is on its way
+  if (status !== 200) { showProblems([{ message: data.error, row: -1, col: -1 }]); return; }
+  showProblems(data.problems);
+}
+
+function showProblems(problems) {
+  ed.problems = problems;
+  const ul = $('lint');
+  ul.textContent = '';
+  $('lint-count').textContent = problems.length ? `(${problems.length})` : '';
+  if (!problems.length) {
+    const li = document.createElement('li');
+    li.className = 'clean';
+    li.textContent = 'No problems: the level passes every check.';
+    ul.appendChild(li);
+  }
+  for (const p of problems) {
+    const li = document.createElement('li');
+    li.textContent = p.message;
+    if (p.row >= 0) {
+      li.dataset.row = p.row; li.dataset.col = p.col;
+      li.title = `row ${p.row}, column ${p.col}`;
+      li.onclick = () => { ed.flash = { row: p.row, col: p.col, until: Date.now() + 1200 }; drawBoard(); setTimeout(drawBoard, 1250); };
+    }
+    ul.appendChild(li);
+  }
+  ul.dataset.state = problems.length ? 'problems' : 'clean';
+  drawBoard();
+}
+
+// ---- the board canvas -------------------------------------------------------------------------
+let drag = null;  // { before, start: [r, c], end: [r, c] }
+
+function drawBoard() {
+  const cv = $('board');
+  if (!ed.level) return;
+  const w = cols(), h = rows();
+  cv.width = Math.max(1, w) * CELL;
+  cv.height = Math.max(1, h) * CELL;
+  const ctx = cv.getContext('2d');
+  ctx.clearRect(0, 0, cv.width, cv.height);
+  const b = board();
+  for (let r = 0; r < h; r++) {
+    for (let c = 0; c < w; c++) {
+      const x = c * CELL, y = r * CELL;
+      drawFloor(ctx, cellKind(b.tiles[r][c]), r, c, x, y, CELL);
+      drawPiece(ctx, b.pieces[r][c], x, y, CELL);
+      const ov = kindOf('overlays', b.subjoin[r][c]);
+      if (ov) drawLayers(ctx, ov.layers, x + CELL / 2, y + CELL / 2, CELL);
+    }
+  }
+  ctx.lineWidth = 3;
+  for (const p of ed.problems) {
+    if (p.row < 0 || p.row >= h || p.col >= w) continue;
+    ctx.strokeStyle = '#e0103a';
+    ctx.strokeRect(p.col * CELL + 2, p.row * CELL + 2, CELL - 4, CELL - 4);
+  }
+  if (ed.flash && ed.flash.until > Date.now()) {
+    ctx.fillStyle = 'rgba(255, 40, 80, 0.35)';
+    ctx.fillRect(ed.flash.col * CELL, ed.flash.row * CELL, CELL, CELL);
+  }
+  if (drag && ed.tool === 'rect') {
+    const [r0, c0] = drag.start, [r1, c1] = drag.end;
+    ctx.strokeStyle = '#d0308a';
+    ctx.setLineDash([6, 4]);
+    ctx.strokeRect(Math.min(c0, c1) * CELL, Math.min(r0, r1) * CELL, (Math.abs(c1 - c0) + 1) * CELL, (Math.abs(r1 - r0) + 1) * CELL);
+    ctx.setLineDash([]);
+  }
+}
+
+function positionOf(ev) {
+  const cv = $('board');
+  const rect = cv.getBoundingClientRect();
+  const c = Math.floor((ev.clientX - rect.left) * (cv.width / rect.width) / CELL);
+  const r = Math.floor((ev.clientY - rect.top) * (cv.height / rect.height) / CELL);
+  return r >= 0 && c >= 0 && r < rows() && c < cols() ? [r, c] : null;
+}
+
+function setupBoard() {
+  const cv = $('board');
+  cv.addEventListener('pointerdown', (ev) => {
+    const at = positionOf(ev);
+    if (!at || !ed.level) return;
+    cv.setPointerCapture(ev.pointerId);
+    drag = { before: snapshot(), start: at, end: at };
+    if (ed.tool === 'brush') { paint(at[0], at[1]); drawBoard(); }
+    else if (ed.tool === 'fill') { floodFill(at[0], at[1]); const before = drag.before; drag = null; remember(before); }
+    else drawBoard();
+  });
+  cv.addEventListener('pointermove', (ev) => {
+    const at = positionOf(ev);
+    if (at) $('hover').textContent = `row ${at[0]}, column ${at[1]}: cell "${board().tiles[at[0]][at[1]]}", ` +
+        `piece "${board().pieces[at[0]][at[1]]}", overlay "${board().subjoin[at[0]][at[1]]}"`;
+    if (!drag || !at) return;
+    drag.end = at;
+    if (ed.tool === 'brush') paint(at[0], at[1]);
+    drawBoard();
+  });
+  const finish = () => {
+    if (!drag) return;
+    if (ed.tool === 'rect') {
+      const [r0, c0] = drag.start, [r1, c1] = drag.end;
+      for (let r = Math.min(r0, r1); r <= Math.max(r0, r1); r++)
+        for (let c = Math.min(c0, c1); c <= Math.max(c0, c1); c++) paint(r, c);
+    }
+    const before = drag.before;
+    drag = null;
+    remember(before);
+    drawBoard();
+  };
+  cv.addEventListener('pointerup', finish);
+  cv.addEventListener('pointercancel', finish);
+}
+
+// ---- palettes ---------------------------------------------------------------------------------
+function swatch(kind, layer, code, title) {
+  const btn = document.createElement('button');
+  btn.title = title;
+  btn.dataset.layer = layer;
+  btn.dataset.code = code;
+  btn.id = `pal-${layer}-${code === ' ' ? 'blank' : code === '' ? 'none' : code}`;
+  const cv = document.createElement('canvas');
+  cv.width = cv.height = 38;
+  const ctx = cv.getContext('2d');
+  if (layer === 'tiles') drawFloor(ctx, kind, 0, 1, 0, 0, 38);
+  else if (layer === 'pieces') drawPiece(ctx, code, 0, 0, 38);
+  else if (kind) drawLayers(ctx, kind.layers, 19, 19, 38);
+  if (code === '@' && layer === 'subjoin' || code === '' || code === 'Z') {
+    ctx.strokeStyle = '#a06'; ctx.lineWidth = 3;
+    ctx.beginPath(); ctx.moveTo(8, 8); ctx.lineTo(30, 30); ctx.moveTo(30, 8); ctx.lineTo(8, 30); ctx.stroke();
+  }
+  btn.appendChild(cv);
+  btn.onclick = () => choose(layer, code);
+  return btn;
+}
+
+function choose(layer, code) {
+  ed.brush = { layer, code };
+  for (const b of document.querySelectorAll('.palette button'))
+    b.classList.toggle('chosen', b.dataset.layer === layer && b.dataset.code === code);
+}
+
+function buildPalettes() {
+  const p = ed.palette;
+  const cells = $('pal-cells'), pieces = $('pal-pieces'), actions = $('pal-actions'), overlays = $('pal-overlays');
+  for (const k of p.cells) cells.appendChild(swatch(k, 'tiles', k.key, `${k.description} ("${k.key}")`));
+  pieces.appendChild(swatch(null, 'pieces', '@', 'random piece ("@"), drawn by the spawn weights'));
+  pieces.appendChild(swatch(null, 'pieces', 'Z', 'no piece ("Z")'));
+  for (const k of p.pieces) pieces.appendChild(swatch(k, 'pieces', k.key, `${k.description} ("${k.key}")`));
+  actions.appendChild(swatch(null, 'actions', '', 'no action: the fixed piece carries nothing'));
+  for (const k of p.actions) actions.appendChild(swatch(k, 'actions', k.key, `${k.description}: a fixed piece carries it ("#${k.key}")`));
+  overlays.appendChild(swatch(null, 'subjoin', '@', 'no overlay ("@")'));
+  for (const k of p.overlays) overlays.appendChild(swatch(k, 'subjoin', k.key, `${k.description} ("${k.key}")`));
+  choose('tiles', 'X');
+}
+
+// ---- the form ---------------------------------------------------------------------------------
+function num(id) { const v = parseInt($(id).value, 10); return Number.isFinite(v) ? v : 0; }
+
+function showForm() {
+  const L = ed.level;
+  const o = L.Objective || (L.Objective = {});
+  $('number').value = ed.number;
+  $('cols').value = cols();
+  $('rows').value = rows();
+  $('limit-type').value = String(o.levelTpye || 1);
+  $('limit').value = o.levelCondition || 0;
+  $('target-type').value = String(o.targetType || 1);
+  $('star1').value = L.levelMasteryScore1 || 0;
+  $('star2').value = L.levelMasteryScore2 || 0;
+  $('star3').value = L.levelMasteryScore3 || 0;
+  const scoreGoal = (o.targetType || 1) === 1;
+  $('target-score').style.display = scoreGoal ? '' : 'none';
+  $('target-add').style.display = scoreGoal ? 'none' : '';
+  if (scoreGoal) $('target').value = typeof o.target === 'number' ? o.target : 0;
+  const kinds = $('target-kinds');
+  kinds.textContent = '';
+  if (!scoreGoal && o.target && typeof o.target === 'object') {
+    const list = o.targetType === 2 ? ed.palette.pieces : ed.palette.cells;
+    for (const [key, count] of Object.entries(o.target)) {
+      const row = document.createElement('div');
+      row.className = 'row';
+      const sel = document.createElement('select');
+      for (const k of list) sel.add(new Option(`${k.key}: ${k.description}`, k.key, false, k.key === key));
+      if (!list.some((k) => k.key === key)) sel.add(new Option(`${key} (unknown)`, key, true, true));
+      const n = document.createElement('input');
+      n.type = 'number'; n.min = -1; n.value = count; n.title = '-1: every one on the board';
+      const del = document.createElement('button');
+      del.textContent = '×';
+      const rewrite = (drop) => edit(() => {
+        const t = {};
+        for (const [k2, v2] of Object.entries(o.target)) {
+          if (k2 !== key) t[k2] = v2;
+          else if (!drop) t[sel.value] = parseInt(n.value, 10) || 0;
+        }
+        o.target = t;
+      });
+      sel.onchange = () => rewrite(false);
+      n.onchange = () => rewrite(false);
+      del.onclick = () => rewrite(true);
+      row.append(sel, n, del);
+      kinds.appendChild(row);
+    }
+  }
+  const spawn = $('spawn');
+  spawn.textContent = '';
+  const weights = L.gemSpawnChance || {};
+  for (const k of ed.palette.pieces.filter((p) => p.spawnable || p.key in weights)) {
+    const lab = document.createElement('label');
+    lab.textContent = `${k.key} ${k.description} `;
+    const n = document.createElement('input');
+    n.type = 'number'; n.min = 0; n.id = `spawn-${k.key}`;
+    n.value = k.key in weights ? weights[k.key] : '';
+    n.onchange = () => edit(() => {
+      const g = L.gemSpawnChance || (L.gemSpawnChance = {});
+      if (n.value === '') delete g[k.key]; else g[k.key] = parseInt(n.value, 10) || 0;
+    });
+    lab.appendChild(n);
+    spawn.appendChild(lab);
+  }
+  const chances = $('chances');
+  chances.textContent = '';
+  const ac = L.ActionChance || {};
+  for (const k of ed.palette.actions) {
+    const lab = document.createElement('label');
+    lab.textContent = `${k.key} ${k.description} `;
+    const n = document.createElement('input');
+    n.type = 'number'; n.min = 0; n.max = 100; n.id = `chance-${k.key}`;
+    n.value = k.key in ac ? ac[k.key] : '';
+    n.onchange = () => edit(() => {
+      const g = L.ActionChance || (L.ActionChance = {});
+      if (n.value === '') delete g[k.key]; else g[k.key] = parseInt(n.value, 10) || 0;
+    });
+    lab.appendChild(n);
+    chances.appendChild(lab);
+  }
+}
+
+// One change through the form: recorded for undo, then checked.
+function edit(fn) {
+  const before = snapshot();
+  fn();
+  remember(before);
+}
+
+function setupForm() {
+  const o = () => ed.level.Objective;
+  const on = (id, fn) => { $(id).onchange = () => edit(fn); };
+  on('cols', () => reshape(Math.min(9, Math.max(1, num('cols'))), rows()));
+  on('rows', () => reshape(cols(), Math.min(9, Math.max(1, num('rows')))));
+  on('limit-type', () => { o().levelTpye = num('limit-type'); });
+  on('limit', () => { o().levelCondition = num('limit'); });
+  on('target', () => { o().target = num('target'); });
+  on('target-type', () => {
+    const t = num('target-type');
+    o().targetType = t;
+    o().target = t === 1 ? 1000 : t === 2 ? { A: 10 } : { 1: -1 };
+  });
+  on('star1', () => { ed.level.levelMasteryScore1 = num('star1'); });
+  on('star2', () => { ed.level.levelMasteryScore2 = num('star2'); });
+  on('star3', () => { ed.level.levelMasteryScore3 = num('star3'); });
+  $('target-add').onclick = () => edit(() => {
+    const list = o().targetType === 2 ? ed.palette.pieces : ed.palette.cells;
+    const t = (o().target && typeof o().target === 'object') ? o().target : {};
+    const free = list.find((k) => !(k.key in t));
+    if (free) t[free.key] = o().targetType === 2 ? 10 : -1;
+    o().target = t;
+  });
+  $('number').onchange = () => { ed.number = num('number'); ed.revisions = { saved: null, draft: null }; changed(); };
+}
+
+// ---- levels: open, new, save ------------------------------------------------------------------
+async function refreshList(select) {
+  const { data } = await api('GET', '/api/levels');
+  const sel = $('level-list');
+  sel.textContent = '';
+  for (const l of data.levels || []) {
+    if (l.saved) sel.add(new Option(`${l.number}`, `${l.number}`));
+    if (l.draft) sel.add(new Option(`${l.number} (draft)`, `${l.number}d`));
+  }
+  if (select !== undefined) sel.value = select;
+  return data.levels || [];
+}
+
+async function open(number, draft) {
+  const { status, data } = await api('GET', `/api/levels/${number}${draft ? '?draft=1' : ''}`);
+  if (status !== 200) { say(data.error, true); return false; }
+  if (!data.level) { say(`level ${number} is not a JSON object and cannot be painted: fix the file by hand`, true); return false; }
+  ed.level = data.level;
+  if (!ed.level.board || typeof ed.level.board !== 'object') ed.level.board = {};
+  if (!ed.level.board.visibleSize) ed.level.board.visibleSize = { width: 8, height: 8 };
+  const w = Math.min(9, Math.max(1, ed.level.board.visibleSize.width | 0));
+  const h = Math.min(9, Math.max(1, ed.level.board.visibleSize.height | 0));
+  const before = JSON.stringify(ed.level);
+  reshape(w, h);
+  const fitted = JSON.stringify(ed.level) !== before;
+  ed.number = number;
+  // A draft and the level file are two files: the page knows the revision of the one it read.
+  const entry = (await refreshList(`${number}${draft ? 'd' : ''}`)).find((l) => l.number === number) || {};
+  let otherRev = '';
+  if (draft ? entry.saved : entry.draft) {
+    const other = await api('GET', `/api/levels/${number}${draft ? '' : '?draft=1'}`);
+    if (other.status === 200) otherRev = other.data.revision;
+  }
+  ed.revisions = draft ? { draft: data.revision, saved: otherRev } : { saved: data.revision, draft: otherRev };
+  ed.undo = []; ed.redo = [];
+  changed();
+  // Said last: the status tells that everything above is done.
+  if (fitted) say(`opened level ${number}: the grids did not match the board size and were fitted`, true);
+  else say(`opened level ${number}${draft ? ' (draft)' : ''}`);
+  return true;
+}
+
+async function save(draft, overwrite) {
+  const body = { level: ed.level, draft, revision: (draft ? ed.revisions.draft : ed.revisions.saved) || '' };
+  if (overwrite) body.overwrite = true;
+  const { status, data } = await api('PUT', `/api/levels/${ed.number}`, body);
+  if (status === 200) {
+    if (draft) ed.revisions.draft = data.revision;
+    else { ed.revisions.saved = data.revision; ed.revisions.draft = ''; }
+    await refreshList(`${ed.number}${draft ? 'd' : ''}`);
+    say(`saved level ${ed.number}${draft ? ' as a draft' : ''}`);
+    return data;
+  }
+  if (status === 409 && !overwrite) {
+    const ok = window.confirm(`${data.error}.\nReplace the file on disk with this level?`);
+    if (ok) return save(draft, true);
+    say('not saved: the file on disk was kept', true);
+    return data;
+  }
+  if (status === 422) { showProblems(data.problems || []); say('not saved: the level has problems (fix them or save a draft)', true); return data; }
+  say(`not saved: ${data.error}`, true);
+  return data;
+}
+
+// ---- simulate -----------------------------------------------------------------------------
+const pct = (x) => `${Math.round(x * 1000) / 10} %`;
+
+async function simulate() {
+  await stopSimulation();
+  const runs = Math.max(1, Math.min(2000, num('sim-runs')));
+  const tune = $('sim-tune').checked;
+  const body = { number: ed.number, level: ed.level, runs, bot: $('sim-bot').value, target: num('sim-target') / 100, tune };
+  if (ed.simJobs) body.jobs = ed.simJobs;
+  const { status, data } = await api('POST', '/api/simulations', body);
+  if (status !== 201) { $('sim-state').textContent = `cannot simulate: ${data.error}`; return; }
+  // Tuning bisects the limit: about log2(limit) more rounds of runs after the first.
+  const limit = (ed.level.Objective && ed.level.Objective.levelCondition) || 1;
+  let rounds = tune ? 2 + Math.ceil(Math.log2(Math.max(2, limit))) : 1;
+  const bar = $('sim-progress');
+  let shown = 0;
+  bar.max = 1000;
+  bar.value = 0;
+  $('sim-state').textContent = `simulating: 0 of ${data.total} runs`;
+  $('sim-stop').disabled = false;
+  const src = new EventSource(`/api/simulations/${data.id}/events`);
+  ed.sim = { id: data.id, source: src, progress: [] };
+  const update = (ev) => {
+    const st = JSON.parse(ev.data);
+    const finishedRound = st.done === st.total && st.round > 0;
+    const round = finishedRound ? st.round - 1 : st.round;
+    if (round + 1 > rounds) rounds = round + 1;
+    // The bar never goes back, even when the bisection takes a round more than guessed.
+    const fraction = st.state === 'done' ? 1 : (round * st.total + st.done) / (rounds * st.total);
+    shown = Math.max(shown, fraction);
+    bar.max = 1000;
+    bar.value = Math.round(shown * 1000);
+    ed.sim.progress.push(shown);
+    $('sim-state').textContent = st.phase === 'tune' ? `tuning the limit, round ${round}: ${st.done} of ${st.total} runs`
+                                                     : `simulating: ${st.done} of ${st.total} runs`;
+    return st;
+  };
+  src.addEventListener('progress', update);
+  src.addEventListener('end', (ev) => {
+    const st = update(ev);
+    src.close();
+    $('sim-stop').disabled = true;
+    ed.sim.finished = st.state;
+    if (st.state === 'done') { $('sim-state').textContent = `done: ${st.total} runs`; showSummary(st.summary); }
+    else if (st.state === 'stopped') $('sim-state').textContent = `stopped after ${st.done} of ${st.total} runs`;
+    else $('sim-state').textContent = `the simulation failed: ${st.error}`;
+  });
+  src.onerror = () => { if (!ed.sim || !ed.sim.finished) $('sim-state').textContent = 'lost touch with the editor'; src.close(); };
+}
+
+async function stopSimulation() {
+  if (!ed.sim || ed.sim.finished) return;
+  await api('DELETE', `/api/simulations/${ed.sim.id}`);
+}
+
+function starChart(stars) {
+  const total = stars.reduce((a, b) => a + b, 0) || 1;
+  const colours = ['#bbb', '#f3c24a', '#f09a2a', '#d0308a'];
+  let x = 0;
+  let svg = '<svg width="230" height="22" role="img" aria-label="stars">';
+  stars.forEach((n, i) => {
+    const w = 230 * n / total;
+    if (w > 0) svg += `<rect x="${x}" y="0" width="${w}" height="22" fill="${colours[i]}"><title>${i} stars: ${n}</title></rect>`;
+    if (w > 18) svg += `<text x="${x + w / 2}" y="15" font-size="11" text-anchor="middle">${i}★ ${n}</text>`;
+    x += w;
+  });
+  return svg + '</svg>';
+}
+
+function winChart(s) {
+  const x = (v) => 10 + 210 * v;
+  return `<svg width="230" height="26" role="img" aria-label="win rate">
+    <rect x="10" y="9" width="210" height="8" fill="#eee"/>
+    <rect x="10" y="9" width="${210 * s.winRate}" height="8" fill="#5b3a7a"/>
+    <line x1="${x(s.interval.low)}" x2="${x(s.interval.high)}" y1="13" y2="13" stroke="#d0308a" stroke-width="2"/>
+    <line x1="${x(s.interval.low)}" x2="${x(s.interval.low)}" y1="5" y2="21" stroke="#d0308a" stroke-width="2"/>
+    <line x1="${x(s.interval.high)}" x2="${x(s.interval.high)}" y1="5" y2="21" stroke="#d0308a" stroke-width="2"/>
+    <line x1="${x(s.targetWinRate)}" x2="${x(s.targetWinRate)}" y1="0" y2="26" stroke="#2a7a2a" stroke-dasharray="3 2"/>
+  </svg>`;
+}
+
+const fieldNames = { levelCondition: 'limit', levelMasteryScore1: 'star 1', levelMasteryScore2: 'star 2', levelMasteryScore3: 'star 3' };
+
+function showSummary(s) {
+  ed.lastSummary = s;
+  const div = $('sim-result');
+  const unit = s.limit === 'seconds' ? 'seconds' : 'moves';
+  const finished = s.wins + s.losses;
+  let html = '';
+  if (s.winRate < 0 || finished === 0) {
+    html += `<p class="big">no run finished</p>`;
+  } else {
+    html += `<p class="big" id="sim-winrate">win rate ${pct(s.winRate)} <small>(95 % interval ${pct(s.interval.low)} to ${pct(s.interval.high)})</small></p>`;
+    html += winChart(s);
+    html += `<p>${s.grade} · ${s.runs} runs: ${s.wins} won, ${s.losses} lost, ${s.faults} faults · bot ${s.bot}` +
+      (s.attemptsToPass ? ` · ${s.attemptsToPass.toFixed(2)} attempts to pass` : '') + '</p>';
+  }
+  if (s.faults) html += `<p class="note">faults: ${Object.entries(s.faultKinds || {}).map(([k, v]) => `${k} ${v}`).join(', ')}</p>`;
+  html += `<h3>Stars</h3>${starChart(s.stars || [0, 0, 0, 0])}`;
+  if (s.leftOnWins && s.leftOnWins.count)
+    html += `<p>${unit} left on wins: mean ${s.leftOnWins.mean.toFixed(1)}, median ${s.leftOnWins.median} [${s.leftOnWins.q1} to ${s.leftOnWins.q3}]` +
+      (typeof s.best5Left === 'number' ? `, best 5 % of runs ${s.best5Left}` : '') + '</p>';
+  if (s.score && s.score.count) html += `<p>score: mean ${Math.round(s.score.mean)}, median ${Math.round(s.score.median)}</p>`;
+  if (s.suggestions && s.suggestions.length) {
+    html += `<h3>Suggestions <small>(${s.suggestionsFrom})</small></h3><table id="suggestions"><tr><th></th><th>now</th><th>suggested</th><th>why</th></tr>`;
+    for (const g of s.suggestions) html += `<tr><td>${fieldNames[g.field] || g.field}</td><td>${g.was}</td><td>${g.value}</td><td>${g.why}</td></tr>`;
+    html += '</table><button id="apply">Apply suggestions</button>';
+  } else {
+    html += '<p>No suggestions: the level meets the target as it is.</p>';
+  }
+  div.innerHTML = html;
+  const apply = $('apply');
+  if (apply) apply.onclick = () => edit(() => {
+    for (const g of s.suggestions) {
+      if (g.field === 'levelCondition') ed.level.Objective.levelCondition = g.value;
+      else ed.level[g.field] = g.value;
+    }
+    say('suggestions applied: simulate again to see their effect');
+  });
+}
+
+// ---- play ---------------------------------------------------------------------------------
+// The browser build runs in a frame of this page, on the level as it is painted (the loader takes
+// the level file's text, the seed and an optional script of moves from its address) and reports
+// back with messages: candy-ready, candy-run-end (with the end state of a scripted run), candy-error.
+async function setupPlay() {
+  const { data } = await api('GET', '/api/status');
+  ed.status = data;
+  $('folder').textContent = `editing ${data.levelFolder}`;
+  const play = data.play || {};
+  $('play').disabled = !play.available;
+  $('play-state').textContent = play.available ? 'plays this level as it is painted, in the browser build'
+                                               : `Play is off: ${play.reason || 'browser build not built'}`;
+  $('play-state').className = play.available ? '' : 'note';
+  window.addEventListener('message', (ev) => {
+    if (ev.origin !== window.location.origin || !ev.data || !ed.play) return;
+    const m = ev.data;
+    if (m.type === 'candy-ready') { ed.play.state = 'running'; $('play-result').textContent = 'playing'; }
+    else if (m.type === 'candy-error') { ed.play.state = 'failed'; $('play-result').textContent = `the game stopped: ${m.message}`; }
+    else if (m.type === 'candy-run-end') {
+      ed.play.state = 'ended';
+      let end = null;
+      try { end = JSON.parse(m.dump); } catch (e) { /* shown as it is */ }
+      const lv = end && (end.level && typeof end.level === 'object' ? end.level : end);
+      ed.play.outcome = lv ? { state: lv.state, score: lv.score, stars: lv.stars } : null;
+      $('play-result').textContent = lv ? `the run ended: ${lv.state}, score ${lv.score}, ${lv.stars} stars` : 'the run ended';
+      $('play-result').dataset.state = lv ? lv.state : '';
+    }
+  });
+  $('play').onclick = () => {
+    const seed = Math.max(1, num('play-seed'));
+    const script = $('play-script').value.trim();
+    const q = new URLSearchParams({ level: String(ed.number), seed: String(seed), levelJson: JSON.stringify(ed.level) });
+    // A script plays fast to its end and reports the end state; without one the designer plays.
+    if (script) { q.set('scriptText', script + '\n'); q.set('fast', '1'); q.set('dump', '1'); }
+    ed.play = { number: ed.number, seed, script, state: 'loading' };
+    $('play-result').textContent = 'loading the game';
+    $('play-result').dataset.state = '';
+    $('play-save').disabled = false;
+    const frame = document.createElement('iframe');
+    frame.src = `/play/index.html?${q}`;
+    $('play-frame').textContent = '';
+    $('play-frame').appendChild(frame);
+  };
+  $('play-save').onclick = async () => {
+    const p = ed.play;
+    if (!p) return;
+    const { status, data: r } = await api('PUT', `/api/playtests/${p.number}`,
+      { seed: p.seed, script: p.script, outcome: p.outcome || null });
+    if (status === 200) say(`play-test saved: ${r.file} (candy --headless --level ${p.number} --seed ${p.seed} --script ${r.file})`);
+    else say(`play-test not saved: ${r.error}`, true);
+  };
+}
+
+// ---- start ------------------------------------------------------------------------------------
+async function start() {
+  const { data } = await api('GET', '/api/palette');
+  ed.palette = data;
+  const paths = new Set([data.floor.odd, data.floor.even]);
+  for (const list of [data.cells, data.pieces, data.overlays, data.actions])
+    for (const k of list) for (const l of k.layers) paths.add(l.picture);
+  await Promise.all([...paths].map(loadPicture));
+  buildPalettes();
+  setupBoard();
+  setupForm();
+  for (const r of document.querySelectorAll('input[name=tool]')) r.onchange = () => { ed.tool = r.value; };
+  $('undo').onclick = undo;
+  $('redo').onclick = redo;
+  document.addEventListener('keydown', (ev) => {
+    if (!(ev.ctrlKey || ev.metaKey) || ev.target.tagName === 'INPUT') return;
+    if (ev.key === 'z' && !ev.shiftKey) { ev.preventDefault(); undo(); }
+    else if (ev.key === 'y' || (ev.key === 'z' && ev.shiftKey)) { ev.preventDefault(); redo(); }
+  });
+  $('open').onclick = () => {
+    const v = $('level-list').value;
+    if (v) open(parseInt(v, 10), v.endsWith('d'));
+  };
+  $('new').onclick = async () => {
+    const levels = await refreshList();
+    ed.level = newLevel();
+    ed.number = levels.reduce((m, l) => Math.max(m, l.number), 0) + 1;
+    ed.revisions = { saved: '', draft: '' };
+    ed.undo = []; ed.redo = [];
+    say(`new level ${ed.number} (not saved yet)`);
+    changed();
+  };
+  $('save').onclick = () => save(false);
+  $('save-draft').onclick = () => save(true);
+  $('simulate').onclick = simulate;
+  $('sim-stop').onclick = stopSimulation;
+  await setupPlay();
+  const levels = await refreshList();
+  const first = levels.find((l) => l.saved);
+  if (first) await open(first.number, false);
+  else $('new').onclick();
+  document.body.dataset.ready = '1';
+}
+
+start();

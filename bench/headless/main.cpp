@@ -1,0 +1,288 @@
+// Headless play on the shipped content, one figure per line ("name value unit"):
+//   cpu_per_run            CPU per simulated run of levels 1-20 (candy-sim, one job)
+//   frames_per_cpu_s       simulated frames per CPU second in those runs
+//   moves_per_cpu_s        greedy moves per CPU second in those runs
+//   frame_step_rest        one frame step of a 9 x 9 board waiting for a swap
+//   frame_step_cascade     one frame step of a 9 x 9 board while a swap's removals cascade
+//   start_to_first_frame   `candy --headless --level 1 --frames 1`, whole process (CPU and wall)
+//   peak_rss               the largest candy-sim process (parent or run) in those runs
+//   kernel_moves_per_s     with --kernel BIN: the bare rules kernel beside it, and the ratio
+// CPU is the processes' own (user + system), so the figures hold on a busy machine too.
+//
+//   bench_headless [--bin DIR] [--runs N] [--kernel BIN]
+// --bin: where candy and candy-sim are (default: this build's), so an older build can be
+// measured with the same program.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "SimBot.h"
+#include "board/CandyMapLayer.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameScene.h"
+#include "match/CandyMoveMode.h"
+#include "profile/CandyUserData.h"
+#include "shell/CandyApplication.h"
+#include "shell/CandyScreens.h"
+#include "tutorial/CandyTutorialManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Usage {
+    double cpu = 0;   // seconds, user + system
+    double wall = 0;  // seconds
+    long maxRssKb = 0;
+    int status = -1;
+};
+
+// Runs argv to its end; CPU and peak RSS of it and every process it waited for.
+Usage runChild(const std::vector<std::string>& args) {
+    Usage u;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    u.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    u.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec * 1e-6;
+    u.maxRssKb = ru.ru_maxrss;
+    // wait4 reports the child alone; its own children (the runs) are in RUSAGE_CHILDREN.
+    u.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return u;
+}
+
+double processCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+void figure(const char* name, double value, const char* unit) { std::printf("%-24s %12.3f %s\n", name, value, unit); }
+
+// The simulator on levels 1-20, one job: CPU of candy-sim and all its runs.
+double simFigures(const std::string& bin, int runs) {
+    const std::string json = "/tmp/bench-headless-" + std::to_string(getpid()) + ".json";
+    struct rusage before {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const Usage u = runChild({bin + "/candy-sim", "--levels", "1-20", "--runs", std::to_string(runs), "--jobs", "1",
+                              "--quiet", "--json", json});
+    struct rusage after {};
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+    const double cpu = secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
+    std::ifstream in(json);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(json.c_str());
+    rapidjson::Document d;
+    d.Parse(text.str().c_str());
+    long frames = 0, moves = 0, count = 0;
+    if (u.status == 0 && d.IsObject() && d.HasMember("levels")) {
+        for (const auto& level : d["levels"].GetArray())
+            for (const auto& r : level["results"].GetArray()) {
+                frames += r["frames"].GetInt64();
+                moves += r["moves"].GetInt64();
+                ++count;
+            }
+    }
+    if (count == 0) {
+        std::fprintf(stderr, "bench_headless: candy-sim failed (status %d)\n", u.status);
+        return 0;
+    }
+    figure("cpu_per_run", cpu / count * 1e3, "ms");
+    figure("frames_per_cpu_s", frames / cpu, "frames/s");
+    figure("moves_per_cpu_s", moves / cpu, "moves/s");
+    figure("runs_in_sim", (double)count, "runs");
+    figure("peak_rss", after.ru_maxrss / 1024.0, "MB");
+    std::fflush(stdout);
+    return moves / cpu;
+}
+
+void startFigures(const std::string& bin) {
+    std::fflush(stdout);
+    std::vector<double> cpu, wall;
+    const std::string save = "/tmp/bench-headless-save-" + std::to_string(getpid());
+    for (int i = 0; i < 9; ++i) {
+        const Usage u = runChild({bin + "/candy", "--headless", "--level", "1", "--frames", "1", "--profile", save});
+        cpu.push_back(u.cpu);
+        wall.push_back(u.wall);
+    }
+    std::error_code ec;
+    fs::remove_all(save, ec);
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    figure("start_to_first_frame", cpu[cpu.size() / 2] * 1e3, "ms CPU (median of 9)");
+    figure("start_to_first_frame_wall", wall[wall.size() / 2] * 1e3, "ms wall (median of 9)");
+}
+
+// A 9 x 9 board of six colours with moves to spare, on the shipped content otherwise.
+std::string boardTree(const std::string& assets, const std::string& root) {
+    const std::string tree = root + "/assets";
+    fs::create_directories(tree + "/gameLevel");
+    for (const auto& e : fs::directory_iterator(assets))
+        if (e.path().filename() != "gameLevel") fs::create_symlink(e.path(), tree + "/" + e.path().filename().string());
+    std::ofstream level(tree + "/gameLevel/1.json");
+    auto grid = [](const char* code) {
+        std::string g = "[";
+        for (int r = 0; r < 9; ++r) {
+            g += r ? ",[" : "[";
+            for (int c = 0; c < 9; ++c) g += std::string(c ? "," : "") + "\"" + code + "\"";
+            g += "]";
+        }
+        return g + "]";
+    };
+    level << "{\"board\":{\"visibleSize\":{\"width\":9,\"height\":9},\"tiles\":" << grid("X")
+          << ",\"pieces\":" << grid("@") << ",\"subjoin\":" << grid("@")
+          << "},\"Objective\":{\"levelTpye\":1,\"levelCondition\":500,\"targetType\":1,\"target\":99999999},"
+             "\"gemSpawnChance\":{\"A\":20,\"B\":20,\"C\":20,\"D\":20,\"E\":20,\"F\":20},\"ActionChance\":{},"
+             "\"levelMasteryScore1\":99999997,\"levelMasteryScore2\":99999998,\"levelMasteryScore3\":99999999}\n";
+    return tree;
+}
+
+CandyGameScene* runningGameScene() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(CandyGameScene::kTag)) : nullptr;
+}
+
+bool idle(CandyMapLayer* board) {
+    auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
+    return mode && mode->getCanTouch() && !mode->getIsReshuffling() && mode->isAtRest() && !board->getBusy();
+}
+
+// In this process, as a simulator run: the start-up, then frames at rest and frames of cascades.
+void stepFigures(const std::string& assets) {
+    char tmpl[] = "/tmp/bench-headless-XXXXXX";
+    const std::string root = mkdtemp(tmpl);
+    const std::string tree = boardTree(assets, root);
+    engine::setLogQuiet(true);
+#ifdef CANDY_BENCH_UNDRAWN
+    engine::Director::setFramesNeverDrawn(true);
+#endif
+    engine::FileUtils::getInstance()->setAssetRoot(tree);
+    engine::FileUtils::getInstance()->setWritablePath(root + "/save");
+    engine::randomSeed(7);
+    CandyTutorialManager::installHooks();
+    static CandyApplication app;
+    CandyApplication::setFirstSceneFactory([] {
+        CandyUserData::sharedUserData()->currentLevel = 1;
+        return CandyScreens::gameScene();
+    });
+    app.onSurfaceCreated(720, 1280);
+    engine::Director* d = engine::Director::getInstance();
+    CandyGameScene* scene = nullptr;
+    CandyMapLayer* board = nullptr;
+    for (int i = 0; i < 60 * 30; ++i) {
+        scene = runningGameScene();
+        board = scene ? scene->getMapLayer() : nullptr;
+        if (scene && scene->isStarted() && idle(board) && !scene->getChildByTag(CandyGameScene::kTutorialTag)) break;
+        d->step();
+    }
+    if (!board || !idle(board)) {
+        std::fprintf(stderr, "bench_headless: the 9 x 9 board never came to rest\n");
+        return;
+    }
+    // At rest: the board waits for a swap.
+    const int restFrames = 3000;
+    double t0 = processCpu();
+    for (int i = 0; i < restFrames; ++i) d->step();
+    figure("frame_step_rest", (processCpu() - t0) / restFrames * 1e6, "us");
+
+    // Cascades: greedy swaps, timing every frame until the board rests again.
+    SimBot bot(SimBotKind::Greedy, 7);
+    double busyCpu = 0;
+    long busyFrames = 0;
+    for (int move = 0; move < 40; ++move) {
+        std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
+        if (swaps.empty()) break;
+        const SimSwap s = bot.choose(swaps);
+        const engine::Vec2 from = board->positionOfItem(s.row, s.col);
+        const float cell = board->getCellSize();
+        const engine::Vec2 to(from.x + s.dCol * cell, from.y - s.dRow * cell);
+        d->queueTouch(engine::TouchPhase::Began, from);
+        d->step();
+        d->queueTouch(engine::TouchPhase::Moved, to);
+        d->step();
+        d->queueTouch(engine::TouchPhase::Ended, to);
+        for (int i = 0; i < 60 * 20; ++i) {
+            const double t = processCpu();
+            d->step();
+            busyCpu += processCpu() - t;
+            ++busyFrames;
+            if (i > 3 && idle(board)) break;
+        }
+        for (int i = 0; i < 4; ++i) d->step();
+    }
+    if (busyFrames) figure("frame_step_cascade", busyCpu / busyFrames * 1e6, "us");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+void kernelFigures(const std::string& kernel, double simMovesPerSecond) {
+    const std::string out = "/tmp/bench-headless-kernel-" + std::to_string(getpid());
+    const std::string cmd = "'" + kernel + "' > '" + out + "' 2>&1";
+    if (std::system(cmd.c_str()) != 0) {
+        std::fprintf(stderr, "bench_headless: %s failed\n", kernel.c_str());
+        return;
+    }
+    std::ifstream in(out);
+    std::string line, all;
+    while (std::getline(in, line)) all += line + " ";
+    std::remove(out.c_str());
+    const size_t at = all.find(" moves/s");
+    if (at == std::string::npos) return;
+    const size_t start = all.rfind(' ', at - 1);
+    const double kernelRate = std::atof(all.substr(start + 1, at - start - 1).c_str());
+    figure("kernel_moves_per_s", kernelRate, "moves/s");
+    if (simMovesPerSecond > 0) figure("kernel_ratio", kernelRate / simMovesPerSecond, "x (kernel / candy-sim)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string bin = CANDY_BIN_DIR, kernel;
+    int runs = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--bin") bin = argv[i + 1];
+        else if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--kernel") kernel = argv[i + 1];
+    }
+    const double movesRate = simFigures(bin, runs);
+    startFigures(bin);
+    stepFigures(CANDY_ASSET_DIR);
+    if (!kernel.empty()) kernelFigures(kernel, movesRate);
+    return 0;
+}

@@ -1,0 +1,440 @@
+// The level editor in a real browser: candy-editor serves a scratch copy of the built content
+// tree, Debian's chromium (driven by puppeteer-core) paints, checks, saves, reloads, simulates and
+// plays levels through the page, and bad requests are refused without touching a file.
+//
+// Environment: EDITOR (candy-editor), LINT (candy-lint), ASSETS (the built content tree),
+// WORK (a scratch folder), CHROMIUM (default /usr/bin/chromium), WEB (browser build, optional).
+'use strict';
+
+const assert = require('assert');
+const crypto = require('crypto');
+const fs = require('fs');
+const path = require('path');
+const { spawn, spawnSync } = require('child_process');
+
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (e) {
+  console.error('puppeteer-core is not installed: run ./test (it installs it with npm)');
+  process.exit(1);
+}
+
+const EDITOR = process.env.EDITOR;
+const LINT = process.env.LINT;
+const WORK = process.env.WORK;
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const CELL = 56;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// ---- fixtures ---------------------------------------------------------------------------
+function freshContent() {
+  fs.rmSync(WORK, { recursive: true, force: true });
+  const assets = path.join(WORK, 'assets');
+  fs.mkdirSync(assets, { recursive: true });
+  for (const name of fs.readdirSync(process.env.ASSETS)) {
+    const from = path.join(process.env.ASSETS, name);
+    // Only the level folder is written to; the rest may be shared with the build.
+    if (name === 'gameLevel') fs.cpSync(from, path.join(assets, name), { recursive: true });
+    else fs.symlinkSync(from, path.join(assets, name));
+  }
+  return assets;
+}
+
+function folderState(dir) {
+  const out = {};
+  const walk = (d, rel) => {
+    for (const name of fs.readdirSync(d).sort()) {
+      const p = path.join(d, name);
+      const r = rel ? `${rel}/${name}` : name;
+      if (fs.statSync(p).isDirectory()) walk(p, r);
+      else out[r] = crypto.createHash('sha1').update(fs.readFileSync(p)).digest('hex');
+    }
+  };
+  walk(dir, '');
+  return out;
+}
+
+function startEditor(assets) {
+  const args = ['--assets', assets, '--port', '0'];
+  if (process.env.WEB) args.push('--web', process.env.WEB);
+  const child = spawn(EDITOR, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('candy-editor did not print its address')), 30000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (m) { clearTimeout(timer); resolve({ child, url: m[0], port: +m[1] }); }
+    });
+    child.on('exit', (code) => reject(new Error(`candy-editor exited with ${code}: ${out}`)));
+  });
+}
+
+// ---- page helpers -------------------------------------------------------------------------
+async function boardPoint(page, r, c) {
+  const box = await (await page.$('#board')).boundingBox();
+  return { x: box.x + c * CELL + CELL / 2, y: box.y + r * CELL + CELL / 2 };
+}
+
+async function clickCell(page, r, c) {
+  const p = await boardPoint(page, r, c);
+  await page.mouse.click(p.x, p.y);
+}
+
+async function dragCells(page, [r0, c0], [r1, c1]) {
+  const a = await boardPoint(page, r0, c0), b = await boardPoint(page, r1, c1);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 3 });
+  await page.mouse.move(b.x, b.y, { steps: 3 });
+  await page.mouse.up();
+}
+
+const lintMessages = (page) => page.$$eval('#lint li:not(.clean)', (lis) => lis.map((li) => li.textContent));
+
+// Waits for the checks to settle on a state the predicate accepts.
+async function waitLint(page, pred, what) {
+  for (let i = 0; i < 100; i++) {
+    const msgs = await lintMessages(page);
+    if (pred(msgs)) return msgs;
+    await sleep(100);
+  }
+  throw new Error(`checks never reached: ${what}; they say ${JSON.stringify(await lintMessages(page))}`);
+}
+
+async function setField(page, id, value) {
+  await page.$eval(`#${id}`, (el, v) => { el.value = v; el.dispatchEvent(new Event('change')); }, String(value));
+}
+
+async function openLevel(page, value) {
+  await page.select('#level-list', value);
+  await page.click('#open');
+  await page.waitForFunction((n) => window.editor.number === n && /opened/.test(document.getElementById('status').textContent),
+    {}, parseInt(value, 10));
+}
+
+const status = (page) => page.$eval('#status', (el) => el.textContent);
+
+// ---- the tests ------------------------------------------------------------------------------
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+
+test('paint a new level, see the checks react, save it and reload it', async ({ page, assets }) => {
+  await page.click('#new');
+  await page.waitForFunction(() => window.editor.number === 21);
+  await setField(page, 'cols', 6);
+  await setField(page, 'rows', 5);
+  await waitLint(page, (m) => m.length === 0, 'a fresh level is clean');
+
+  // Clear-the-jelly objective before any jelly is painted: the checks complain.
+  await setField(page, 'target-type', 3);
+  await waitLint(page, (m) => m.some((t) => /target "1"/.test(t)), 'a jelly target with no jelly');
+  // Paint jelly with the rectangle tool: the complaint goes.
+  await page.click('#pal-tiles-1');
+  await page.click('input[name=tool][value=rect]');
+  await dragCells(page, [1, 1], [2, 3]);
+  await waitLint(page, (m) => m.length === 0, 'jelly painted');
+  let tiles = await page.evaluate(() => window.editor.level.board.tiles);
+  assert.deepStrictEqual(tiles[1].slice(0, 5), ['X', '1', '1', '1', 'X']);
+  assert.deepStrictEqual(tiles[2].slice(0, 5), ['X', '1', '1', '1', 'X']);
+
+  // A brush stroke of crates, then walls: the fill from (0, 0) turns every plain cell connected
+  // to it into a wall, undo takes it back in one step, and the brush paints just one.
+  await page.click('input[name=tool][value=brush]');
+  await page.click('#pal-pieces-G');
+  await dragCells(page, [4, 0], [4, 2]);
+  await page.click('#pal-tiles-W');
+  await page.click('input[name=tool][value=fill]');
+  await clickCell(page, 0, 0);
+  let lvl = await page.evaluate(() => window.editor.level);
+  assert.strictEqual(lvl.board.tiles[0][5], 'W');
+  assert.strictEqual(lvl.board.tiles[1][1], '1', 'fill keeps to one kind');
+  assert.strictEqual(lvl.board.pieces[0][0], 'Z', 'a wall holds no piece');
+  await page.click('#undo');
+  lvl = await page.evaluate(() => window.editor.level);
+  assert.strictEqual(lvl.board.tiles[0][5], 'X', 'undo takes the whole fill back');
+  await page.click('#redo');
+  await page.click('#undo');
+  await page.click('input[name=tool][value=brush]');
+  await clickCell(page, 0, 0);
+  lvl = await page.evaluate(() => window.editor.level);
+  assert.deepStrictEqual(lvl.board.pieces[4].slice(0, 4), ['G', 'G', 'G', '@']);
+  assert.strictEqual(lvl.board.tiles[0][0], 'W');
+  assert.strictEqual(lvl.board.tiles[0][1], 'X');
+
+  // A bomb on one crate is refused (crates carry no action), on a fixed red drop it sticks.
+  await page.click('#pal-pieces-A');
+  await clickCell(page, 3, 4);
+  await page.click('#pal-actions-B');
+  await clickCell(page, 3, 4);
+  await clickCell(page, 4, 0);
+  lvl = await page.evaluate(() => window.editor.level);
+  assert.strictEqual(lvl.board.pieces[3][4], 'A#B');
+  assert.strictEqual(lvl.board.pieces[4][0], 'G');
+  await waitLint(page, (m) => m.length === 0, 'the painted level is clean');
+
+  // Save: the file appears, in the game's layout, and candy-lint agrees that it is clean.
+  await page.click('#save');
+  await page.waitForFunction(() => /saved level 21/.test(document.getElementById('status').textContent));
+  const file = path.join(assets, 'gameLevel', '21.json');
+  const saved = JSON.parse(fs.readFileSync(file, 'utf8'));
+  assert.deepStrictEqual(saved, lvl);
+  assert.ok(fs.readFileSync(file, 'utf8').startsWith('{\n "board": {\n  "visibleSize"'), 'one space a level, as shipped');
+  const lint = spawnSync(LINT, ['--assets', assets], { encoding: 'utf8' });
+  assert.strictEqual(lint.status, 0, lint.stdout + lint.stderr);
+
+  // Reload the page and open it again: the same level comes back.
+  await page.reload();
+  await page.waitForSelector('body[data-ready="1"]');
+  await openLevel(page, '21');
+  assert.deepStrictEqual(await page.evaluate(() => window.editor.level), saved);
+});
+
+test('the checks point at the cell of a hand-made mistake, and saving waits for a fix or a draft', async ({ page, assets }) => {
+  const file = path.join(assets, 'gameLevel', '22.json');
+  const broken = JSON.parse(fs.readFileSync(path.join(assets, 'gameLevel', '1.json'), 'utf8'));
+  broken.board.tiles[2][5] = 'W';
+  broken.board.pieces[2][5] = 'B';  // a piece standing on a wall
+  fs.writeFileSync(file, JSON.stringify(broken, null, 1) + '\n');
+  const before = fs.readFileSync(file);
+  await page.reload();
+  await page.waitForSelector('body[data-ready="1"]');
+  await openLevel(page, '22');
+  await waitLint(page, (m) => m.some((t) => /row 2, column 5/.test(t)), 'the piece on the wall');
+  const marked = await page.$eval('#lint li[data-row]', (li) => [li.dataset.row, li.dataset.col]);
+  assert.deepStrictEqual(marked, ['2', '5']);
+  // The board outlines that cell in red.
+  const p = await boardPoint(page, 2, 5);
+  const box = await (await page.$('#board')).boundingBox();
+  const red = await page.evaluate((x, y) => {
+    const d = document.getElementById('board').getContext('2d').getImageData(x, y, 1, 1).data;
+    return d[0] > 200 && d[1] < 60 && d[2] < 90;
+  }, Math.round(p.x - box.x - CELL / 2 + 2), Math.round(p.y - box.y));
+  assert.ok(red, 'the problem cell is outlined');
+
+  // Saving a level with problems writes nothing; a draft goes to gameLevel/drafts/.
+  await page.click('#save');
+  await page.waitForFunction(() => /has problems/.test(document.getElementById('status').textContent));
+  assert.ok(before.equals(fs.readFileSync(file)), 'the file is untouched');
+  await page.click('#save-draft');
+  await page.waitForFunction(() => /as a draft/.test(document.getElementById('status').textContent));
+  assert.ok(fs.existsSync(path.join(assets, 'gameLevel', 'drafts', '22.json')));
+  assert.ok(before.equals(fs.readFileSync(file)));
+
+  // Painting the wall back into a plain cell fixes it; the clean save replaces the file and the draft goes.
+  await page.click('#pal-tiles-X');
+  await clickCell(page, 2, 5);
+  await waitLint(page, (m) => m.length === 0, 'fixed');
+  await page.click('#save');
+  await page.waitForFunction(() => /saved level 22$/.test(document.getElementById('status').textContent));
+  assert.strictEqual(JSON.parse(fs.readFileSync(file, 'utf8')).board.pieces[2][5], 'B');
+  assert.ok(!fs.existsSync(path.join(assets, 'gameLevel', 'drafts', '22.json')));
+});
+
+test('a file changed on disk is never overwritten without asking', async ({ page, assets }) => {
+  await openLevel(page, '2');
+  const file = path.join(assets, 'gameLevel', '2.json');
+  const theirs = fs.readFileSync(file, 'utf8').replace('"levelCondition": 22', '"levelCondition": 23');
+  fs.writeFileSync(file, theirs);
+  await setField(page, 'limit', 30);
+  const answers = [false, true];
+  const asked = [];
+  const onDialog = async (d) => { asked.push(d.message()); await (answers.shift() ? d.accept() : d.dismiss()); };
+  page.on('dialog', onDialog);
+  await page.click('#save');
+  await page.waitForFunction(() => /file on disk was kept/.test(document.getElementById('status').textContent));
+  assert.strictEqual(fs.readFileSync(file, 'utf8'), theirs);
+  assert.match(asked[0], /changed on disk/);
+  await page.click('#save');
+  await page.waitForFunction(() => /saved level 2$/.test(document.getElementById('status').textContent));
+  page.off('dialog', onDialog);
+  assert.strictEqual(JSON.parse(fs.readFileSync(file, 'utf8')).Objective.levelCondition, 30);
+});
+
+test('a shipped level opened, changed, simulated with progress to the end, tuned and saved lints clean', async ({ page, assets }) => {
+  await openLevel(page, '3');
+  await page.click('#pal-tiles-1');
+  await page.click('input[name=tool][value=brush]');
+  await dragCells(page, [0, 0], [0, 3]);
+  await waitLint(page, (m) => m.length === 0, 'level 3 after painting');
+  await page.evaluate(() => { window.editor.simJobs = 2; });
+  await setField(page, 'sim-runs', 8);
+  await page.click('#simulate');
+  await page.waitForFunction(() => window.editor.sim && window.editor.sim.finished, { timeout: 90000 });
+  const sim = await page.evaluate(() => ({
+    finished: window.editor.sim.finished, progress: window.editor.sim.progress,
+    bar: [document.getElementById('sim-progress').value, document.getElementById('sim-progress').max],
+    text: document.getElementById('sim-result').textContent, summary: window.editor.lastSummary,
+  }));
+  assert.strictEqual(sim.finished, 'done', JSON.stringify(sim));
+  assert.strictEqual(sim.bar[0], sim.bar[1], 'the bar ends full');
+  assert.ok(sim.progress.length >= 5, `progress came in steps: ${sim.progress}`);
+  assert.ok(sim.progress.some((d) => d > 0 && d < 1), `progress between start and end: ${sim.progress}`);
+  for (let i = 1; i < sim.progress.length; i++) assert.ok(sim.progress[i] >= sim.progress[i - 1]);
+  assert.match(sim.text, /win rate [\d.]+ % \(95 % interval [\d.]+ % to [\d.]+ %\)/);
+  assert.match(sim.text, /left on wins|no run finished/);
+  const s = sim.summary;
+  assert.ok(s.interval.low <= s.winRate && s.winRate <= s.interval.high);
+  assert.strictEqual(s.interval.source, 'candy-sim');
+  assert.strictEqual(s.suggestionsFrom, 'candy-sim --tune');
+  assert.ok(s.suggestions.some((g) => g.field === 'levelCondition'), 'level 3 is easy for the bot: a tighter limit');
+  assert.strictEqual(s.stars.reduce((a, b) => a + b, 0), s.wins + s.losses);
+
+  // One click applies the suggestions to the form; undo takes them back in one step.
+  if (s.suggestions.length) {
+    const before = await page.evaluate(() => JSON.stringify(window.editor.level));
+    await page.click('#apply');
+    const after = await page.evaluate(() => window.editor.level);
+    for (const g of s.suggestions) {
+      const v = g.field === 'levelCondition' ? after.Objective.levelCondition : after[g.field];
+      assert.strictEqual(v, g.value, g.field);
+    }
+    const shown = { levelCondition: 'limit', levelMasteryScore1: 'star1', levelMasteryScore2: 'star2', levelMasteryScore3: 'star3' };
+    for (const g of s.suggestions) assert.strictEqual(await page.$eval(`#${shown[g.field]}`, (el) => +el.value), g.value);
+    await page.click('#undo');
+    assert.strictEqual(await page.evaluate(() => JSON.stringify(window.editor.level)), before);
+    await page.click('#redo');
+  }
+  await waitLint(page, (m) => m.length === 0, 'tuned level 3');
+  await page.click('#save');
+  await page.waitForFunction(() => /saved level 3$/.test(document.getElementById('status').textContent));
+  const lint = spawnSync(LINT, ['--assets', assets], { encoding: 'utf8' });
+  assert.strictEqual(lint.status, 0, lint.stdout + lint.stderr);
+  // The simulation worked on a scratch tree: nothing but the saved file changed.
+  assert.deepStrictEqual(fs.readdirSync(path.join(assets, 'gameLevel')).filter((n) => n.startsWith('.')), []);
+});
+
+test('a simulation can be stopped', async ({ page }) => {
+  await openLevel(page, '4');
+  await page.evaluate(() => { window.editor.simJobs = 1; });
+  await setField(page, 'sim-runs', 500);
+  await page.click('#simulate');
+  await page.waitForFunction(() => window.editor.sim && window.editor.sim.id);
+  await page.click('#sim-stop');
+  await page.waitForFunction(() => window.editor.sim.finished, { timeout: 30000 });
+  assert.strictEqual(await page.evaluate(() => window.editor.sim.finished), 'stopped');
+  assert.match(await page.$eval('#sim-state', (el) => el.textContent), /stopped after \d+ of 500 runs/);
+});
+
+test('play in the page', async ({ page }) => {
+  const play = await page.evaluate(() => window.editor.status.play);
+  if (!play.available) {
+    // Without the browser build, Play says so and stays off.
+    assert.match(await page.$eval('#play-state', (el) => el.textContent), /browser build not built/);
+    assert.ok(await page.$eval('#play', (el) => el.disabled));
+    return;
+  }
+  throw new Error('the browser build is there but the page cannot play it yet');
+});
+
+test('bad requests get clear errors and change nothing', async ({ assets, url, port }) => {
+  const before = folderState(path.join(assets, 'gameLevel'));
+  const level = JSON.parse(fs.readFileSync(path.join(assets, 'gameLevel', '1.json'), 'utf8'));
+  const http = require('http');
+  // Raw requests, so that paths reach the server exactly as written.
+  const send = (method, p, body, headers = {}) => new Promise((resolve, reject) => {
+    const data = body === undefined ? null : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
+    const length = data && !headers['Transfer-Encoding'] ? { 'Content-Length': data.length } : {};
+    const req = http.request({ host: '127.0.0.1', port, method, path: p,
+      headers: { 'Content-Type': 'application/json', ...length, ...headers } }, (res) => {
+      let data = '';
+      res.on('data', (d) => { data += d; });
+      res.on('end', () => {
+        let json = null;
+        try { json = JSON.parse(data); } catch (e) { /* reported below */ }
+        resolve({ status: res.statusCode, json, data });
+      });
+    });
+    req.on('error', reject);
+    if (data) req.write(data);
+    req.end();
+  });
+  const cases = [
+    ['PUT', '/api/levels/..%2F..%2Fevil', { level }, 400, /by number/],
+    ['PUT', '/api/levels/../../evil', { level }, 400, /by number/],
+    ['PUT', '/api/levels/1.json', { level }, 400, /by number/],
+    ['PUT', '/api/levels/0', { level }, 400, /by number/],
+    ['PUT', '/api/levels/007', { level }, 400, /by number/],
+    ['PUT', '/api/levels/99999999', { level }, 400, /by number/],
+    ['PUT', '/api/levels/%2Ftmp%2Fx', { level }, 400, /by number/],
+    ['GET', '/api/levels/-1', undefined, 400, /by number/],
+    ['GET', '/assets/../FileCSV/CandyGrid.csv', undefined, 404, /nothing at|no picture/],
+    ['GET', '/assets/%2e%2e/%2e%2e/etc/passwd', undefined, 404, /no picture/],
+    ['GET', '/assets/gameLevel/1.json', undefined, 404, /no picture/],
+    ['GET', '/page/..%2Feditor.js', undefined, 404, /no page file/],
+    ['PUT', '/api/levels/5', '{"level": {"board": ', 400, /malformed JSON/],
+    ['PUT', '/api/levels/5', '[1, 2]', 400, /JSON object/],
+    ['PUT', '/api/levels/5', { level: 'gameLevel/1.json' }, 400, /"level" must be/],
+    ['PUT', '/api/levels/5', { level: { ...level, board: 7 } }, 422, /has problems/],
+    ['PUT', '/api/levels/5', { level, revision: 'stale' }, 409, /changed on disk/],
+    ['PUT', '/api/levels/23', 'x'.repeat(2 << 20), 413, /larger than/],
+    ['PUT', '/api/levels/23', 'x'.repeat(2 << 20), 411, /Content-Length/, { 'Transfer-Encoding': 'chunked' }],
+    ['POST', '/api/check', '{"level": [}', 400, /malformed JSON/],
+    ['POST', '/api/simulations', { number: 1, level, bot: '--help' }, 400, /"bot"/],
+    ['POST', '/api/simulations', { number: 1, level, runs: 1e6 }, 400, /"runs"/],
+    ['POST', '/api/simulations', { number: '../1', level }, 400, /integers/],
+    ['GET', '/api/simulations/999', undefined, 404, /no simulation/],
+    ['PUT', '/api/playtests/..%2F3', { seed: 5 }, 400, /by level number/],
+    ['PUT', '/api/playtests/3', { seed: 0 }, 400, /"seed"/],
+    ['PUT', '/api/playtests/3', { seed: 5, script: 42 }, 400, /"script"/],
+    ['PUT', '/api/levels/5', { level }, 403, /only to/, { Host: 'evil.example:80' }],
+    ['PUT', '/api/levels/5', { level }, 403, /other sites/, { Origin: 'http://evil.example' }],
+  ];
+  for (const [method, p, body, want, text, headers] of cases) {
+    const r = await send(method, p, body, headers);
+    assert.strictEqual(r.status, want, `${method} ${p}: ${r.status} ${r.data.slice(0, 200)}`);
+    assert.ok(r.json && typeof r.json.error === 'string', `${method} ${p} answers a JSON error: ${r.data.slice(0, 200)}`);
+    assert.match(r.json.error, text, `${method} ${p}`);
+  }
+  assert.deepStrictEqual(folderState(path.join(assets, 'gameLevel')), before, 'the level folder is unchanged');
+  // The server still works after all that; a play-test goes beside the level, replayable by candy.
+  const ok = await send('PUT', '/api/playtests/3', { seed: 5, script: 'wait-idle\r\nswap 3 4 right', outcome: { state: 'won', score: 900, stars: 2 } });
+  assert.strictEqual(ok.status, 200, ok.data);
+  assert.strictEqual(ok.json.file, 'gameLevel/playtests/3-seed-5.txt');
+  assert.strictEqual(fs.readFileSync(path.join(assets, ok.json.file), 'utf8'),
+    '# play-test of level 3, seed 5: won, score 900, 2 stars\n' +
+    '# again: candy --level 3 --seed 5 --script gameLevel/playtests/3-seed-5.txt\nwait-idle\nswap 3 4 right\n');
+  assert.ok(url);
+});
+
+// ---- run ------------------------------------------------------------------------------------
+(async () => {
+  const assets = freshContent();
+  const { child, url, port } = await startEditor(assets);
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: 'new',
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox'],
+  });
+  let failed = 0;
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1500, height: 950 });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    page.setDefaultTimeout(20000);
+    await page.goto(url);
+    await page.waitForSelector('body[data-ready="1"]');
+    for (const t of tests) {
+      const started = Date.now();
+      try {
+        await t.fn({ page, assets, url, port });
+        assert.deepStrictEqual(errors, [], 'no script errors in the page');
+        console.log(`ok   ${t.name} (${Date.now() - started} ms)`);
+      } catch (e) {
+        failed++;
+        console.log(`FAIL ${t.name}\n${e.stack}`);
+        await page.screenshot({ path: path.join(WORK, `failed-${tests.indexOf(t)}.png`) }).catch(() => {});
+        errors.length = 0;
+      }
+    }
+  } finally {
+    await browser.close();
+    child.kill('SIGTERM');
+  }
+  const code = await new Promise((r) => child.on('exit', (c) => r(c)));
+  if (code !== 0) { console.log(`candy-editor exited with ${code} on SIGTERM`); failed++; }
+  console.log(failed ? `${failed} of ${tests.length} failed` : `all ${tests.length} passed`);
+  process.exit(failed ? 1 : 0);
+})().catch((e) => { console.error(e); process.exit(1); });
