@@ -444,6 +444,29 @@ TEST_F(StorageTest, PathsAreResolvedUnderTheAssetRootOnly) {
     fu->setAssetRoot(saved);
 }
 
+TEST_F(StorageTest, OverriddenAssetIsServedFromMemoryUnderTheRootRules) {
+    { std::ofstream(dir + "/level.json") << "on disk"; }
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string saved = fu->getAssetRoot();
+    fu->setAssetRoot(dir);
+    fu->setOverride("./x/../level.json", "draft");
+    fu->setOverride("unsaved/9.json", "new level");
+    logLines.clear();
+    fu->setOverride("../outside.json", "refused");
+    EXPECT_FALSE(logLines.empty());
+    bool ok = false;
+    EXPECT_EQ(fu->getFileData("level.json", &ok), "draft");
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(fu->isFileExist("unsaved/9.json"));  // no such file on disk
+    EXPECT_EQ(fu->getFileData("unsaved//9.json"), "new level");
+    EXPECT_EQ(fu->getFileData("../outside.json", &ok), "");
+    EXPECT_FALSE(ok);
+    fu->clearOverrides();
+    EXPECT_EQ(fu->getFileData("level.json"), "on disk");
+    EXPECT_FALSE(fu->isFileExist("unsaved/9.json"));
+    fu->setAssetRoot(saved);
+}
+
 TEST_F(StorageTest, DefaultSaveFolderFollowsXdgAndIsCreated) {
     FileUtils* fu = FileUtils::getInstance();
     fu->setWritablePath("");
