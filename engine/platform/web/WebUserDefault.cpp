@@ -180,8 +180,14 @@ struct UserDefault::Impl {
     void put(const std::string& key, Value v) {
         values[key] = std::move(v);
         dirty = true;
-        save();
+        if (batchDepth == 0)
+            save();
+        else
+            batchUnsaved = true;  // the outermost Batch writes them together
     }
+
+    int batchDepth = 0;
+    bool batchUnsaved = false;
 };
 
 UserDefault* UserDefault::getInstance() {
@@ -235,7 +241,22 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 bool UserDefault::hasKey(const std::string& key) { return impl_->find(key) != nullptr; }
 
+// Nothing is written until there is a whole file to write: the writes of a Batch reach the file
+// in one replacement, as they reach the desktop store in one transaction.
+UserDefault::Batch::Batch() { ++getInstance()->impl_->batchDepth; }
+
+UserDefault::Batch::~Batch() {
+    Impl& m = *getInstance()->impl_;
+    if (--m.batchDepth > 0 || !m.batchUnsaved) return;
+    m.batchUnsaved = false;
+    m.save();
+}
+
+// No other process shares the browser store: nothing waits for a lock.
+size_t UserDefault::pendingWrites() const { return 0; }
+
 void UserDefault::flush() {
+    if (impl_->batchDepth > 0) return;  // the outermost Batch saves
     if (!impl_->dirty) return;
     impl_->dirty = false;
     candy_web_persist_saves();
