@@ -1,6 +1,8 @@
 // The GPU renderer draws what the software renderer draws: engine scenes made of the shipped
 // pictures (transforms, tints, blend functions, clips, timers, particles, labels, a veil), each
 // drawn by both into off-screen frames and compared pixel by pixel.
+#include <SDL.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -269,7 +271,8 @@ TEST_P(GlesAtlas, PagesRefillWhenFull) {
         for (int y = 0; y < n; ++y) {
             uint8_t* row = px.data() + (size_t)y * n * 4;
             for (int x = 0; x < n; ++x) {
-                const bool ring = std::abs((x - n / 2) * (x - n / 2) + (y - n / 2) * (y - n / 2) - 40000) < 9000;
+                const bool ring =
+                    std::abs((x - n / 2) * (x - n / 2) + (y - n / 2) * (y - n / 2) - 40000) < 9000;
                 row[x * 4 + 0] = (uint8_t)(i * 37);
                 row[x * 4 + 1] = (uint8_t)(x / 2);
                 row[x * 4 + 2] = (uint8_t)(255 - i * 3);
