@@ -7,9 +7,8 @@
 //   software driver on the CPU, so this is no GPU figure, only an upper bound.
 // Counters: draw calls the back end issued (GL draw calls; software: draws recorded), triangles,
 // and textures. Also the time from nothing to the first GL frame of the level.
-#include <benchmark/benchmark.h>
-
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
@@ -178,8 +177,12 @@ void BM_LevelFrame_SceneWalkOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame_SceneWalkOnly)->Unit(benchmark::kMillisecond);
 
-void BM_LevelFrame_GlSubmit(benchmark::State& state) { glFrame(state, false); }
-void BM_LevelFrame_GlWithDriver(benchmark::State& state) { glFrame(state, true); }
+void BM_LevelFrame_GlSubmit(benchmark::State& state) {
+    glFrame(state, false);
+}
+void BM_LevelFrame_GlWithDriver(benchmark::State& state) {
+    glFrame(state, true);
+}
 // CPU time of the calling thread only: the game's own time, not the software driver's threads.
 BENCHMARK(BM_LevelFrame_GlSubmit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame_GlWithDriver)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

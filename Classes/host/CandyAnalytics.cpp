@@ -132,7 +132,8 @@ void CandyAnalytics::end() {
     State& s = state();
     if (!s.started) return;
     append("end", "");
-    s.started = false;
+    // The session's counters end with it; the next start counts from zero.
+    s = State();
 }
 
 const char* CandyAnalytics::getAppKey() { return CANDY_ANALYTICS_APP_KEY; }

@@ -1,5 +1,8 @@
 #include "level/CandyPropsSprite.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <cstdio>
 
 #include "engine/base/Log.h"
@@ -68,7 +71,8 @@ bool CandyPropsSprite::Init(int kind) {
     badge = engine::Sprite::create("UI/Candyitem/Candy_item_number.png");
     const engine::Size bs = badge->getContentSize();
     badge->setPosition(is.width - bs.width * 0.25f, bs.height / 3);
-    badge->setScale(0.9f);
+    // Large enough that the stock stays readable in the desktop's default window.
+    badge->setScale(1.3f);
     icon->addChild(badge);
 
     countLabel = engine::LabelAtlas::create("0", "UI/Candyfont/item_number.png", 32, 48, '0');
@@ -107,6 +111,9 @@ void CandyPropsSprite::refresh() {
     char text[16];
     std::snprintf(text, sizeof text, "%d", count);
     countLabel->setString(text);
+    // The count fills the badge, narrower for more digits.
+    const float room = badge->getContentSize().width * 0.8f;
+    countLabel->setScale(std::min(0.8f, room / (32.0f * static_cast<float>(std::strlen(text)))));
     badge->setVisible(count >= 1);
     plus->setVisible(count < 1);
 }

@@ -300,10 +300,16 @@ void CandyMoveMode::markRemove(CanyGameObj* q, int index) {
 
 void CandyMoveMode::CheckAndRemoveChain() {
     if (!mapLayer) return;
-    // Holding the pieces keeps the scan safe whatever the removals it starts do to the matrix.
-    const std::vector<engine::RefPtr<CanyGameObj>> pieces = mapLayer->pieceMatrix;
-    for (const auto& p : pieces)
+    for (const auto& p : mapLayer->pieceMatrix)
         if (p) p->setIgnoreCheck(false);
+    // Holding the pieces keeps the scan safe whatever the removals it starts do to the matrix.
+    // Only a line found, a removal due or a finished game changes it, so without them no copy.
+    std::vector<engine::RefPtr<CanyGameObj>> pieces;
+    if (gameFinished() || std::any_of(mapLayer->pieceMatrix.begin(), mapLayer->pieceMatrix.end(),
+                                      [](const engine::RefPtr<CanyGameObj>& p) {
+                                          return p && p->getIsNeedRemove() && !p->getIsRemoveing();
+                                      }))
+        pieces = mapLayer->pieceMatrix;
 
     bool stop = false;
     for (int r = 0; r < rows && !stop; ++r) {
@@ -317,6 +323,7 @@ void CandyMoveMode::CheckAndRemoveChain() {
             getRowChain(p, v);
             const std::vector<CanyGameObj*>& best = v.size() < h.size() ? h : v;
             if (best.size() < 3) continue;
+            if (pieces.empty()) pieces = mapLayer->pieceMatrix;
             engine::RefPtr<CanyGameObj> anchor(p);
             tutorial()->setIsTimeToTutorial(false);
             playSound("elimate");
@@ -349,6 +356,13 @@ void CandyMoveMode::CheckAndRemoveChain() {
 
 void CandyMoveMode::removeObj() {
     if (!mapLayer) return;
+    auto due = [](const CanyGameObj* p) {
+        return p && p->getIsNeedRemove() && !p->getIgnoreCheck() && !p->getIsRemoveing();
+    };
+    // Most frames have nothing due: look before copying.
+    if (std::none_of(mapLayer->pieceMatrix.begin(), mapLayer->pieceMatrix.end(),
+                     [&](const engine::RefPtr<CanyGameObj>& p) { return due(p.get()); }))
+        return;
     const std::vector<engine::RefPtr<CanyGameObj>> pieces = mapLayer->pieceMatrix;
     for (const auto& p : pieces) {
         if (p && p->getIsNeedRemove() && !p->getIgnoreCheck() && !p->getIsRemoveing()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ContentLint.h"
+#include "RuleLint.h"
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
@@ -292,6 +293,8 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
     } else {
         r.say(file, "\"targetType\" is " + std::to_string(model->targetType) + ", 1 to 3 expected");
     }
+
+    for (const auto& p : lintLevelRules(file, *model)) r.say(p.first, p.second);
 
     const int* s = model->masteryScores;
     if (s[0] <= 0 || s[1] <= s[0] || s[2] <= s[1])

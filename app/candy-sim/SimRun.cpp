@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -175,7 +176,13 @@ void simLoadSharedContent(const std::string& assets) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setAssetRoot(assets);
     files->setKeepContent(true);
-    files->keepAllContent();
+    // Runs are silent: sounds are never read.
+    files->keepAllContent([](const std::string& path) {
+        for (const char* ext : {".wav", ".ogg", ".mp3", ".md"})
+            if (path.size() > std::strlen(ext) && path.compare(path.size() - std::strlen(ext), std::string::npos, ext) == 0)
+                return false;
+        return true;
+    });
     CandyGameObjData::SharedGameObjData();
     CandyGridData::SharedGridData();
     CandyGameSubjoinData::SharedGameSubjoinData();

@@ -93,10 +93,19 @@ double cpuSoFar() {
 }
 
 // So a designer sees what a bigger job will take: runs per CPU second is what one core delivers.
-void printThroughput(const std::vector<SimRunResult>& results, double cpu, double wall, int jobs) {
+// With JSON progress every line on stderr is one JSON object, and so is this one.
+void printThroughput(const std::vector<SimRunResult>& results, double cpu, double wall, int jobs, bool json) {
     if (results.empty() || cpu <= 0 || wall <= 0) return;
     long moves = 0;
     for (const SimRunResult& r : results) moves += r.moves;
+    if (json) {
+        std::fprintf(stderr,
+                     "{\"event\":\"throughput\",\"runs\":%zu,\"seconds\":%.3f,\"jobs\":%d,\"runsPerSecond\":%.2f,"
+                     "\"runsPerCoreSecond\":%.2f,\"movesPerCoreSecond\":%.1f,\"cpuMsPerRun\":%.2f}\n",
+                     results.size(), wall, jobs, results.size() / wall, results.size() / cpu, moves / cpu,
+                     cpu * 1e3 / results.size());
+        return;
+    }
     std::fprintf(stderr,
                  "candy-sim: %zu runs in %.2f s (%d jobs, %.1f runs/s); per core: %.1f runs/s, %.0f moves/s, "
                  "%.1f ms CPU per run\n",
@@ -254,7 +263,7 @@ int main(int argc, char** argv) {
     const std::vector<SimRunResult> results = play(runs, "play");
     printThroughput(results, cpuSoFar() - cpuBefore,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-                    std::max(1, std::min<int>(jobs, (int)runs.size())));
+                    std::max(1, std::min<int>(jobs, (int)runs.size())), opt.progress == SimProgress::Json);
 
     Outputs out;
     if (opt.shards) {

@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
             if (director->getTotalFrames() == 1) {
                 const double ms =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startClock).count();
-                log("window: first frame %.0f ms after the window was asked for (%s renderer)", ms,
+                logAt(LogLevel::Info, "window: first frame %.0f ms after the window was asked for (%s renderer)", ms,
                     rendererKindName(window->rendererKind()));
             }
             next += frameTime;

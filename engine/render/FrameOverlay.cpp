@@ -31,7 +31,8 @@ void FrameOverlay::record(const Sample& s) {
     // Averages over a quarter of a second: steady enough to read.
     if (!label_ || (frames_ > 0 && now - since_ >= std::chrono::milliseconds(250))) {
         char text[256];
-        const double frameMs = frames_ ? frameMsSum_ / frames_ : 0, drawMs = frames_ ? drawMsSum_ / frames_ : s.drawMs;
+        const double frameMs = frames_ ? frameMsSum_ / frames_ : 0,
+                     drawMs = frames_ ? drawMsSum_ / frames_ : s.drawMs;
         std::snprintf(text, sizeof text, "%s  frame %.1f ms  draw %.2f ms\ncalls %d  textures %d  nodes %d",
                       s.renderer, frameMs, drawMs, s.drawCalls, s.textures, s.nodes);
         if (!label_) {

@@ -60,18 +60,25 @@ const Canvas& GlesOffscreenBackend::frame() const {
         const int h = m.frame.height();
         for (int y = 0; y < h; ++y) {
             const int from = m.windowOrientation ? h - 1 - y : y;
-            std::copy(px.begin() + (size_t)from * w * 4, px.begin() + (size_t)(from + 1) * w * 4, m.frame.row(y));
+            std::copy(px.begin() + (size_t)from * w * 4, px.begin() + (size_t)(from + 1) * w * 4,
+                      m.frame.row(y));
         }
         m.fresh = true;
     }
     return m.frame;
 }
 
-bool GlesOffscreenBackend::savePng(const std::string& path) const { return frame().savePng(path); }
+bool GlesOffscreenBackend::savePng(const std::string& path) const {
+    return frame().savePng(path);
+}
 
-Color4B GlesOffscreenBackend::pixelAt(int x, int y) const { return frame().pixelAt(x, y); }
+Color4B GlesOffscreenBackend::pixelAt(int x, int y) const {
+    return frame().pixelAt(x, y);
+}
 
-GlesRenderer& GlesOffscreenBackend::renderer() { return *impl_->renderer; }
+GlesRenderer& GlesOffscreenBackend::renderer() {
+    return *impl_->renderer;
+}
 
 void GlesOffscreenBackend::setWindowOrientation(bool on) {
     impl_->windowOrientation = on;

@@ -37,12 +37,15 @@ void main() {
 }
 )";
 
-// Texel coordinates need more than mediump's 11 bits on an atlas page.
+// Texel coordinates need more than mediump's 11 bits on an atlas page. Precision is named on
+// ES only, so a desktop context running the ES 2 subset compiles the same text.
 const char* kFragmentShader = R"(
+#ifdef GL_ES
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
 precision mediump float;
+#endif
 #endif
 uniform sampler2D u_tex;
 uniform vec2 u_texSize;
@@ -76,16 +79,26 @@ inline int mul255(int a, int b) {
 
 GLenum glFactor(BlendFactor f) {
     switch (f) {
-        case BlendFactor::Zero: return GL_ZERO;
-        case BlendFactor::One: return GL_ONE;
-        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case BlendFactor::SrcColor: return GL_SRC_COLOR;
-        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case BlendFactor::DstColor: return GL_DST_COLOR;
-        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
     }
     return GL_ONE;
 }
@@ -131,8 +144,8 @@ struct GlesRenderer::Page {
 struct GlesRenderer::Entry {
     GLuint tex = 0;
     GLuint fbo = 0, stencil = 0;  // a render texture's picture, drawn on the GPU
-    int page = -1;       // index into pages_, -1: a texture of its own
-    int ox = 0, oy = 0;  // picture origin in the GL texture, texels
+    int page = -1;                // index into pages_, -1: a texture of its own
+    int ox = 0, oy = 0;           // picture origin in the GL texture, texels
     int texW = 1, texH = 1;
     int w = 0, h = 0;
     unsigned version = 0;
@@ -201,8 +214,8 @@ GlesRenderer::~GlesRenderer() {
     if (program_) glDeleteProgram(program_);
 }
 
-void GlesRenderer::beginFrame(int width, int height, const AffineTransform& designToPixel, const Color4B& clear,
-                              bool flipY) {
+void GlesRenderer::beginFrame(int width, int height, const AffineTransform& designToPixel,
+                              const Color4B& clear, bool flipY) {
     flush();
     inPicture_ = false;
     picture_ = nullptr;
@@ -246,7 +259,8 @@ void GlesRenderer::bindPipeline() {
     glVertexAttribPointer(kPos, 2, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(GpuVertex, x));
     glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(GpuVertex, u));
     glVertexAttribPointer(kClamp, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(GpuVertex, lo));
-    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (const void*)offsetof(GpuVertex, color));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          (const void*)offsetof(GpuVertex, color));
     glVertexAttribPointer(kNearest, 1, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(GpuVertex, nearest));
 }
 
@@ -372,12 +386,39 @@ bool GlesRenderer::placeInAtlas(Texture* texture, Entry& e) {
 
 void GlesRenderer::addPage() {
     const int size = std::min(2048, maxTextureSize_);
-    // Transparent (WebGL zeroes new textures, ES 2 does not promise to), with the white block.
-    std::vector<uint8_t> zero((size_t)size * size * 4, 0);
-    for (int y = 0; y < kWhite; ++y) std::memset(zero.data() + (size_t)y * size * 4, 255, kWhite * 4);
     auto p = std::make_unique<Page>();
     p->size = size;
-    p->tex = newTexture(size, size, zero.data());
+    p->tex = newTexture(size, size, nullptr);
+    // Transparent (WebGL zeroes new textures, ES 2 does not promise to): cleared as a framebuffer,
+    // which spares sending 16 MB of zeros; then the white block.
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p->tex, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        GLboolean mask[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+        std::vector<uint8_t> zero((size_t)size * size * 4, 0);
+        glBindTexture(GL_TEXTURE_2D, p->tex);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+    }
+    glDeleteFramebuffers(1, &fbo);
+    const std::vector<uint8_t> white((size_t)kWhite * kWhite * 4, 255);
+    glBindTexture(GL_TEXTURE_2D, p->tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhite, kWhite, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     p->x = kWhite;
     p->shelfH = kWhite;
     pages_.push_back(std::move(p));
@@ -419,7 +460,8 @@ GlesRenderer::Entry* GlesRenderer::entryFor(Texture* texture) {
         uploadInto(e->tex, e->ox, e->oy, texture);
     } else {
         if (w > maxTextureSize_ || h > maxTextureSize_) {
-            log("gles: picture %s (%d x %d) is larger than the GPU's textures", texture->getKey().c_str(), w, h);
+            log("gles: picture %s (%d x %d) is larger than the GPU's textures", texture->getKey().c_str(), w,
+                h);
             return nullptr;
         }
         e->page = -1;
@@ -448,7 +490,8 @@ void GlesRenderer::setBlendOverride(const BlendFunc* blend) {
     if (blend) override_ = *blend;
 }
 
-void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, const BlendFunc& ownBlend) {
+void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int count,
+                                 const BlendFunc& ownBlend) {
     if (!vertices || count < 3 || !program_) return;
     if (inPicture_ && texture == picture_) return;  // a picture cannot be read while drawn into
     const BlendFunc blend = overrideBlend_ ? override_ : ownBlend;
@@ -488,8 +531,8 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int c
             slope(fu, ua, ub);
             slope(fv, va, vb);
             const float eps = 1e-3f;
-            const bool exact = std::fabs(std::fabs(ua) - 1) < eps && std::fabs(ub) < eps && std::fabs(va) < eps &&
-                               std::fabs(std::fabs(vb) - 1) < eps;
+            const bool exact = std::fabs(std::fabs(ua) - 1) < eps && std::fabs(ub) < eps &&
+                               std::fabs(va) < eps && std::fabs(std::fabs(vb) - 1) < eps;
             if (exact) {
                 lo[0] = ox;
                 lo[1] = oy;
@@ -549,9 +592,11 @@ void GlesRenderer::flush() {
         glUniform2f(locTexSize_, (float)batchTexW_, (float)batchTexH_);
         glBindTexture(GL_TEXTURE_2D, batchTex_);
         const auto t0 = std::chrono::steady_clock::now();
-        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(batch_.size() * sizeof(GpuVertex)), batch_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(batch_.size() * sizeof(GpuVertex)), batch_.data(),
+                     GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, (GLsizei)batch_.size());
-        stats_.driverMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        stats_.driverMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++stats_.drawCalls;
         stats_.triangles += (int)batch_.size() / 3;
         batch_.clear();
@@ -687,7 +732,9 @@ GlesRenderer::Entry* GlesRenderer::pictureTarget(Texture* picture) {
 
 namespace {
 // Design space of a picture: one point per pixel from its bottom-left corner, y up.
-AffineTransform pictureView(int h) { return AffineTransform::make(1, 0, 0, -1, 0, (float)h); }
+AffineTransform pictureView(int h) {
+    return AffineTransform::make(1, 0, 0, -1, 0, (float)h);
+}
 }  // namespace
 
 Renderer& GlesRenderer::beginPicture(Texture* picture, const BlendFunc* blend) {
@@ -775,7 +822,8 @@ bool GlesRenderer::readPicture(Texture* picture, Canvas& out) {
         if (!picture || !picture->getPixels()) return false;
         out.resize(picture->getPixelsWide(), picture->getPixelsHigh());
         for (int y = 0; y < out.height(); ++y)
-            std::memcpy(out.row(y), picture->getPixels() + (size_t)y * picture->getPitch(), (size_t)out.width() * 4);
+            std::memcpy(out.row(y), picture->getPixels() + (size_t)y * picture->getPitch(),
+                        (size_t)out.width() * 4);
         return true;
     }
     const Entry& e = *it->second;
@@ -834,7 +882,9 @@ GlesFramebuffer::~GlesFramebuffer() {
     if (color_) glDeleteTextures(1, &color_);
 }
 
-void GlesFramebuffer::bind() { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+void GlesFramebuffer::bind() {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
 
 std::vector<uint8_t> GlesFramebuffer::readPixels() const {
     std::vector<uint8_t> px((size_t)width_ * height_ * 4);

@@ -40,7 +40,8 @@ public:
     // the colour (straight RGBA) and stencil are reset. designToPixel maps design points to pixels
     // (origin top-left, y down). A window's framebuffer has row 0 at the bottom (flipY true); an
     // off-screen one is drawn upright (row 0 of memory at the top, as pictures are stored).
-    void beginFrame(int width, int height, const AffineTransform& designToPixel, const Color4B& clear, bool flipY);
+    void beginFrame(int width, int height, const AffineTransform& designToPixel, const Color4B& clear,
+                    bool flipY);
     // Submits everything recorded so far.
     void flush();
 
@@ -58,12 +59,12 @@ public:
     bool readPicture(Texture* picture, Canvas& out) override;
 
     struct Stats {
-        int drawCalls = 0;      // since beginFrame
-        int triangles = 0;      // since beginFrame
-        int uploads = 0;        // pictures sent to the GPU since beginFrame
-        int glTextures = 0;     // GL textures alive (atlas pages and pictures of their own)
-        int pictures = 0;       // pictures known to the GPU
-        double driverMs = 0;    // since beginFrame: inside the calls that hand vertices to GL
+        int drawCalls = 0;    // since beginFrame
+        int triangles = 0;    // since beginFrame
+        int uploads = 0;      // pictures sent to the GPU since beginFrame
+        int glTextures = 0;   // GL textures alive (atlas pages and pictures of their own)
+        int pictures = 0;     // pictures known to the GPU
+        double driverMs = 0;  // since beginFrame: inside the calls that hand vertices to GL
     };
     Stats stats() const;
 
@@ -89,11 +90,11 @@ private:
     void setView(int width, int height, const AffineTransform& designToPixel, bool flipY);
 
     struct GpuVertex {
-        float x, y;        // clip space
-        float u, v;        // texel space of the GL texture
+        float x, y;          // clip space
+        float u, v;          // texel space of the GL texture
         float lo[2], hi[2];  // sampling clamp, texel space
-        uint8_t color[4];  // straight
-        float nearest;     // 1: sample the texel under the point, unfiltered
+        uint8_t color[4];    // straight
+        float nearest;       // 1: sample the texel under the point, unfiltered
     };
 
     unsigned program_ = 0, vbo_ = 0;

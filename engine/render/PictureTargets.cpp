@@ -9,7 +9,11 @@ PictureTargets*& slot() {
 }
 }  // namespace
 
-PictureTargets* PictureTargets::current() { return slot(); }
-void PictureTargets::setCurrent(PictureTargets* targets) { slot() = targets; }
+PictureTargets* PictureTargets::current() {
+    return slot();
+}
+void PictureTargets::setCurrent(PictureTargets* targets) {
+    slot() = targets;
+}
 
 }  // namespace engine

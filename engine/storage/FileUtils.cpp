@@ -205,7 +205,7 @@ void FileUtils::setKeepContent(bool keep) {
     if (!keep) kept_.clear();
 }
 
-size_t FileUtils::keepAllContent() {
+size_t FileUtils::keepAllContent(const std::function<bool(const std::string& path)>& want) {
     if (!keep_) return 0;
     size_t count = 0;
     std::vector<std::string> dirs{""};
@@ -223,7 +223,7 @@ size_t FileUtils::keepAllContent() {
             if (stat((root_ + "/" + child).c_str(), &st) != 0) continue;
             if (S_ISDIR(st.st_mode)) {
                 dirs.push_back(child);
-            } else if (S_ISREG(st.st_mode) && st.st_size <= (16 << 20)) {
+            } else if (S_ISREG(st.st_mode) && st.st_size <= (16 << 20) && (!want || want(child))) {
                 bool ok = false;
                 getFileData(child, &ok);
                 count += ok ? 1 : 0;

@@ -2,6 +2,7 @@
 // File access under the asset root. Every path is resolved under the root; a path that would
 // leave it (absolute, climbing out with "..", or through a symbolic link that points out of the
 // root) is refused with a log line.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,9 +27,10 @@ public:
     // in memory once read: files read from then on are read from disk once. Off by default, so
     // a file written meanwhile (a test fixture, an editor's level) is read as it is now.
     void setKeepContent(bool keep);
-    // Reads every regular file under the asset root into the kept content (with setKeepContent),
-    // so processes forked afterwards share it. Returns the number of files read.
-    size_t keepAllContent();
+    // Reads every regular file under the asset root whose path `want` accepts (all when empty)
+    // into the kept content (with setKeepContent), so processes forked afterwards share it.
+    // Returns the number of files read.
+    size_t keepAllContent(const std::function<bool(const std::string& path)>& want = {});
     // The save folder (created on demand) for the settings store and logs, ending with "/".
     // Unset, it is $XDG_DATA_HOME/candy, else ~/.local/share/candy.
     void setWritablePath(const std::string& dir);

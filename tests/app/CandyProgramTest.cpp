@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -69,5 +70,59 @@ TEST(CandyProgram, AScriptThatCannotBeReadIsRefused) {
     EXPECT_EQ(run("--headless --script /dev/null --profile " + dir + "/p"), 2);
     std::ofstream(dir + "/comments.txt") << "# nothing to do\n";
     EXPECT_EQ(run("--headless --script " + dir + "/comments.txt --profile " + dir + "/p"), 2);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+namespace {
+// Exit status and what the program printed.
+int runCapturing(const std::string& env, const std::string& args, std::string& output) {
+    char tmpl[] = "/tmp/candy-app-out-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    if (fd >= 0) close(fd);
+    const std::string cmd = env + " " + std::string(CANDY_BIN_DIR) + "/candy " + args + " > " + tmpl + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(tmpl);
+    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(tmpl);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+TEST(CandyProgram, WhatCannotBeStartedIsSaidBeforeAnyWindowOpens) {
+    // No --headless: each fault must be found before the window would open (the test machine
+    // has no display, so a window would fail differently).
+    std::string dir = tempDir();
+    struct Case {
+        std::string args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--level 9999", 2, "gameLevel/9999.json"},
+        {"--level 500 --headless", 2, "level 500 cannot be played"},
+        {"--script " + dir + "/none.txt", 2, "cannot read the script"},
+        {"--assets " + dir + "/no-such-folder", 2, "no such folder"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(runCapturing("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=", c.args + " --profile " + dir + "/p", out),
+                  c.status)
+            << c.args;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out;
+        EXPECT_EQ(out.find("window"), std::string::npos) << c.args << ": " << out;
+    }
+    // With nothing wrong but no display, the program says so and stops instead of running unseen.
+    std::string out;
+    EXPECT_EQ(runCapturing("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy", "--profile " + dir + "/p", out), 1);
+    EXPECT_NE(out.find("no display"), std::string::npos) << out;
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(CandyProgram, TheDefaultLogShowsNoSoundLinesAndVerboseDoes) {
+    std::string dir = tempDir();
+    std::string quiet, verbose;
+    ASSERT_EQ(runCapturing("", "--headless --level 12 --seconds 5 --profile " + dir + "/a", quiet), 0);
+    ASSERT_EQ(runCapturing("", "--headless --level 12 --seconds 5 --verbose --profile " + dir + "/b", verbose), 0);
+    EXPECT_EQ(quiet.find("effectsound"), std::string::npos) << quiet;
+    EXPECT_NE(verbose.find("effectsound name is showTarget"), std::string::npos) << verbose;
     std::system(("rm -rf '" + dir + "'").c_str());
 }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "AssetTree.h"
+#include "support/LayoutContracts.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
@@ -18,56 +19,6 @@ using engine::ui::LayoutReader;
 using engine::ui::Widget;
 
 namespace {
-struct Screen {
-    const char* file;
-    std::vector<std::pair<const char*, int>> widgets;  // name, tag (-1: any)
-    std::vector<const char*> animations;
-};
-
-const std::vector<Screen>& screens() {
-    static const std::vector<Screen> s = {
-        {"Main_UI.ExportJson",
-         {{"btn_play", 50001}, {"btn_like", 50002}, {"btn_share", 50003}, {"CheckBox_sound", 50004}, {"CheckBox_music", 50005}},
-         {"on"}},
-        {"Level_UI.ExportJson",
-         {{"btn_back", 50006}, {"btn_FreeCoins", 50007}, {"btn_coins", 50007}, {"AtlasLabel_coins", -1}, {"btn_add", -1}},
-         {}},
-        {"Game_UI.ExportJson",
-         {{"Panel_game_UI", -1}, {"game_move", -1}, {"game_time", -1}, {"Image_21", -1}, {"btn_paused", -1},
-          {"AtlasLabel_gameLevel", -1}, {"AtlasLabel_score", -1}, {"AtlasLabel_move", -1}, {"game_Fraction_2", -1},
-          {"game_1star_2", -1}, {"game_2star_2", -1}, {"game_3star_2", -1}, {"game_1star", -1}, {"game_2star", -1},
-          {"game_3star", -1}, {"AtlasLabel_28", -1}, {"it1", -1}, {"it2", -1}, {"it3", -1}, {"it4", -1}, {"muban", -1}},
-         {}},
-        {"Play_UI.ExportJson",
-         {{"play_panel", -1}, {"btn_ADplay", -1}, {"get_it", -1}, {"btn_close", -1}, {"AtlasLabel_23", -1}},
-         {}},
-        {"Win_UI.ExportJson",
-         {{"win_panel", -1}, {"Panel_btn_next", -1}, {"btn_next", 50013}, {"btn_restart", 50014}, {"btn_menu", 50015},
-          {"score", -1}, {"best_score", -1}, {"win_1star", -1}, {"win_2star", -1}, {"win_3star", -1},
-          {"win_1star_2", -1}, {"win_2star_2", -1}, {"win_3star_2", -1}},
-         {"Add", "Remove", "star", "on"}},
-        {"Lose_UI.ExportJson",
-         {{"lose_panel", -1}, {"Panel_btn_restart", -1}, {"btn_restart", 50021}, {"btn_menu", 50022}},
-         {"Add", "Remove"}},
-        {"Reborn_UI.ExportJson",
-         {{"reborn_panel", -1}, {"btn_close", 50023}, {"btn_free", 50024}, {"btn_offer", 50025},
-          {"reborn_btn_buy", 50026}, {"btn_coins", 50027}, {"btn_add", -1}, {"AtlasLabel_coins", -1},
-          {"AtlasLabel_321", -1}, {"reborn_moves", -1}, {"reborn_time", -1}},
-         {"Add", "Remove"}},
-        {"Paused_UI.ExportJson",
-         {{"paused_panel", -1}, {"Panel_btn_menu", -1}, {"btn_menu", 50018}, {"btn_resume", 50019},
-          {"btn_restart", 50020}, {"CheckBox_sound", -1}, {"CheckBox_music", -1}},
-         {"Add", "Remove"}},
-        {"Rate_UI.ExportJson", {{"btn_rate", 55}, {"btn_close", 56}, {"Image_fuhuo", -1}, {"Image_rate", -1}}, {}},
-        {"Item_UI.ExportJson",
-         {{"item_btn_close", 50034}, {"reborn_btn_buy", 50035}, {"btn_coins", 50037}, {"btn_add", -1}, {"item_a", -1},
-          {"item_text", -1}, {"AtlasLabel_321", -1}, {"AtlasLabel_coins", -1}},
-         {}},
-        {"FreeCoins_UI.ExportJson", {{"btn_close", 50010}, {"btn_free", 50011}, {"btn_offer", 50012}}, {"Add", "Remove"}},
-    };
-    return s;
-}
-
 Widget* build(const std::string& file) {
     engine::FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
     return LayoutReader::getInstance()->widgetFromJsonFile(file);
@@ -75,7 +26,7 @@ Widget* build(const std::string& file) {
 }  // namespace
 
 TEST(Layouts, EveryScreenHasItsWidgetsTagsAndAnimations) {
-    for (auto& s : screens()) {
+    for (auto& s : layoutContracts()) {
         Widget* root = build(s.file);
         ASSERT_NE(root, nullptr) << s.file;
         for (auto& w : s.widgets) {
@@ -96,7 +47,7 @@ TEST(Layouts, EveryScreenHasItsWidgetsTagsAndAnimations) {
 TEST(Layouts, EveryPictureALayoutNamesExists) {
     const char* keys[] = {"image", "normal", "pressed", "disabled", "background", "backgroundSelected", "cross",
                           "backgroundDisabled", "crossDisabled", "charMap", "backgroundImage"};
-    for (auto& s : screens()) {
+    for (auto& s : layoutContracts()) {
         std::string text;
         ASSERT_TRUE(readText(std::string("UI/") + s.file, text)) << s.file;
         rapidjson::Document d;

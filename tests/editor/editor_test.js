@@ -318,7 +318,7 @@ test('a simulation can be stopped', async ({ page }) => {
   assert.match(await page.$eval('#sim-state', (el) => el.textContent), /stopped after \d+ of 500 runs/);
 });
 
-test('play in the page', async ({ page }) => {
+test('play in the page', async ({ page, assets }) => {
   const play = await page.evaluate(() => window.editor.status.play);
   if (!play.available) {
     // Without the browser build, Play says so and stays off.
@@ -326,7 +326,24 @@ test('play in the page', async ({ page }) => {
     assert.ok(await page.$eval('#play', (el) => el.disabled));
     return;
   }
-  throw new Error('the browser build is there but the page cannot play it yet');
+  // The browser build plays level 1 as the editor has it, with the seed and script that win it.
+  const script = process.env.PLAY_SCRIPT;
+  assert.ok(script && fs.existsSync(script), `the winning script of level 1 is missing: ${script}`);
+  await openLevel(page, '1');
+  await setField(page, 'play-seed', 5);
+  await page.$eval('#play-script', (el, t) => { el.value = t; }, fs.readFileSync(script, 'utf8'));
+  await page.click('#play');
+  await page.waitForFunction(() => ['ended', 'failed'].includes(window.editor.play.state), { timeout: 120000 });
+  const run = await page.evaluate(() => window.editor.play);
+  assert.strictEqual(run.state, 'ended', await page.$eval('#play-result', (el) => el.textContent));
+  assert.strictEqual(run.outcome.state, 'won');
+  assert.match(await page.$eval('#play-result', (el) => el.textContent), /the run ended: won, score \d+, [1-3] stars/);
+  // Seed and script go beside the level, for candy --script to play again.
+  await page.click('#play-save');
+  await page.waitForFunction(() => /play-test saved/.test(document.getElementById('status').textContent));
+  const saved = fs.readFileSync(path.join(assets, 'gameLevel', 'playtests', '1-seed-5.txt'), 'utf8');
+  assert.match(saved, /^# play-test of level 1, seed 5: won, score \d+/);
+  assert.ok(saved.includes('swap 2 1 right'));
 });
 
 test('bad requests get clear errors and change nothing', async ({ assets, url, port }) => {

@@ -27,7 +27,7 @@ inline engine::HeadlessGlContext* context() {
 struct FrameDiff {
     int width = 0, height = 0;
     long pixels = 0;
-    long off = 0;         // pixels with a channel more than `tolerance` apart
+    long off = 0;  // pixels with a channel more than `tolerance` apart
     int maxDiff = 0;
     double meanDiff = 0;  // over all channels
     int firstX = -1, firstY = -1;

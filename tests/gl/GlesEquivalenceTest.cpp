@@ -1,8 +1,12 @@
 // The GPU renderer draws what the software renderer draws: engine scenes made of the shipped
 // pictures (transforms, tints, blend functions, clips, timers, particles, labels, a veil), each
 // drawn by both into off-screen frames and compared pixel by pixel.
+#include <SDL.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GlTestSupport.h"
 #include "engine/core/Director.h"
@@ -84,9 +88,9 @@ protected:
 TEST_P(GlesEquivalence, SpritesTransformsTintsAndBlending) {
     scene->addChild(LayerColor::create(Color4B(200, 120, 40, 255), 300, 200));
     piece(100, 1100);
-    piece(260.5f, 1100.25f);                       // off the pixel grid
-    piece(420, 1100)->setRotation(33);             // rotated: filtered
-    piece(600, 1100)->setScale(1.7f);              // scaled: filtered
+    piece(260.5f, 1100.25f);            // off the pixel grid
+    piece(420, 1100)->setRotation(33);  // rotated: filtered
+    piece(600, 1100)->setScale(1.7f);   // scaled: filtered
     Sprite* flipped = piece(100, 900);
     flipped->setFlipX(true);
     flipped->setFlipY(true);
@@ -254,6 +258,44 @@ TEST_P(GlesEquivalence, RenderTexturesOnTheGpu) {
 
 // The window's usual size and the full design size (one texel per pixel).
 INSTANTIATE_TEST_SUITE_P(Sizes, GlesEquivalence, ::testing::Values(405, 720));
+
+// More pictures than the atlas pages hold: pages are started again while the frame is drawn, and
+// pictures that lost their place come back on their next draw.
+class GlesAtlas : public GlesEquivalence {};
+
+TEST_P(GlesAtlas, PagesRefillWhenFull) {
+    std::vector<RefPtr<Texture>> pictures;
+    for (int i = 0; i < 72; ++i) {
+        const int n = 500;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < n; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(s->pixels) + (size_t)y * s->pitch;
+            for (int x = 0; x < n; ++x) {
+                const bool ring =
+                    std::abs((x - n / 2) * (x - n / 2) + (y - n / 2) * (y - n / 2) - 40000) < 9000;
+                row[x * 4 + 0] = (uint8_t)(i * 37);
+                row[x * 4 + 1] = (uint8_t)(x / 2);
+                row[x * 4 + 2] = (uint8_t)(255 - i * 3);
+                row[x * 4 + 3] = ring ? 255 : 60;
+            }
+        }
+        pictures.push_back(Texture::createWithSurface(s, "test:big" + std::to_string(i)));
+    }
+    for (int i = 0; i < 72; ++i) {
+        Sprite* sp = Sprite::createWithTexture(pictures[(size_t)i].get());
+        sp->setScale(0.16f);
+        sp->setPosition(45.0f + (i % 8) * 90, 60.0f + (i / 8) * 130);
+        scene->addChild(sp);
+    }
+    EXPECT_TRUE(same("atlas-full"));
+    EXPECT_TRUE(same("atlas-full-again"));  // the next frame finds them again
+    const GlesRenderer::Stats st = gl->renderer().stats();
+    EXPECT_EQ(st.glTextures, 4);  // the pages, no more
+    EXPECT_GT(st.uploads, 0);     // some pictures had lost their place
+    EXPECT_LE(st.pictures, 72);
+}
+INSTANTIATE_TEST_SUITE_P(WindowSize, GlesAtlas, ::testing::Values(405));
 
 TEST(GlesRenderer, BatchesConsecutivePicturesIntoFewDrawCalls) {
     ASSERT_NE(gltest::context(), nullptr) << "no surfaceless GL ES 2 context (Mesa: libegl-mesa0)";

@@ -1,18 +1,17 @@
 // The game's own screens on the shipped content, drawn by `candy --headless --snapshot` once with
 // each renderer and compared: the gallery, the main menu, a level's intro panel, its tutorial
 // veil, the board mid-cascade with a special piece just made, and the pause window.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "GlTestSupport.h"
 
@@ -50,7 +49,8 @@ protected:
         if (!s) return false;
         out.resize(s->w, s->h);
         for (int y = 0; y < s->h; ++y)
-            std::copy_n(static_cast<const uint8_t*>(s->pixels) + (size_t)y * s->pitch, (size_t)s->w * 4, out.row(y));
+            std::copy_n(static_cast<const uint8_t*>(s->pixels) + (size_t)y * s->pitch, (size_t)s->w * 4,
+                        out.row(y));
         SDL_FreeSurface(s);
         return true;
     }
@@ -78,7 +78,8 @@ TEST_F(ShippedScenes, GalleryAndMainMenu) {
 TEST_F(ShippedScenes, LevelIntroTutorialVeilCascadeAndPause) {
     // Level 5 opens with an intro panel, then a two-page tutorial over a veil; its first move
     // lines up four pieces and makes a special one.
-    const std::string tutorial = "wait 3\ndown 360 640\nup 360 640\nwait 1\ndown 360 640\nup 360 640\nwait 1\nwait-idle\n";
+    const std::string tutorial =
+        "wait 3\ndown 360 640\nup 360 640\nwait 1\ndown 360 640\nup 360 640\nwait 1\nwait-idle\n";
     compare("intro", "--level 5 --seed 5 --frames 60");
     compare("veil", "--level 5 --seed 5 --frames 200");
 

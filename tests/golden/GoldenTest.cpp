@@ -93,6 +93,24 @@ INSTANTIATE_TEST_SUITE_P(Corpus, GoldenReplayTest, ::testing::ValuesIn(corpus())
                              return name;
                          });
 
+// A headless run without a snapshot never draws and leaves out what only shapes pictures (poses,
+// the tutorial veil, label glyphs); one with a snapshot does it all. Both end alike.
+TEST(GoldenTest, DrawnRunsEndInTheSameDumps) {
+    for (const char* name : {"3", "911"}) {
+        SCOPED_TRACE(name);
+        const std::string base = std::string(CANDY_GOLDEN_DIR) + "/replays/" + name;
+        TempDir dir;
+        const std::string tree = makeTree(dir.path);
+        ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy --headless --assets '" + tree + "' --replay '" + base +
+                      ".replay' --profile '" + dir.path + "/save' --dump-state '" + dir.path +
+                      "/dump.json' --snapshot '" + dir.path + "/last.png'"),
+                  0);
+        const std::string want = readAll(base + ".dump.json"), got = readAll(dir.path + "/dump.json");
+        EXPECT_TRUE(want == got) << firstDifference(want, got);
+        EXPECT_TRUE(fs::file_size(dir.path + "/last.png") > 0);
+    }
+}
+
 TEST(GoldenTest, CorpusCoversEveryShippedLevel) {
     const std::vector<std::string> names = corpus();
     for (const auto& e : fs::directory_iterator(CANDY_ASSET_DIR "/gameLevel")) {

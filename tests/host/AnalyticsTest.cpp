@@ -1,7 +1,12 @@
 // The analytics layer's desktop log: one JSON line per report, ticks counted into the lines.
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "HostTestSupport.h"
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -86,10 +91,18 @@ TEST_F(Analytics, LevelTextIsEscaped) {
 }
 
 TEST_F(Analytics, UnwritableFolderIsLoggedNotFatal) {
+    std::vector<std::string> log;
+    engine::setLogSink([&log](const std::string& line) { log.push_back(line); });
     engine::FileUtils::getInstance()->setWritablePath("/proc/no-such-folder");
     CandyAnalytics::start(CandyAnalytics::getAppKey(), "google");
     CandyAnalytics::startLevel("3");
+    engine::setLogSink({});
     EXPECT_TRUE(CandyAnalytics::isStarted());
+    // One line for the session, naming the file, however many reports fail.
+    const auto named = std::count_if(log.begin(), log.end(), [](const std::string& l) {
+        return l.find("cannot write /proc/no-such-folder/analytics.log") != std::string::npos;
+    });
+    EXPECT_EQ(named, 1) << ::testing::PrintToString(log);
 }
 
 }  // namespace

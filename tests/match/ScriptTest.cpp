@@ -104,13 +104,15 @@ TEST_F(ScriptedRun, TwoHundredSwapsOnANineByNineBoard) {
     EXPECT_NE(dump.find("\"rows\": 9"), std::string::npos);
 }
 
-// Run by the test below in a process of its own: one scripted run, its dump written to a file.
-TEST_F(ScriptedRun, DISABLED_WriteDump) {
+// A short scripted run that ends at rest. The test below also runs it in processes of their own,
+// with the seed in CANDY_MATCH_SEED and the dump written to CANDY_MATCH_DUMP.
+TEST_F(ScriptedRun, TwentyFiveSwapsEndAtRest) {
     const char* path = std::getenv("CANDY_MATCH_DUMP");
     const char* seed = std::getenv("CANDY_MATCH_SEED");
-    ASSERT_TRUE(path && seed);
-    engine::randomSeed(std::atol(seed));
-    std::ofstream(path, std::ios::binary) << play(25, 5);
+    engine::randomSeed(seed ? std::atol(seed) : 7);
+    const std::string dump = play(25, 5);
+    EXPECT_NE(dump.find("\"atRest\": true"), std::string::npos);
+    if (path) std::ofstream(path, std::ios::binary) << dump;
 }
 
 // Each run starts in a fresh process, as the game does: the same seed and script give the same
@@ -124,7 +126,7 @@ TEST(ScriptedRepeat, SameSeedAndScriptGiveTheSameDump) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     auto run = [&](const char* seed, const std::string& out) {
         const std::string cmd = std::string("CANDY_MATCH_DUMP=") + out + " CANDY_MATCH_SEED=" + seed + " '" + self +
-                                "' --gtest_also_run_disabled_tests --gtest_filter=ScriptedRun.DISABLED_WriteDump"
+                                "' --gtest_filter=ScriptedRun.TwentyFiveSwapsEndAtRest"
                                 " > /dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         std::ifstream in(out, std::ios::binary);

@@ -386,6 +386,32 @@ TEST_F(StorageTest, LinksOutOfTheAssetRootAreRefusedLikeClimbingNames) {
     fu->setAssetRoot(saved);
 }
 
+// Kept content is read from disk once; without keeping, every read sees the file as it is now.
+TEST_F(StorageTest, KeptContentIsReadOnceAndFilteredWhenPreloaded) {
+    mkdir((dir + "/tree").c_str(), 0755);
+    mkdir((dir + "/tree/sub").c_str(), 0755);
+    { std::ofstream(dir + "/tree/a.json") << "one"; }
+    { std::ofstream(dir + "/tree/sub/b.png") << "pic"; }
+    { std::ofstream(dir + "/tree/sub/c.wav") << "snd"; }
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string saved = fu->getAssetRoot();
+    fu->setAssetRoot(dir + "/tree");
+    fu->setKeepContent(true);
+    EXPECT_EQ(fu->keepAllContent([](const std::string& p) { return p.find(".wav") == std::string::npos; }), 2u);
+    { std::ofstream(dir + "/tree/a.json") << "two"; }
+    { std::ofstream(dir + "/tree/sub/c.wav") << "new"; }
+    bool ok = false;
+    EXPECT_EQ(fu->getFileData("a.json", &ok), "one");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(fu->getFileData("sub/b.png"), "pic");
+    EXPECT_EQ(fu->getFileData("sub/c.wav"), "new");  // left out of the preload, read when asked
+    EXPECT_EQ(fu->getFileData("missing.json", &ok), "");
+    EXPECT_FALSE(ok);
+    fu->setKeepContent(false);
+    EXPECT_EQ(fu->getFileData("a.json"), "two");
+    fu->setAssetRoot(saved);
+}
+
 TEST_F(StorageTest, PathsAreResolvedUnderTheAssetRootOnly) {
     { std::ofstream(dir + "/inside.txt") << "hello"; }
     mkdir((dir + "/sub").c_str(), 0755);

@@ -708,7 +708,7 @@ async function setupPlay() {
       ed.play.state = 'ended';
       let end = null;
       try { end = JSON.parse(m.dump); } catch (e) { /* shown as it is */ }
-      const lv = end && (end.level && typeof end.level === 'object' ? end.level : end);
+      const lv = end && (end.attempt && typeof end.attempt === 'object' ? end.attempt : end);
       ed.play.outcome = lv ? { state: lv.state, score: lv.score, stars: lv.stars } : null;
       $('play-result').textContent = lv ? `the run ended: ${lv.state}, score ${lv.score}, ${lv.stars} stars` : 'the run ended';
       $('play-result').dataset.state = lv ? lv.state : '';

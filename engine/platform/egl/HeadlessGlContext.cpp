@@ -44,7 +44,8 @@ std::unique_ptr<HeadlessGlContext> HeadlessGlContext::create() {
         return nullptr;
     }
     // Drawing goes to framebuffer objects; pbuffer configs are what surfaceless offers.
-    const EGLint attribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+    const EGLint attribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                              EGL_NONE};
     EGLConfig config = nullptr;
     EGLint found = 0;
     if (!eglChooseConfig(display, attribs, &config, 1, &found) || found < 1) {

@@ -52,6 +52,16 @@ struct WindowBackend::Impl {
         const float dh = lastH > 0 ? std::abs(h - lastH) / (float)lastH : 0;
         if (dw >= dh) h = std::max(1, (int)std::lround(w / aspect));
         else w = std::max(1, (int)std::lround(h * aspect));
+        // Never taller or wider than the screen the window is on.
+        SDL_Rect usable;
+        const int display = window ? SDL_GetWindowDisplayIndex(window) : -1;
+        if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const float fit = std::min(1.0f, std::min(usable.w / (float)w, usable.h / (float)h));
+            if (fit < 1.0f) {
+                h = std::max(1, (int)(h * fit));
+                w = std::max(1, (int)std::lround(h * aspect));
+            }
+        }
     }
 
     ~Impl() {

@@ -1,0 +1,119 @@
+// Every window the game opens over a level, on the shipped content, drawn by both renderers: the
+// result windows, the revival offer, the rating prompt, the pause window, the tool shop, the coin
+// offer and the coin reward.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "GlTestSupport.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/render/Backend.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "level/CandyLevelHooks.h"
+#include "profile/CandyUserData.h"
+#include "screens/CandyLevelBridge.h"
+#include "screens/CandyVideoAndOffer.h"
+#include "screens/CandygetRewardLayer.h"
+#include "shell/CandyApplication.h"
+#include "shell/CandyScreens.h"
+
+using namespace engine;
+
+namespace {
+
+class GameWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(gltest::context(), nullptr) << "no surfaceless GL ES 2 context (Mesa: libegl-mesa0)";
+        setLogQuiet(true);
+        char tmpl[] = "/tmp/candy-glwindows-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        save = tmpl;
+        FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
+        FileUtils::getInstance()->setWritablePath(save);
+        randomSeed(5);
+        Director::getInstance()->reset();
+        app = std::make_unique<CandyApplication>();
+        CandyApplication::setFirstSceneFactory([] {
+            CandyUserData::sharedUserData()->currentLevel = 3;
+            return CandyScreens::gameScene();
+        });
+        app->onSurfaceCreated(720, 1280);
+        software = OffscreenBackend::create(720, 1280);
+        gl = GlesOffscreenBackend::create(720, 1280);
+        ASSERT_NE(gl, nullptr);
+        // Past the intro panel and the level's one-page tutorial.
+        step(180);
+        tap(360, 640);
+        step(90);
+        Scene* running = Director::getInstance()->getRunningScene();
+        ASSERT_NE(running, nullptr);
+        gameScene = running->getChildByTag(CandyLevelBridge::kGameSceneTag);
+        if (!gameScene) gameScene = running;
+    }
+    void TearDown() override {
+        gl.reset();
+        software.reset();
+        Director::getInstance()->reset();
+        app.reset();
+        TextureCache::getInstance()->removeAllTextures();
+        setLogQuiet(false);
+        std::error_code ec;
+        std::filesystem::remove_all(save, ec);
+    }
+    void step(int n) {
+        for (int i = 0; i < n; ++i) Director::getInstance()->step();
+    }
+    void tap(float x, float y) {
+        Director::getInstance()->queueTouch(TouchPhase::Began, Vec2(x, y));
+        step(1);
+        Director::getInstance()->queueTouch(TouchPhase::Ended, Vec2(x, y));
+        step(1);
+    }
+    // Opens the window where the game would, lets it settle, compares, closes it.
+    void compare(const std::string& name, Node* window) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(window, nullptr);
+        RefPtr<Node> keep = window;
+        gameScene->addChild(window, 500);
+        step(40);
+        software->renderFrame();
+        gl->renderFrame();
+        Canvas expected(720, 1280);
+        for (int y = 0; y < 1280; ++y)
+            for (int x = 0; x < 720; ++x) {
+                const Color4B p = software->pixelAt(x, y);
+                uint8_t* q = expected.row(y) + x * 4;
+                q[0] = p.r, q[1] = p.g, q[2] = p.b, q[3] = p.a;
+            }
+        EXPECT_TRUE(gltest::equivalent(expected, gl->frame(), name));
+        if (window->getParent()) window->removeFromParent();
+        step(2);
+    }
+
+    std::string save;
+    std::unique_ptr<CandyApplication> app;
+    std::unique_ptr<OffscreenBackend> software;
+    std::unique_ptr<GlesOffscreenBackend> gl;
+    Node* gameScene = nullptr;
+};
+
+TEST_F(GameWindows, EachWindowOverALevel) {
+    using Screen = CandyLevelHooks::Screen;
+    const std::pair<const char*, Screen> screens[] = {
+        {"win", Screen::Win},       {"lose", Screen::Lose},     {"revival", Screen::Resurrection},
+        {"rate", Screen::FiveStar}, {"pause", Screen::Suspend}, {"buy-tool", Screen::BuyTool},
+    };
+    for (const auto& s : screens) compare(s.first, CandyLevelHooks::createScreen(s.second, gameScene));
+    compare("coin-offer", CandyVideoAndOffer::create());
+    compare("coin-reward", CandygetRewardLayer::create(50));
+}
+
+}  // namespace
