@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "SimAdvice.h"
+#include "engine/base/JsonRead.h"
 
 extern char** environ;
 
@@ -189,12 +190,18 @@ void SimJob::watch(int errFd) {
             pending.erase(0, nl + 1);
             rapidjson::Document ev;
             ev.Parse(line.data(), line.size());
-            auto event = ev.IsObject() ? ev.FindMember("event") : ev.MemberEnd();
-            if (ev.HasParseError() || !ev.IsObject() || event == ev.MemberEnd() || !event->value.IsString()) {
+            // Member lookups are only defined on objects: a line that is not one (a summary, a
+            // sanitizer report) is kept as the simulator's last word instead.
+            const rapidjson::Value* event = nullptr;
+            if (!ev.HasParseError() && ev.IsObject()) {
+                auto found = ev.FindMember("event");
+                if (found != ev.MemberEnd() && found->value.IsString()) event = &found->value;
+            }
+            if (!event) {
                 if (!line.empty()) lastLines = line;  // the last word of a failing simulator is its reason
                 continue;
             }
-            const std::string kind = event->value.GetString();
+            const std::string kind = event->GetString();
             auto integer = [&](const char* name, int fallback) {
                 auto it = ev.FindMember(name);
                 return it != ev.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : fallback;
@@ -267,8 +274,7 @@ std::string SimJob::summarize(const std::string& reportText, std::string& error)
     }
     Value& lv = levels->value[0];
     rapidjson::Document level;
-    level.Parse(req_.levelText.data(), req_.levelText.size());
-    if (!level.IsObject()) level.SetObject();
+    if (!engine::json::parse(level, req_.levelText, nullptr) || !level.IsObject()) level.SetObject();
 
     rapidjson::Document out;
     out.SetObject();
