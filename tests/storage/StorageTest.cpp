@@ -283,6 +283,30 @@ TEST_F(StorageTest, AnEmptyStoreFileIsMovedAsideWithItsLogAndNothingIsDeleted) {
     }
 }
 
+TEST_F(StorageTest, AnEmptyStoreFileBesideItsLogGetsTheLoggedProfileBack) {
+    // A store whose writes all still sit in its log, as after a kill before any checkpoint...
+    const std::string file = dir + "/settings.db", saved = dir + "/saved";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);"
+                           "INSERT INTO settings VALUES ('USER_GOLD', 321), ('UNLOCK_LEVEL', 'qz');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(std::system(("cp '" + file + "-wal' '" + saved + "-wal'").c_str()), 0);
+    sqlite3_close(db);
+    // ... whose main file was then lost.
+    std::system(("rm -f '" + dir + "'/settings.db*").c_str());
+    { std::ofstream(file, std::ios::binary); }
+    ASSERT_EQ(std::system(("cp '" + saved + "-wal' '" + file + "-wal'").c_str()), 0);
+    UserDefault* ud = UserDefault::getInstance();
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), 321);
+    EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "qz");
+    EXPECT_EQ(countLines(logLines, "took 2 values over"), 1);
+    EXPECT_EQ(readAll(file + ".corrupt-1-wal"), readAll(saved + "-wal"));  // kept as found
+}
+
 TEST_F(StorageTest, AStoreThatCannotBeWrittenKeepsItsProfileForTheRun) {
     // Permissions do not bind root: the store is used by an unprivileged child then.
     const std::string file = dir + "/settings.db";
