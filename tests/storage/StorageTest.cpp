@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -339,6 +340,38 @@ TEST_F(StorageTest, AStoreThatCannotBeWrittenKeepsItsProfileForTheRun) {
         EXPECT_EQ(rawValue(file, "USER_GOLD"), 40) << "read-only " << what;
         EXPECT_FALSE(exists(file + ".corrupt-1")) << "read-only " << what;
     }
+}
+
+TEST_F(StorageTest, AFullDiskKeepsWhatWasWrittenForTheRunAndSaysSoOnce) {
+    UserDefault::getInstance()->setIntegerForKey("USER_GOLD", 40);
+    UserDefault::destroyInstance();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No file of this process may grow past 64 KiB: the disk is full as far as it can tell.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int faults = 0;
+        UserDefault* ud = UserDefault::getInstance();
+        const std::string big(4096, 'x');
+        for (int i = 0; i < 64; ++i) {
+            ud->setStringForKey("BIG_" + std::to_string(i), big);
+            ud->flush();
+        }
+        faults += ud->isPersistent();                           // it noticed
+        faults += ud->getIntegerForKey("USER_GOLD", 0) != 40;   // the profile is still there
+        faults += ud->getStringForKey("BIG_63") != big;         // and so is what came after
+        faults += countLines(logLines, "cannot be written") != 1;
+        _exit(faults);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The file is as sound as before the disk filled up.
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("USER_GOLD", 0), 40);
+    EXPECT_FALSE(exists(dir + "/settings.db.corrupt-1"));
 }
 
 TEST_F(StorageTest, AStoreLockedElsewhereNeitherStallsTheGameNorLosesWrites) {
