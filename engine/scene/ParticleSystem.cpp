@@ -1,6 +1,6 @@
 #include "engine/scene/ParticleSystem.h"
 
-#include <SDL.h>
+#include <vector>
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -22,10 +22,9 @@ Texture* defaultDot() {
     static RefPtr<Texture> dot;
     if (dot) return dot.get();
     const int n = 32;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return nullptr;
+    std::vector<uint8_t> px((size_t)n * n * 4);
     for (int y = 0; y < n; ++y) {
-        uint8_t* row = static_cast<uint8_t*>(s->pixels) + (size_t)y * s->pitch;
+        uint8_t* row = px.data() + (size_t)y * n * 4;
         for (int x = 0; x < n; ++x) {
             float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
             float a = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
@@ -33,7 +32,7 @@ Texture* defaultDot() {
             row[x * 4 + 3] = (uint8_t)(a * a * 255 + 0.5f);
         }
     }
-    dot = Texture::createWithSurface(s, "particle:dot");
+    dot = Texture::createWithPixels(n, n, std::move(px), "particle:dot");
     return dot.get();
 }
 

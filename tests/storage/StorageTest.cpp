@@ -200,6 +200,32 @@ TEST_F(StorageTest, UnusableSaveFolderKeepsTheGameGoingWithoutMovingAnything) {
     FileUtils::getInstance()->setWritablePath(dir);
 }
 
+// Kept content is read from disk once; without keeping, every read sees the file as it is now.
+TEST_F(StorageTest, KeptContentIsReadOnceAndFilteredWhenPreloaded) {
+    mkdir((dir + "/tree").c_str(), 0755);
+    mkdir((dir + "/tree/sub").c_str(), 0755);
+    { std::ofstream(dir + "/tree/a.json") << "one"; }
+    { std::ofstream(dir + "/tree/sub/b.png") << "pic"; }
+    { std::ofstream(dir + "/tree/sub/c.wav") << "snd"; }
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string saved = fu->getAssetRoot();
+    fu->setAssetRoot(dir + "/tree");
+    fu->setKeepContent(true);
+    EXPECT_EQ(fu->keepAllContent([](const std::string& p) { return p.find(".wav") == std::string::npos; }), 2u);
+    { std::ofstream(dir + "/tree/a.json") << "two"; }
+    { std::ofstream(dir + "/tree/sub/c.wav") << "new"; }
+    bool ok = false;
+    EXPECT_EQ(fu->getFileData("a.json", &ok), "one");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(fu->getFileData("sub/b.png"), "pic");
+    EXPECT_EQ(fu->getFileData("sub/c.wav"), "new");  // left out of the preload, read when asked
+    EXPECT_EQ(fu->getFileData("missing.json", &ok), "");
+    EXPECT_FALSE(ok);
+    fu->setKeepContent(false);
+    EXPECT_EQ(fu->getFileData("a.json"), "two");
+    fu->setAssetRoot(saved);
+}
+
 // Runs SQL on a store file through a connection of its own, as another program would.
 bool rawExec(const std::string& file, const std::string& sql) {
     sqlite3* db = nullptr;
@@ -443,32 +469,6 @@ TEST_F(StorageTest, LinksOutOfTheAssetRootAreRefusedLikeClimbingNames) {
     fu->setAssetRoot(saved);
 }
 
-// Kept content is read from disk once; without keeping, every read sees the file as it is now.
-TEST_F(StorageTest, KeptContentIsReadOnceAndFilteredWhenPreloaded) {
-    mkdir((dir + "/tree").c_str(), 0755);
-    mkdir((dir + "/tree/sub").c_str(), 0755);
-    { std::ofstream(dir + "/tree/a.json") << "one"; }
-    { std::ofstream(dir + "/tree/sub/b.png") << "pic"; }
-    { std::ofstream(dir + "/tree/sub/c.wav") << "snd"; }
-    FileUtils* fu = FileUtils::getInstance();
-    const std::string saved = fu->getAssetRoot();
-    fu->setAssetRoot(dir + "/tree");
-    fu->setKeepContent(true);
-    EXPECT_EQ(fu->keepAllContent([](const std::string& p) { return p.find(".wav") == std::string::npos; }), 2u);
-    { std::ofstream(dir + "/tree/a.json") << "two"; }
-    { std::ofstream(dir + "/tree/sub/c.wav") << "new"; }
-    bool ok = false;
-    EXPECT_EQ(fu->getFileData("a.json", &ok), "one");
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(fu->getFileData("sub/b.png"), "pic");
-    EXPECT_EQ(fu->getFileData("sub/c.wav"), "new");  // left out of the preload, read when asked
-    EXPECT_EQ(fu->getFileData("missing.json", &ok), "");
-    EXPECT_FALSE(ok);
-    fu->setKeepContent(false);
-    EXPECT_EQ(fu->getFileData("a.json"), "two");
-    fu->setAssetRoot(saved);
-}
-
 TEST_F(StorageTest, PathsAreResolvedUnderTheAssetRootOnly) {
     { std::ofstream(dir + "/inside.txt") << "hello"; }
     mkdir((dir + "/sub").c_str(), 0755);
@@ -498,6 +498,29 @@ TEST_F(StorageTest, PathsAreResolvedUnderTheAssetRootOnly) {
     EXPECT_EQ(fu->fullPathForFilename("../inside.txt"), "");
     EXPECT_FALSE(fu->isFileExist("../inside.txt"));
     EXPECT_TRUE(fu->isFileExist("x/../a.txt"));
+    fu->setAssetRoot(saved);
+}
+
+TEST_F(StorageTest, OverriddenAssetIsServedFromMemoryUnderTheRootRules) {
+    { std::ofstream(dir + "/level.json") << "on disk"; }
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string saved = fu->getAssetRoot();
+    fu->setAssetRoot(dir);
+    fu->setOverride("./x/../level.json", "draft");
+    fu->setOverride("unsaved/9.json", "new level");
+    logLines.clear();
+    fu->setOverride("../outside.json", "refused");
+    EXPECT_FALSE(logLines.empty());
+    bool ok = false;
+    EXPECT_EQ(fu->getFileData("level.json", &ok), "draft");
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(fu->isFileExist("unsaved/9.json"));  // no such file on disk
+    EXPECT_EQ(fu->getFileData("unsaved//9.json"), "new level");
+    EXPECT_EQ(fu->getFileData("../outside.json", &ok), "");
+    EXPECT_FALSE(ok);
+    fu->clearOverrides();
+    EXPECT_EQ(fu->getFileData("level.json"), "on disk");
+    EXPECT_FALSE(fu->isFileExist("unsaved/9.json"));
     fu->setAssetRoot(saved);
 }
 
