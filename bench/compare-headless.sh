@@ -38,7 +38,7 @@ awk -v b="$out/before" -v a="$out/after" '
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
     return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
   }
-  FILENAME == b { B[$1] = B[$1] " " $2; U[$1] = substr($0, index($0, $3)); if (!($1 in O)) { O[$1] = ++k; N[k] = $1 } }
+  FILENAME == b { B[$1] = B[$1] " " $2; u = $3; for (i = 4; i <= NF; i++) u = u " " $i; U[$1] = u; if (!($1 in O)) { O[$1] = ++k; N[k] = $1 } }
   FILENAME == a { A[$1] = A[$1] " " $2; if (!($1 in O)) { O[$1] = ++k; N[k] = $1 } }
   END { for (i = 1; i <= k; i++) printf "%-26s %14.3f %14.3f  %s\n", N[i], median(B[N[i]]), median(A[N[i]]), U[N[i]] }
 ' "$out/before" "$out/after"
