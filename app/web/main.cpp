@@ -115,9 +115,29 @@ struct WebRun {
     bool over = false;
     double last = 0, owed = 0;  // wall clock of the last frame; frame time not yet stepped (ms)
     bool drawn = false;
+    // Time spent in this page's frames since the last look (ms): stepping the game, drawing.
+    double stepMs = 0, drawMs = 0;
+    long frames = 0;
 };
 
 WebRun* g_run = nullptr;
+
+}  // namespace
+
+// Mean time per page frame spent stepping the game and drawing it since the last call, as JSON
+// {"frames": N, "stepMs": S, "drawMs": D}, for the tests' frame-time report.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_frame_stats() {
+    static std::string text;
+    long n = g_run ? g_run->frames : 0;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "{\"frames\": %ld, \"stepMs\": %.2f, \"drawMs\": %.2f}", n,
+                  n ? g_run->stepMs / n : 0.0, n ? g_run->drawMs / n : 0.0);
+    if (g_run) g_run->stepMs = g_run->drawMs = 0, g_run->frames = 0;
+    text = buf;
+    return text.c_str();
+}
+
+namespace {
 
 constexpr double kStepMs = 1000.0 / 60.0;
 
@@ -181,6 +201,7 @@ void onAnimationFrame(void*) {
         emscripten_cancel_main_loop();
         return;
     }
+    const double stepStart = emscripten_get_now();
     if (!r.over && director->isAnimating()) {
         bool ends = r.frameLimit >= 0 || r.untilRest;
         if (r.fast && ends) {
@@ -196,7 +217,11 @@ void onAnimationFrame(void*) {
             }
         }
     }
+    const double drawStart = emscripten_get_now();
     r.backend->renderFrame();
+    r.stepMs += drawStart - stepStart;
+    r.drawMs += emscripten_get_now() - drawStart;
+    ++r.frames;
     if (!r.drawn) {
         r.drawn = true;
         candy_web_first_frame();
