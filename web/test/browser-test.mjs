@@ -295,6 +295,61 @@ const tests = {
     });
   },
 
+  // Level 1 played to its end with the mouse, following the scripted run's list (the game runs
+  // four times faster than real time, to keep the test short).
+  async 'mouse-play'(base) {
+    await withBrowser(async browser => {
+      const page = await openPage(browser, base, '?level=1&seed=5&speed=4');
+      const state = async () => JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string')));
+      const board = async (r, c) => {
+        const t = await page.evaluate((r, c) => Module.ccall('candy_web_board', 'string', ['number', 'number'], [r, c]), r, c);
+        const [x, y, cell, idle] = t.split(' ').map(Number);
+        return t ? {x, y, cell, idle: idle === 1} : null;
+      };
+      // Waits as the game counts time (the page may run slower than real time on a busy machine).
+      const waitFrames = async n => {
+        const until = (await state()).frames + n;
+        while ((await state()).frames < until) await sleep(50);
+      };
+      const at = (x, y) => [x, 1280 - y];  // design point to page pixel
+      for (const raw of fs.readFileSync(path.join(here, 'level1-win.txt'), 'utf8').split('\n')) {
+        const w = raw.replace(/#.*/, '').trim().split(/\s+/);
+        if (!w[0]) continue;
+        if (w[0] === 'wait') await waitFrames(Math.round(Number(w[1]) * 60));
+        else if (w[0] === 'down' || w[0] === 'up') {
+          await page.mouse.move(...at(Number(w[1]), Number(w[2])));
+          await (w[0] === 'down' ? page.mouse.down() : page.mouse.up());
+          await waitFrames(1);
+        } else if (w[0] === 'wait-idle') {
+          const until = Date.now() + 60000;
+          while (!(await board(0, 0))?.idle) {
+            if (Date.now() > until) throw new Error('the board never came to rest');
+            await sleep(30);
+          }
+        } else if (w[0] === 'swap') {
+          const r = Number(w[1]), c = Number(w[2]);
+          const p = await board(r, c);
+          check(p, 'no board on the screen');
+          const d = {up: [0, 1], down: [0, -1], left: [-1, 0], right: [1, 0]}[w[3]];
+          await page.mouse.move(...at(p.x, p.y));
+          await page.mouse.down();
+          await page.mouse.move(...at(p.x + d[0] * p.cell, p.y + d[1] * p.cell), {steps: 4});
+          await page.mouse.up();
+          await waitFrames(2);
+        }
+        if ((await state()).attempt?.state === 'won') break;
+      }
+      const until = Date.now() + 120000;
+      let s;
+      while ((s = await state()).attempt?.state !== 'won') {
+        check(Date.now() < until, `level 1 did not end in a win: ${JSON.stringify(s.attempt)}`);
+        await sleep(200);
+      }
+      console.log(`level 1 won with the mouse: score ${s.attempt.score}, ${s.attempt.stars} stars, ${s.frames} frames`);
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    });
+  },
+
   async 'level-run'(base) {
     check(opts.candy && fs.existsSync(opts.candy), '--candy must name the desktop program');
     const script = path.join(here, 'level1-win.txt');
