@@ -478,11 +478,16 @@ void CandyGameLayer::GameWin(float) {
     pauseLevel();
     CandyUserData* user = CandyUserData::sharedUserData();
     user->setisGameFinished(true);
-    user->EndGameState(1);
     const int level = user->currentLevel;
-    user->SetLevelScore(level, score);
-    user->SetLevelStarNum(level, starCount);
-    user->SetUnlockLevel(level);
+    {
+        // The result lands whole or not at all: a kill between these writes must not leave a
+        // score without its stars or unlock.
+        engine::UserDefault::Batch result;
+        user->EndGameState(1);
+        user->SetLevelScore(level, score);
+        user->SetLevelStarNum(level, starCount);
+        user->SetUnlockLevel(level);
+    }
     CandyAnalytics::setUserLevel(level);
     attemptState = AttemptState::Won;
     if (level < engine::UserDefault::getInstance()->getIntegerForKey("HAVE_RATE_LEVEL", 6)) {
@@ -514,11 +519,14 @@ void CandyGameLayer::GameLose(float) {
     CandyUserData* user = CandyUserData::sharedUserData();
     const int level = user->currentLevel;
     user->setisGameFinished(true);
-    user->EndGameState(2);
-    user->SetLevelScore(level, score);
+    {
+        engine::UserDefault::Batch result;
+        user->EndGameState(2);
+        user->SetLevelScore(level, score);
+        const int lost = user->getLevelLoseTimes(level);
+        if (lost <= 8) user->setLevelLoseTimes(level, lost + 1);
+    }
     OpJni::onEvent("fail_level", "level_id", level);
-    const int lost = user->getLevelLoseTimes(level);
-    if (lost <= 8) user->setLevelLoseTimes(level, lost + 1);
     clearEffectPool();
     pauseLevel();
 

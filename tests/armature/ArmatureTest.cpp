@@ -89,10 +89,12 @@ TEST_F(ArmatureTest, BadFilesAreReportedAndNotMarkedLoaded) {
         const char* text;
         const char* fault;
     };
+    const std::string deep = "{\"armatures\": " + std::string(150000, '[') + std::string(150000, ']') + "}";
     const Case cases[] = {
-        {"{ \"armatures\": [ ", "JSON error"},
+        {"{ \"armatures\": [ ", "not valid JSON"},
         {"[1, 2]", "not an object"},
         {"{ \"version\": 1 }", "armatures"},
+        {deep.c_str(), "nested more than"},
     };
     for (const Case& c : cases) {
         logs.clear();
