@@ -44,12 +44,13 @@ std::vector<Suggestion> suggestTuning(const Value& levelReport, const Value& lev
     std::vector<Suggestion> out;
     const int wins = intMember(levelReport, "wins");
     const int finished = wins + intMember(levelReport, "losses");
-    if (finished == 0) return out;
+    if (finished == 0 || !levelReport.IsObject()) return out;
 
     std::vector<double> scores, left;
     auto results = levelReport.FindMember("results");
     if (results != levelReport.MemberEnd() && results->value.IsArray()) {
         for (const Value& r : results->value.GetArray()) {
+            if (!r.IsObject()) continue;
             auto outcome = r.FindMember("outcome");
             if (outcome == r.MemberEnd() || !outcome->value.IsString() || std::string(outcome->value.GetString()) != "won")
                 continue;
@@ -76,6 +77,7 @@ std::vector<Suggestion> suggestTuning(const Value& levelReport, const Value& lev
         }
     }
 
+    if (!level.IsObject()) return out;
     auto objective = level.FindMember("Objective");
     if (objective == level.MemberEnd() || !objective->value.IsObject()) return out;
     const int limit = intMember(objective->value, "levelCondition");
@@ -110,10 +112,12 @@ std::vector<Suggestion> suggestionsFromTune(const Value& tuneReport, const Value
     auto levels = tuneReport.FindMember("levels");
     if (levels == tuneReport.MemberEnd() || !levels->value.IsArray() || levels->value.Empty()) return out;
     const Value& lv = levels->value[0];
+    if (!lv.IsObject()) return out;
     auto suggested = lv.FindMember("suggested");
     if (suggested == lv.MemberEnd() || !suggested->value.IsObject()) return out;
     const Value& sg = suggested->value;
 
+    if (!level.IsObject()) return out;
     auto objective = level.FindMember("Objective");
     const bool hasObjective = objective != level.MemberEnd() && objective->value.IsObject();
     const int limit = hasObjective ? intMember(objective->value, "levelCondition") : 0;

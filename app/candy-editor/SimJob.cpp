@@ -189,12 +189,13 @@ void SimJob::watch(int errFd) {
             pending.erase(0, nl + 1);
             rapidjson::Document ev;
             ev.Parse(line.data(), line.size());
-            auto event = ev.IsObject() ? ev.FindMember("event") : ev.MemberEnd();
-            if (ev.HasParseError() || !ev.IsObject() || event == ev.MemberEnd() || !event->value.IsString()) {
+            // Anything else on the simulator's stderr (a warning, its last word) is kept as text.
+            const bool isEvent = !ev.HasParseError() && ev.IsObject() && ev.HasMember("event") && ev["event"].IsString();
+            if (!isEvent) {
                 if (!line.empty()) lastLines = line;  // the last word of a failing simulator is its reason
                 continue;
             }
-            const std::string kind = event->value.GetString();
+            const std::string kind = ev["event"].GetString();
             auto integer = [&](const char* name, int fallback) {
                 auto it = ev.FindMember(name);
                 return it != ev.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : fallback;
@@ -259,13 +260,12 @@ void SimJob::watch(int errFd) {
 std::string SimJob::summarize(const std::string& reportText, std::string& error) const {
     rapidjson::Document report;
     report.Parse(reportText.data(), reportText.size());
-    auto levels = report.IsObject() ? report.FindMember("levels") : report.MemberEnd();
-    if (report.HasParseError() || levels == report.MemberEnd() || !levels->value.IsArray() ||
-        levels->value.Empty() || !levels->value[0].IsObject()) {
+    if (report.HasParseError() || !report.IsObject() || !report.HasMember("levels") || !report["levels"].IsArray() ||
+        report["levels"].Empty() || !report["levels"][0].IsObject()) {
         error = "the simulator's report cannot be read";
         return "";
     }
-    Value& lv = levels->value[0];
+    Value& lv = report["levels"][0];
     rapidjson::Document level;
     level.Parse(req_.levelText.data(), req_.levelText.size());
     if (!level.IsObject()) level.SetObject();

@@ -63,12 +63,16 @@ function startEditor(assets) {
   return new Promise((resolve, reject) => {
     let out = '';
     const timer = setTimeout(() => reject(new Error('candy-editor did not print its address')), 30000);
+    child.exited = new Promise((r) => child.on('exit', (code, signal) => {
+      child.status = code === null ? `signal ${signal}` : code;
+      r(child.status);
+    }));
     child.stdout.on('data', (d) => {
       out += d;
       const m = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
       if (m) { clearTimeout(timer); resolve({ child, url: m[0], port: +m[1] }); }
     });
-    child.on('exit', (code) => reject(new Error(`candy-editor exited with ${code}: ${out}`)));
+    child.exited.then((code) => reject(new Error(`candy-editor exited with ${code}: ${out}`)));
   });
 }
 
@@ -438,6 +442,7 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
       try {
         await t.fn({ page, assets, url, port });
         assert.deepStrictEqual(errors, [], 'no script errors in the page');
+        assert.strictEqual(child.status, undefined, `candy-editor is still running (it ended: ${child.status})`);
         console.log(`ok   ${t.name} (${Date.now() - started} ms)`);
       } catch (e) {
         failed++;
@@ -448,10 +453,10 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     }
   } finally {
     await browser.close();
-    child.kill('SIGTERM');
+    if (child.status === undefined) child.kill('SIGTERM');
   }
-  const code = await new Promise((r) => child.on('exit', (c) => r(c)));
-  if (code !== 0) { console.log(`candy-editor exited with ${code} on SIGTERM`); failed++; }
+  const code = await Promise.race([child.exited, sleep(20000).then(() => 'no exit 20 s after SIGTERM')]);
+  if (code !== 0) { console.log(`candy-editor did not end cleanly: ${code}`); failed++; }
   console.log(failed ? `${failed} of ${tests.length} failed` : `all ${tests.length} passed`);
   process.exit(failed ? 1 : 0);
 })().catch((e) => { console.error(e); process.exit(1); });

@@ -91,6 +91,7 @@ function drawFloor(ctx, cell, row, col, x, y, size) {
 }
 
 function drawPiece(ctx, code, x, y, size) {
+  code = String(code);  // a hand-made file may hold a number here; the checks say so
   if (code === '@') {
     ctx.fillStyle = 'rgba(80, 50, 110, 0.35)';
     ctx.font = `bold ${Math.round(size * 0.4)}px sans-serif`;
@@ -163,7 +164,7 @@ function paint(r, c) {
     if (!(cellKind(b.tiles[r][c]) || {}).playable && code !== 'Z') return;
     b.pieces[r][c] = code;
   } else if (layer === 'actions') {
-    const key = b.pieces[r][c].split('#')[0];
+    const key = String(b.pieces[r][c]).split('#')[0];
     const kind = kindOf('pieces', key);
     if (!kind || !kind.canCarryAction) return;
     b.pieces[r][c] = code === '' ? key : key + '#' + code;
