@@ -33,12 +33,8 @@ function freshContent() {
   fs.rmSync(WORK, { recursive: true, force: true });
   const assets = path.join(WORK, 'assets');
   fs.mkdirSync(assets, { recursive: true });
-  for (const name of fs.readdirSync(process.env.ASSETS)) {
-    const from = path.join(process.env.ASSETS, name);
-    // Only the level folder is written to; the rest may be shared with the build.
-    if (name === 'gameLevel') fs.cpSync(from, path.join(assets, name), { recursive: true });
-    else fs.symlinkSync(from, path.join(assets, name));
-  }
+  // A copy, not links: the game refuses content reached through a link out of its folder.
+  fs.cpSync(process.env.ASSETS, assets, { recursive: true });
   return assets;
 }
 
