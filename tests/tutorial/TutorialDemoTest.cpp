@@ -105,6 +105,14 @@ TEST_F(TutorialDemo, EveryDemonstratedSwapTeachesWhatItsTextSaysOnEverySeed) {
         {2, 4, Made::Striped, {}, {}},                        // "four makes a striped candy"
         {5, 3, Made::Nothing, {{6, 0}, {6, 1}}, {}},          // crates break next to a match
         {6, 3, Made::Nothing, {}, {{4, 3}, {4, 4}, {4, 5}}},  // ice breaks under a match
+        {21, 3, Made::Nothing, {}, {{3, 1}, {3, 2}, {3, 3}}},  // double ice cracks under a match
+        {24, 3, Made::Nothing, {}, {{6, 0}, {7, 0}}},          // caged candies still match
+        {33, 3, Made::Nothing, {}, {}},                        // a line beside the walls
+        {40, 3, Made::Nothing, {}, {{5, 0}, {6, 0}}},          // syrup washes away under a match
+        {49, 3, Made::Nothing, {}, {}},                        // a line through a bomb candy
+        {50, 3, Made::Nothing, {{3, 2}, {3, 3}, {3, 4}}, {}},  // double crates take a hit
+        {59, 3, Made::Nothing, {}, {}},                        // a line through a clock candy
+        {61, 3, Made::Nothing, {}, {}},                        // red candy on red tiles
     };
     std::set<int> covered;
     for (const Demo& demo : demos) {
@@ -120,7 +128,7 @@ TEST_F(TutorialDemo, EveryDemonstratedSwapTeachesWhatItsTextSaysOnEverySeed) {
             std::vector<engine::RefPtr<CanyGameObj>> crates;
             for (const auto& [r, c] : demo.crates) {
                 ASSERT_NE(at(r, c), nullptr);
-                ASSERT_EQ(at(r, c)->getKey(), "G") << "crate at " << where(r, c);
+                ASSERT_TRUE(at(r, c)->getKey() == "G" || at(r, c)->getKey() == "H") << "crate at " << where(r, c);
                 crates.emplace_back(at(r, c));
             }
             std::vector<engine::RefPtr<CandyGameSubjoin>> ice;
