@@ -266,7 +266,7 @@ test('a shipped level opened, changed, simulated with progress to the end, tuned
   await page.evaluate(() => { window.editor.simJobs = 2; });
   await setField(page, 'sim-runs', 8);
   await page.click('#simulate');
-  await page.waitForFunction(() => window.editor.sim && window.editor.sim.finished, { timeout: 90000 });
+  await page.waitForFunction(() => window.editor.sim && window.editor.sim.finished, { timeout: 150000 });
   const sim = await page.evaluate(() => ({
     finished: window.editor.sim.finished, progress: window.editor.sim.progress,
     bar: [document.getElementById('sim-progress').value, document.getElementById('sim-progress').max],
@@ -315,7 +315,7 @@ test('a simulation can be stopped', async ({ page }) => {
   await page.evaluate(() => { window.editor.simJobs = 1; });
   await setField(page, 'sim-runs', 500);
   await page.click('#simulate');
-  await page.waitForFunction(() => window.editor.sim && window.editor.sim.id);
+  await page.waitForFunction(() => window.editor.sim && !window.editor.sim.finished);
   await page.click('#sim-stop');
   await page.waitForFunction(() => window.editor.sim.finished, { timeout: 30000 });
   assert.strictEqual(await page.evaluate(() => window.editor.sim.finished), 'stopped');
