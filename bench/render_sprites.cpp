@@ -3,7 +3,7 @@
 // thread alone would undercount it.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
+#include <vector>
 
 #include <cstdlib>
 
@@ -22,16 +22,16 @@ using namespace engine;
 namespace {
 
 Texture* makePiece(int size) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
+    std::vector<uint8_t> px((size_t)size * size * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            uint8_t* p = px.data() + ((size_t)y * size + x) * 4;
             float dx = x - size / 2.0f, dy = y - size / 2.0f;
             bool in = dx * dx + dy * dy < size * size / 4.0f;
             p[0] = (uint8_t)(x * 255 / size), p[1] = (uint8_t)(y * 255 / size), p[2] = 180;
             p[3] = in ? 255 : 0;
         }
-    return Texture::createWithSurface(s, "bench:piece");
+    return Texture::createWithPixels(size, size, std::move(px), "bench:piece");
 }
 
 void drawScene(benchmark::State& state, bool transformed) {

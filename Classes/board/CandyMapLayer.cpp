@@ -18,6 +18,7 @@
 #include "data/CandyLevelData.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -199,8 +200,7 @@ std::vector<bool> disabledPositions(int level, int rows, int cols) {
     const std::string text = engine::FileUtils::getInstance()->getFileData(path, &ok);
     if (!ok) return disabled;
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return disabled;
+    if (!engine::json::parse(doc, text, nullptr) || !doc.IsObject()) return disabled;
     auto steps = doc.FindMember("steps");
     if (steps == doc.MemberEnd() || !steps->value.IsArray() || steps->value.Empty()) return disabled;
     const auto& first = steps->value[0];

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "data/HCSVFile.h"
+#include "engine/base/Log.h"
 
 int CandyConfigData::gold[4] = {0, 0, 0, 0};
 bool CandyConfigData::isShowGameOrLevel = true;
@@ -59,4 +60,20 @@ void CandyConfigData::initData() {
 std::string CandyConfigData::getValueByKey(const std::string& key) const {
     auto it = m_values.find(key);
     return it == m_values.end() ? std::string() : it->second;
+}
+
+int CandyConfigData::getMaxLevel() const {
+    const std::string text = getValueByKey("max_level");
+    const int m = text.empty() ? 99 : toInt(text.c_str());
+    if (m <= 0) return 99;
+    if (m > kMaxLevels) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            engine::log("FileCSV/Candyconfig.csv: max_level %s is more than %d levels; the map shows %d", text.c_str(),
+                        kMaxLevels, kMaxLevels);
+        }
+        return kMaxLevels;
+    }
+    return m;
 }

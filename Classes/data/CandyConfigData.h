@@ -15,6 +15,11 @@ public:
     // Column 1 of the first row keyed `key`; "" when there is none.
     std::string getValueByKey(const std::string& key) const;
 
+    // The number of levels on the map ("max_level"): 99 when unset or not a positive number, at
+    // most kMaxLevels (a larger value is a fault, logged once, that would cost the map gigabytes).
+    static constexpr int kMaxLevels = 9999;
+    int getMaxLevel() const;
+
     // Prices in coins of the four tools ("chuizi", "chanzi", "daodan", "pingzi").
     static int gold[4];
 

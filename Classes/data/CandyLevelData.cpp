@@ -1,8 +1,8 @@
 #include "data/CandyLevelData.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +10,7 @@
 #include "data/CandyGameObjData.h"
 #include "data/CandyConfigData.h"
 #include "data/CandyGridData.h"
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 
@@ -17,6 +18,13 @@ namespace {
 
 CandyLevelData* g_level = nullptr;
 constexpr int kMaxPositions = 81;
+constexpr int kMaxSide = 81;
+// Bounds of the numbers a level holds, wide enough for any real level: move and second counts
+// fit the counter on screen, scores and weights leave room for their sums.
+constexpr int kMaxCondition = 9999;
+constexpr int kMaxScore = 1000000000;
+constexpr int kMaxCount = 100000;
+constexpr int kMaxWeight = 1000000;
 
 using Value = rapidjson::Value;
 
@@ -34,18 +42,27 @@ struct Reader {
     }
 
     // A missing member reads 0; a present one that is not an integer too, with a warning.
-    int integer(const Value* obj, const char* name) {
+    // Numbers outside [lo, hi] are clamped with a warning, so no later sum or product of them
+    // can leave the range of an int.
+    int integer(const Value* obj, const char* name, int lo = INT_MIN, int hi = INT_MAX) {
         const Value* v = member(obj, name);
         if (!v) return 0;
-        if (v->IsInt()) return v->GetInt();
-        warn(std::string("\"") + name + "\" is not an integer");
-        return 0;
+        return integerValue(*v, name, lo, hi);
     }
 
-    int integerValue(const Value& v, const std::string& where) {
-        if (v.IsInt()) return v.GetInt();
-        warn("\"" + where + "\" is not an integer");
-        return 0;
+    int integerValue(const Value& v, const std::string& where, int lo = INT_MIN, int hi = INT_MAX) {
+        if (!v.IsInt()) {
+            warn("\"" + where + "\" is not an integer");
+            return 0;
+        }
+        const int i = v.GetInt();
+        if (i < lo || i > hi) {
+            const int kept = i < lo ? lo : hi;
+            warn("\"" + where + "\" is " + std::to_string(i) + ", outside " + std::to_string(lo) + ".." +
+                 std::to_string(hi) + "; taken as " + std::to_string(kept));
+            return kept;
+        }
+        return i;
     }
 
     // Every string of every row, row after row. A non-string code keeps its position as "".
@@ -137,9 +154,8 @@ bool CandyLevelData::isPlayable(int level, std::string* error) {
 }
 
 int CandyLevelData::availableLevelCount() {
-    const std::string text = CandyConfigData::SharedConfigData()->getValueByKey("max_level");
-    int configured = text.empty() ? 99 : std::atoi(text.c_str());
-    if (configured <= 0) configured = 99;
+    // Bounded, so a huge "max_level" costs no more than the levels that exist.
+    const int configured = CandyConfigData::SharedConfigData()->getMaxLevel();
     int n = 0;
     while (n < configured && isPlayable(n + 1)) ++n;
     return n;
@@ -149,7 +165,10 @@ bool CandyLevelData::loadFile(const std::string& path, std::string* error, std::
     bool ok = false;
     std::string text = engine::FileUtils::getInstance()->getFileData(path, &ok);
     if (!ok) {
-        if (error) *error = "the file cannot be read";
+        if (error) {
+            *error = engine::FileUtils::getInstance()->isRefused(path) ? "refused: outside the content folder"
+                                                                       : "the file cannot be read";
+        }
         return false;
     }
     return loadText(text, error, warnings);
@@ -157,14 +176,7 @@ bool CandyLevelData::loadFile(const std::string& path, std::string* error, std::
 
 bool CandyLevelData::loadText(const std::string& text, std::string* error, std::vector<std::string>* warnings) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError()) {
-        if (error) {
-            *error = std::string("not valid JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                     " at offset " + std::to_string(doc.GetErrorOffset());
-        }
-        return false;
-    }
+    if (!engine::json::parse(doc, text, error)) return false;
     if (!doc.IsObject()) {
         if (error) *error = "the root is not a JSON object";
         return false;
@@ -177,6 +189,10 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error, std::
     const Value* visible = rd.member(board, "visibleSize");
     int cols = rd.integer(visible, "width");
     int rows = rd.integer(visible, "height");
+    if (cols > kMaxSide || rows > kMaxSide) {
+        if (error) *error = "the board is " + std::to_string(cols) + " x " + std::to_string(rows) + ": a side longer than 81";
+        return false;
+    }
     next.tiles = rd.codes(board, "tiles");
     next.pieces = rd.codes(board, "pieces");
     next.subjoins = rd.codes(board, "subjoin");
@@ -212,17 +228,17 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error, std::
 
     const Value* objective = rd.member(&doc, "Objective");
     next.levelType = rd.integer(objective, "levelTpye");
-    next.levelCondition = rd.integer(objective, "levelCondition");
+    next.levelCondition = rd.integer(objective, "levelCondition", INT_MIN, kMaxCondition);
     next.targetType = rd.integer(objective, "targetType");
     const Value* target = rd.member(objective, "target");
     if (next.targetType == 1) {
-        next.scoreTarget = rd.integer(objective, "target");
+        next.scoreTarget = rd.integer(objective, "target", INT_MIN, kMaxScore);
     } else if (next.targetType == 2) {
         next.pieceTargets.clear();
         for (const OBJ& kind : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
             const Value* v = rd.member(target, kind.key.c_str());
             if (!v) continue;
-            int num = rd.integerValue(*v, "target." + kind.key);
+            int num = rd.integerValue(*v, "target." + kind.key, INT_MIN, kMaxCount);
             if (num == -1) num = countFirstChar(next.pieces, kind.key, true);
             if (num != 0) next.pieceTargets.push_back({kind.key, kind.animName, num});
         }
@@ -231,7 +247,7 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error, std::
         for (const Grid& kind : CandyGridData::SharedGridData()->GetGridData()) {
             const Value* v = rd.member(target, kind.key.c_str());
             if (!v) continue;
-            int num = rd.integerValue(*v, "target." + kind.key);
+            int num = rd.integerValue(*v, "target." + kind.key, INT_MIN, kMaxCount);
             if (num == -1) num = countFirstChar(next.tiles, kind.key, false);
             if (num != 0) next.cellTargets.push_back({kind.key, kind.animName, num});
         }
@@ -241,19 +257,37 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error, std::
     const Value* spawn = rd.member(&doc, "gemSpawnChance");
     for (const OBJ& kind : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
         const Value* v = rd.member(spawn, kind.key.c_str());
-        if (v) next.spawnWeights.push_back({kind.key, rd.integerValue(*v, "gemSpawnChance." + kind.key)});
+        if (v) next.spawnWeights.push_back({kind.key, rd.integerValue(*v, "gemSpawnChance." + kind.key, INT_MIN, kMaxWeight)});
+    }
+
+    // Refills draw from these weights whatever the board starts with. Fewer than three kinds
+    // that match make every refill a run, so the board never comes to rest.
+    std::string spawning;
+    int spawnKinds = 0;
+    for (const ObjProb& w : next.spawnWeights) {
+        if (w.weight <= 0 || CandyGameObjData::SharedGameObjData()->GetOBJByKey(w.key).canMatch != "Y") continue;
+        spawning += (spawning.empty() ? "" : ", ") + w.key;
+        ++spawnKinds;
+    }
+    if (spawnKinds == 1 || spawnKinds == 2)
+        rd.warn("\"gemSpawnChance\" spawns only " + std::to_string(spawnKinds) + (spawnKinds == 1 ? " kind that matches (" : " kinds that match (") + spawning + "): with fewer than three the board never comes to rest");
+    if (positions > 0) {
+        bool anyPlayable = false;
+        for (long i = 0; i < positions && !anyPlayable; ++i)
+            anyPlayable = CandyGridData::SharedGridData()->GetGridByKey(next.tiles[static_cast<size_t>(i)]).isBarrier == "N";
+        if (!anyPlayable) rd.warn("no cell of the board holds a piece: every tile is a wall or void");
     }
 
     next.actionChances.clear();
     const Value* actions = rd.member(&doc, "ActionChance");
     for (const ObjAction& kind : ActionData::SharedActionData()->GetActionData()) {
         const Value* v = rd.member(actions, kind.key.c_str());
-        if (v) next.actionChances.push_back({kind.key, rd.integerValue(*v, "ActionChance." + kind.key)});
+        if (v) next.actionChances.push_back({kind.key, rd.integerValue(*v, "ActionChance." + kind.key, INT_MIN, 100)});
     }
 
-    next.masteryScores[0] = rd.integer(&doc, "levelMasteryScore1");
-    next.masteryScores[1] = rd.integer(&doc, "levelMasteryScore2");
-    next.masteryScores[2] = rd.integer(&doc, "levelMasteryScore3");
+    next.masteryScores[0] = rd.integer(&doc, "levelMasteryScore1", 0, kMaxScore);
+    next.masteryScores[1] = rd.integer(&doc, "levelMasteryScore2", 0, kMaxScore);
+    next.masteryScores[2] = rd.integer(&doc, "levelMasteryScore3", 0, kMaxScore);
 
     *this = next;
     return true;

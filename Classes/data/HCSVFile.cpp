@@ -17,6 +17,12 @@ bool HCSVFile::openFile(const char* path) {
         engine::log("%s: table not loaded; it stays empty", path ? path : "(null)");
         return false;
     }
+    parseText(text);
+    if (m_data.empty()) engine::log("%s: the table has no rows", path);
+    return true;
+}
+
+void HCSVFile::parseText(const std::string& text) {
     std::vector<std::string> lines;
     StringSplit(text, lines, '\n');
     for (std::string line : lines) {
@@ -27,8 +33,6 @@ bool HCSVFile::openFile(const char* path) {
         if (static_cast<int>(fields.size()) > m_nColLength) m_nColLength = static_cast<int>(fields.size());
         m_data.push_back(std::move(fields));
     }
-    if (m_data.empty()) engine::log("%s: the table has no rows", path);
-    return true;
 }
 
 const char* HCSVFile::getData(unsigned int rows, unsigned int cols) const {

@@ -15,6 +15,8 @@ public:
 
     // Reads and splits the asset at `path`; false (with a log line) when it cannot be read.
     bool openFile(const char* path);
+    // Splits a table's text and adds its rows.
+    void parseText(const std::string& text);
 
     // The text of a cell, "" when the row or the column does not exist.
     const char* getData(unsigned int rows, unsigned int cols) const;

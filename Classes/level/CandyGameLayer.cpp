@@ -19,6 +19,7 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
@@ -41,7 +42,6 @@ namespace {
 constexpr int kFlightTag = 732;
 constexpr int kPulseTag = 200;
 constexpr int kCountLabelTag = 100;
-constexpr int kNoMoveTag = 7301;
 constexpr int kFinishedTag = 200;
 
 void sound(const char* key) {
@@ -184,14 +184,21 @@ void CandyGameLayer::GameMove() {
 }
 
 void CandyGameLayer::noMovePossible() {
-    if (limitReached || attemptState != AttemptState::Playing) return;
-    limitReached = true;
+    if (noMoveLeft || limitReached || attemptState != AttemptState::Playing) return;
+    noMoveLeft = true;
+    // The player reads why before the lose screen; no revival is offered, as more moves would
+    // not help.
+    scheduleOnce([this](float) { limitReached = true; }, 1.5f, "noMovePossible");
     if (!getChildByTag(kNoMoveTag)) {
         const engine::Size v = engine::Director::getInstance()->getVisibleSize();
-        engine::LabelTTF* reason = engine::LabelTTF::create("No more moves!", "fonts/VAG Rounded LT Pro Thin.ttf", 56);
-        reason->setColor(engine::Color3B(255, 255, 255));
-        reason->setPosition(v.width / 2, v.height / 2);
-        addChild(reason, 30, kNoMoveTag);
+        // A dark band across the board keeps the words readable over any pieces.
+        engine::LayerColor* band = engine::LayerColor::create(engine::Color4B(40, 20, 60, 200), v.width, 140);
+        band->setPosition(0, v.height / 2 - 70);
+        addChild(band, 30, kNoMoveTag);
+        engine::LabelTTF* reason = engine::LabelTTF::create("No more moves!", "fonts/VAG Rounded LT Pro Thin.ttf", 64);
+        reason->setColor(engine::Color3B(255, 236, 140));
+        reason->setPosition(v.width / 2, 70);
+        band->addChild(reason);
     }
 }
 
@@ -471,11 +478,16 @@ void CandyGameLayer::GameWin(float) {
     pauseLevel();
     CandyUserData* user = CandyUserData::sharedUserData();
     user->setisGameFinished(true);
-    user->EndGameState(1);
     const int level = user->currentLevel;
-    user->SetLevelScore(level, score);
-    user->SetLevelStarNum(level, starCount);
-    user->SetUnlockLevel(level);
+    {
+        // The result lands whole or not at all: a kill between these writes must not leave a
+        // score without its stars or unlock.
+        engine::UserDefault::Batch result;
+        user->EndGameState(1);
+        user->SetLevelScore(level, score);
+        user->SetLevelStarNum(level, starCount);
+        user->SetUnlockLevel(level);
+    }
     CandyAnalytics::setUserLevel(level);
     attemptState = AttemptState::Won;
     if (level < engine::UserDefault::getInstance()->getIntegerForKey("HAVE_RATE_LEVEL", 6)) {
@@ -507,16 +519,19 @@ void CandyGameLayer::GameLose(float) {
     CandyUserData* user = CandyUserData::sharedUserData();
     const int level = user->currentLevel;
     user->setisGameFinished(true);
-    user->EndGameState(2);
-    user->SetLevelScore(level, score);
+    {
+        engine::UserDefault::Batch result;
+        user->EndGameState(2);
+        user->SetLevelScore(level, score);
+        const int lost = user->getLevelLoseTimes(level);
+        if (lost <= 8) user->setLevelLoseTimes(level, lost + 1);
+    }
     OpJni::onEvent("fail_level", "level_id", level);
-    const int lost = user->getLevelLoseTimes(level);
-    if (lost <= 8) user->setLevelLoseTimes(level, lost + 1);
     clearEffectPool();
     pauseLevel();
 
     engine::UserDefault* store = engine::UserDefault::getInstance();
-    if (store->getIntegerForKey("GAME_RESURRECTION", 0) > 0) {
+    if (store->getIntegerForKey("GAME_RESURRECTION", 0) > 0 || noMoveLeft) {
         attemptState = AttemptState::Lost;
         showScreen(static_cast<int>(CandyLevelHooks::Screen::Lose), CandyGameScene::kLoseTag, 500);
     } else {
@@ -994,7 +1009,7 @@ void CandyGameLayer::InitTarget() {
             icon->setVisible(i < 4);
             pieceTargetIcons.emplace_back(icon);
         }
-        if (!pieceTargetIcons.empty()) setTargetRect(iconsRect(pieceTargetIcons, kItemGlyphH - 4));
+        if (!pieceTargetIcons.empty()) setTargetRect(iconsRect(pieceTargetIcons, kItemGlyphH + 30));
     } else if (targetType == 3) {
         const int all = static_cast<int>(model->cellTargets.size());
         const int n = std::min<int>(4, all);
@@ -1014,7 +1029,7 @@ void CandyGameLayer::InitTarget() {
             icon->setVisible(i < 4);
             cellTargetIcons.emplace_back(icon);
         }
-        if (!cellTargetIcons.empty()) setTargetRect(iconsRect(cellTargetIcons, kItemGlyphH - 4));
+        if (!cellTargetIcons.empty()) setTargetRect(iconsRect(cellTargetIcons, kItemGlyphH + 30));
     }
 }
 

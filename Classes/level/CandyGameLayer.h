@@ -98,8 +98,10 @@ public:
     // ---- state --------------------------------------------------------------------------------
     int getLevelId() const { return levelId; }
     int getMovesLeft() const { return movesLeft; }
-    // The board has no move and none can be made: the attempt ends as lost, saying why.
+    // The board has no move and none can be made: the attempt ends as lost, saying why (a label
+    // tagged kNoMoveTag).
     void noMovePossible();
+    static constexpr int kNoMoveTag = 7301;
     int getSecondsLeft() const { return secondsLeft; }
     int getScore() const { return score; }
     // For the lose screen: "Score 60 of 2500: 2440 to go" or "Score 850: 7 still to collect",
@@ -160,6 +162,7 @@ private:
     bool loseDeferred = false;
     bool starLit[3] = {false, false, false};
     AttemptState attemptState = AttemptState::Intro;
+    bool noMoveLeft = false;
     // the objective copied from the level model
     int levelType = 0;
     int levelCondition = 0;

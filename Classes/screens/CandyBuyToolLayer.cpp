@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/UserDefault.h"
 #include "engine/ui/ImageView.h"
 #include "host/OpJni.h"
 #include "screens/CandyCoins.h"
@@ -97,8 +98,12 @@ void CandyBuyToolLayer::buy() {
     }
     lockPresses();
     CandySoundController::shareSoundController()->effectSound("goldDeduction");
-    CandyCoins::spend(price);
-    CandyLevelBridge::updatePropCnt(button_.get(), 1);
+    {
+        // Coins and tool stock change together or not at all.
+        engine::UserDefault::Batch purchase;
+        CandyCoins::spend(price);
+        CandyLevelBridge::updatePropCnt(button_.get(), 1);
+    }
     CandyLevelBridge::resumeGame(gameScene_);
     removeFromParent();
 }

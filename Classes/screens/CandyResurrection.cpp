@@ -128,8 +128,11 @@ void CandyResurrection::buy() {
         playLayout("Add");
         return;
     }
-    CandyCoins::spend(price);
-    raiseCounter();
+    {
+        engine::UserDefault::Batch purchase;
+        CandyCoins::spend(price);
+        raiseCounter();
+    }
     refreshGold();
     revive();
 }

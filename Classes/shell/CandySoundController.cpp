@@ -1,13 +1,13 @@
 #include "shell/CandySoundController.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <sys/time.h>
 
 #include <cstdint>
 #include <cstdlib>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 #include "profile/CandyUserData.h"
@@ -61,19 +61,23 @@ void CandySoundController::InitSoundData(const char* path) {
         return;
     }
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError()) {
-        engine::log("%s: not valid JSON (%s at offset %zu); no sounds loaded", file.c_str(),
-                    rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
+    std::string fault;
+    if (!engine::json::parse(doc, text, &fault)) {
+        engine::log("%s: %s; no sounds loaded", file.c_str(), fault.c_str());
         return;
     }
-    auto urls = doc.IsObject() ? doc.FindMember("soundUrl") : doc.MemberEnd();
-    if (!doc.IsObject() || urls == doc.MemberEnd() || !urls->value.IsArray()) {
+    // Member lookups are only defined on objects: a root of another type is a fault like any other.
+    const rapidjson::Value* urls = nullptr;
+    if (doc.IsObject()) {
+        auto found = doc.FindMember("soundUrl");
+        if (found != doc.MemberEnd() && found->value.IsArray()) urls = &found->value;
+    }
+    if (!urls) {
         engine::log("%s: no \"soundUrl\" array; no sounds loaded", file.c_str());
         return;
     }
     int index = 0;
-    for (const rapidjson::Value& entry : urls->value.GetArray()) {
+    for (const rapidjson::Value& entry : urls->GetArray()) {
         if (!entry.IsObject() || entry.MemberCount() == 0 || !entry.MemberBegin()->value.IsString()) {
             engine::log("%s: \"soundUrl\" entry %d is not {\"key\": \"file\"}; skipped", file.c_str(), index);
         } else {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/action/Actions.h"
+#include "engine/base/JsonRead.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Label.h"
@@ -24,13 +25,16 @@ const rapidjson::Value* member(const rapidjson::Value& v, const char* name) {
     return it == v.MemberEnd() ? nullptr : &it->value;
 }
 
+// Sizes and positions stay finite and within reach of an int whatever the file says.
 float number(const rapidjson::Value* v, const char* name, float fallback = 0) {
     const rapidjson::Value* m = v ? member(*v, name) : nullptr;
-    return m && m->IsNumber() ? m->GetFloat() : fallback;
+    if (!m || !m->IsNumber()) return fallback;
+    return engine::json::toFloat(m->GetDouble(), -engine::json::kMaxCoordinate, engine::json::kMaxCoordinate, fallback);
 }
 
 uint8_t channel(const rapidjson::Value* c, const char* name) {
-    return static_cast<uint8_t>(std::clamp(static_cast<int>(number(c, name, 255)), 0, 255));
+    const rapidjson::Value* m = c ? member(*c, name) : nullptr;
+    return static_cast<uint8_t>(m ? engine::json::intOf(*m, 0, 255, 255) : 255);
 }
 }  // namespace
 
@@ -72,7 +76,7 @@ void CandyOverlayLayer::InitTutorialData(const rapidjson::Value& step) {
     // The text stays inside the panel's border with a margin, wraps and shrinks to fit.
     const Size ps = panel->getContentSize();
     textLabel = engine::LabelTTF::create(pages.empty() ? std::string() : pages[0], CandyTutorialManager::kFont,
-                                         number(&T, "fontSize", 24),
+                                         std::clamp(number(&T, "fontSize", 24), 1.0f, 256.0f),
                                          Size(std::max(1.0f, ps.width - 60), std::max(1.0f, ps.height - 40)),
                                          engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     textLabel->setShrinkToFit(true);

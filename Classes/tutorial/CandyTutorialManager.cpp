@@ -7,6 +7,7 @@
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "engine/action/Actions.h"
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/ClippingNode.h"
@@ -41,15 +42,16 @@ const rapidjson::Value* member(const rapidjson::Value& v, const char* name) {
     return it == v.MemberEnd() ? nullptr : &it->value;
 }
 
+// Sizes and positions stay finite and within reach of an int whatever the file says.
 float number(const rapidjson::Value& v, const char* name, float fallback = 0) {
     const rapidjson::Value* m = member(v, name);
-    return m && m->IsNumber() ? m->GetFloat() : fallback;
+    if (!m || !m->IsNumber()) return fallback;
+    return engine::json::toFloat(m->GetDouble(), -engine::json::kMaxCoordinate, engine::json::kMaxCoordinate, fallback);
 }
 
-int integer(const rapidjson::Value& v, const char* name, int fallback = 0) {
+int integer(const rapidjson::Value& v, const char* name, int fallback = 0, int lo = -1000000, int hi = 1000000) {
     const rapidjson::Value* m = member(v, name);
-    if (!m || !m->IsNumber()) return fallback;
-    return m->IsInt() ? m->GetInt() : static_cast<int>(m->GetDouble());
+    return m ? engine::json::intOf(*m, lo, hi, fallback) : fallback;
 }
 
 std::string text(const rapidjson::Value& v, const char* name) {
@@ -116,9 +118,10 @@ void CandyTutorialManager::Init() {
         return;
     }
     rapidjson::Document doc;
-    doc.Parse(data.c_str(), data.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        engine::log("CandyTutorialManager: %s is not a JSON object; no level has a tutorial", kConfigFile);
+    std::string fault;
+    if (!engine::json::parse(doc, data, &fault) || !doc.IsObject()) {
+        engine::log("CandyTutorialManager: %s: %s; no level has a tutorial", kConfigFile,
+                    fault.empty() ? "not a JSON object" : fault.c_str());
         return;
     }
     config.Swap(doc);
@@ -176,8 +179,7 @@ void CandyTutorialManager::InitTutorialData(int level) {
     if (!ok) {
         fault = "cannot be read";
     } else {
-        doc.Parse(data.c_str(), data.size());
-        fault = doc.HasParseError() ? "is not valid JSON" : checkScript(doc);
+        if (engine::json::parse(doc, data, &fault)) fault = checkScript(doc);
     }
     if (!fault.empty()) {
         // Without a playable script the level is played freely: no gate, pausing allowed.
@@ -381,7 +383,7 @@ void CandyTutorialManager::doHideOverLay(const rapidjson::Value& step) {
     const Size visible = engine::Director::getInstance()->getVisibleSize();
     UINameUtil::sharedUINameUtil()->initData();
     const std::string words = UINameUtil::sharedUINameUtil()->getUIName(text(*hint, "tutorialText"));
-    engine::LabelTTF* label = engine::LabelTTF::create(words, kFont, static_cast<float>(integer(config, "fontSize", 24)));
+    engine::LabelTTF* label = engine::LabelTTF::create(words, kFont, static_cast<float>(integer(config, "fontSize", 24, 1, 256)));
     label->setColor(colour(config, "textColor"));
     const int L = static_cast<int>(words.size());
 
@@ -443,8 +445,9 @@ void CandyTutorialManager::showTutorialPic(Node* panel, const rapidjson::Value& 
     };
     Side sides[2] = {{"left", "lhengCnt", "lshuCnt", Vec2(0, 0)}, {"right", "rhengCnt", "rshuCnt", Vec2(1, 0)}};
     for (Side& side : sides) {
-        const int rows = integer(picInfo, side.rows);
-        const int cols = integer(picInfo, side.cols);
+        // A picture shows a few board cells; a board has at most 81.
+        const int rows = integer(picInfo, side.rows, 0, 0, 81);
+        const int cols = integer(picInfo, side.cols, 0, 0, 81);
         const float w = rows > 0 ? B * cols / rows : 0;
         engine::Scale9Sprite* box = engine::Scale9Sprite::create(text(config, "boxUrl"));
         box->setPreferredSize(Size(w, B));

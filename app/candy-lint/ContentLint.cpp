@@ -1,7 +1,6 @@
 #include "ContentLint.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "data/CandyConfigData.h"
 #include "data/CandyLevelData.h"
 #include "data/HCSVFile.h"
+#include "engine/base/JsonRead.h"
 #include "engine/storage/FileUtils.h"
 
 namespace {
@@ -32,16 +32,11 @@ bool readJson(const std::string& file, rapidjson::Document& doc, std::string& fa
     bool ok = false;
     const std::string text = engine::FileUtils::getInstance()->getFileData(file, &ok);
     if (!ok) {
-        fault = "missing or unreadable";
+        fault = engine::FileUtils::getInstance()->isRefused(file) ? "refused: outside the content folder"
+                                                                  : "missing or unreadable";
         return false;
     }
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError()) {
-        fault = std::string("not valid JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                std::to_string(doc.GetErrorOffset());
-        return false;
-    }
-    return true;
+    return engine::json::parse(doc, text, &fault);
 }
 
 std::set<std::string> nameKeys() {

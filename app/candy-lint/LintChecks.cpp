@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "data/CandyLevelData.h"
 #include "data/HCSVFile.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 
@@ -52,6 +52,14 @@ struct Tables {
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
+const char* const kRefused = "refused: outside the content folder";
+
+// Why a file the game reads cannot be used: refused (it leaves the content folder by name or
+// through a link), or `missing` (the caller's words).
+std::string unreadable(const std::string& file, const std::string& missing) {
+    return engine::FileUtils::getInstance()->isRefused(file) ? kRefused : missing;
+}
+
 const Value* member(const Value* obj, const char* name) {
     if (!obj || !obj->IsObject()) return nullptr;
     auto it = obj->FindMember(name);
@@ -63,7 +71,7 @@ void checkTableFile(Report& r, const std::string& file, int minColumns) {
     bool ok = false;
     std::string text = engine::FileUtils::getInstance()->getFileData(file, &ok);
     if (!ok) {
-        r.say(file, "missing or unreadable");
+        r.say(file, unreadable(file, "missing or unreadable"));
         return;
     }
     HCSVFile csv;
@@ -159,10 +167,9 @@ bool isInt(const Value* v) { return v && v->IsInt(); }
 
 void checkLevelText(Report& r, const Tables& t, const std::string& file, const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError()) {
-        r.say(file, std::string("not valid JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                        std::to_string(doc.GetErrorOffset()));
+    std::string fault;
+    if (!engine::json::parse(doc, text, &fault)) {
+        r.say(file, fault);
         return;
     }
     if (!doc.IsObject()) {
@@ -184,8 +191,8 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
         return;
     }
     if (cols > kMaxColumns) r.say(file, "the board has " + std::to_string(cols) + " columns, at most 9");
-    if (static_cast<long>(cols) * rows > kMaxPositions)
-        r.say(file, "the board has " + std::to_string(cols * rows) + " positions, at most 81");
+    if (static_cast<long long>(cols) * rows > kMaxPositions)
+        r.say(file, "the board has " + std::to_string(static_cast<long long>(cols) * rows) + " positions, at most 81");
     for (const char* name : {"tiles", "pieces", "subjoin"}) checkGridShape(r, file, board, name, cols, rows);
 
     std::vector<std::string> warnings;
@@ -235,7 +242,7 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
     }
 
     const Value* spawn = member(&doc, "gemSpawnChance");
-    int totalWeight = 0;
+    long long totalWeight = 0;
     if (spawn && spawn->IsObject()) {
         for (const auto& m : spawn->GetObject()) {
             std::string key = m.name.GetString();
@@ -299,7 +306,7 @@ void checkLevel(Report& r, const Tables& t, const std::string& file) {
     bool ok = false;
     std::string text = engine::FileUtils::getInstance()->getFileData(file, &ok);
     if (!ok) {
-        r.say(file, "cannot be read");
+        r.say(file, unreadable(file, "cannot be read"));
         return;
     }
     checkLevelText(r, t, file, text);
@@ -311,7 +318,7 @@ void checkSkeleton(Report& r, const std::string& table, const std::string& kind,
                    const std::string& armature, const std::vector<std::string>& movements, const char* removeEvent = nullptr) {
     engine::ArmatureDataManager* armatures = engine::ArmatureDataManager::getInstance();
     if (!armatures->isFileLoaded(file) && !armatures->addArmatureFileInfo(file)) {
-        r.say(table, q(kind) + ": armatureFile " + file + " cannot be loaded");
+        r.say(table, q(kind) + ": armatureFile " + file + " " + unreadable(file, "cannot be loaded"));
         return;
     }
     const engine::ArmatureData* data = armatures->getArmatureData(armature);
@@ -374,12 +381,16 @@ void checkSounds(Report& r) {
     bool ok = false;
     std::string text = engine::FileUtils::getInstance()->getFileData(file, &ok);
     if (!ok) {
-        r.say(file, "missing: every sound stays silent");
+        r.say(file, unreadable(file, "missing") + ": every sound stays silent");
         return;
     }
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    const Value* urls = doc.HasParseError() ? nullptr : member(&doc, "soundUrl");
+    std::string fault;
+    if (!engine::json::parse(doc, text, &fault)) {
+        r.say(file, fault + ": every sound stays silent");
+        return;
+    }
+    const Value* urls = member(&doc, "soundUrl");
     if (!urls || !urls->IsArray()) {
         r.say(file, "needs an object with a \"soundUrl\" array");
         return;
@@ -394,7 +405,8 @@ void checkSounds(Report& r) {
         std::string path = entry.MemberBegin()->value.GetString();
         if (!keys.insert(key).second) r.say(file, q(key) + " occurs twice; only the first counts");
         if (entry.MemberCount() > 1) r.say(file, "the entry of " + q(key) + " has more than one member; only the first counts");
-        if (!engine::FileUtils::getInstance()->isFileExist(path)) r.say(file, q(key) + " plays " + path + ", which is missing");
+        if (!engine::FileUtils::getInstance()->isFileExist(path))
+            r.say(file, q(key) + " plays " + path + ", which is " + unreadable(path, "missing"));
     }
     static const char* const kPlayed[] = {
         "bgm1", "bgm2", "btnClick", "goldDeduction", "addTime", "timeWarning", "showTarget", "showTargetClose",

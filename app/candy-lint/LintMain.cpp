@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc) {
             root = argv[++i];
+            if (root.empty()) {
+                std::fprintf(stderr, "%s: --assets needs a folder\n", argv[0]);
+                return usage(argv[0], false);
+            }
         } else {
             return usage(argv[0], std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0);
         }

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "board/CandyGrid.h"
@@ -103,7 +103,8 @@ SimMeasure simMeasure(CandyGameLayer* layer, CandyMapLayer* board) {
     m.objective = need > 0 ? have / need : 0;
     const State s = layer->getAttemptState();
     m.won = layer->isTargetMet() || s == State::Bonus || s == State::Won;
-    m.lost = !m.won && (s == State::Lost || s == State::OfferedRevival || layer->getLimitReached() || m.left <= 0);
+    m.lost =
+        !m.won && (s == State::Lost || s == State::OfferedRevival || layer->getLimitReached() || m.left <= 0);
     if (board) {
         for (int r = 0; r < board->getRows(); ++r)
             for (int c = 0; c < board->getCols(); ++c) {
@@ -145,8 +146,8 @@ SimLookahead::Decision SimLookahead::decide(const std::vector<SimSwap>& swaps, C
     if (!inPlayout()) root_ = simMeasure(layer, board);
     const int childDepth = (inPlayout() ? depthLeft_ : depth_) - 1;
     // One seed per decision: every candidate meets the same unknown refill.
-    const long reseed = (long)(((uint64_t)seed_ * 0x9E3779B97F4A7C15ull + (uint64_t)moveIndex * 0xBF58476D1CE4E5B9ull +
-                                (uint64_t)childDepth) >>
+    const long reseed = (long)(((uint64_t)seed_ * 0x9E3779B97F4A7C15ull +
+                                (uint64_t)moveIndex * 0xBF58476D1CE4E5B9ull + (uint64_t)childDepth) >>
                                17);
     double best = -std::numeric_limits<double>::infinity();
     const pid_t self = getpid();

@@ -25,7 +25,7 @@ struct SimMeasure {
     double objective = 0;  // share of the objective met, 0 to 1
     int left = 0;          // moves or seconds left
     int score = 0;
-    bool won = false;  // objective met
+    bool won = false;   // objective met
     bool lost = false;  // limit reached without it
     // The specials on the board, held so a freed piece's address is never mistaken for one.
     std::vector<std::pair<engine::RefPtr<CanyGameObj>, int>> specials;
@@ -72,8 +72,8 @@ private:
     SimPersona persona_;
     int depth_, width_;
     long seed_;
-    int fd_ = -1;         // in a copy: where the value goes
-    int depthLeft_ = 0;   // in a copy: decisions still to make
-    SimMeasure root_;     // in a copy: the state at the root decision
+    int fd_ = -1;        // in a copy: where the value goes
+    int depthLeft_ = 0;  // in a copy: decisions still to make
+    SimMeasure root_;    // in a copy: the state at the root decision
     long playouts_ = 0;
 };

@@ -50,11 +50,12 @@ void SimMeter::run(const SimRunResult& r, size_t done, size_t total) {
     }
     switch (kind_) {
         case SimProgress::Json:
-            std::fprintf(stderr,
-                         "{\"event\":\"run\",\"phase\":\"%s\",\"done\":%zu,\"total\":%zu,\"level\":%d,\"run\":%d,"
-                         "\"seed\":%ld,\"outcome\":\"%s\",\"runsPerSecond\":%.2f,\"secondsLeft\":%.1f}\n",
-                         phase_.c_str(), done, total, r.level, r.run, r.seed, r.outcome.c_str(), rate,
-                         left < 0 ? 0.0 : left);
+            std::fprintf(
+                stderr,
+                "{\"event\":\"run\",\"phase\":\"%s\",\"done\":%zu,\"total\":%zu,\"level\":%d,\"run\":%d,"
+                "\"seed\":%ld,\"outcome\":\"%s\",\"runsPerSecond\":%.2f,\"secondsLeft\":%.1f}\n",
+                phase_.c_str(), done, total, r.level, r.run, r.seed, r.outcome.c_str(), rate,
+                left < 0 ? 0.0 : left);
             break;
         case SimProgress::Lines:
             if (done == total || done * 10 / total > reported_ * 10 / total) {
@@ -85,8 +86,7 @@ void SimMeter::run(const SimRunResult& r, size_t done, size_t total) {
 }
 
 void SimMeter::finish() {
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     if (kind_ == SimProgress::Bar && barShown_) {
         std::fprintf(stderr, "\n");
         barShown_ = false;
@@ -101,8 +101,8 @@ void SimMeter::tuneStep(int level, int limit, double winRate, int runs) {
     if (kind_ == SimProgress::None) return;
     clearBar();
     if (kind_ == SimProgress::Json)
-        std::fprintf(stderr, "{\"event\":\"tune\",\"level\":%d,\"limit\":%d,\"winRate\":%.4f,\"runs\":%d}\n", level,
-                     limit, winRate, runs);
+        std::fprintf(stderr, "{\"event\":\"tune\",\"level\":%d,\"limit\":%d,\"winRate\":%.4f,\"runs\":%d}\n",
+                     level, limit, winRate, runs);
     else
         std::fprintf(stderr, "candy-sim: tune level %d: limit %d wins %.1f%% of %d runs\n", level, limit,
                      winRate * 100, runs);

@@ -7,6 +7,7 @@
 //    "runsPerSecond":R,"secondsLeft":T}
 //   {"event":"tune","level":L,"limit":M,"winRate":W,"runs":N}
 //   {"event":"done","phase":"play","total":N,"seconds":T}
+//   {"event":"throughput","runs":N,"seconds":T,"jobs":J,"runsPerSecond":R,...} (main run only)
 // Faults are always told, as a line of their own.
 #include <chrono>
 #include <cstdio>

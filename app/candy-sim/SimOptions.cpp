@@ -219,7 +219,8 @@ const char* simUsage() {
            "  --jobs N            runs played at once (default: one per core)\n"
            "  --seed S            base seed; run i of a level uses S + i (default 1)\n"
            "  --assets DIR        content folder (default: the build's asset tree)\n"
-           "  --level-file FILE   play this level file instead (as level N of --levels N, or of its name N.json)\n"
+           "  --level-file FILE   play this level file instead (as level N of --levels N, or of its name "
+           "N.json)\n"
            "  --max-seconds S     simulated seconds before a run is cut off (default 900)\n"
            "  --think S           simulated seconds the bot waits before each move (default 0)\n"
            "  --json FILE         write the report as JSON\n"
@@ -358,8 +359,8 @@ bool parseSimOptions(int argc, const char* const* argv, SimOptions& o, std::stri
             if (!value()) return false;
             const size_t slash = v.find('/');
             long i = -1, n = 0;
-            if (slash == std::string::npos || !toLong(v.substr(0, slash), i) || !toLong(v.substr(slash + 1), n) ||
-                n < 1 || n > 100000 || i < 0 || i >= n) {
+            if (slash == std::string::npos || !toLong(v.substr(0, slash), i) ||
+                !toLong(v.substr(slash + 1), n) || n < 1 || n > 100000 || i < 0 || i >= n) {
                 error = "--shard needs I/N with 0 <= I < N, such as 0/4, not \"" + v + "\"";
                 return false;
             }

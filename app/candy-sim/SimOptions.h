@@ -35,34 +35,34 @@ struct SimOptions {
     std::vector<int> levels;  // empty: every level file
     int runs = 20;            // runs per level
     SimBotKind bot = SimBotKind::Greedy;
-    std::string persona;      // lookahead persona (empty: the default one)
-    int depth = 1;            // lookahead: swaps played ahead
-    int width = 0;            // lookahead: candidates re-simulated per decision (0: all)
+    std::string persona;            // lookahead persona (empty: the default one)
+    int depth = 1;                  // lookahead: swaps played ahead
+    int width = 0;                  // lookahead: candidates re-simulated per decision (0: all)
     std::vector<SimMember> cohort;  // mixed players (empty: the one bot above)
-    int jobs = 0;             // parallel runs (0: one per core)
-    long seed = 1;            // run i of a level uses seed + i
-    std::string assets;       // content folder
-    std::string levelFile;    // a level file played instead of the asset tree's
-    double maxSeconds = 900;  // simulated seconds before a run is cut off
-    double think = 0;         // simulated seconds the bot waits at rest before each move
-    std::string json;         // machine-readable report (a partial one with --shard)
-    std::string plot;         // SVG chart
-    std::string replays;      // folder for replays of runs that end in a fault
-    bool replaysAll = false;  // with `replays`: a replay of every run, not only the faulty ones
-    std::string curve;        // designed curve: target win rate per level
+    int jobs = 0;                   // parallel runs (0: one per core)
+    long seed = 1;                  // run i of a level uses seed + i
+    std::string assets;             // content folder
+    std::string levelFile;          // a level file played instead of the asset tree's
+    double maxSeconds = 900;        // simulated seconds before a run is cut off
+    double think = 0;               // simulated seconds the bot waits at rest before each move
+    std::string json;               // machine-readable report (a partial one with --shard)
+    std::string plot;               // SVG chart
+    std::string replays;            // folder for replays of runs that end in a fault
+    bool replaysAll = false;        // with `replays`: a replay of every run, not only the faulty ones
+    std::string curve;              // designed curve: target win rate per level
     // Tuning.
     bool tune = false;
-    double target = -1;       // target win rate for levels the curve does not name (-1: none)
-    int tuneRuns = 0;         // runs per bisection step (0: --runs)
-    std::string suggest;      // suggestion file (default tune.json)
-    bool apply = false;       // write the suggestions into the level files
-    std::string applyTo;      // ... or into copies in this folder
+    double target = -1;   // target win rate for levels the curve does not name (-1: none)
+    int tuneRuns = 0;     // runs per bisection step (0: --runs)
+    std::string suggest;  // suggestion file (default tune.json)
+    bool apply = false;   // write the suggestions into the level files
+    std::string applyTo;  // ... or into copies in this folder
     // Cluster.
-    int shard = -1, shards = 0;       // --shard I/N (I from 0)
-    std::vector<std::string> merge;   // partial reports to combine
+    int shard = -1, shards = 0;      // --shard I/N (I from 0)
+    std::vector<std::string> merge;  // partial reports to combine
     SimProgress progress = SimProgress::Auto;
-    bool quiet = false;       // no progress on stderr
-    bool verbose = false;     // the game's log lines on stderr
+    bool quiet = false;    // no progress on stderr
+    bool verbose = false;  // the game's log lines on stderr
     bool help = false;
 
     // The cohort the runs are dealt to: --cohort, or the one bot of --bot.

@@ -178,8 +178,8 @@ void SimReport::writeTable(std::FILE* out) const {
     const bool curve = !curve_.target.empty();
     std::fprintf(out, "%5s %-7s %5s %5s %6s %-13s %6s  %-9s  %-27s %7s  %-27s %-15s %7s %6s%s\n", "level",
                  "limit", "runs", "wins", "win%", " 95% interval", "tries", "grade",
-                 "left on wins: mean [quart.]", "best 5%", "score: mean [quartiles]", "stars 0/1/2/3", "frames",
-                 "faults", curve ? "  designed curve" : "");
+                 "left on wins: mean [quart.]", "best 5%", "score: mean [quartiles]", "stars 0/1/2/3",
+                 "frames", "faults", curve ? "  designed curve" : "");
     for (const SimLevelStats& s : levels_) {
         std::string left = "-";
         if (s.left.count)
@@ -197,14 +197,17 @@ void SimReport::writeTable(std::FILE* out) const {
         const std::string tries = !rated ? "-" : s.attempts < 0 ? "never" : fixed(s.attempts, 2);
         std::string target;
         if (curve && s.curveTarget >= 0)
-            target = "  " + fixed(s.curveTarget * 100, 0) + "%" +
-                     (s.curveFlag.empty() ? "" : "  " + std::string(s.curveFlag == "harder" ? "HARDER" : "EASIER") +
-                                                     " than designed");
-        std::fprintf(out, "%5d %-7s %5d %5d %6s %-13s %6s  %-9s  %-27s %7s  %-27s %-15s %7.0f %6d%s\n", s.level,
-                     limitName(s.levelType), s.runs, s.wins, rated ? fixed(s.winRate * 100, 1).c_str() : "-",
-                     interval.c_str(), tries.c_str(), s.grade.empty() ? "-" : s.grade.c_str(), left.c_str(),
-                     s.best5Runs ? fixed(s.best5, 1).c_str() : "-", score.c_str(), stars.c_str(), s.meanFrames,
-                     s.faults, target.c_str());
+            target =
+                "  " + fixed(s.curveTarget * 100, 0) + "%" +
+                (s.curveFlag.empty()
+                     ? ""
+                     : "  " + std::string(s.curveFlag == "harder" ? "HARDER" : "EASIER") + " than designed");
+        std::fprintf(out, "%5d %-7s %5d %5d %6s %-13s %6s  %-9s  %-27s %7s  %-27s %-15s %7.0f %6d%s\n",
+                     s.level, limitName(s.levelType), s.runs, s.wins,
+                     rated ? fixed(s.winRate * 100, 1).c_str() : "-", interval.c_str(), tries.c_str(),
+                     s.grade.empty() ? "-" : s.grade.c_str(), left.c_str(),
+                     s.best5Runs ? fixed(s.best5, 1).c_str() : "-", score.c_str(), stars.c_str(),
+                     s.meanFrames, s.faults, target.c_str());
     }
     if (!options_.cohort.empty()) {
         std::fprintf(out, "\nby player (win%% [95%% interval] of finished runs):\n");
@@ -230,13 +233,14 @@ void SimReport::writeTable(std::FILE* out) const {
             const std::vector<SimMember> ms = options_.members();
             const std::string who =
                 r.member >= 0 && r.member < (int)ms.size() ? ms[(size_t)r.member].name() : std::string("?");
-            std::fprintf(out, "  level %d run %d seed %ld (%s): %s%s%s\n", r.level, r.run, r.seed, who.c_str(),
-                         r.outcome.c_str(), r.note.empty() ? "" : ": ", r.note.c_str());
+            std::fprintf(out, "  level %d run %d seed %ld (%s): %s%s%s\n", r.level, r.run, r.seed,
+                         who.c_str(), r.outcome.c_str(), r.note.empty() ? "" : ": ", r.note.c_str());
         }
     }
-    std::fprintf(out,
-                 "\ngrades by win rate: easy >= 80%%, medium >= 50%%, hard >= 20%%, very hard < 20%%; tries = "
-                 "attempts to pass (1 / win rate); best 5%% = moves or seconds left in the best 5%% of runs\n");
+    std::fprintf(
+        out,
+        "\ngrades by win rate: easy >= 80%%, medium >= 50%%, hard >= 20%%, very hard < 20%%; tries = "
+        "attempts to pass (1 / win rate); best 5%% = moves or seconds left in the best 5%% of runs\n");
     if (curve) std::fprintf(out, "%d level%s off the designed curve\n", flagged(), flagged() == 1 ? "" : "s");
 }
 
@@ -474,19 +478,16 @@ std::string SimReport::svg() const {
     const int n = (int)levels_.size();
     const double left = 70, top = 70, plotH = 300, group = 56, bar = 20;
     const double width = std::max(720.0, left + group * n + 30),
-                 height = top + plotH + 110 + (curve_.target.empty() ? 0 : 22);
+                 height = top + plotH + 134 + (curve_.target.empty() ? 0 : 22);
     const char* starColours[4] = {"#d4d4d4", "#9ecae1", "#4292c6", "#08519c"};
     std::ostringstream o;
     o << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     o << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     o << "<text x=\"" << left
-      << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">Win rate and stars per level ("
-      << xmlEscape(options_.playerText()) << ", " << options_.runs << " runs each)</text>\n";
-    o << "<text x=\"" << left
-      << "\" y=\"42\" fill=\"#555555\">left bar: win rate, coloured by grade, with its 95% interval; right "
-         "bar: finished runs by stars"
-      << (curve_.target.empty() ? "" : "; dashed line: designed curve") << "</text>\n";
+      << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">Win rate and stars per level</text>\n";
+    o << "<text x=\"" << left << "\" y=\"42\" fill=\"#555555\">" << xmlEscape(options_.playerText()) << "; "
+      << options_.runs << " runs per level</text>\n";
     for (int pct = 0; pct <= 100; pct += 25) {
         const double y = top + plotH - plotH * pct / 100.0;
         o << "<line x1=\"" << left << "\" y1=\"" << y << "\" x2=\"" << width - 20 << "\" y2=\"" << y
@@ -512,10 +513,10 @@ std::string SimReport::svg() const {
             const double cx = x + bar / 2;
             o << "<g class=\"interval\" stroke=\"#222222\" stroke-width=\"1.5\"><title>level " << s.level
               << ": 95% interval " << fixed(s.low * 100, 1) << "% to " << fixed(s.high * 100, 1) << "% over "
-              << s.wins + s.losses << " runs</title><line x1=\"" << cx << "\" y1=\"" << yLow << "\" x2=\"" << cx
-              << "\" y2=\"" << yHigh << "\"/><line x1=\"" << cx - 5 << "\" y1=\"" << yLow << "\" x2=\"" << cx + 5
-              << "\" y2=\"" << yLow << "\"/><line x1=\"" << cx - 5 << "\" y1=\"" << yHigh << "\" x2=\"" << cx + 5
-              << "\" y2=\"" << yHigh << "\"/></g>\n";
+              << s.wins + s.losses << " runs</title><line x1=\"" << cx << "\" y1=\"" << yLow << "\" x2=\""
+              << cx << "\" y2=\"" << yHigh << "\"/><line x1=\"" << cx - 5 << "\" y1=\"" << yLow << "\" x2=\""
+              << cx + 5 << "\" y2=\"" << yLow << "\"/><line x1=\"" << cx - 5 << "\" y1=\"" << yHigh
+              << "\" x2=\"" << cx + 5 << "\" y2=\"" << yHigh << "\"/></g>\n";
             o << "<text x=\"" << x + bar / 2 << "\" y=\"" << std::min(top + plotH - h, yHigh) - 4
               << "\" text-anchor=\"middle\" font-size=\"10\">" << (int)std::lround(s.winRate * 100)
               << "</text>\n";
@@ -523,10 +524,11 @@ std::string SimReport::svg() const {
         if (!s.curveFlag.empty()) {
             const bool harder = s.curveFlag == "harder";
             const double fx = x + bar + 1, fy = top - 6;
-            o << "<g class=\"flag\"><title>level " << s.level << ": " << s.curveFlag << " than designed (target "
-              << fixed(s.curveTarget * 100, 0) << "%)</title><path d=\"M" << fx - 6 << " " << fy - (harder ? 10 : 0)
-              << " L" << fx + 6 << " " << fy - (harder ? 10 : 0) << " L" << fx << " " << fy - (harder ? 0 : 10)
-              << " Z\" fill=\"" << (harder ? "#b3261e" : "#1f6fb3") << "\"/></g>\n";
+            o << "<g class=\"flag\"><title>level " << s.level << ": " << s.curveFlag
+              << " than designed (target " << fixed(s.curveTarget * 100, 0) << "%)</title><path d=\"M"
+              << fx - 6 << " " << fy - (harder ? 10 : 0) << " L" << fx + 6 << " " << fy - (harder ? 10 : 0)
+              << " L" << fx << " " << fy - (harder ? 0 : 10) << " Z\" fill=\""
+              << (harder ? "#b3261e" : "#1f6fb3") << "\"/></g>\n";
         }
         const int finished = s.wins + s.losses;
         double y = top + plotH;
@@ -585,6 +587,9 @@ std::string SimReport::svg() const {
         o << "<path d=\"M" << lx + 320 << " " << ly << " l12 0 l-6 -10 Z\" fill=\"#1f6fb3\"/><text x=\""
           << lx + 336 << "\" y=\"" << ly << "\">easier than designed</text>\n";
     }
+    o << "<text x=\"" << left << "\" y=\"" << ly + 24
+      << "\" fill=\"#555555\">left bar: win rate with its 95% interval; right bar: finished runs by "
+         "stars</text>\n";
     o << "</svg>\n";
     return o.str();
 }

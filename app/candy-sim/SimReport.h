@@ -35,21 +35,21 @@ struct SimLevelStats {
     int level = 0;
     int levelType = 0;  // 1 moves, 2 seconds, 0 unknown
     int runs = 0, wins = 0, losses = 0, faults = 0;
-    double winRate = -1;          // -1: no run finished
-    double low = 0, high = 1;     // its 95 % Wilson interval
-    double attempts = -1;         // attempts to pass, 1 / win rate (-1: never won)
-    std::string grade;            // empty without a win rate
+    double winRate = -1;       // -1: no run finished
+    double low = 0, high = 1;  // its 95 % Wilson interval
+    double attempts = -1;      // attempts to pass, 1 / win rate (-1: never won)
+    std::string grade;         // empty without a win rate
     // Moves or seconds left, averaged over the best 5 % of finished runs (a loss counts 0):
     // what the strongest play leaves, the closest a bot comes to a skilled player.
     double best5 = 0;
     int best5Runs = 0;
-    double curveTarget = -1;      // designed win rate (-1: the curve does not name the level)
-    std::string curveFlag;        // "harder", "easier" or ""
-    double meanPlayouts = 0;      // lookahead: swaps played out per run
+    double curveTarget = -1;              // designed win rate (-1: the curve does not name the level)
+    std::string curveFlag;                // "harder", "easier" or ""
+    double meanPlayouts = 0;              // lookahead: swaps played out per run
     std::vector<SimMemberStats> members;  // with a cohort
-    SimSummary left;              // moves or seconds left on wins
-    SimSummary score;             // every finished run
-    int stars[4] = {0, 0, 0, 0};  // finished runs by stars (a loss has 0)
+    SimSummary left;                      // moves or seconds left on wins
+    SimSummary score;                     // every finished run
+    int stars[4] = {0, 0, 0, 0};          // finished runs by stars (a loss has 0)
     double meanFrames = 0;
     double meanMoves = 0;
     std::map<std::string, int> faultCounts;

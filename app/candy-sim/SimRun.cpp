@@ -10,16 +10,16 @@
 #include "SimBot.h"
 #include "SimLookahead.h"
 #include "board/CandyGameSubjoin.h"
+#include "board/CandyGrid.h"
+#include "board/CandyMapLayer.h"
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
-#include "engine/render/FontCache.h"
-#include "board/CandyGrid.h"
-#include "board/CandyMapLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
+#include "engine/render/FontCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
@@ -280,9 +280,8 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 sawBonus = true;
                 res.left = leftNow;
             }
-            if (ahead.inPlayout() &&
-                ((state != State::Playing && state != State::Intro) ||
-                 frame - playoutStart > kPlayoutFrames || frame >= cap))
+            if (ahead.inPlayout() && ((state != State::Playing && state != State::Intro) ||
+                                      frame - playoutStart > kPlayoutFrames || frame >= cap))
                 ahead.report(layer, board);
             if (state == State::Won) {
                 finish("won", "");

@@ -15,13 +15,13 @@ struct SimRunConfig {
     int run = 0;
     long seed = 1;
     SimBotKind bot = SimBotKind::Greedy;
-    int member = 0;          // index of the cohort member playing
-    SimPersona persona;      // lookahead: what it values
-    int depth = 1, width = 0;  // lookahead: swaps ahead, candidates per decision (0: all)
-    std::string assets;      // content folder
-    std::string levelText;   // played instead of gameLevel/<level>.json when not empty
-    std::string saveDir;     // an empty folder for this run's profile
-    std::string replayFile;  // where a replay of the run goes if it ends in a fault (empty: none)
+    int member = 0;             // index of the cohort member playing
+    SimPersona persona;         // lookahead: what it values
+    int depth = 1, width = 0;   // lookahead: swaps ahead, candidates per decision (0: all)
+    std::string assets;         // content folder
+    std::string levelText;      // played instead of gameLevel/<level>.json when not empty
+    std::string saveDir;        // an empty folder for this run's profile
+    std::string replayFile;     // where a replay of the run goes if it ends in a fault (empty: none)
     bool replayAlways = false;  // the replay is written whatever the outcome
     double maxSeconds = 900;
     double think = 0;
@@ -41,11 +41,11 @@ struct SimRunResult {
     int stars = 0;
     int left = 0;  // moves or seconds left when the objective was met (wins only)
     long frames = 0;
-    int moves = 0;     // swaps the game took
-    int refused = 0;   // swaps the bot fed that the game did not take
-    int member = 0;    // cohort member that played
-    long playouts = 0; // lookahead: swaps played out on copies of the game
-    std::string note;  // what went wrong, for faults
+    int moves = 0;      // swaps the game took
+    int refused = 0;    // swaps the bot fed that the game did not take
+    int member = 0;     // cohort member that played
+    long playouts = 0;  // lookahead: swaps played out on copies of the game
+    std::string note;   // what went wrong, for faults
 
     bool won() const { return outcome == "won"; }
     bool finished() const { return outcome == "won" || outcome == "lost"; }

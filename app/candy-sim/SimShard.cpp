@@ -21,7 +21,8 @@ std::string exact(double v) {
 
 std::string cohortText(const SimOptions& o) {
     std::string t;
-    for (const SimMember& m : o.cohort) t += (t.empty() ? "" : ",") + m.name() + "=" + std::to_string(m.weight);
+    for (const SimMember& m : o.cohort)
+        t += (t.empty() ? "" : ",") + m.name() + "=" + std::to_string(m.weight);
     return t;
 }
 
@@ -81,8 +82,8 @@ std::string simPartialReport(const SimOptions& o, const std::vector<SimRunResult
     return std::string(buf.GetString()) + "\n";
 }
 
-bool simMergePartials(const std::vector<std::string>& files, SimOptions& o, std::vector<SimRunResult>& results,
-                      std::string& error) {
+bool simMergePartials(const std::vector<std::string>& files, SimOptions& o,
+                      std::vector<SimRunResult>& results, std::string& error) {
     results.clear();
     std::string key;
     int shards = 0;
@@ -112,7 +113,9 @@ bool simMergePartials(const std::vector<std::string>& files, SimOptions& o, std:
             auto str = [&](const char* name) -> std::string {
                 return v.HasMember(name) && v[name].IsString() ? v[name].GetString() : "";
             };
-            auto num = [&](const char* name) { return v.HasMember(name) && v[name].IsInt64() ? v[name].GetInt64() : 0; };
+            auto num = [&](const char* name) {
+                return v.HasMember(name) && v[name].IsInt64() ? v[name].GetInt64() : 0;
+            };
             const std::string bot = str("bot");
             o.bot = bot == "random"      ? SimBotKind::Random
                     : bot == "cautious"  ? SimBotKind::Cautious
@@ -140,7 +143,8 @@ bool simMergePartials(const std::vector<std::string>& files, SimOptions& o, std:
             return false;
         }
         if (shard < 0 || shard >= n) {
-            error = file + ": shard " + std::to_string(shard) + " of " + std::to_string(n) + " is out of range";
+            error =
+                file + ": shard " + std::to_string(shard) + " of " + std::to_string(n) + " is out of range";
             return false;
         }
         if (!seen.insert(shard).second) {

@@ -164,7 +164,8 @@ bool SimTune::tune(int level, const std::string& file, const std::string& text, 
         if (r.won()) scores.push_back(r.score);
     if (scores.empty()) {
         std::copy(out.stars, out.stars + 3, out.suggestedStars);
-        out.note += std::string(out.note.empty() ? "" : "; ") + "no winning run: the star thresholds are kept";
+        out.note +=
+            std::string(out.note.empty() ? "" : "; ") + "no winning run: the star thresholds are kept";
     } else {
         out.suggestedStars[0] = roundScore(*std::min_element(scores.begin(), scores.end()), true);
         out.suggestedStars[1] = roundScore(quantile(scores, 0.5), false);
@@ -177,7 +178,8 @@ bool SimTune::tune(int level, const std::string& file, const std::string& text, 
     return true;
 }
 
-bool SimTune::edit(const std::string& text, int limit, const int stars[3], std::string& out, std::string& error) {
+bool SimTune::edit(const std::string& text, int limit, const int stars[3], std::string& out,
+                   std::string& error) {
     out = text;
     if (!replaceNumber(out, "levelCondition", limit)) {
         error = "the file has no \"levelCondition\" number to change";

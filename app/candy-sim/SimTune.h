@@ -22,17 +22,17 @@ struct SimTuneStep {
 
 struct SimTuneLevel {
     int level = 0;
-    std::string file;       // the level file the suggestion is for
-    int levelType = 0;      // 1 moves, 2 seconds
-    double target = -1;     // wanted win rate (-1: none given, the limit is kept)
-    int limit = 0;          // now
+    std::string file;    // the level file the suggestion is for
+    int levelType = 0;   // 1 moves, 2 seconds
+    double target = -1;  // wanted win rate (-1: none given, the limit is kept)
+    int limit = 0;       // now
     int stars[3] = {0, 0, 0};
-    SimTuneStep current;    // measured at the present limit
+    SimTuneStep current;  // measured at the present limit
     int suggestedLimit = 0;
     int suggestedStars[3] = {0, 0, 0};
-    SimTuneStep suggested;  // measured at the suggested limit
+    SimTuneStep suggested;           // measured at the suggested limit
     std::vector<SimTuneStep> steps;  // every limit tried, in the order tried
-    std::string note;       // why a figure was kept or could not be reached
+    std::string note;                // why a figure was kept or could not be reached
 };
 
 class SimTune {
@@ -51,7 +51,8 @@ public:
                                       const std::vector<SimTuneLevel>& levels);
 
     // The level text with its limit and star thresholds replaced, the rest byte for byte.
-    static bool edit(const std::string& text, int limit, const int stars[3], std::string& out, std::string& error);
+    static bool edit(const std::string& text, int limit, const int stars[3], std::string& out,
+                     std::string& error);
     // What changes, as a unified diff of the lines that differ.
     static std::string diff(const std::string& name, const std::string& before, const std::string& after);
     // Two significant figures; `down` rounds towards zero.

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +20,7 @@ bool toDouble(const char* s, double& out) {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(s, &end);
-    if (errno || *end) return false;
+    if (errno || *end || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -70,14 +71,16 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
             o.verbose = true;
         } else if (a == "--frames") {
             if (!value(v)) return false;
-            if (!toLong(v, o.frames) || o.frames < 0) {
-                error = std::string("--frames: not a frame count: ") + v;
+            if (!toLong(v, o.frames) || o.frames < 0 || o.frames > kMaxRunFrames) {
+                error = std::string("--frames: not a frame count from 0 to ") + std::to_string(kMaxRunFrames) +
+                        ": " + v;
                 return false;
             }
         } else if (a == "--seconds") {
             if (!value(v)) return false;
-            if (!toDouble(v, o.seconds) || o.seconds < 0) {
-                error = std::string("--seconds: not a number of seconds: ") + v;
+            if (!toDouble(v, o.seconds) || o.seconds < 0 || o.seconds * 60 > kMaxRunFrames) {
+                error = std::string("--seconds: not a number of seconds from 0 to ") +
+                        std::to_string(kMaxRunFrames / 60) + ": " + v;
                 return false;
             }
         } else if (a == "--seed") {

@@ -22,6 +22,9 @@ struct CandyOptions {
     bool help = false;
 };
 
+// The longest run the options accept: a day of frames at 60 a second.
+constexpr long kMaxRunFrames = 60L * 60 * 60 * 24;
+
 // Parses argv; on a bad option or value fills `error` and returns false.
 bool parseCandyOptions(int argc, char** argv, CandyOptions& out, std::string& error);
 const char* candyUsage();

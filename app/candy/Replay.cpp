@@ -1,5 +1,9 @@
 #include "Replay.h"
 
+#include "Options.h"
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +15,22 @@
 #include "profile/CandyUserData.h"
 
 namespace {
+// Level numbers the options accept.
+constexpr long kMaxReplayLevel = 9999;
+
+// The next word as a whole decimal number in [lo, hi], with nothing after it on the line.
+bool wholeNumber(std::istringstream& words, long lo, long hi, long* out) {
+    std::string word, rest;
+    if (!(words >> word) || (words >> rest)) return false;
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    char* stop = nullptr;
+    const long v = std::strtol(word.c_str(), &stop, 10);
+    if (errno || *stop || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
 const char* const kKindNames[5] = {"down", "move", "up", "cancel", "back"};
 
 int kindOfName(const std::string& name) {
@@ -130,22 +150,32 @@ bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::
                 return fail("not a replay file");
             header = true;
         } else if (first == "seed") {
-            if (!(words >> seed_)) return fail("bad seed");
+            if (!wholeNumber(words, 0, LONG_MAX, &seed_)) return fail("bad seed: a whole number >= 0 expected");
             haveSeed = true;
         } else if (first == "level") {
-            if (!(words >> level_)) return fail("bad level");
+            long level = 0;
+            if (!wholeNumber(words, 0, kMaxReplayLevel, &level))
+                return fail("bad level: 0 (none) to " + std::to_string(kMaxReplayLevel) + " expected");
+            level_ = static_cast<int>(level);
         } else if (first == "setting") {
             ReplaySetting s;
             if (!(words >> s.name >> s.value)) return fail("a setting needs a name and a number");
             if (!isSettingName(s.name)) return fail("unknown setting '" + s.name + "'");
             settings_.push_back(s);
         } else if (first == "end") {
-            if (!(words >> end_)) return fail("bad end frame");
+            long end = 0;
+            if (!wholeNumber(words, 0, kMaxRunFrames, &end))
+                return fail("bad end frame: 0 to " + std::to_string(kMaxRunFrames) + " expected");
+            end_ = static_cast<unsigned long>(end);
             haveEnd = true;
         } else {
+            if (first.find_first_not_of("0123456789") != std::string::npos)
+                return fail("unknown record '" + first + "'");
+            errno = 0;
             char* stop = nullptr;
             const unsigned long frame = std::strtoul(first.c_str(), &stop, 10);
-            if (!stop || *stop) return fail("unknown record '" + first + "'");
+            if (errno || frame > static_cast<unsigned long>(kMaxRunFrames))
+                return fail("event frame " + first + " is past the longest run");
             std::string kindName;
             float x = 0, y = 0;
             if (!(words >> kindName >> x >> y)) return fail("an event needs a kind and a point");

@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +32,12 @@ bool parseInt(const std::string& s, int* out) {
 }  // namespace
 
 bool ScriptRunner::load(const std::string& path, std::string* err) {
+    // A folder, a device or an empty file gives no commands: a mistaken path, not a script.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (err) *err = path + ": not a script file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (err) *err = path + ": cannot read the script";
@@ -37,7 +45,12 @@ bool ScriptRunner::load(const std::string& path, std::string* err) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    return parse(text.str(), path, err);
+    if (!parse(text.str(), path, err)) return false;
+    if (commands_.empty()) {
+        if (err) *err = path + ": the script holds no commands";
+        return false;
+    }
+    return true;
 }
 
 bool ScriptRunner::parse(const std::string& text, const std::string& name, std::string* err) {
@@ -70,7 +83,8 @@ bool ScriptRunner::parse(const std::string& text, const std::string& name, std::
             c.kind = Kind::Back;
         } else if (op == "wait" && w.size() == 2) {
             double s = 0;
-            if (!parseNumber(w[1], &s) || s < 0) return fail("wait needs a number of seconds >= 0");
+            // At most a day, the longest run: the frame count then stays far inside an int.
+            if (!parseNumber(w[1], &s) || s < 0 || s > 86400) return fail("wait needs a number of seconds from 0 to 86400");
             c.kind = Kind::Wait;
             c.frames = (int)std::lround(s * 60.0);
         } else if ((op == "down" || op == "move" || op == "up") && w.size() == 3) {

@@ -33,6 +33,8 @@ bool ArmatureAnimation::play(const std::string& movementName, int loop) {
         log("Armature '%s' has no movement '%s'", armature_->getArmatureName().c_str(), movementName.c_str());
         return false;
     }
+    // A new movement starts from its first frame: steps of the old one not yet run change nothing.
+    deferredSteps_ = 0;
     movement_ = m;
     movementName_ = m->name;
     loop_ = loop < 0 ? m->loop : loop > 0;
@@ -59,11 +61,15 @@ bool ArmatureAnimation::playByIndex(int index, int loop) {
 }
 
 void ArmatureAnimation::stop() {
+    catchUp();
     playing_ = false;
     ++playSerial_;
 }
 
-int ArmatureAnimation::getCurrentFrameIndex() const { return (int)std::floor(frame_ + kEps); }
+int ArmatureAnimation::getCurrentFrameIndex() const {
+    catchUp();
+    return (int)std::floor(frame_ + kEps);
+}
 
 int ArmatureAnimation::getMovementCount() const {
     const ArmatureData* data = armature_->getArmatureData();
@@ -83,6 +89,7 @@ void ArmatureAnimation::applyPending() {
 }
 
 void ArmatureAnimation::applyRestPose() {
+    catchUp();
     restPending_ = posePending_ = false;
     const ArmatureData* data = armature_->getArmatureData();
     if (!data) return;
@@ -139,8 +146,30 @@ bool ArmatureAnimation::fireEvents(double from, double to, bool includeFrom, uns
     return true;
 }
 
+bool ArmatureAnimation::mayDefer() const {
+    return loop_ && !movementCallback_ && (!frameCallback_ || movement_->events.empty()) &&
+           Director::framesNeverDrawn();
+}
+
+void ArmatureAnimation::runDeferred() {
+    const unsigned long n = deferredSteps_;
+    deferredSteps_ = 0;
+    for (unsigned long i = 0; i < n; ++i) step(deferredFrames_);
+}
+
 void ArmatureAnimation::advance(double frames, unsigned long epoch) {
     if (!playing_ || paused_ || !movement_ || playEpoch_ == epoch) return;
+    if (mayDefer()) {
+        if (deferredSteps_ && frames != deferredFrames_) runDeferred();
+        deferredFrames_ = frames;
+        ++deferredSteps_;
+        return;
+    }
+    catchUp();
+    step(frames);
+}
+
+void ArmatureAnimation::step(double frames) {
     const unsigned long serial = playSerial_;
     const double length = movement_->frames;
     double from = frame_;

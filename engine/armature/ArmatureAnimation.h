@@ -35,8 +35,14 @@ public:
     bool playByIndex(int index, int loop = -1);
     // Stops the playhead where it is; no event is reported.
     void stop();
-    void pause() { paused_ = true; }
-    void resume() { paused_ = false; }
+    void pause() {
+        catchUp();
+        paused_ = true;
+    }
+    void resume() {
+        catchUp();
+        paused_ = false;
+    }
 
     bool isPlaying() const { return playing_ && !paused_; }
     // True once a non-looping movement has reached its end (until the next play).
@@ -44,14 +50,23 @@ public:
     const std::string& getCurrentMovementID() const { return movementName_; }
     // Whole frames since the movement started (within the current loop).
     int getCurrentFrameIndex() const;
-    float getCurrentFrame() const { return (float)frame_; }
+    float getCurrentFrame() const {
+        catchUp();
+        return (float)frame_;
+    }
     int getMovementCount() const;
 
     void setSpeedScale(float s) { speedScale_ = s < 0 ? 0 : s; }
     float getSpeedScale() const { return speedScale_; }
 
-    void setMovementEventCallFunc(MovementCallback cb) { movementCallback_ = std::move(cb); }
-    void setFrameEventCallFunc(FrameCallback cb) { frameCallback_ = std::move(cb); }
+    void setMovementEventCallFunc(MovementCallback cb) {
+        catchUp();
+        movementCallback_ = std::move(cb);
+    }
+    void setFrameEventCallFunc(FrameCallback cb) {
+        catchUp();
+        frameCallback_ = std::move(cb);
+    }
 
     // One late step of `frames` animation frames (already scaled by the frame time); called by
     // the armature registry, not by game code.
@@ -66,10 +81,20 @@ public:
     // exactly as if posed at every step. Elsewhere every step poses (a Bone* kept by a caller is
     // read directly).
     void syncPose() {
+        catchUp();
         if (restPending_ || posePending_) applyPending();
     }
 
 private:
+    // In a process never drawn, the steps of a looping movement that nobody hears (no event or
+    // movement call-back) are counted and run only when someone asks for the playhead, with the
+    // very same arithmetic: most pieces idle in such a loop all their life.
+    bool mayDefer() const;
+    void catchUp() const {
+        if (deferredSteps_) const_cast<ArmatureAnimation*>(this)->runDeferred();
+    }
+    void runDeferred();
+    void step(double frames);
     void poseMoved();
     void applyPending();
     void applyPose();
@@ -88,6 +113,8 @@ private:
     bool includeStart_ = true;     // events at the start frame fire on the next advance
     bool restPending_ = false;     // play() asked for the rest pose, not yet applied
     bool posePending_ = false;     // the playhead moved since the bones were posed
+    unsigned long deferredSteps_ = 0;  // steps of `deferredFrames_` frames not yet run
+    double deferredFrames_ = 0;
     unsigned long playEpoch_ = 0;  // the late step during which play() was called (0: outside one)
     unsigned long playSerial_ = 0; // bumped by every play/stop, to notice changes in call-backs
     MovementCallback movementCallback_;

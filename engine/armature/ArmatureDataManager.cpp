@@ -1,10 +1,11 @@
 #include "engine/armature/ArmatureDataManager.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <climits>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 
@@ -14,10 +15,19 @@ namespace {
 
 using Value = rapidjson::Value;
 
+// Poses stay finite and within reach of an int whatever the file says.
 float num(const Value& o, const char* key, float def) {
     auto it = o.FindMember(key);
     if (it == o.MemberEnd() || !it->value.IsNumber()) return def;
-    return (float)it->value.GetDouble();
+    return json::toFloat(it->value.GetDouble(), -json::kMaxCoordinate, json::kMaxCoordinate, def);
+}
+
+// A day at 60 frames a second.
+constexpr int kMaxFrames = 60 * 60 * 60 * 24;
+
+int integer(const Value& o, const char* key, int lo, int hi, int def) {
+    auto it = o.FindMember(key);
+    return it == o.MemberEnd() ? def : json::intOf(it->value, lo, hi, def);
 }
 
 bool has(const Value& o, const char* key) {
@@ -81,7 +91,7 @@ bool parseArmature(const Value& a, const std::string& origin, ArmatureData& out)
                 continue;
             }
             bd.texture = str(bv, "texture");
-            bd.z = (int)num(bv, "z", 0);
+            bd.z = integer(bv, "z", -100000, 100000, 0);
             bd.anchor = Vec2(num(bv, "anchorX", 0.5f), num(bv, "anchorY", 0.5f));
             const std::string blend = str(bv, "blend");
             bd.additive = blend == "additive";
@@ -103,7 +113,7 @@ bool parseArmature(const Value& a, const std::string& origin, ArmatureData& out)
                 out.name.c_str());
             continue;
         }
-        md.frames = (int)num(mv, "frames", 1);
+        md.frames = integer(mv, "frames", INT_MIN, kMaxFrames, 1);
         if (md.frames < 1) {
             log("%s: movement '%s' of '%s' has %d frames; taken as 1", origin.c_str(), md.name.c_str(),
                 out.name.c_str(), md.frames);
@@ -131,7 +141,7 @@ bool parseArmature(const Value& a, const std::string& origin, ArmatureData& out)
                 std::vector<std::pair<int, const Value*>> raw;
                 for (const Value& kv : t.value.GetArray()) {
                     if (!kv.IsObject() || !has(kv, "frame")) continue;
-                    raw.push_back({clampFrame((int)num(kv, "frame", 0), "a keyframe"), &kv});
+                    raw.push_back({clampFrame(integer(kv, "frame", INT_MIN, INT_MAX, 0), "a keyframe"), &kv});
                 }
                 std::stable_sort(raw.begin(), raw.end(),
                                  [](const auto& l, const auto& r) { return l.first < r.first; });
@@ -163,7 +173,7 @@ bool parseArmature(const Value& a, const std::string& origin, ArmatureData& out)
                     continue;
                 }
                 FrameEventData fe;
-                fe.frame = clampFrame((int)num(ev, "frame", 0), "an event");
+                fe.frame = clampFrame(integer(ev, "frame", INT_MIN, INT_MAX, 0), "an event");
                 fe.name = str(ev, "name");
                 std::string bone = str(ev, "bone");
                 fe.bone = bone.empty() ? 0 : out.findBone(bone);
@@ -209,10 +219,9 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& path) {
 
 bool ArmatureDataManager::addArmatureText(const std::string& text, const std::string& origin) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        log("Armature file %s: JSON error at offset %zu: %s", origin.c_str(), doc.GetErrorOffset(),
-            rapidjson::GetParseError_En(doc.GetParseError()));
+    std::string error;
+    if (!json::parse(doc, text, &error)) {
+        log("Armature file %s: %s", origin.c_str(), error.c_str());
         return false;
     }
     if (!doc.IsObject()) {

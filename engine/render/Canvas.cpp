@@ -1,11 +1,9 @@
 #include "engine/render/Canvas.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/render/ImageCodec.h"
 
 namespace engine {
 
@@ -49,16 +47,9 @@ bool Canvas::savePng(const std::string& path) const {
         log("savePng %s: nothing has been drawn", path.c_str());
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(row(0)), width_, height_, 32,
-                                                        pitch_, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        log("savePng %s: %s", path.c_str(), SDL_GetError());
-        return false;
-    }
-    int rc = IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        log("savePng %s: cannot write the file (%s)", path.c_str(), IMG_GetError());
+    std::string error;
+    if (!writePng(path, row(0), width_, height_, pitch_, &error)) {
+        log("savePng %s: %s", path.c_str(), error.c_str());
         return false;
     }
     return true;

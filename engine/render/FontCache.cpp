@@ -1,8 +1,5 @@
 #include "engine/render/FontCache.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -43,12 +40,7 @@ FontCache* FontCache::getInstance() {
     return &cache;
 }
 
-FontCache::~FontCache() {
-    for (auto& f : fonts_)
-        if (f.second.font) TTF_CloseFont(f.second.font);
-    fonts_.clear();
-    if (ready_) TTF_Quit();
-}
+Font::~Font() = default;
 
 const char* FontCache::fallbackPath() {
     for (const char* p : kFallbacks) {
@@ -58,38 +50,30 @@ const char* FontCache::fallbackPath() {
     return kFallbacks[0];
 }
 
-TTF_Font* FontCache::font(const std::string& name, int pointSize) {
+Font* FontCache::font(const std::string& name, int pointSize) {
     if (pointSize < 1) pointSize = 1;
     auto key = std::make_pair(name, pointSize);
     auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second.font;
-    if (!ready_) {
-        if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-            log("fonts: cannot start the font library (%s)", TTF_GetError());
-            return nullptr;
-        }
-        ready_ = true;
-    }
-    Loaded loaded;
-    loaded.data = std::make_shared<std::string>();
+    if (it != fonts_.end()) return it->second.get();
+    auto data = std::make_shared<std::string>();
     FileUtils* fu = FileUtils::getInstance();
     bool fromAssets = looksLikeFontFile(name) && fu->isFileExist(name);
     bool ok = false;
-    if (fromAssets) *loaded.data = fu->getFileData(name, &ok);
-    if (!ok || loaded.data->empty()) {
+    if (fromAssets) *data = fu->getFileData(name, &ok);
+    if (!ok || data->empty()) {
         // Not shipped: draw with the free system font so text still shows.
-        ok = readFile(fallbackPath(), *loaded.data);
+        ok = readFile(fallbackPath(), *data);
     }
-    if (ok) {
-        SDL_RWops* rw = SDL_RWFromConstMem(loaded.data->data(), (int)loaded.data->size());
-        loaded.font = TTF_OpenFontRW(rw, 1, pointSize);
-    }
-    if (!loaded.font && !warned_[name]) {
+    std::string error = "cannot read the file";
+    std::unique_ptr<Font> opened;
+    if (ok) opened = openFont(data, pointSize, &error);
+    if (!opened && !warned_[name]) {
         warned_[name] = true;
-        log("fonts: cannot open \"%s\" nor the fallback %s (%s)", name.c_str(), fallbackPath(), TTF_GetError());
+        log("fonts: cannot open \"%s\" nor the fallback %s (%s)", name.c_str(), fallbackPath(), error.c_str());
     }
-    fonts_[key] = loaded;
-    return loaded.font;
+    Font* f = opened.get();
+    fonts_[key] = std::move(opened);
+    return f;
 }
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-typedef struct _TTF_Font TTF_Font;
+#include "engine/render/Font.h"
 
 namespace engine {
 
@@ -14,20 +14,14 @@ class FontCache {
 public:
     static FontCache* getInstance();
     // Null (logged once per name) when neither the font nor the fallback can be opened.
-    TTF_Font* font(const std::string& name, int pointSize);
+    Font* font(const std::string& name, int pointSize);
     // The file used when a font name is not an asset.
     static const char* fallbackPath();
 
 private:
     FontCache() = default;
-    ~FontCache();
-    struct Loaded {
-        std::shared_ptr<std::string> data;  // the font's bytes stay alive while it is open
-        TTF_Font* font = nullptr;
-    };
-    std::map<std::pair<std::string, int>, Loaded> fonts_;
+    std::map<std::pair<std::string, int>, std::unique_ptr<Font>> fonts_;
     std::map<std::string, bool> warned_;
-    bool ready_ = false;
 };
 
 }  // namespace engine

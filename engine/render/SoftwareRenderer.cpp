@@ -1,7 +1,5 @@
 #include "engine/render/SoftwareRenderer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -176,7 +174,7 @@ void SoftwareRenderer::showDesignArea(float width, float height) {
 
 void SoftwareRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, const BlendFunc& blend) {
     if (!target_ || target_->empty() || !vertices || count < 3) return;
-    if (texture && (!texture->getSurface() || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0)) return;
+    if (texture && (!texture->getPixels() || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0)) return;
     Command c;
     c.op = Op::Triangles;
     c.texture = texture;
@@ -297,11 +295,10 @@ void SoftwareRenderer::drawTriangle(Band& band, Texture* texture, const Vertex& 
     float sampleLo[2] = {0, 0}, sampleHi[2] = {0, 0};
     bool nearest = true;
     if (texture) {
-        SDL_Surface* s = texture->getSurface();
-        tex.pixels = static_cast<const uint8_t*>(s->pixels);
-        tex.w = s->w;
-        tex.h = s->h;
-        tex.pitch = s->pitch;
+        tex.pixels = texture->getPixels();
+        tex.w = texture->getPixelsWide();
+        tex.h = texture->getPixelsHigh();
+        tex.pitch = texture->getPitch();
         float fu[3], fv[3];
         for (int i = 0; i < 3; ++i) {
             fu[i] = v[i]->uv.x * tex.w;

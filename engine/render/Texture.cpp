@@ -1,26 +1,15 @@
 #include "engine/render/Texture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/storage/FileUtils.h"
 
 namespace engine {
 
 namespace {
-
-SDL_Surface* toRgba(SDL_Surface* surface, const std::string& key) {
-    if (!surface || surface->format->format == SDL_PIXELFORMAT_RGBA32) return surface;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surface);
-    if (!converted) log("texture %s: cannot convert the picture (%s)", key.c_str(), SDL_GetError());
-    return converted;
-}
 
 // Reads a PPM header number, skipping white space and comments.
 bool ppmNumber(const std::string& d, size_t& i, long& out) {
@@ -63,29 +52,45 @@ bool headerSize(const std::string& d, int& w, int& h) {
     return true;
 }
 
+std::vector<Texture::Observer*>& observers() {
+    static std::vector<Texture::Observer*> list;
+    return list;
+}
+
 }  // namespace
 
-Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& key) {
-    if (!surface) return nullptr;
-    surface = toRgba(surface, key);
-    if (!surface) return nullptr;
-    // The renderer reads pixels directly.
-    if (SDL_MUSTLOCK(surface)) SDL_SetSurfaceRLE(surface, 0);
+Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& key) {
+    if (width < 1 || height < 1 || width > 16384 || height > 16384 ||
+        rgba.size() != (size_t)width * (size_t)height * 4) {
+        log("texture %s: bad picture size %d x %d for %zu bytes", key.c_str(), width, height, rgba.size());
+        return nullptr;
+    }
     Texture* t = new Texture();
-    t->surface_ = surface;
-    t->width_ = surface->w;
-    t->height_ = surface->h;
+    t->pixels_ = std::move(rgba);
+    t->width_ = width;
+    t->height_ = height;
     t->key_ = key;
     t->autorelease();
     return t;
 }
 
-namespace {
-std::vector<Texture::Observer*>& observers() {
-    static std::vector<Texture::Observer*> list;
-    return list;
+Texture* Texture::createBlank(int width, int height, const std::string& key) {
+    if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+        log("texture %s: bad picture size %d x %d", key.c_str(), width, height);
+        return nullptr;
+    }
+    return createWithPixels(width, height, std::vector<uint8_t>((size_t)width * height * 4, 0), key);
 }
-}  // namespace
+
+Texture* Texture::createWithFileData(const std::string& bytes, const std::string& key) {
+    DecodedImage img;
+    std::string error;
+    if (!decodeImage(bytes, img, &error)) {
+        log("texture %s: cannot decode the picture (%s)", key.c_str(), error.c_str());
+        return nullptr;
+    }
+    return createWithPixels(img.width, img.height, std::move(img.rgba), key);
+}
 
 Texture* Texture::createDeferred(std::string bytes, int w, int h, const std::string& key) {
     Texture* t = new Texture();
@@ -97,42 +102,30 @@ Texture* Texture::createDeferred(std::string bytes, int w, int h, const std::str
     return t;
 }
 
-SDL_Surface* Texture::getSurface() const {
-    if (surface_ || pending_.empty()) return surface_;
-    std::string data;
-    data.swap(pending_);
-    SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(data.data(), (int)data.size()), 1);
-    if (!s) {
-        log("texture %s: cannot decode the picture (%s)", key_.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    s = toRgba(s, key_);
-    if (!s) return nullptr;
-    if (s->w != width_ || s->h != height_) {
-        log("texture %s: the picture is %d x %d, its header said %d x %d", key_.c_str(), s->w, s->h, width_,
-            height_);
-        SDL_FreeSurface(s);
-        return nullptr;
-    }
-    if (SDL_MUSTLOCK(s)) SDL_SetSurfaceRLE(s, 0);
-    surface_ = s;
-    return surface_;
-}
-
 Texture::~Texture() {
     for (Observer* o : observers()) o->textureDestroyed(this);
-    if (surface_) SDL_FreeSurface(surface_);
 }
 
 const uint8_t* Texture::getPixels() const {
-    SDL_Surface* s = getSurface();
-    return s ? static_cast<const uint8_t*>(s->pixels) : nullptr;
+    if (!pixels_.empty() || pending_.empty()) return pixels_.empty() ? nullptr : pixels_.data();
+    std::string data;
+    data.swap(pending_);
+    DecodedImage img;
+    std::string error;
+    if (!decodeImage(data, img, &error)) {
+        log("texture %s: cannot decode the picture (%s)", key_.c_str(), error.c_str());
+        return nullptr;
+    }
+    if (img.width != width_ || img.height != height_) {
+        log("texture %s: the picture is %d x %d, its header said %d x %d", key_.c_str(), img.width, img.height,
+            width_, height_);
+        return nullptr;
+    }
+    pixels_ = std::move(img.rgba);
+    return pixels_.data();
 }
 
-int Texture::getPitch() const {
-    SDL_Surface* s = getSurface();
-    return s ? s->pitch : 0;
-}
+uint8_t* Texture::getMutablePixels() { return const_cast<uint8_t*>(getPixels()); }
 
 void Texture::addObserver(Observer* o) {
     if (o && std::find(observers().begin(), observers().end(), o) == observers().end()) observers().push_back(o);
@@ -162,17 +155,8 @@ Texture* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     int w = 0, h = 0;
-    Texture* t = nullptr;
-    if (headerSize(data, w, h)) {
-        t = Texture::createDeferred(std::move(data), w, h, path);
-    } else {
-        SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(data.data(), (int)data.size()), 1);
-        if (!s) {
-            log("texture %s: cannot decode the picture (%s)", path.c_str(), IMG_GetError());
-            return nullptr;
-        }
-        t = Texture::createWithSurface(s, path);
-    }
+    Texture* t = headerSize(data, w, h) ? Texture::createDeferred(std::move(data), w, h, path)
+                                        : Texture::createWithFileData(data, path);
     if (!t) return nullptr;
     textures_[path] = t;
     return t;

@@ -2,36 +2,43 @@
 // Pictures in memory. A Texture keeps the decoded pixels (RGBA); back ends upload them on first
 // draw. A picture loaded from a file keeps its file bytes and takes its size from the file's
 // header, and is decoded only when something first asks for its pixels: a headless run that
-// never draws it never pays for the decode.
+// never draws it never pays for the decode. Decoding needs no display library (stb_image), so
+// every platform reads pictures the same way.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
-
-struct SDL_Surface;
 
 namespace engine {
 
 class Texture : public Ref {
 public:
-    // Takes ownership of the surface, converted on creation to bytes R, G, B, A
-    // (SDL_PIXELFORMAT_RGBA32), the layout the renderer reads. Null for a null surface.
-    static Texture* createWithSurface(SDL_Surface* surface, const std::string& key);
-    // A picture decoded on first use from `bytes` (a PNG or PPM file whose header says w x h).
+    // Takes the pixels: bytes R, G, B, A, rows top to bottom, width * 4 bytes a row, straight
+    // (not premultiplied) alpha. Null (with a log line) when the size and the bytes disagree.
+    static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& key);
+    // A transparent picture of that size; null for a size below 1 or above 16384.
+    static Texture* createBlank(int width, int height, const std::string& key);
+    // Decodes a picture file's bytes now (PNG, JPEG, BMP, PPM, ...); null (with a log line naming
+    // `key`) when they are not a picture.
+    static Texture* createWithFileData(const std::string& bytes, const std::string& key);
+    // A picture decoded on first use from `bytes` (a file whose header says w x h).
     static Texture* createDeferred(std::string bytes, int w, int h, const std::string& key);
     ~Texture() override;
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size((float)width_, (float)height_); }
     const std::string& getKey() const { return key_; }
-    // The pixels, decoded now if they were deferred; null when they cannot be decoded (logged once).
-    // Call from the thread that builds the frame, not from raster threads.
-    SDL_Surface* getSurface() const;
-    // The pixels as bytes R, G, B, A, row 0 at the top; pitch in bytes. Null without a surface.
+    // The pixels as bytes R, G, B, A, row 0 at the top, decoded now if they were deferred; null
+    // when they cannot be decoded (logged once). Call from the thread that builds the frame, not
+    // from raster threads.
     const uint8_t* getPixels() const;
-    int getPitch() const;
+    // For drawing into the picture (render textures); call markChanged() after.
+    uint8_t* getMutablePixels();
+    // Bytes from one row to the next; 0 without pixels.
+    int getPitch() const { return getPixels() ? width_ * 4 : 0; }
     // Bumped when the pixels change (render textures), so back ends re-upload.
     unsigned getVersion() const { return version_; }
     void markChanged() { ++version_; }
@@ -48,7 +55,7 @@ public:
 
 private:
     Texture() = default;
-    mutable SDL_Surface* surface_ = nullptr;
+    mutable std::vector<uint8_t> pixels_;
     mutable std::string pending_;  // file bytes not yet decoded
     int width_ = 0, height_ = 0;
     std::string key_;

@@ -1,6 +1,3 @@
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -15,11 +12,7 @@ namespace engine {
 
 namespace {
 
-int textWidth(TTF_Font* font, const std::string& s) {
-    int w = 0, h = 0;
-    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
-    return w;
-}
+int textWidth(const Font* font, const std::string& s) { return font->textWidth(s); }
 
 // Length of the UTF-8 sequence that starts with byte c.
 size_t utf8Len(unsigned char c) {
@@ -32,7 +25,7 @@ size_t utf8Len(unsigned char c) {
 
 // Greedy wrapping: break at the last space that fits, else between characters (text without
 // spaces, such as Chinese, still wraps).
-void wrapLine(TTF_Font* font, const std::string& line, int maxWidth, std::vector<std::string>& out) {
+void wrapLine(const Font* font, const std::string& line, int maxWidth, std::vector<std::string>& out) {
     if (maxWidth <= 0 || textWidth(font, line) <= maxWidth) {
         out.push_back(line);
         return;
@@ -138,7 +131,7 @@ void LabelTTF::rebuild() {
     const int boxW = (int)std::lround(std::min(kMaxSide, std::max(0.0f, dimensions_.width)));
     const int boxH = (int)std::lround(std::min(kMaxSide, std::max(0.0f, dimensions_.height)));
     drawnSize_ = fontSize_;
-    TTF_Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(fontSize_));
+    Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(fontSize_));
     if (!font || text_.empty()) {
         setContentSize(Size((float)boxW, (float)boxH));
         return;
@@ -156,13 +149,13 @@ void LabelTTF::rebuild() {
             if (nl == std::string::npos) break;
             start = nl + 1;
         }
-        skip = std::max(1, TTF_FontLineSkip(font));
+        skip = std::max(1, font->lineSkip());
         textW = 0;
         for (auto& l : lines) textW = std::max(textW, textWidth(font, l));
         textH = skip * (int)lines.size();
         const bool fits = (boxH <= 0 || textH <= boxH) && (boxW <= 0 || textW <= boxW);
         if (fits || !shrink_ || boxW <= 0 || boxH <= 0 || drawnSize_ - 1 < minimumSize_) break;
-        TTF_Font* smaller = FontCache::getInstance()->font(fontName_, (int)std::lround(drawnSize_ - 1));
+        Font* smaller = FontCache::getInstance()->font(fontName_, (int)std::lround(drawnSize_ - 1));
         if (!smaller) break;
         drawnSize_ -= 1;
         font = smaller;
@@ -178,51 +171,41 @@ void LabelTTF::rebuild() {
 
 void LabelTTF::paint() {
     picturePending_ = false;
-    TTF_Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(fontSize_));
+    // The size the lines were measured with (smaller than the font size when shrunk to fit).
+    Font* font = FontCache::getInstance()->font(fontName_, (int)std::lround(drawnSize_));
     if (!font) return;
     const int W = (int)pictureSize_.width, H = (int)pictureSize_.height;
-    const int skip = std::max(1, TTF_FontLineSkip(font));
+    const int skip = std::max(1, font->lineSkip());
     const int textH = skip * (int)lines_.size();
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!out) {
-        log("label \"%s\": cannot make its picture (%s)", text_.c_str(), SDL_GetError());
-        return;
-    }
-    SDL_memset(out->pixels, 0, (size_t)out->pitch * H);
+    std::vector<uint8_t> out((size_t)W * H * 4, 0);
+    std::vector<uint8_t> ink;
     int y = 0;
     if (vAlign_ == TextVAlignment::Center) y = (H - textH) / 2;
     if (vAlign_ == TextVAlignment::Bottom) y = H - textH;
     for (auto& l : lines_) {
-        if (!l.empty()) {
-            SDL_Surface* g = TTF_RenderUTF8_Blended(font, l.c_str(), SDL_Color{255, 255, 255, 255});
-            if (g) {
-                SDL_Surface* rgba = SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_RGBA32, 0);
-                SDL_FreeSurface(g);
-                if (rgba) {
-                    int x = 0;
-                    if (hAlign_ == TextHAlignment::Center) x = (W - rgba->w) / 2;
-                    if (hAlign_ == TextHAlignment::Right) x = W - rgba->w;
-                    // White text, coverage in alpha; overlapping line boxes keep the stronger ink.
-                    for (int gy = 0; gy < rgba->h; ++gy) {
-                        int ty = y + gy;
-                        if (ty < 0 || ty >= H) continue;
-                        const uint8_t* src = (const uint8_t*)rgba->pixels + (size_t)gy * rgba->pitch;
-                        uint8_t* dst = (uint8_t*)out->pixels + (size_t)ty * out->pitch;
-                        for (int gx = 0; gx < rgba->w; ++gx) {
-                            int tx = x + gx;
-                            if (tx < 0 || tx >= W) continue;
-                            uint8_t* d = dst + tx * 4;
-                            d[0] = d[1] = d[2] = 255;
-                            d[3] = std::max(d[3], src[gx * 4 + 3]);
-                        }
-                    }
-                    SDL_FreeSurface(rgba);
+        int gw = 0, gh = 0;
+        if (!l.empty() && font->renderLine(l, ink, gw, gh)) {
+            int x = 0;
+            if (hAlign_ == TextHAlignment::Center) x = (W - gw) / 2;
+            if (hAlign_ == TextHAlignment::Right) x = W - gw;
+            // White text, coverage in alpha; overlapping line boxes keep the stronger ink.
+            for (int gy = 0; gy < gh; ++gy) {
+                int ty = y + gy;
+                if (ty < 0 || ty >= H) continue;
+                const uint8_t* src = ink.data() + (size_t)gy * gw;
+                uint8_t* dst = out.data() + (size_t)ty * W * 4;
+                for (int gx = 0; gx < gw; ++gx) {
+                    int tx = x + gx;
+                    if (tx < 0 || tx >= W) continue;
+                    uint8_t* d = dst + tx * 4;
+                    d[0] = d[1] = d[2] = 255;
+                    d[3] = std::max(d[3], src[gx]);
                 }
             }
         }
         y += skip;
     }
-    texture_ = Texture::createWithSurface(out, "label:" + text_);
+    texture_ = Texture::createWithPixels(W, H, std::move(out), "label:" + text_);
     if (texture_) texture_->retain();
 }
 

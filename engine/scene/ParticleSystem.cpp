@@ -1,12 +1,12 @@
 #include "engine/scene/ParticleSystem.h"
 
-#include <SDL.h>
+#include <vector>
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/storage/FileUtils.h"
@@ -22,10 +22,9 @@ Texture* defaultDot() {
     static RefPtr<Texture> dot;
     if (dot) return dot.get();
     const int n = 32;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return nullptr;
+    std::vector<uint8_t> px((size_t)n * n * 4);
     for (int y = 0; y < n; ++y) {
-        uint8_t* row = static_cast<uint8_t*>(s->pixels) + (size_t)y * s->pitch;
+        uint8_t* row = px.data() + (size_t)y * n * 4;
         for (int x = 0; x < n; ++x) {
             float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
             float a = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
@@ -33,7 +32,7 @@ Texture* defaultDot() {
             row[x * 4 + 3] = (uint8_t)(a * a * 255 + 0.5f);
         }
     }
-    dot = Texture::createWithSurface(s, "particle:dot");
+    dot = Texture::createWithPixels(n, n, std::move(px), "particle:dot");
     return dot.get();
 }
 
@@ -46,7 +45,7 @@ bool readNumber(const Value& obj, const char* key, float& out, const std::string
         log("particles %s: \"%s\" is not a number", file.c_str(), key);
         return false;
     }
-    out = (float)it->value.GetDouble();
+    out = json::toFloat(it->value.GetDouble(), -json::kMaxCoordinate, json::kMaxCoordinate, out);
     return true;
 }
 
@@ -58,7 +57,8 @@ void readVec(const Value& obj, const char* key, Vec2& out, const std::string& fi
         log("particles %s: \"%s\" must be [x, y]", file.c_str(), key);
         return;
     }
-    out = Vec2((float)v[0].GetDouble(), (float)v[1].GetDouble());
+    const float m = json::kMaxCoordinate;
+    out = Vec2(json::toFloat(v[0].GetDouble(), -m, m, 0), json::toFloat(v[1].GetDouble(), -m, m, 0));
 }
 
 void readColor(const Value& obj, const char* key, float out[4], const std::string& file) {
@@ -71,17 +71,16 @@ void readColor(const Value& obj, const char* key, float out[4], const std::strin
         log("particles %s: \"%s\" must be [r, g, b, a] in 0..1", file.c_str(), key);
         return;
     }
-    for (int i = 0; i < 4; ++i) out[i] = std::min(1.0f, std::max(0.0f, (float)v[i].GetDouble()));
+    for (int i = 0; i < 4; ++i) out[i] = json::toFloat(v[i].GetDouble(), 0, 1, 0);
 }
 
 }  // namespace
 
 bool ParticleSystem::parseConfig(const std::string& text, const std::string& file, ParticleConfig& c) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        log("particles %s: bad JSON at offset %u: %s", file.c_str(), (unsigned)doc.GetErrorOffset(),
-            rapidjson::GetParseError_En(doc.GetParseError()));
+    std::string error;
+    if (!json::parse(doc, text, &error)) {
+        log("particles %s: %s", file.c_str(), error.c_str());
         return false;
     }
     if (!doc.IsObject()) {

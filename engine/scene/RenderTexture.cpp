@@ -1,7 +1,5 @@
 #include "engine/scene/RenderTexture.h"
 
-#include <SDL.h>
-
 #include "engine/base/Log.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/PictureTargets.h"
@@ -16,22 +14,14 @@ RenderTexture* RenderTexture::create(int width, int height) {
         log("render texture: bad size %d x %d", width, height);
         return nullptr;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        log("render texture %d x %d: %s", width, height, SDL_GetError());
-        return nullptr;
-    }
-    SDL_memset(s->pixels, 0, (size_t)s->pitch * height);
     static unsigned serial = 0;
-    Texture* t = Texture::createWithSurface(s, "render-texture:" + std::to_string(++serial));
+    Texture* t = Texture::createBlank(width, height, "render-texture:" + std::to_string(++serial));
     if (!t) return nullptr;
     RenderTexture* rt = new RenderTexture();
     rt->autorelease();
     rt->texture_ = t;
     t->retain();
-    SDL_Surface* surf = t->getSurface();
-    rt->canvas_ = std::make_unique<Canvas>(
-        Canvas::borrow(static_cast<uint8_t*>(surf->pixels), surf->w, surf->h, surf->pitch));
+    rt->canvas_ = std::make_unique<Canvas>(Canvas::borrow(t->getMutablePixels(), width, height, t->getPitch()));
     rt->renderer_ = std::make_unique<SoftwareRenderer>(rt->canvas_.get());
     rt->renderer_->showDesignArea((float)width, (float)height);
     rt->setContentSize(Size((float)width, (float)height));

@@ -68,7 +68,26 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::setAssetRoot(const std::string& dir) {
     root_ = dir.empty() ? "." : dir;
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+    realRoot_.clear();
 }
+
+std::string FileUtils::resolvedRoot() const {
+    if (realRoot_.empty()) {
+        if (char* real = realpath(root_.c_str(), nullptr)) {
+            realRoot_ = real;
+            std::free(real);
+        }
+    }
+    return realRoot_;
+}
+
+namespace {
+bool within(const std::string& path, const std::string& root) {
+    if (root == "/") return true;
+    return path.size() >= root.size() && path.compare(0, root.size(), root) == 0 &&
+           (path.size() == root.size() || path[root.size()] == '/');
+}
+}  // namespace
 
 std::string FileUtils::fullPathForFilename(const std::string& path) const {
     std::string rel;
@@ -77,7 +96,31 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const {
         return "";
     }
     if (rel.empty()) return root_;
-    return root_ == "/" ? "/" + rel : root_ + "/" + rel;
+    std::string full = root_ == "/" ? "/" + rel : root_ + "/" + rel;
+    // The name stays inside; a link on the way may still lead out. Only what exists can be
+    // resolved, and only what exists can be read.
+    if (char* real = realpath(full.c_str(), nullptr)) {
+        const std::string resolved = real;
+        std::free(real);
+        const std::string root = resolvedRoot();
+        if (!root.empty() && !within(resolved, root)) {
+            log("FileUtils: refused \"%s\": it links to %s, outside the asset root", path.c_str(), resolved.c_str());
+            return "";
+        }
+    }
+    return full;
+}
+
+bool FileUtils::isRefused(const std::string& path) const {
+    std::string rel;
+    if (!normalizeRelative(path, &rel)) return true;
+    if (rel.empty()) return false;
+    char* real = realpath((root_ + "/" + rel).c_str(), nullptr);
+    if (!real) return false;
+    const std::string resolved = real;
+    std::free(real);
+    const std::string root = resolvedRoot();
+    return !root.empty() && !within(resolved, root);
 }
 
 void FileUtils::setOverride(const std::string& path, const std::string& data) {
@@ -125,6 +168,13 @@ std::string FileUtils::getFileData(const std::string& path, bool* ok) const {
         log("FileUtils: cannot read \"%s\": no such file under %s", path.c_str(), root_.c_str());
         return "";
     }
+    // Larger than any content the game ships; a bigger file is a fault, not worth the memory.
+    constexpr off_t kMaxBytes = off_t(256) << 20;
+    if (st.st_size > kMaxBytes) {
+        log("FileUtils: refused \"%s\": %lld bytes, more than any content file may hold", path.c_str(),
+            (long long)st.st_size);
+        return "";
+    }
     FILE* f = std::fopen(full.c_str(), "rb");
     if (!f) {
         log("FileUtils: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
@@ -137,7 +187,8 @@ std::string FileUtils::getFileData(const std::string& path, bool* ok) const {
     data.resize(got);
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    while (data.size() <= static_cast<size_t>(kMaxBytes) && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.append(buf, n);
     const bool bad = std::ferror(f) != 0;
     std::fclose(f);
     if (bad) {

@@ -1,6 +1,7 @@
 #pragma once
 // File access under the asset root. Every path is resolved under the root; a path that would
-// leave it (absolute, or climbing out with "..") is refused with a log line.
+// leave it (absolute, climbing out with "..", or through a symbolic link that points out of the
+// root) is refused with a log line.
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,8 @@ public:
     // The full path of an asset, or "" when the path is refused.
     std::string fullPathForFilename(const std::string& path) const;
     bool isFileExist(const std::string& path) const;
+    // Whether the path is refused for leaving the asset root (by its name or through a link).
+    bool isRefused(const std::string& path) const;
     // Whole-file contents; "" (with a log line) when missing or refused. `ok` tells which.
     std::string getFileData(const std::string& path, bool* ok = nullptr) const;
     // Content that does not change while the process runs (a simulator's asset tree) may be kept
@@ -38,9 +41,11 @@ public:
     void clearOverrides() { overrides_.clear(); }
 
 private:
+    std::string resolvedRoot() const;
     const std::string* overrideFor(const std::string& path) const;
     std::map<std::string, std::string> overrides_;
     std::string root_ = ".";
+    mutable std::string realRoot_;  // root_ with every link resolved, found on first use
     std::string writable_;
     bool keep_ = false;
     mutable std::unordered_map<std::string, std::shared_ptr<const std::string>> kept_;  // by full path

@@ -1,8 +1,12 @@
 #pragma once
 // The settings store: typed values (bool, int, string) by key, kept in an SQLite file
 // ("settings.db") in the save folder. Writes are visible at once and become durable at flush();
-// a crash never leaves a half-written store. A store file that cannot be opened or is corrupt is
-// moved aside (".corrupt-N") with a log line and a fresh store starts.
+// a crash never leaves a half-written store, and the writes of one Batch land together or not at
+// all. A store file that is not a settings store (corrupt, empty, another schema) is moved aside
+// (".corrupt-N", with its log files) with a log line and a fresh store starts, taking over what
+// could still be read from it. A store that can be read but not written (read-only file or folder,
+// full disk) keeps its values for the run and reports, once, that nothing more is saved; one locked
+// by another process is retried later without holding up the caller.
 #include <string>
 
 namespace engine {
@@ -26,6 +30,21 @@ public:
     void setStringForKey(const std::string& key, const std::string& value);
     bool hasKey(const std::string& key);
     void flush();
+
+    // Whether writes reach the store file (false: a read-only, unusable or in-memory store).
+    bool isPersistent() const;
+    // Writes made but not yet in the file because another process holds the store's lock.
+    size_t pendingWrites() const;
+
+    // Groups writes: from construction to destruction they are visible at once but reach the file
+    // in one transaction when the outermost Batch ends (flushes wait for it too).
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
 
     ~UserDefault();
 

@@ -1,10 +1,11 @@
 #include "engine/ui/LayoutReader.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <climits>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/ui/Button.h"
@@ -32,9 +33,15 @@ bool hasNum(const Value& o, const char* k) {
     auto it = o.FindMember(k);
     return it != o.MemberEnd() && it->value.IsNumber();
 }
+// Every number a layout holds stays finite and within reach of an int, whatever the file says.
 float num(const Value& o, const char* k, float def) {
     auto it = o.FindMember(k);
-    return it != o.MemberEnd() && it->value.IsNumber() ? (float)it->value.GetDouble() : def;
+    if (it == o.MemberEnd() || !it->value.IsNumber()) return def;
+    return json::toFloat(it->value.GetDouble(), -json::kMaxCoordinate, json::kMaxCoordinate, def);
+}
+int integer(const Value& o, const char* k, int lo, int hi, int def) {
+    auto it = o.FindMember(k);
+    return it == o.MemberEnd() ? def : json::intOf(it->value, lo, hi, def);
 }
 bool hasBool(const Value& o, const char* k) {
     auto it = o.FindMember(k);
@@ -55,12 +62,14 @@ bool color(const Value& o, const char* k, Color3B& out) {
     if (it == o.MemberEnd() || !it->value.IsArray() || it->value.Size() < 3) return false;
     auto c = [&](unsigned i) {
         const Value& v = it->value[i];
-        int x = v.IsNumber() ? (int)v.GetDouble() : 255;
-        return (uint8_t)std::max(0, std::min(255, x));
+        return (uint8_t)json::intOf(v, 0, 255, 255);
     };
     out = Color3B(c(0), c(1), c(2));
     return true;
 }
+// A day at 60 frames a second: longer animations are content faults, not worth an overflow.
+constexpr int kMaxFrames = 60 * 60 * 60 * 24;
+
 uint8_t byte(float v) { return (uint8_t)std::max(0.0f, std::min(255.0f, v)); }
 
 Widget* build(const Value& v, const std::string& file, int depth);
@@ -74,7 +83,7 @@ void buildChildren(const Value& v, Widget* w, const std::string& file, int depth
     }
     for (const Value& c : it->value.GetArray()) {
         Widget* cw = build(c, file, depth + 1);
-        if (cw) w->addChild(cw, (int)num(c, "z", 0));
+        if (cw) w->addChild(cw, integer(c, "z", -100000, 100000, 0));
     }
 }
 
@@ -117,8 +126,8 @@ Widget* build(const Value& v, const std::string& file, int depth) {
     } else if (type == "LabelAtlas") {
         LabelAtlas* l = LabelAtlas::create();
         std::string start = str(v, "startChar");
-        l->setProperty(str(v, "text"), str(v, "charMap"), (int)num(v, "itemWidth", 0),
-                       (int)num(v, "itemHeight", 0), start.empty() ? "0" : start);
+        l->setProperty(str(v, "text"), str(v, "charMap"), integer(v, "itemWidth", 0, 4096, 0),
+                       integer(v, "itemHeight", 0, 4096, 0), start.empty() ? "0" : start);
         w = l;
     } else if (type == "Label") {
         Label* l = Label::create();
@@ -150,7 +159,7 @@ Widget* build(const Value& v, const std::string& file, int depth) {
         w = p;
     }
     w->setName(name);
-    w->setTag((int)num(v, "tag", -1));
+    w->setTag(integer(v, "tag", INT_MIN, INT_MAX, -1));
     w->setPosition(num(v, "x", 0), num(v, "y", 0));
     Vec2 anchor = w->getAnchorPoint();
     w->setAnchorPoint(Vec2(num(v, "anchorX", anchor.x), num(v, "anchorY", anchor.y)));
@@ -190,16 +199,20 @@ void parseAnimations(const Value& doc, const std::string& file, std::vector<Layo
             for (const Value& t : tr->value.GetArray()) {
                 LayoutTrack track;
                 track.widget = t.IsObject() ? str(t, "widget") : "";
-                auto ks = t.IsObject() ? t.FindMember("keyframes") : t.MemberEnd();
-                if (track.widget.empty() || ks == t.MemberEnd() || !ks->value.IsArray()) {
+                const Value* ks = nullptr;
+                if (t.IsObject()) {
+                    auto found = t.FindMember("keyframes");
+                    if (found != t.MemberEnd() && found->value.IsArray()) ks = &found->value;
+                }
+                if (track.widget.empty() || !ks) {
                     log("%s: animation '%s' has a track without widget or keyframes; skipped", file.c_str(),
                         d.name.c_str());
                     continue;
                 }
-                for (const Value& k : ks->value.GetArray()) {
+                for (const Value& k : ks->GetArray()) {
                     if (!k.IsObject() || !hasNum(k, "frame")) continue;
                     LayoutKeyFrame f;
-                    f.frame = std::max(0, (int)num(k, "frame", 0));
+                    f.frame = integer(k, "frame", 0, kMaxFrames, 0);
                     f.tween = boolean(k, "tween", true);
                     auto take = [&](const char* key, unsigned bit, float& dst) {
                         if (hasNum(k, key)) {
@@ -229,7 +242,7 @@ void parseAnimations(const Value& doc, const std::string& file, std::vector<Layo
                 if (!track.keyframes.empty()) d.tracks.push_back(std::move(track));
             }
         }
-        d.frames = hasNum(a, "frames") ? std::max(0, (int)num(a, "frames", 0)) : last;
+        d.frames = hasNum(a, "frames") ? integer(a, "frames", 0, kMaxFrames, 0) : last;
         if (d.frames < last) {
             log("%s: animation '%s' is %d frames long but keys frame %d; lengthened", file.c_str(), d.name.c_str(),
                 d.frames, last);
@@ -250,10 +263,9 @@ LayoutReader* LayoutReader::getInstance() {
 
 bool LayoutReader::addLayoutText(const std::string& fileName, const std::string& text) {
     auto p = std::make_shared<Parsed>();
-    p->doc.Parse(text.c_str(), text.size());
-    if (p->doc.HasParseError()) {
-        log("Layout %s: JSON error at offset %zu: %s", fileName.c_str(), p->doc.GetErrorOffset(),
-            rapidjson::GetParseError_En(p->doc.GetParseError()));
+    std::string error;
+    if (!json::parse(p->doc, text, &error)) {
+        log("Layout %s: %s", fileName.c_str(), error.c_str());
         return false;
     }
     if (!p->doc.IsObject()) {

@@ -35,7 +35,10 @@ bool pngSize(const std::string& path, unsigned& w, unsigned& h) {
 
 TEST(CandyProgram, BadOptionsExitWithStatusTwo) {
     const char* cases[] = {"--bogus", "--frames", "--frames -3", "--seconds soon", "--seed x",
-                           "--level 0", "--snapshot", "--record a --replay b", "--renderer vulkan"};
+                           "--level 0", "--snapshot", "--record a --replay b", "--renderer vulkan",
+                           // numbers outside what a run can be
+                           "--headless --seconds nan", "--headless --seconds inf", "--headless --seconds 1e23",
+                           "--headless --frames 9223372036854775807", "--headless --frames 5184001"};
     for (const char* args : cases) EXPECT_EQ(run(args), 2) << args;
     EXPECT_EQ(run("--help"), 0);
 }
@@ -62,6 +65,11 @@ TEST(CandyProgram, AScriptThatCannotBeReadIsRefused) {
     std::ofstream(dir + "/bad.txt") << "swap 1 2 sideways\n";
     EXPECT_EQ(run("--headless --script " + dir + "/bad.txt --profile " + dir + "/p"), 2);
     EXPECT_EQ(run("--headless --script " + dir + "/missing.txt --profile " + dir + "/p"), 2);
+    // A folder, a device or a file without commands is a mistaken path, not an empty script.
+    EXPECT_EQ(run("--headless --script " + dir + " --profile " + dir + "/p"), 2);
+    EXPECT_EQ(run("--headless --script /dev/null --profile " + dir + "/p"), 2);
+    std::ofstream(dir + "/comments.txt") << "# nothing to do\n";
+    EXPECT_EQ(run("--headless --script " + dir + "/comments.txt --profile " + dir + "/p"), 2);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -89,10 +89,12 @@ TEST_F(ArmatureTest, BadFilesAreReportedAndNotMarkedLoaded) {
         const char* text;
         const char* fault;
     };
+    const std::string deep = "{\"armatures\": " + std::string(150000, '[') + std::string(150000, ']') + "}";
     const Case cases[] = {
-        {"{ \"armatures\": [ ", "JSON error"},
+        {"{ \"armatures\": [ ", "not valid JSON"},
         {"[1, 2]", "not an object"},
         {"{ \"version\": 1 }", "armatures"},
+        {deep.c_str(), "nested more than"},
     };
     for (const Case& c : cases) {
         logs.clear();
@@ -280,6 +282,41 @@ TEST_F(ArmatureTest, UndrawnRunsPoseOnLookingWithTheSameEventsAndPoses) {
     EXPECT_EQ(undrawn.rotation, drawn.rotation);
     EXPECT_EQ(undrawn.glow, drawn.glow);
     EXPECT_FALSE(drawn.trace.empty());
+}
+
+// A loop nobody listens to is stepped only when asked about: its playhead, the events of a
+// call-back set later and its poses are the same as when stepped every frame.
+TEST_F(ArmatureTest, UnheardLoopsOfUndrawnRunsCatchUpExactly) {
+    auto play = [&](bool neverDrawn) {
+        Director::setFramesNeverDrawn(neverDrawn);
+        trace.clear();
+        steps = 0;
+        Armature* a = Armature::create("fx_test");
+        scene->addChild(a);
+        a->getAnimation()->setSpeedScale(0.7f);
+        a->getAnimation()->play("cycle");
+        std::vector<float> seen;
+        step(23);
+        seen.push_back(a->getAnimation()->getCurrentFrame());
+        a->getAnimation()->setSpeedScale(1.3f);
+        step(17);
+        seen.push_back((float)a->getAnimation()->getCurrentFrameIndex());
+        seen.push_back(a->getBone("body")->getPositionX());
+        step(9);
+        a->getAnimation()->setMovementEventCallFunc([this](Armature*, MovementEventType t, const std::string& id) {
+            trace.push_back(std::to_string(steps + 1) + ":" + (t == MovementEventType::Complete ? "complete " : "loop ") +
+                            id);
+        });
+        step(30);
+        seen.push_back(a->getAnimation()->getCurrentFrame());
+        a->removeFromParent();
+        Director::setFramesNeverDrawn(false);
+        return std::make_pair(seen, trace);
+    };
+    const auto drawn = play(false), undrawn = play(true);
+    EXPECT_EQ(undrawn.first, drawn.first);
+    EXPECT_EQ(undrawn.second, drawn.second);
+    EXPECT_FALSE(drawn.second.empty());
 }
 
 }  // namespace

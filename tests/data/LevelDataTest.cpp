@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "DataFixture.h"
 
 namespace {
@@ -142,6 +146,72 @@ TEST_F(LevelDataTest, WrongTypesKeepPositionsAndAreReported) {
     EXPECT_EQ(m->scoreTarget, 500);
     EXPECT_TRUE(log.has("gameLevel/9.json", "not a string"));
     EXPECT_TRUE(log.has("gameLevel/9.json", "\"levelTpye\" is not an integer"));
+}
+
+// The level inputs that once crashed the game, overflowed or never ended (kept in the fuzz
+// corpus): each is refused or loaded with its numbers bounded, and the fault is said.
+class LevelInputTest : public ::testing::Test {
+protected:
+    void SetUp() override { reloadTablesFrom(CANDY_ASSET_DIR); }
+    void TearDown() override { reloadTablesFrom(kFixtures + "/data"); }
+    static std::string corpus(const std::string& name) {
+        std::ifstream in(kFixtures + "/../fuzz/corpus/level/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(LevelInputTest, FoundInputsAreRefusedOrBoundedWithTheirFault) {
+    struct Case {
+        const char* file;
+        bool loads;
+        const char* fault;  // in the error, or in a warning of a loaded level
+    } cases[] = {
+        {"regress-nested-150000.json", false, "nested more than 200 deep"},
+        {"regress-board-65536.json", false, "65536 x 65536"},
+        {"regress-spawn-int-max.json", true, "\"gemSpawnChance.A\" is 2147483647, outside"},
+        {"regress-one-kind.json", true, "spawns only 1 kind that matches (A)"},
+        {"regress-two-kinds.json", true, "spawns only 2 kinds that match (A, B)"},
+        {"regress-all-walls.json", true, "every tile is a wall or void"},
+        {"regress-numbers-out-of-range.json", true, "\"levelCondition\" is 2147483647, outside"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = corpus(c.file);
+        ASSERT_FALSE(text.empty()) << c.file;
+        std::string error;
+        std::vector<std::string> warnings;
+        EXPECT_EQ(CandyLevelData::getInstance()->loadText(text, &error, &warnings), c.loads) << c.file << ": " << error;
+        std::string said = error;
+        for (const std::string& w : warnings) said += "\n" + w;
+        EXPECT_NE(said.find(c.fault), std::string::npos) << c.file << " said:\n" << said;
+    }
+    // Clamped numbers leave room for the sums the game makes of them.
+    CandyLevelData* level = CandyLevelData::getInstance();
+    ASSERT_TRUE(level->loadText(corpus("regress-spawn-int-max.json"), nullptr));
+    long long total = 0;
+    for (const ObjProb& w : level->spawnWeights) total += w.weight;
+    EXPECT_LT(total, 2147483647LL);
+    ASSERT_TRUE(level->loadText(corpus("regress-numbers-out-of-range.json"), nullptr));
+    EXPECT_LE(level->levelCondition, 9999);
+    EXPECT_GE(level->masteryScores[0], 0);
+    EXPECT_LE(level->masteryScores[2], 1000000000);
+}
+
+TEST_F(LevelInputTest, AHugeLevelCountIsBoundedToTheLevelsThatExist) {
+    LogCapture log;
+    std::string dir = "/tmp/candy-maxlevel-XXXXXX";
+    ASSERT_TRUE(mkdtemp(&dir[0]));
+    std::system(("cp -r '" CANDY_ASSET_DIR "/FileCSV' '" CANDY_ASSET_DIR "/gameLevel' '" + dir + "/'").c_str());
+    std::ofstream(dir + "/FileCSV/Candyconfig.csv", std::ios::app) << "max_level,10000000,\n";
+    // The first row of a key wins: put the huge value first.
+    std::system(("cd '" + dir + "/FileCSV' && (head -1 Candyconfig.csv; tail -1 Candyconfig.csv; "
+                 "sed '1d;$d' Candyconfig.csv | grep -v '^max_level,') > c && mv c Candyconfig.csv").c_str());
+    reloadTablesFrom(dir);
+    EXPECT_EQ(CandyConfigData::SharedConfigData()->getMaxLevel(), CandyConfigData::kMaxLevels);
+    EXPECT_TRUE(log.has("max_level 10000000"));
+    EXPECT_EQ(CandyLevelData::availableLevelCount(), 20);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

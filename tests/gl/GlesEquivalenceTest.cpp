@@ -267,10 +267,9 @@ TEST_P(GlesAtlas, PagesRefillWhenFull) {
     std::vector<RefPtr<Texture>> pictures;
     for (int i = 0; i < 72; ++i) {
         const int n = 500;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
-        ASSERT_NE(s, nullptr);
+        std::vector<uint8_t> px((size_t)n * n * 4);
         for (int y = 0; y < n; ++y) {
-            uint8_t* row = static_cast<uint8_t*>(s->pixels) + (size_t)y * s->pitch;
+            uint8_t* row = px.data() + (size_t)y * n * 4;
             for (int x = 0; x < n; ++x) {
                 const bool ring =
                     std::abs((x - n / 2) * (x - n / 2) + (y - n / 2) * (y - n / 2) - 40000) < 9000;
@@ -280,7 +279,7 @@ TEST_P(GlesAtlas, PagesRefillWhenFull) {
                 row[x * 4 + 3] = ring ? 255 : 60;
             }
         }
-        pictures.push_back(Texture::createWithSurface(s, "test:big" + std::to_string(i)));
+        pictures.push_back(Texture::createWithPixels(n, n, std::move(px), "test:big" + std::to_string(i)));
     }
     for (int i = 0; i < 72; ++i) {
         Sprite* sp = Sprite::createWithTexture(pictures[(size_t)i].get());

@@ -47,17 +47,13 @@ struct TempDir {
     }
 };
 
-// The shipped asset tree with the crafted level files linked in beside the shipped ones.
+// The shipped asset tree with the crafted level files copied in beside the shipped ones (copies:
+// the game refuses links that lead out of its content folder).
 std::string makeTree(const std::string& root) {
     const std::string tree = root + "/assets";
-    fs::create_directories(tree + "/gameLevel");
-    for (const auto& e : fs::directory_iterator(CANDY_ASSET_DIR)) {
-        if (e.path().filename() == "gameLevel") continue;
-        fs::create_symlink(e.path(), tree + "/" + e.path().filename().string());
-    }
-    for (const char* dir : {CANDY_ASSET_DIR "/gameLevel", CANDY_GOLDEN_DIR "/levels"})
-        for (const auto& e : fs::directory_iterator(dir))
-            fs::create_symlink(e.path(), tree + "/gameLevel/" + e.path().filename().string());
+    fs::copy(CANDY_ASSET_DIR, tree, fs::copy_options::recursive);
+    for (const auto& e : fs::directory_iterator(CANDY_GOLDEN_DIR "/levels"))
+        fs::copy(e.path(), tree + "/gameLevel/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
     return tree;
 }
 

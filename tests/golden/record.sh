@@ -11,13 +11,11 @@ bin="$build/bin"
 work="$(mktemp -d /tmp/candy-golden-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-# The shipped content with the crafted level files beside the shipped ones.
+# The shipped content with the crafted level files beside the shipped ones (copied: the game
+# refuses links that lead out of its content folder).
 tree="$work/assets"
-mkdir -p "$tree/gameLevel"
-for e in "$build/assets"/*; do
-  [ "$(basename "$e")" = gameLevel ] || ln -s "$e" "$tree/"
-done
-ln -s "$build/assets/gameLevel"/*.json "$here/levels"/*.json "$tree/gameLevel/"
+cp -r "$build/assets" "$tree"
+cp "$here/levels"/*.json "$tree/gameLevel/"
 
 out="$here/replays"
 rm -rf "$out"

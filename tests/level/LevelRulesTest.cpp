@@ -472,3 +472,17 @@ TEST_F(LevelRulesTest, PendingGiftsGoOnlyToBoardPieces) {
     CandyConfigData::GameInitGiftFinish = false;
     CandyConfigData::GameGiftCount = 0;
 }
+
+TEST_F(LevelRulesTest, BoardWhereNoMoveCanBeMadeEndsTheAttemptAsLostSayingWhy) {
+    LevelFile f;
+    f.pieces = {"A B G", "G G G"};  // two candies and crates: no arrangement has a move
+    f.condition = 20;
+    open(2, f);
+    skipIntro();
+    runToEnd(15);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(won);
+    EXPECT_EQ(layer->getMovesLeft(), 20);
+    EXPECT_NE(layer->getChildByTag(CandyGameLayer::kNoMoveTag), nullptr);
+    EXPECT_EQ(screens, std::vector<Screen>{Screen::Lose});  // more moves would not help
+}

@@ -88,6 +88,13 @@ TEST(ReplayTest, BadFilesAreRefusedWithTheLine) {
         {"candy-replay 1\nseed x\nend 9\n", "2: bad seed"},
         {"candy-replay 1\nseed 4\nsetting volume 3\nend 9\n", "3: unknown setting 'volume'"},
         {"candy-replay 1\nseed 4\nsetting sound\nend 9\n", "3: a setting needs a name and a number"},
+        // numbers the options would refuse
+        {"candy-replay 1\nseed -5\nend 9\n", "2: bad seed"},
+        {"candy-replay 1\nseed 1\nlevel 2000000000\nend 9\n", "3: bad level"},
+        {"candy-replay 1\nseed 1\nlevel -7\nend 9\n", "3: bad level"},
+        {"candy-replay 1\nseed 1\nend 99999999999\n", "3: bad end frame"},
+        {"candy-replay 1\nseed 1\nend -1\n", "3: bad end frame"},
+        {"candy-replay 1\nseed 1\n99999999999999999999 down 1 2\nend 9\n", "3: event frame"},
     };
     for (const Case& c : cases) {
         ReplayPlayer p;

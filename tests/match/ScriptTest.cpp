@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptErrors,
                                            BadLine{"swap 1 2", "unknown command"},
                                            BadLine{"wait -1", "seconds"},
                                            BadLine{"wait soon", "seconds"},
+                                           BadLine{"wait 1e10", "seconds from 0 to 86400"},
+                                           BadLine{"wait nan", "seconds"},
                                            BadLine{"down 10", "unknown command"},
                                            BadLine{"move 10 y", "two numbers"}));
 

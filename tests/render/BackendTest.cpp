@@ -122,7 +122,8 @@ TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {
     EXPECT_TRUE(seen[2].second.fuzzyEquals(Vec2(720, 1280), 0.5f));
     EXPECT_EQ(seen[3].first, 4);  // the back key
 
-    // Resizing changes the frame; the window keeps its shape, following the side dragged most.
+    // Resizing changes the frame; the window keeps its shape, following the side dragged most,
+    // and stays within the screen it is on.
     e = {};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
@@ -130,7 +131,12 @@ TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {
     e.window.data2 = 720;
     push(e);
     win->pollEvents();
-    EXPECT_EQ(d->getFrameSize(), Size(720, 1280));
+    SDL_Rect usable{0, 0, 100000, 100000};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const float fit = std::min(1.0f, std::min(usable.w / 720.0f, usable.h / 1280.0f));
+    const Size frame = d->getFrameSize();
+    EXPECT_NEAR(frame.height, 1280 * fit, 1);
+    EXPECT_NEAR(frame.width / frame.height, 720.0f / 1280.0f, 0.01f);
     EXPECT_EQ(d->getWinSize(), Size(720, 1280));
     win->renderFrame();
 

@@ -130,3 +130,23 @@ TEST_F(LabelDrawTest, TextAlignsInsideItsBox) {
 }
 
 }  // namespace
+
+TEST_F(LabelDrawTest, ShrunkTextIsPaintedAtItsShrunkSize) {
+    // Text that does not fit its box is measured and painted at the same, smaller size: its ink
+    // stays about as wide as the shrunk text, not clipped from a picture painted at full size.
+    LabelTTF* l = LabelTTF::create("Ag", "missing", 60, Size(90, 30), TextHAlignment::Center,
+                                   TextVAlignment::Center);
+    l->setShrinkToFit(true, 8);
+    ASSERT_LT(l->getDrawnFontSize(), 40);
+    l->setAnchorPoint(Vec2(0, 0));
+    l->setPosition(5, 35);
+    scene->addChild(l);
+    render();
+    int first = 100, last = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (at(x, y).r > 100) first = std::min(first, x), last = std::max(last, x);
+    ASSERT_GE(last, first);
+    EXPECT_GT(first, 5 + 10);      // a margin on each side: the text is narrower than the box
+    EXPECT_LT(last, 5 + 90 - 10);
+}

@@ -59,9 +59,10 @@ TEST(SimOptionsTest, AcceptedCommandLines) {
 TEST(SimOptionsTest, LookaheadTuningAndClusterOptions) {
     SimOptions o;
     std::string err;
-    ASSERT_TRUE(parse({"--bot", "lookahead", "--persona", "special-hunter", "--depth", "2", "--width=5",
-                       "--curve", "c.txt", "--tune", "--target", "45%", "--tune-runs", "9", "--suggest", "s.json",
-                       "--apply-to", "out", "--progress", "json", "--level-file", "my.json"},
+    ASSERT_TRUE(parse({"--bot",       "lookahead", "--persona",    "special-hunter", "--depth",    "2",
+                       "--width=5",   "--curve",   "c.txt",        "--tune",         "--target",   "45%",
+                       "--tune-runs", "9",         "--suggest",    "s.json",         "--apply-to", "out",
+                       "--progress",  "json",      "--level-file", "my.json"},
                       o, err))
         << err;
     EXPECT_EQ(o.bot, SimBotKind::Lookahead);

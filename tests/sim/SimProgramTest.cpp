@@ -50,7 +50,8 @@ TEST_F(SimProgramTest, SmallSimulationReportsConsistentCounts) {
               0)
         << readAll(dir + "/err.txt");
     // The closing throughput line a designer reads.
-    EXPECT_NE(readAll(dir + "/err.txt").find("candy-sim: 3 runs in "), std::string::npos) << readAll(dir + "/err.txt");
+    EXPECT_NE(readAll(dir + "/err.txt").find("candy-sim: 3 runs in "), std::string::npos)
+        << readAll(dir + "/err.txt");
     EXPECT_NE(readAll(dir + "/err.txt").find(" moves/s, "), std::string::npos);
     const std::string text = readAll(dir + "/a.json");
     rapidjson::Document d;
@@ -148,7 +149,8 @@ TEST_F(SimProgramTest, BadCommandLinesExitWithTwo) {
 
 TEST_F(SimProgramTest, LookaheadCohortPlaysTheRealGameAndShardsMergeToTheSameReport) {
     // A cohort of greedy and the lookahead bot on level 3, played whole and in three shards.
-    const std::string args = "--levels 3 --runs 3 --cohort greedy,special-hunter --width 3 --seed 4 --progress none";
+    const std::string args =
+        "--levels 3 --runs 3 --cohort greedy,special-hunter --width 3 --seed 4 --progress none";
     ASSERT_EQ(sim(args + " --json '" + dir + "/whole.json' --plot '" + dir + "/whole.svg'"), 0)
         << readAll(dir + "/err.txt");
     const std::string whole = readAll(dir + "/whole.json"), table = readAll(dir + "/out.txt");
@@ -172,12 +174,13 @@ TEST_F(SimProgramTest, LookaheadCohortPlaysTheRealGameAndShardsMergeToTheSameRep
                 level["winRate"].GetDouble() <= level["winRateHigh"].GetDouble());
 
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(sim(args + " --shard " + std::to_string(i) + "/3 --json '" + dir + "/p" + std::to_string(i) +
-                      ".json'"),
+        ASSERT_EQ(sim(args + " --shard " + std::to_string(i) + "/3 --json '" + dir + "/p" +
+                      std::to_string(i) + ".json'"),
                   0)
             << readAll(dir + "/err.txt");
     const std::string parts = "'" + dir + "/p2.json' '" + dir + "/p0.json' '" + dir + "/p1.json'";
-    ASSERT_EQ(sim("--merge " + parts + " --json '" + dir + "/merged.json' --plot '" + dir + "/merged.svg'"), 0)
+    ASSERT_EQ(sim("--merge " + parts + " --json '" + dir + "/merged.json' --plot '" + dir + "/merged.svg'"),
+              0)
         << readAll(dir + "/err.txt");
     EXPECT_EQ(readAll(dir + "/merged.json"), whole);
     EXPECT_EQ(readAll(dir + "/merged.svg"), readAll(dir + "/whole.svg"));
@@ -202,9 +205,10 @@ TEST_F(SimProgramTest, TuneAnUnsavedLevelFileAndApplyTheSuggestion) {
     const std::string level = dir + "/draft.json";
     fs::copy_file(std::string(CANDY_ASSET_DIR) + "/gameLevel/3.json", level);
     const std::string before = readAll(level);
-    ASSERT_EQ(sim("--level-file '" + level + "' --levels 3 --runs 3 --seed 2 --tune --target 50% --suggest '" + dir +
-                  "/tune.json' --apply --progress json"),
-              0)
+    ASSERT_EQ(
+        sim("--level-file '" + level + "' --levels 3 --runs 3 --seed 2 --tune --target 50% --suggest '" +
+            dir + "/tune.json' --apply --progress json"),
+        0)
         << readAll(dir + "/err.txt");
     rapidjson::Document d;
     d.Parse(readAll(dir + "/tune.json").c_str());

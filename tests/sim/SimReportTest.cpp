@@ -94,8 +94,9 @@ TEST(SimReportTest, WilsonIntervals) {
         double low, high;
     };
     // Reference values of the Wilson score interval at 95 %.
-    for (const Case& c : {Case{0, 10, 0.0, 0.277533}, Case{5, 10, 0.236593, 0.763407}, Case{10, 10, 0.722467, 1.0},
-                          Case{1, 1, 0.206549, 1.0}, Case{81, 263, 0.255289, 0.366210}, Case{0, 0, 0.0, 1.0}}) {
+    for (const Case& c :
+         {Case{0, 10, 0.0, 0.277533}, Case{5, 10, 0.236593, 0.763407}, Case{10, 10, 0.722467, 1.0},
+          Case{1, 1, 0.206549, 1.0}, Case{81, 263, 0.255289, 0.366210}, Case{0, 0, 0.0, 1.0}}) {
         double low = -1, high = -1;
         simWilson(c.wins, c.n, low, high);
         EXPECT_NEAR(low, c.low, 1e-5) << c.wins << "/" << c.n;
@@ -111,8 +112,11 @@ TEST(SimReportTest, BestRunsAttemptsCurveAndCohort) {
     std::vector<SimRunResult> rs;
     // 41 runs: 10 wins leaving 0..9 moves, 30 losses, one fault.
     for (int i = 0; i < 41; ++i) {
-        SimRunResult r = result(4, i, i < 10 ? "won" : i < 40 ? "lost" : "stuck", 1000 + i, i < 10 ? 2 : 0,
-                                i < 10 ? i : 0);
+        SimRunResult r = result(4, i,
+                                i < 10   ? "won"
+                                : i < 40 ? "lost"
+                                         : "stuck",
+                                1000 + i, i < 10 ? 2 : 0, i < 10 ? i : 0);
         r.member = o.memberOfRun(i);
         rs.push_back(r);
     }
@@ -144,7 +148,8 @@ TEST(SimReportTest, BestRunsAttemptsCurveAndCohort) {
     EXPECT_EQ(l["members"].Size(), 2u);
     EXPECT_EQ(d["totals"]["offCurve"].GetInt(), 1);
     const std::string svg = report.svg();
-    for (const char* part : {"class=\"interval\"", "class=\"curve\"", "class=\"flag\"", "harder than designed"})
+    for (const char* part :
+         {"class=\"interval\"", "class=\"curve\"", "class=\"flag\"", "harder than designed"})
         EXPECT_NE(svg.find(part), std::string::npos) << part;
 
     // Never won: no attempts figure; a level the curve does not name has no flag.
@@ -167,8 +172,8 @@ TEST(SimReportTest, CurveFilesAndTheirFaults) {
     };
     for (const Case& k : {Case{"1 95%\n2\n", "c.txt:2: expected \"LEVEL RATE\""},
                           Case{"x 0.5\n", "c.txt:1: \"x\" is not a level number"},
-                          Case{"1 lots\n", "\"lots\" is not a win rate"},
-                          Case{"1 1.5\n", "from 0 to 1"}, Case{"1 50%\n1 60%\n", "c.txt:2: level 1 is named twice"},
+                          Case{"1 lots\n", "\"lots\" is not a win rate"}, Case{"1 1.5\n", "from 0 to 1"},
+                          Case{"1 50%\n1 60%\n", "c.txt:2: level 1 is named twice"},
                           Case{"1 0.5 0.6\n", "expected \"LEVEL RATE\""}}) {
         EXPECT_FALSE(c.parse(k.text, "c.txt", err)) << k.text;
         EXPECT_NE(err.find(k.message), std::string::npos) << err;

@@ -40,12 +40,13 @@ std::vector<SimRunResult> fakePlay(int level, const std::string& text, int* call
 TEST(SimTuneTest, BisectionFindsTheSmallestLimitReachingTheTarget) {
     struct Case {
         double target;
-        int limit;      // suggested
+        int limit;       // suggested
         double winRate;  // there
     };
     for (const Case& c : {Case{0.5, 14, 0.5}, Case{0.95, 19, 1.0}, Case{0.05, 10, 0.1}}) {
         int calls = 0;
-        SimTune tuner([&](int level, const std::string& text) { return fakePlay(level, text, &calls); }, nullptr);
+        SimTune tuner([&](int level, const std::string& text) { return fakePlay(level, text, &calls); },
+                      nullptr);
         int baseCalls = 0;
         const std::vector<SimRunResult> base = fakePlay(7, kLevel, &baseCalls);
         SimTuneLevel t;
@@ -76,8 +77,9 @@ TEST(SimTuneTest, TargetOutOfReachAndStarThresholds) {
     EXPECT_GT(t.suggestedStars[2], t.suggestedStars[1]);
 
     // Beyond four times the limit the target stays out of reach: said so, not hidden.
-    ASSERT_TRUE(tuner.tune(7, "f", "{\"Objective\":{\"levelCondition\":2},\"levelMasteryScore1\":1,"
-                                  "\"levelMasteryScore2\":2,\"levelMasteryScore3\":3}",
+    ASSERT_TRUE(tuner.tune(7, "f",
+                           "{\"Objective\":{\"levelCondition\":2},\"levelMasteryScore1\":1,"
+                           "\"levelMasteryScore2\":2,\"levelMasteryScore3\":3}",
                            0.9, fakePlay(7, five, &c0), t, err))
         << err;
     EXPECT_NE(t.note.find("stays below the target"), std::string::npos) << t.note;
@@ -85,9 +87,9 @@ TEST(SimTuneTest, TargetOutOfReachAndStarThresholds) {
     // Stars at the suggested limit of the first case: wins score 1234 .. 10234.
     int c1 = 0;
     ASSERT_TRUE(tuner.tune(7, "f", kLevel, 0.95, fakePlay(7, kLevel, &c1), t, err)) << err;
-    EXPECT_EQ(t.suggestedStars[0], 1200);   // the lowest win, rounded down
-    EXPECT_EQ(t.suggestedStars[1], 5700);   // median 5734
-    EXPECT_EQ(t.suggestedStars[2], 8900);   // 85th percentile 8884
+    EXPECT_EQ(t.suggestedStars[0], 1200);  // the lowest win, rounded down
+    EXPECT_EQ(t.suggestedStars[1], 5700);  // median 5734
+    EXPECT_EQ(t.suggestedStars[2], 8900);  // 85th percentile 8884
 
     // No target: the limit is kept and the stars still suggested.
     ASSERT_TRUE(tuner.tune(7, "f", kLevel, -1, fakePlay(7, kLevel, &c1), t, err)) << err;
@@ -101,8 +103,9 @@ TEST(SimTuneTest, RoundingAndEditingLevelFiles) {
         bool down;
         int out;
     };
-    for (const Case& c : {Case{1234, false, 1200}, Case{1250, false, 1300}, Case{98765, false, 99000},
-                          Case{98765, true, 98000}, Case{7, false, 7}, Case{0, false, 0}, Case{155, true, 150}})
+    for (const Case& c :
+         {Case{1234, false, 1200}, Case{1250, false, 1300}, Case{98765, false, 99000},
+          Case{98765, true, 98000}, Case{7, false, 7}, Case{0, false, 0}, Case{155, true, 150}})
         EXPECT_EQ(SimTune::roundScore(c.v, c.down), c.out) << c.v;
 
     const int stars[3] = {1200, 5700, 8900};

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -223,6 +225,193 @@ TEST_F(StorageTest, KeptContentIsReadOnceAndFilteredWhenPreloaded) {
     fu->setAssetRoot(saved);
 }
 
+// Runs SQL on a store file through a connection of its own, as another program would.
+bool rawExec(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// The value a raw reader of the file sees for `key`, or -1.
+int rawValue(const std::string& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    int v = -1;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return v;
+}
+
+int countLines(const std::vector<std::string>& lines, const char* part) {
+    int n = 0;
+    for (const std::string& l : lines) n += l.find(part) != std::string::npos;
+    return n;
+}
+
+TEST_F(StorageTest, StoresOfAnotherShapeAreMovedAsideAndWhatTheyHoldIsKept) {
+    struct Case {
+        const char* shape;
+        const char* sql;
+        int gold;  // what the fresh store still offers
+    } cases[] = {
+        {"other columns",
+         "CREATE TABLE settings (key TEXT PRIMARY KEY, value, changed INTEGER);"
+         "INSERT INTO settings VALUES ('USER_GOLD', 9, 0);",
+         9},
+        {"a view",
+         "CREATE TABLE t (key TEXT PRIMARY KEY, value); INSERT INTO t VALUES ('USER_GOLD', 3);"
+         "CREATE VIEW settings AS SELECT key, value FROM t;",
+         3},
+        {"one column", "CREATE TABLE settings (key TEXT); INSERT INTO settings VALUES ('USER_GOLD');", 0},
+    };
+    const std::string file = dir + "/settings.db";
+    for (const Case& c : cases) {
+        UserDefault::destroyInstance();
+        std::system(("rm -f '" + dir + "'/settings.db*").c_str());
+        ASSERT_TRUE(rawExec(file, c.sql)) << c.shape;
+        logLines.clear();
+        UserDefault* ud = UserDefault::getInstance();
+        EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), c.gold) << c.shape;
+        EXPECT_TRUE(exists(file + ".corrupt-1")) << c.shape << ": the old store is kept aside";
+        EXPECT_EQ(countLines(logLines, "moved it to"), 1) << c.shape;
+        // Unlike before, what is written now is saved.
+        ud->setIntegerForKey("USER_GOLD", 77);
+        UserDefault::destroyInstance();
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("USER_GOLD", 0), 77) << c.shape;
+    }
+}
+
+TEST_F(StorageTest, AnEmptyStoreFileIsMovedAsideWithItsLogAndNothingIsDeleted) {
+    const std::string file = dir + "/settings.db";
+    for (bool withLog : {false, true}) {
+        UserDefault::destroyInstance();
+        std::system(("rm -f '" + dir + "'/settings.db*").c_str());
+        { std::ofstream(file, std::ios::binary); }
+        if (withLog) std::ofstream(file + "-wal", std::ios::binary) << "the log of a store";
+        logLines.clear();
+        UserDefault* ud = UserDefault::getInstance();
+        ud->setIntegerForKey("USER_GOLD", 5);
+        EXPECT_TRUE(ud->isPersistent());
+        EXPECT_TRUE(exists(file + ".corrupt-1"));
+        if (withLog) {
+            EXPECT_EQ(readAll(file + ".corrupt-1-wal"), "the log of a store");
+        }
+        EXPECT_EQ(countLines(logLines, "the file is empty"), 1) << "with log: " << withLog;
+        UserDefault::destroyInstance();
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("USER_GOLD", 0), 5);
+    }
+}
+
+TEST_F(StorageTest, AStoreThatCannotBeWrittenKeepsItsProfileForTheRun) {
+    // Permissions do not bind root: the store is used by an unprivileged child then.
+    const std::string file = dir + "/settings.db";
+    ASSERT_TRUE(rawExec(file, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);"
+                              "INSERT INTO settings VALUES ('USER_GOLD', 40);"));
+    for (const char* what : {"folder", "file"}) {
+        chmod(dir.c_str(), std::string(what) == "folder" ? 0555 : 0777);
+        chmod(file.c_str(), 0444);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+            int faults = 0;
+            UserDefault::destroyInstance();
+            UserDefault* ud = UserDefault::getInstance();
+            faults += ud->getIntegerForKey("USER_GOLD", 0) != 40;  // the profile, not a fresh one
+            faults += ud->isPersistent();
+            ud->setIntegerForKey("USER_GOLD", 41);
+            ud->flush();
+            faults += ud->getIntegerForKey("USER_GOLD", 0) != 41;  // play goes on with it
+            faults += countLines(logLines, "cannot be written") != 1;  // said once
+            _exit(faults);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        chmod(dir.c_str(), 0755);
+        chmod(file.c_str(), 0644);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "read-only " << what;
+        EXPECT_EQ(rawValue(file, "USER_GOLD"), 40) << "read-only " << what;
+        EXPECT_FALSE(exists(file + ".corrupt-1")) << "read-only " << what;
+    }
+}
+
+TEST_F(StorageTest, AStoreLockedElsewhereNeitherStallsTheGameNorLosesWrites) {
+    const std::string file = dir + "/settings.db";
+    UserDefault* ud = UserDefault::getInstance();
+    ud->setIntegerForKey("USER_GOLD", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT OR REPLACE INTO settings VALUES ('X', 1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30; ++i) {
+        ud->setIntegerForKey("LEVEL_" + std::to_string(i) + "_LOSE_TIMES", i);
+        ud->flush();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0) << "30 writes to a locked store took " << seconds << " s";
+    EXPECT_EQ(ud->getIntegerForKey("LEVEL_29_LOSE_TIMES", -1), 29);
+    EXPECT_GT(ud->pendingWrites(), 0u);
+    EXPECT_EQ(countLines(logLines, "locked by another process"), 1);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    UserDefault::destroyInstance();  // the last attempt, with the lock gone
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(rawValue(file, "LEVEL_" + std::to_string(i) + "_LOSE_TIMES"), i);
+}
+
+TEST_F(StorageTest, TheWritesOfABatchReachTheFileTogether) {
+    const std::string file = dir + "/settings.db";
+    UserDefault* ud = UserDefault::getInstance();
+    {
+        UserDefault::Batch batch;
+        ud->setIntegerForKey("LEVEL_SCORE", 900);
+        ud->flush();
+        ud->setIntegerForKey("LEVEL_STAR", 3);
+        EXPECT_EQ(ud->getIntegerForKey("LEVEL_SCORE"), 900);  // visible at once
+        EXPECT_EQ(rawValue(file, "LEVEL_SCORE"), -1);         // not in the file yet
+    }
+    EXPECT_EQ(rawValue(file, "LEVEL_SCORE"), 900);
+    EXPECT_EQ(rawValue(file, "LEVEL_STAR"), 3);
+}
+
+TEST_F(StorageTest, LinksOutOfTheAssetRootAreRefusedLikeClimbingNames) {
+    mkdir((dir + "/root").c_str(), 0755);
+    mkdir((dir + "/root/sub").c_str(), 0755);
+    { std::ofstream(dir + "/secret.txt") << "outside"; }
+    { std::ofstream(dir + "/root/sub/a.txt") << "inside"; }
+    ASSERT_EQ(symlink((dir + "/secret.txt").c_str(), (dir + "/root/out.txt").c_str()), 0);
+    ASSERT_EQ(symlink(dir.c_str(), (dir + "/root/up").c_str()), 0);
+    ASSERT_EQ(symlink("sub/a.txt", (dir + "/root/in.txt").c_str()), 0);
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string saved = fu->getAssetRoot();
+    fu->setAssetRoot(dir + "/root");
+    struct Case {
+        const char* path;
+        bool readable;
+    } cases[] = {{"out.txt", false}, {"up/secret.txt", false}, {"in.txt", true}, {"sub/a.txt", true}};
+    for (const Case& c : cases) {
+        logLines.clear();
+        bool ok = false;
+        const std::string data = fu->getFileData(c.path, &ok);
+        EXPECT_EQ(ok, c.readable) << c.path;
+        EXPECT_EQ(fu->isRefused(c.path), !c.readable) << c.path;
+        if (!c.readable) {
+            EXPECT_EQ(data, "") << c.path;
+            EXPECT_EQ(countLines(logLines, "outside the asset root"), 1) << c.path;
+        }
+    }
+    fu->setAssetRoot(saved);
+}
+
 TEST_F(StorageTest, PathsAreResolvedUnderTheAssetRootOnly) {
     { std::ofstream(dir + "/inside.txt") << "hello"; }
     mkdir((dir + "/sub").c_str(), 0755);
@@ -252,6 +441,29 @@ TEST_F(StorageTest, PathsAreResolvedUnderTheAssetRootOnly) {
     EXPECT_EQ(fu->fullPathForFilename("../inside.txt"), "");
     EXPECT_FALSE(fu->isFileExist("../inside.txt"));
     EXPECT_TRUE(fu->isFileExist("x/../a.txt"));
+    fu->setAssetRoot(saved);
+}
+
+TEST_F(StorageTest, OverriddenAssetIsServedFromMemoryUnderTheRootRules) {
+    { std::ofstream(dir + "/level.json") << "on disk"; }
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string saved = fu->getAssetRoot();
+    fu->setAssetRoot(dir);
+    fu->setOverride("./x/../level.json", "draft");
+    fu->setOverride("unsaved/9.json", "new level");
+    logLines.clear();
+    fu->setOverride("../outside.json", "refused");
+    EXPECT_FALSE(logLines.empty());
+    bool ok = false;
+    EXPECT_EQ(fu->getFileData("level.json", &ok), "draft");
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(fu->isFileExist("unsaved/9.json"));  // no such file on disk
+    EXPECT_EQ(fu->getFileData("unsaved//9.json"), "new level");
+    EXPECT_EQ(fu->getFileData("../outside.json", &ok), "");
+    EXPECT_FALSE(ok);
+    fu->clearOverrides();
+    EXPECT_EQ(fu->getFileData("level.json"), "on disk");
+    EXPECT_FALSE(fu->isFileExist("unsaved/9.json"));
     fu->setAssetRoot(saved);
 }
 

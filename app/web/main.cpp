@@ -1,0 +1,274 @@
+// candy in the browser: the same game on the page's canvas, with Web Audio and the progress kept
+// in the browser's storage. The page's loader (web/candy-loader.js) turns the page's address into
+// the options below and prepares the file system: the content at /assets, the save folder at
+// /save (loaded from IndexedDB), scripts and level files from the address at /input.
+//
+// Options are candy's (--level, --seed, --script, --dump-state, --frames, --seconds, --replay,
+// --record, --gallery, --demo, --renderer), plus --fast: a run with an end (a script or a frame count) steps
+// as fast as the page allows instead of in real time. When a run with an end is over, the game
+// stops and the page's Module.onCandyRunEnd(status, dumpText) is called.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "DemoScene.h"
+#include "Gallery.h"
+#include "LevelStateDump.h"
+#include "Options.h"
+#include "Replay.h"
+#include "ScriptRunner.h"
+#include "StateDump.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/platform/web/WebPlatform.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
+#include "profile/CandyUserData.h"
+#include "shell/CandyApplication.h"
+#include "shell/CandyScreens.h"
+#include "shell/CandymajorScene.h"
+
+using namespace engine;
+
+EM_JS(void, candy_web_run_end, (int status, const char* dump), {
+    var text = dump ? UTF8ToString(dump) : null;
+    if (Module.onCandyRunEnd) Module.onCandyRunEnd(status, text);
+});
+EM_JS(void, candy_web_fail, (const char* message), {
+    if (Module.onCandyFail) Module.onCandyFail(UTF8ToString(message));
+});
+EM_JS(void, candy_web_first_frame, (), {
+    if (Module.onCandyFirstFrame) Module.onCandyFirstFrame();
+});
+EM_JS(void, candy_web_game_ended, (), {
+    if (Module.onCandyQuit) Module.onCandyQuit();
+});
+
+namespace {
+
+std::string sceneDescription();
+
+}  // namespace
+
+// For the page's tests and embedding pages: the running scene's class and its children's, as
+// "Scene > Child, Child" (compiler type names).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_scene() {
+    static std::string text;
+    text = sceneDescription();
+    return text.c_str();
+}
+
+namespace {
+
+std::string sceneDescription() {
+    Scene* s = Director::getInstance()->getRunningScene();
+    if (!s) return "";
+    std::string out = typeid(*s).name();
+    out += " >";
+    for (Node* child : s->getChildren()) {
+        out += ' ';
+        out += typeid(*child).name();
+    }
+    return out;
+}
+
+Scene* firstScene(const CandyOptions& opt) {
+    if (opt.demo) return createDemoScene();
+    if (opt.gallery) return createGalleryScene();
+    if (opt.level > 0) {
+        CandyUserData::sharedUserData()->currentLevel = opt.level;
+        return CandyScreens::gameScene();
+    }
+    return CandymajorScene::scene(1);
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct WebRun {
+    CandyOptions opt;
+    bool fast = false;
+    long seed = 1;
+    std::unique_ptr<WebBackend> backend;
+    std::unique_ptr<CandyApplication> app;
+    ScriptRunner script;
+    bool scripted = false;
+    ReplayPlayer replay;
+    bool replaying = false;
+    ReplayRecorder recorder;
+    long frameLimit = -1;
+    bool untilRest = false;
+    bool over = false;
+    double last = 0, owed = 0;  // wall clock of the last frame; frame time not yet stepped (ms)
+    bool drawn = false;
+};
+
+WebRun* g_run = nullptr;
+
+constexpr double kStepMs = 1000.0 / 60.0;
+
+// Ends a run that has an end: writes what was asked for and tells the page.
+void finishRun(WebRun& r) {
+    r.over = true;
+    Director* director = Director::getInstance();
+    int status = 0;
+    std::string error;
+    if (!r.opt.record.empty() && !r.recorder.finish(director->getTotalFrames(), &error)) {
+        log("candy: %s", error.c_str());
+        status = 1;
+    }
+    std::string dump;
+    if (!r.opt.dumpState.empty()) {
+        registerLevelStateDump();
+        StateDumpOptions o;
+        o.seed = r.seed;
+        if (writeStateDump(r.opt.dumpState, o, &error)) {
+            dump = readText(r.opt.dumpState);
+        } else {
+            log("candy: %s", error.c_str());
+            status = 1;
+        }
+    }
+    UserDefault::getInstance()->flush();
+    candy_web_run_end(status, r.opt.dumpState.empty() ? nullptr : dump.c_str());
+}
+
+// One step of the game's fixed frame; false once the run is over.
+bool stepOnce(WebRun& r) {
+    Director* director = Director::getInstance();
+    if (r.frameLimit >= 0 && (long)director->getTotalFrames() >= r.frameLimit) return false;
+    if (r.replaying) {
+        director->clearQueuedInput();
+        r.replay.onFrame();
+    }
+    if (r.scripted) {
+        r.script.onFrame();
+        if (r.untilRest && r.script.finished() && ScriptRunner::boardIdle()) return false;
+    }
+    director->step();
+    return true;
+}
+
+void onAnimationFrame(void*) {
+    WebRun& r = *g_run;
+    Director* director = Director::getInstance();
+    if (r.backend->fitCanvas()) {
+        Size f = director->getFrameSize();
+        r.app->onSurfaceCreated(f.width, f.height);
+    }
+    double now = emscripten_get_now();
+    double elapsed = now - r.last;
+    r.last = now;
+    if (!r.over && director->hasEnded()) {
+        // The game quit (the back key on the main menu): hand the page back to the browser.
+        r.over = true;
+        UserDefault::getInstance()->flush();
+        candy_web_game_ended();
+        emscripten_cancel_main_loop();
+        return;
+    }
+    if (!r.over && director->isAnimating()) {
+        bool ends = r.frameLimit >= 0 || r.untilRest;
+        if (r.fast && ends) {
+            // As many steps as fit in a share of a display frame, so the page still draws.
+            while (emscripten_get_now() - now < 12 && !r.over)
+                if (!stepOnce(r)) finishRun(r);
+        } else {
+            // Fixed steps at 60 per second; a long stall (a hidden tab) is not caught up.
+            r.owed = std::min(r.owed + elapsed, 250.0);
+            while (r.owed >= kStepMs && !r.over) {
+                r.owed -= kStepMs;
+                if (!stepOnce(r)) finishRun(r);
+            }
+        }
+    }
+    r.backend->renderFrame();
+    if (!r.drawn) {
+        r.drawn = true;
+        candy_web_first_frame();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    bool fast = false;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string(argv[i]) == "--fast") fast = true;
+        else args.push_back(argv[i]);
+    }
+    g_run = new WebRun();  // lives as long as the page: the main loop outlives main()
+    WebRun& r = *g_run;
+    r.fast = fast;
+    std::string error;
+    if (!parseCandyOptions((int)args.size(), args.data(), r.opt, error)) {
+        candy_web_fail(error.c_str());
+        return 2;
+    }
+    CandyOptions& opt = r.opt;
+    FileUtils::getInstance()->setAssetRoot(opt.assets.empty() ? "/assets" : opt.assets);
+    FileUtils::getInstance()->setWritablePath(opt.profile.empty() ? "/save" : opt.profile);
+
+    r.replaying = !opt.replay.empty();
+    if (r.replaying) {
+        if (!r.replay.load(opt.replay, &error)) {
+            candy_web_fail(error.c_str());
+            return 2;
+        }
+        if (opt.seed < 0) opt.seed = r.replay.seed();
+        if (opt.level == 0) opt.level = r.replay.level();
+        if (opt.frames < 0 && opt.seconds < 0) opt.frames = (long)r.replay.endFrame();
+    }
+    r.seed = opt.seed >= 0 ? opt.seed : (long)std::time(nullptr);
+    randomSeed(r.seed);
+
+    RendererKind kind = RendererKind::Gl;
+    if (!opt.renderer.empty()) parseRendererKind(opt.renderer, kind);
+    r.backend = WebBackend::create("#canvas", kind);
+    if (!r.backend) {
+        candy_web_fail("this browser cannot draw the game (no WebGL)");
+        return 1;
+    }
+    AudioEngine::getInstance()->setBackend(makeWebAudioBackend());
+
+    CandyApplication::setFirstSceneFactory([] { return firstScene(g_run->opt); });
+    // The application object runs the launch (screen policy, first-launch profile, sound table)
+    // and ends it in the first scene of this run.
+    r.app = std::make_unique<CandyApplication>();
+    Size frame = Director::getInstance()->getFrameSize();
+    r.app->onSurfaceCreated(frame.width, frame.height);
+    r.backend->setLifecycleHandler([](bool foreground) {
+        if (foreground) g_run->app->applicationWillEnterForeground();
+        else g_run->app->applicationDidEnterBackground();
+    });
+
+    if (!opt.record.empty()) r.recorder.start(opt.record, r.seed, opt.level);
+    r.scripted = !opt.script.empty();
+    if (r.scripted && !r.script.load(opt.script, &error)) {
+        candy_web_fail(error.c_str());
+        return 2;
+    }
+    r.frameLimit = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? (long)(opt.seconds * 60 + 0.5) : -1);
+    // As headless: a scripted run without a limit ends when the script has run and the board
+    // rests (at most ten simulated minutes).
+    r.untilRest = r.frameLimit < 0 && r.scripted;
+    if (r.untilRest) r.frameLimit = 60L * 600;
+    r.last = emscripten_get_now();
+    emscripten_set_main_loop_arg(onAnimationFrame, nullptr, 0, 0);
+    return 0;
+}

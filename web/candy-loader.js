@@ -1,0 +1,157 @@
+// The page's loader: lays out the canvas, shows the loading bar, turns the page's address (or
+// window.candyConfig, set by a page that embeds this one) into the game's options, fetches the
+// files they name, and loads the content (candy-data.js) and the game (candy.js).
+// See web/README.md for the options and the events a page can listen to.
+(function() {
+  'use strict';
+  var DESIGN_W = 720, DESIGN_H = 1280;
+  var canvas = document.getElementById('canvas');
+  var statusText = document.getElementById('status');
+  var bar = document.querySelector('#bar > div');
+
+  // Full screen on a phone in portrait; on a wider screen the largest upright box of the design's
+  // shape, centred, so the game never stretches sideways.
+  function layout() {
+    var vw = window.innerWidth, vh = window.innerHeight;
+    var w = vw, h = vh;
+    if (vw * DESIGN_H > vh * DESIGN_W) w = Math.round(vh * DESIGN_W / DESIGN_H);
+    canvas.style.width = w + 'px';
+    canvas.style.height = h + 'px';
+    canvas.style.left = Math.round((vw - w) / 2) + 'px';
+    canvas.style.top = Math.round((vh - h) / 2) + 'px';
+  }
+  layout();
+  window.addEventListener('resize', layout);
+  window.addEventListener('orientationchange', layout);
+  // No scrolling or zooming by touch anywhere on the page (the game takes its touches itself).
+  document.addEventListener('touchmove', function(e) { e.preventDefault(); }, {passive: false});
+  document.addEventListener('gesturestart', function(e) { e.preventDefault(); });
+  document.addEventListener('dblclick', function(e) { e.preventDefault(); });
+
+  function config() {
+    var c = {};
+    var q = new URLSearchParams(window.location.search);
+    q.forEach(function(v, k) { c[k] = v; });
+    var given = window.candyConfig || {};
+    Object.keys(given).forEach(function(k) { c[k] = given[k]; });
+    return c;
+  }
+
+  function fail(message) {
+    document.body.className = 'failed';
+    statusText.textContent = 'The game cannot start: ' + message;
+    report({type: 'candy-error', message: message});
+  }
+
+  // Tells an embedding page (the level editor, tests) what happened.
+  function report(message) {
+    window.dispatchEvent(new CustomEvent(message.type, {detail: message}));
+    if (window.parent !== window) window.parent.postMessage(message, '*');
+  }
+
+  var c = config();
+  var args = [];
+  var fetches = {};
+  var whole = /^[0-9]+$/;
+  ['level', 'seed', 'frames'].forEach(function(k) {
+    if (c[k] === undefined || c[k] === '') return;
+    if (!whole.test(String(c[k]))) { fail(k + ' must be a whole number, not "' + c[k] + '"'); throw new Error(k); }
+    args.push('--' + k, String(c[k]));
+  });
+  if (c.fast !== undefined && c.fast !== '0') args.push('--fast');
+  if (c.renderer === 'software' || c.renderer === 'gl') args.push('--renderer', c.renderer);
+  if (c.gallery !== undefined && c.gallery !== '0') args.push('--gallery');
+  if (c.dump !== undefined && c.dump !== '0') args.push('--dump-state', '/input/dump.json');
+  // A level file (text, or a URL to fetch) played as level `level` (1 unless given).
+  if (c.levelJson !== undefined || c.levelFile) {
+    if (c.level === undefined || c.level === '') args.push('--level', '1');
+    var n = c.level ? String(c.level) : '1';
+    fetches['/assets/gameLevel/' + n + '.json'] =
+        c.levelJson !== undefined ? {text: String(c.levelJson)} : {url: c.levelFile};
+  }
+  if (c.scriptText !== undefined || c.script) {
+    fetches['/input/script.txt'] = c.scriptText !== undefined ? {text: String(c.scriptText)} : {url: c.script};
+    args.push('--script', '/input/script.txt');
+  }
+  if (c.replay) {
+    fetches['/input/run.replay'] = {url: c.replay};
+    args.push('--replay', '/input/run.replay');
+  }
+
+  function get(what) {
+    if (what.text !== undefined) return Promise.resolve(new TextEncoder().encode(what.text));
+    return fetch(what.url, {cache: 'no-store'}).then(function(r) {
+      if (!r.ok) throw new Error(what.url + ': ' + r.status + ' ' + r.statusText);
+      return r.arrayBuffer();
+    }).then(function(b) { return new Uint8Array(b); });
+  }
+  var paths = Object.keys(fetches);
+  var inputs = paths.length ? Promise.all(paths.map(function(p) { return get(fetches[p]); })).then(function(all) {
+    var files = {};
+    paths.forEach(function(p, i) { files[p] = all[i]; });
+    return files;
+  }) : null;
+  if (inputs) inputs.catch(function(e) { fail(String(e.message || e)); });
+
+  var started = performance.now();
+  var result = window.candyResult = {state: 'loading', firstFrameMs: null, dump: null, status: null, savedAt: null};
+
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    candyInputs: inputs,
+    print: function(t) { console.log(t); },
+    printErr: function(t) { console.warn(t); },
+    setStatus: function(t) {
+      // "Downloading data... (loaded/total)" while the content loads.
+      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(t || '');
+      if (m && +m[2] > 0) {
+        bar.style.width = Math.round(100 * m[1] / m[2]) + '%';
+        statusText.textContent = 'Loading… ' + Math.round(100 * m[1] / m[2]) + '%';
+      }
+    },
+    onCandyFirstFrame: function() {
+      result.firstFrameMs = performance.now() - started;
+      result.state = 'running';
+      document.body.className = 'running';
+      report({type: 'candy-ready', firstFrameMs: result.firstFrameMs});
+    },
+    onCandyRunEnd: function(status, dump) {
+      result.state = 'ended';
+      result.endedAt = performance.now();
+      result.status = status;
+      result.dump = dump;
+      report({type: 'candy-run-end', status: status, dump: dump});
+    },
+    onCandySaved: function() {
+      result.savedAt = performance.now();
+      report({type: 'candy-saved'});
+    },
+    onCandyQuit: function() {
+      result.state = 'quit';
+      report({type: 'candy-quit'});
+      history.go(-2);
+    },
+    onCandyFail: fail,
+    onAbort: function(what) { fail(String(what)); }
+  };
+
+  // The browser's back button is the game's back key: the page keeps one entry of its own in the
+  // history to come back to.
+  history.pushState({candy: true}, '');
+  window.addEventListener('popstate', function() {
+    if (result.state === 'quit') return;
+    history.pushState({candy: true}, '');
+    if (window.Module._candy_web_back) window.Module._candy_web_back();
+  });
+
+  function load(src) {
+    var s = document.createElement('script');
+    s.src = src;
+    s.async = false;  // in order: the content's loader registers itself before the game runs
+    s.onerror = function() { fail(src + ' cannot be loaded'); };
+    document.body.appendChild(s);
+  }
+  load('candy-data.js');
+  load('candy.js');
+})();

@@ -1,0 +1,365 @@
+// Browser tests of the game's page: Debian's chromium (headless, WebGL 1 on SwiftShader) driven
+// by puppeteer-core, against a static server on 127.0.0.1 that this script starts and stops.
+//
+//   NODE_PATH=build/test/npm-web/node_modules \
+//   node web/test/browser-test.mjs --site build/web/site --candy build/test/bin/candy [--only NAME]
+//
+// Tests: menu (the main menu is drawn; sound waits for the first gesture and follows the music
+// switch), map (clicks reach PLAY and the level map, Esc and the browser's back button go back,
+// a tap opens a level), level-run (a scripted level run in the page ends in the same state dump,
+// byte for byte, as the same run of the desktop program; its progress survives a reload; a
+// damaged store gives a fresh start). Frame times and the time to the first frame are printed,
+// not checked.
+import {spawnSync} from 'node:child_process';
+import {createRequire} from 'node:module';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
+
+// puppeteer-core lives where ./test installed it (NODE_PATH), not beside this file.
+const puppeteer = createRequire(import.meta.url)('puppeteer-core');
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const opts = {site: null, candy: null, only: null, chromium: process.env.CHROMIUM || '/usr/bin/chromium'};
+for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+if (opts.site) opts.site = path.resolve(opts.site);
+if (!opts.site || !fs.existsSync(path.join(opts.site, 'candy.wasm'))) {
+  console.error('browser-test: --site must name the built page (build/web/site)');
+  process.exit(2);
+}
+
+// ---- the static server: the page, and this folder's files under /test/ -----------------------
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain'};
+function serve() {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    let rel = decodeURIComponent(url.pathname);
+    let root = opts.site;
+    if (rel.startsWith('/test/')) {
+      root = here;
+      rel = rel.slice('/test'.length);
+    }
+    let file = path.join(root, path.normalize(rel));
+    if (!file.startsWith(root)) { res.writeHead(403); res.end(); return; }
+    if (rel.endsWith('/')) file = path.join(file, 'index.html');
+    fs.readFile(file, (err, data) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+      res.end(data);
+    });
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function withBrowser(fn) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: opts.chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
+           '--no-first-run', '--disable-gpu-sandbox', '--window-size=720,1280',
+           // As on a phone: no sound before the player's first gesture.
+           '--autoplay-policy=user-gesture-required'],
+  });
+  try {
+    return await fn(browser);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+}
+
+async function openPage(browser, base, query = '') {
+  const page = await browser.newPage();
+  await page.setViewport({width: 720, height: 1280, hasTouch: true});
+  page.errors = [];
+  page.on('pageerror', e => page.errors.push(e.message));
+  page.on('console', m => { if (m.type() === 'error') page.errors.push(m.text()); });
+  await page.goto(base + '/' + query);
+  await waitRunning(page);
+  return page;
+}
+
+async function waitRunning(page) {
+  await page.waitForFunction(() => window.candyResult && window.candyResult.state !== 'loading', {timeout: 30000});
+  const r = await page.evaluate(() => ({...window.candyResult, page: document.body.className,
+                                          message: document.getElementById('status').textContent}));
+  if (r.page === 'failed') throw new Error(r.message);
+  return r;
+}
+
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+const scene = page => page.evaluate(() => Module.ccall('candy_web_scene', 'string'));
+async function waitScene(page, name, ms = 15000) {
+  const until = Date.now() + ms;
+  let s = '';
+  while (Date.now() < until) {
+    s = await scene(page);
+    if (s.includes(name)) return s;
+    await sleep(100);
+  }
+  throw new Error(`the scene did not become ${name} (it is "${s}")`);
+}
+
+// Mean and 95th percentile of the time between animation frames over `ms` milliseconds.
+async function frameTimes(page, ms) {
+  return page.evaluate(ms => new Promise(resolve => {
+    const t = [];
+    let last = performance.now();
+    const end = last + ms;
+    function tick(now) {
+      t.push(now - last);
+      last = now;
+      if (now < end) requestAnimationFrame(tick);
+      else {
+        t.sort((a, b) => a - b);
+        resolve({mean: t.reduce((a, b) => a + b, 0) / t.length, p95: t[Math.floor(t.length * 0.95)], frames: t.length});
+      }
+    }
+    requestAnimationFrame(tick);
+  }), ms);
+}
+
+// ---- screenshots as pixels (Chromium writes 8-bit, non-interlaced RGB or RGBA PNGs) ------------
+function decodePng(buf) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos), type = buf.toString('ascii', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('unexpected PNG layout');
+      channels = {2: 3, 6: 4}[data[9]];
+      if (!channels) throw new Error('unexpected PNG colour type ' + data[9]);
+    } else if (type === 'IDAT') idat.push(data);
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const f = raw[y * (stride + 1)], line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? line[x - channels] : 0, b = prev[x], c = x >= channels ? prev[x - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][f];
+      line[x] = (line[x] + pred) & 255;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let k = 0; k < 3; ++k) out[(y * width + x) * 4 + k] = line[x * channels + k];
+      out[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    prev = line;
+  }
+  return {width, height, at: (x, y) => [...out.subarray((y * width + x) * 4, (y * width + x) * 4 + 3)],
+          colours: () => { const s = new Set(); for (let i = 0; i < out.length; i += 4 * 7) s.add(out.readUInt32BE(i)); return s.size; }};
+}
+
+async function shot(page, name) {
+  const buf = await page.screenshot({type: 'png'});
+  const dir = process.env.CANDY_BROWSER_SHOTS;
+  if (dir) fs.writeFileSync(path.join(dir, name + '.png'), buf);
+  return decodePng(buf);
+}
+
+// The average colour of a square around a point, as [r, g, b].
+function around(img, x, y, r = 6) {
+  const sum = [0, 0, 0];
+  let n = 0;
+  for (let dy = -r; dy <= r; ++dy)
+    for (let dx = -r; dx <= r; ++dx) {
+      const p = img.at(x + dx, y + dy);
+      for (let k = 0; k < 3; ++k) sum[k] += p[k];
+      ++n;
+    }
+  return sum.map(v => Math.round(v / n));
+}
+
+function check(cond, what) {
+  if (!cond) throw new Error(what);
+}
+
+// ---- the tests --------------------------------------------------------------------------------
+// Design points (720 x 1280, origin bottom-left) are page pixels here: the page is 720 x 1280.
+const PLAY = [360, 1280 - 560];
+const MUSIC = [600, 1050];
+
+const audio = page => page.evaluate(() => {
+  const A = Module.candyAudio;
+  return {running: !!(A.ctx && A.ctx.state === 'running'),
+          music: A.want ? {file: A.want.file, paused: A.want.paused, playing: !!A.want.source} : null};
+});
+async function waitAudio(page, test, what) {
+  const until = Date.now() + 10000;
+  let a;
+  while (Date.now() < until) {
+    a = await audio(page);
+    if (test(a)) return a;
+    await sleep(100);
+  }
+  throw new Error(`${what}: ${JSON.stringify(a)}`);
+}
+
+const tests = {
+  async menu(base) {
+    await withBrowser(async browser => {
+      const page = await openPage(browser, base);
+      const r = await page.evaluate(() => window.candyResult);
+      await waitScene(page, 'CandymajorScene');
+      await sleep(800);
+      const times = await frameTimes(page, 2000);
+      console.log(`first frame ${Math.round(r.firstFrameMs)} ms after load; main menu frame time mean ` +
+                  `${times.mean.toFixed(1)} ms, 95% ${times.p95.toFixed(1)} ms over ${times.frames} frames`);
+      const img = await shot(page, 'menu');
+      check(img.width === 720 && img.height === 1280, `screenshot is ${img.width} x ${img.height}`);
+      check(img.colours() > 500, `the menu shows only ${img.colours()} colours`);
+      const [r0, g0, b0] = around(img, PLAY[0] - 130, PLAY[1]);  // the button left of its word
+      check(g0 > r0 + 40 && g0 > b0 + 40, `no green PLAY button at ${PLAY}: rgb ${[r0, g0, b0]}`);
+
+      // Sound waits for the first gesture; the music switch pauses and resumes the tune.
+      const a = await audio(page);
+      check(!a.running, 'sound started before any gesture');
+      check(a.music && /bgm/.test(a.music.file) && !a.music.paused, 'no music asked for on the main menu: ' +
+            JSON.stringify(a));
+      await page.mouse.click(MUSIC[0], MUSIC[1]);
+      await waitAudio(page, a => a.running && a.music && a.music.paused && !a.music.playing,
+                      'the first tap (music off) did not start sound with the music paused');
+      await page.mouse.click(MUSIC[0], MUSIC[1]);
+      await waitAudio(page, a => a.music && !a.music.paused && a.music.playing, 'music on did not play the tune');
+
+      // A lost WebGL context (a phone taking the GPU back) is drawn again once it returns.
+      await page.evaluate(() => new Promise(resolve => {
+        const lose = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
+        lose.loseContext();
+        setTimeout(() => { lose.restoreContext(); setTimeout(resolve, 1000); }, 300);
+      }));
+      const again = await shot(page, 'menu-restored');
+      const [r2, g2, b2] = around(again, PLAY[0] - 130, PLAY[1]);
+      check(g2 > r2 + 40 && g2 > b2 + 40, `no PLAY button after the context came back: rgb ${[r2, g2, b2]}`);
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    });
+  },
+
+  async map(base) {
+    await withBrowser(async browser => {
+      const page = await openPage(browser, base);
+      await waitScene(page, 'CandymajorScene');
+      await sleep(500);
+      await page.mouse.click(PLAY[0], PLAY[1]);
+      await waitScene(page, 'CandySelevtLevelScene');
+      await sleep(700);
+      const times = await frameTimes(page, 1500);
+      console.log(`level map frame time mean ${times.mean.toFixed(1)} ms, 95% ${times.p95.toFixed(1)} ms`);
+      const img = await shot(page, 'map');
+      // The open level is the one pink button (the locked ones are grey): find it and tap it.
+      let sx = 0, sy = 0, n = 0;
+      for (let y = 150; y < 900; y += 2)
+        for (let x = 0; x < 720; x += 2) {
+          const [r, g, b] = img.at(x, y);
+          if (r > 200 && g < 100 && b > 120 && b < 190) { sx += x; sy += y; ++n; }
+        }
+      check(n > 300, `no open level button on the map (${n} pink pixels)`);
+      const level1 = [Math.round(sx / n), Math.round(sy / n)];
+      // Esc and the browser's back button are the back key: each leads from the map to the menu.
+      await page.keyboard.press('Escape');
+      await waitScene(page, 'CandymajorScene');
+      await sleep(500);
+      await page.mouse.click(PLAY[0], PLAY[1]);
+      await waitScene(page, 'CandySelevtLevelScene');
+      await page.evaluate(() => history.back());
+      await waitScene(page, 'CandymajorScene');
+      check(await page.evaluate(() => window.candyResult.state) === 'running', 'the page left on the back button');
+      await sleep(500);
+      await page.mouse.click(PLAY[0], PLAY[1]);
+      await waitScene(page, 'CandySelevtLevelScene');
+      await sleep(500);
+      // A touch screen's tap reaches the level too.
+      await page.touchscreen.tap(level1[0], level1[1]);
+      await waitScene(page, 'CandyGameScene', 20000);
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    });
+  },
+
+  async 'level-run'(base) {
+    check(opts.candy && fs.existsSync(opts.candy), '--candy must name the desktop program');
+    const script = path.join(here, 'level1-win.txt');
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-native-'));
+    try {
+      const native = (args, out) => {
+        const p = spawnSync(opts.candy, ['--headless', '--profile', path.join(work, 'save'), ...args,
+                                         '--dump-state', out], {encoding: 'utf8', env: {...process.env,
+                                         SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy'}});
+        check(p.status === 0, `candy ${args.join(' ')} failed (${p.status}): ${p.stderr.slice(-2000)}`);
+        return fs.readFileSync(out, 'utf8');
+      };
+      const nativeRun = native(['--level', '1', '--seed', '5', '--script', script], path.join(work, 'run.json'));
+      const nativeAfter = native(['--seed', '1', '--frames', '30'], path.join(work, 'after.json'));
+      fs.rmSync(path.join(work, 'save'), {recursive: true, force: true});
+      const nativeFresh = native(['--seed', '1', '--frames', '30'], path.join(work, 'fresh.json'));
+      check(/"state": "won"/.test(nativeRun), 'the scripted run does not win level 1 natively');
+
+      await withBrowser(async browser => {
+        const page = await openPage(browser, base, '?level=1&seed=5&script=/test/level1-win.txt&dump=1&fast=1');
+        await page.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 120000});
+        const r = await page.evaluate(() => window.candyResult);
+        check(r.status === 0, `the page's run ended with status ${r.status}`);
+        if (r.dump !== nativeRun) {
+          fs.writeFileSync(path.join(work, 'page.json'), r.dump || '');
+          const a = nativeRun.split('\n'), b = (r.dump || '').split('\n');
+          const i = a.findIndex((l, k) => l !== b[k]);
+          throw new Error(`the page's state dump differs from the desktop's at line ${i + 1}: ` +
+                          `desktop "${a[i]}", page "${b[i]}"`);
+        }
+        // What the run saved is in the browser's storage once the last copy to it is done.
+        await page.waitForFunction(() => !Module.candySaveBusy, {timeout: 10000});
+        await page.goto(base + '/?seed=1&frames=30&dump=1');
+        await waitRunning(page);
+        await page.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 30000});
+        const after = await page.evaluate(() => window.candyResult.dump);
+        check(after === nativeAfter, `after a reload the page's progress differs from the desktop's:\n${after}\n---\n${nativeAfter}`);
+
+        // A damaged store is moved aside and the game starts afresh, as on the desktop.
+        await page.waitForFunction(() => !Module.candySaveBusy, {timeout: 10000});
+        await page.evaluate(() => new Promise((resolve, reject) => {
+          Module.FS.writeFile('/save/settings.dat', 'candy-settings 1\ns 99 1\ntorn');
+          Module.FS.syncfs(false, e => (e ? reject(e) : resolve()));
+        }));
+        await page.reload();
+        await waitRunning(page);
+        await page.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 30000});
+        const fresh = await page.evaluate(() => ({dump: window.candyResult.dump,
+                                                   files: Module.FS.readdir('/save').sort()}));
+        check(fresh.dump === nativeFresh, `a damaged store did not give a fresh start:\n${fresh.dump}`);
+        check(fresh.files.includes('settings.dat.corrupt-1'), `the damaged store was not kept aside: ${fresh.files}`);
+        check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+      });
+    } finally {
+      fs.rmSync(work, {recursive: true, force: true});
+    }
+  },
+};
+
+const server = await serve();
+const base = `http://127.0.0.1:${server.address().port}`;
+let passed = 0, failed = 0;
+for (const [name, run] of Object.entries(tests)) {
+  if (opts.only && opts.only !== name) continue;
+  const t0 = Date.now();
+  try {
+    await run(base);
+    ++passed;
+    console.log(`ok ${name} (${Date.now() - t0} ms)`);
+  } catch (e) {
+    ++failed;
+    console.log(`FAILED ${name}: ${e.message}`);
+  }
+}
+server.close();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed || !passed ? 1 : 0);
