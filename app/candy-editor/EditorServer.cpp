@@ -16,6 +16,8 @@
 #include <sstream>
 
 #include "LintChecks.h"
+#include "data/CandyGameObjData.h"
+#include "data/CandyGridData.h"
 #include "Palette.h"
 
 using rapidjson::Value;
@@ -169,6 +171,14 @@ EditorServer::~EditorServer() {
     jobs_.clear();  // stops what still runs and removes the scratch trees
 }
 
+bool EditorServer::ready(std::string& error) const {
+    if (CandyGridData::SharedGridData()->GetGridData().empty() || CandyGameObjData::SharedGameObjData()->GetOBJData().empty()) {
+        error = opt_.assets + "/FileCSV: the cell and piece tables cannot be read";
+        return false;
+    }
+    return true;
+}
+
 bool EditorServer::bind(std::string& error) {
     if (opt_.port == 0) {
         port_ = http_->bind_to_any_port("127.0.0.1");
@@ -275,8 +285,12 @@ void EditorServer::routes() {
 
     // ---- status and palette ---------------------------------------------------------------
     s.Get("/api/status", [this](const httplib::Request&, httplib::Response& res) {
-        std::string dummy;
-        const bool play = !opt_.web.empty() && readFile(opt_.web + "/index.html", dummy);
+        // A half-built browser build (the page without the game) counts as not built.
+        bool play = !opt_.web.empty();
+        for (const char* f : {"/index.html", "/candy.js", "/candy.wasm", "/candy-data.js"}) {
+            struct stat st;
+            play = play && stat((opt_.web + f).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        }
         const bool sim = access(opt_.sim.c_str(), X_OK) == 0;
         reply(res, 200,
               "{\"assets\":" + jsonString(opt_.assets) + ",\"levelFolder\":" + jsonString(store_.levelDir()) +

@@ -32,13 +32,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 function freshContent() {
   fs.rmSync(WORK, { recursive: true, force: true });
   const assets = path.join(WORK, 'assets');
-  fs.mkdirSync(assets, { recursive: true });
-  for (const name of fs.readdirSync(process.env.ASSETS)) {
-    const from = path.join(process.env.ASSETS, name);
-    // Only the level folder is written to; the rest may be shared with the build.
-    if (name === 'gameLevel') fs.cpSync(from, path.join(assets, name), { recursive: true });
-    else fs.symlinkSync(from, path.join(assets, name));
-  }
+  // A real copy: the game's file reader refuses links that lead out of the content tree.
+  fs.cpSync(process.env.ASSETS, assets, { recursive: true, dereference: true });
   return assets;
 }
 
