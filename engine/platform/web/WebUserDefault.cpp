@@ -121,6 +121,7 @@ bool readWhole(const std::string& path, std::string& out) {
 }
 
 UserDefault* g_instance = nullptr;
+bool g_memoryOnly = false;
 
 }  // namespace
 
@@ -128,6 +129,8 @@ struct UserDefault::Impl {
     std::map<std::string, Value> values;
     std::string path;  // "" when the save folder is unusable: the store lives in memory only
     bool dirty = false;
+    int batchDepth = 0;       // open Batches: the file is written when the outermost one ends
+    bool batchWrote = false;  // a write happened inside the open Batches
 
     void start() {
         std::string dir = FileUtils::getInstance()->getWritablePath();
@@ -180,6 +183,10 @@ struct UserDefault::Impl {
     void put(const std::string& key, Value v) {
         values[key] = std::move(v);
         dirty = true;
+        if (batchDepth > 0) {
+            batchWrote = true;
+            return;
+        }
         save();
     }
 };
@@ -194,7 +201,26 @@ void UserDefault::destroyInstance() {
     g_instance = nullptr;
 }
 
-UserDefault::UserDefault() : impl_(new Impl) { impl_->start(); }
+UserDefault::UserDefault() : impl_(new Impl) {
+    if (!g_memoryOnly) impl_->start();
+}
+
+void UserDefault::setMemoryOnly(bool memoryOnly) { g_memoryOnly = memoryOnly; }
+
+bool UserDefault::isPersistent() const { return !impl_->path.empty(); }
+
+// Every write is in the file when the call returns (or logged as failed): none waits.
+size_t UserDefault::pendingWrites() const { return 0; }
+
+// The file is replaced whole, so the writes of a Batch land together when the outermost one ends.
+UserDefault::Batch::Batch() { ++getInstance()->impl_->batchDepth; }
+
+UserDefault::Batch::~Batch() {
+    UserDefault::Impl* m = getInstance()->impl_;
+    if (--m->batchDepth > 0 || !m->batchWrote) return;
+    m->batchWrote = false;
+    m->save();
+}
 
 UserDefault::~UserDefault() { delete impl_; }
 
