@@ -730,7 +730,8 @@ async function setupPlay() {
     ed.play = { number: ed.number, seed, script, state: 'loading' };
     $('play-result').textContent = 'loading the game';
     $('play-result').dataset.state = '';
-    $('play-save').disabled = false;
+    // Only a scripted run can be played again; the browser build records no mouse play.
+    $('play-save').disabled = !script;
     const frame = document.createElement('iframe');
     frame.src = `/play/index.html?${q}`;
     $('play-frame').textContent = '';
