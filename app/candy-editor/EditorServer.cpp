@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -49,7 +50,7 @@ void fail(httplib::Response& res, int status, const std::string& message, const 
     reply(res, status, "{\"error\":" + jsonString(message) + extra + "}");
 }
 
-// The level file as the game's content is written: two-space-free pretty JSON, one space a level.
+// The level file as the shipped levels are written: pretty JSON indented one space a level.
 std::string levelFileText(const Value& level) {
     rapidjson::StringBuffer sb;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
@@ -105,10 +106,21 @@ const char* mimeOf(const std::string& path) {
     return "application/octet-stream";
 }
 
+// Under the folder also after links are followed, as the game's own file reader insists.
+bool inside(const std::string& root, const std::string& path) {
+    char* r = realpath(root.c_str(), nullptr);
+    char* p = realpath(path.c_str(), nullptr);
+    const std::string rs = r ? r : "", ps = p ? p : "";
+    std::free(r);
+    std::free(p);
+    return !rs.empty() && ps.size() > rs.size() && ps.compare(0, rs.size(), rs) == 0 && ps[rs.size()] == '/';
+}
+
 bool serveFile(httplib::Response& res, const std::string& root, const std::string& rel,
                std::initializer_list<const char*> exts) {
     std::string data;
-    if (root.empty() || !safeRelative(rel, exts) || !readFile(root + "/" + rel, data)) return false;
+    if (root.empty() || !safeRelative(rel, exts) || !inside(root, root + "/" + rel) || !readFile(root + "/" + rel, data))
+        return false;
     res.status = 200;
     res.set_content(data, mimeOf(rel));
     return true;

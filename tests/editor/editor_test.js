@@ -347,6 +347,8 @@ test('play in the page', async ({ page, assets }) => {
 
 test('bad requests get clear errors and change nothing', async ({ assets, url, port }) => {
   const before = folderState(path.join(assets, 'gameLevel'));
+  // A picture that is a link out of the content tree is not served.
+  fs.symlinkSync('/etc/hostname', path.join(assets, 'UI', 'outside.png'));
   const level = JSON.parse(fs.readFileSync(path.join(assets, 'gameLevel', '1.json'), 'utf8'));
   const http = require('http');
   // Raw requests, so that paths reach the server exactly as written.
@@ -379,6 +381,7 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     ['GET', '/assets/../FileCSV/CandyGrid.csv', undefined, 404, /nothing at|no picture/],
     ['GET', '/assets/%2e%2e/%2e%2e/etc/passwd', undefined, 404, /no picture/],
     ['GET', '/assets/gameLevel/1.json', undefined, 404, /no picture/],
+    ['GET', '/assets/UI/outside.png', undefined, 404, /no picture/],
     ['GET', '/page/..%2Feditor.js', undefined, 404, /no page file/],
     ['PUT', '/api/levels/5', '{"level": {"board": ', 400, /malformed JSON/],
     ['PUT', '/api/levels/5', '[1, 2]', 400, /JSON object/],
