@@ -53,7 +53,7 @@
   var args = [];
   var fetches = {};
   var whole = /^[0-9]+$/;
-  ['level', 'seed', 'frames'].forEach(function(k) {
+  ['level', 'seed', 'frames', 'speed'].forEach(function(k) {
     if (c[k] === undefined || c[k] === '') return;
     if (!whole.test(String(c[k]))) { fail(k + ' must be a whole number, not "' + c[k] + '"'); throw new Error(k); }
     args.push('--' + k, String(c[k]));

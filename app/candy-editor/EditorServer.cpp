@@ -19,6 +19,7 @@
 #include "LintChecks.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGridData.h"
+#include "engine/base/JsonRead.h"
 #include "Palette.h"
 
 using rapidjson::Value;
@@ -128,11 +129,10 @@ bool serveFile(httplib::Response& res, const std::string& root, const std::strin
 
 // Parses a request body that must be a JSON object; answers 400 and returns false otherwise.
 bool parseBody(const httplib::Request& req, httplib::Response& res, rapidjson::Document& doc) {
-    doc.Parse(req.body.data(), req.body.size());
-    if (doc.HasParseError()) {
-        fail(res, 400,
-             std::string("malformed JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                 std::to_string(doc.GetErrorOffset()));
+    // Guarded like every reader of outside text: a body nested deep enough would overflow the stack.
+    std::string fault;
+    if (!engine::json::parse(doc, req.body, &fault)) {
+        fail(res, 400, "malformed JSON: " + fault);
         return false;
     }
     if (!doc.IsObject()) {
@@ -332,7 +332,7 @@ void EditorServer::routes() {
         LevelStore::File f = store_.load(number, draft);
         if (!f.found) return fail(res, 404, std::string("there is no ") + (draft ? "draft of " : "") + "level " + std::to_string(number));
         rapidjson::Document level;
-        level.Parse(f.text.data(), f.text.size());
+        engine::json::parse(level, f.text, nullptr);
         const std::string problems = checkLevelText(f.text, number, nullptr);
         // A file that is not a JSON object still opens: its text comes back for the page to show.
         const std::string body = level.HasParseError() || !level.IsObject() ? "null" : jsonOf(level);

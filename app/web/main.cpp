@@ -5,11 +5,13 @@
 //
 // Options are candy's (--level, --seed, --script, --dump-state, --frames, --seconds, --replay,
 // --record, --gallery, --demo, --renderer), plus --fast: a run with an end (a script or a frame count) steps
-// as fast as the page allows instead of in real time. When a run with an end is over, the game
+// as fast as the page allows instead of in real time; and --speed N (1 to 8): the game runs N times
+// faster than real time, input included (quick trials of a level). When a run with an end is over, the game
 // stops and the page's Module.onCandyRunEnd(status, dumpText) is called.
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "Replay.h"
 #include "ScriptRunner.h"
 #include "StateDump.h"
+#include "board/CandyMapLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -102,6 +105,7 @@ std::string readText(const std::string& path) {
 struct WebRun {
     CandyOptions opt;
     bool fast = false;
+    int speed = 1;
     long seed = 1;
     std::unique_ptr<WebBackend> backend;
     std::unique_ptr<CandyApplication> app;
@@ -115,9 +119,56 @@ struct WebRun {
     bool over = false;
     double last = 0, owed = 0;  // wall clock of the last frame; frame time not yet stepped (ms)
     bool drawn = false;
+    // Time spent in this page's frames since the last look (ms): stepping the game, drawing.
+    double stepMs = 0, drawMs = 0;
+    long frames = 0;
 };
 
 WebRun* g_run = nullptr;
+
+}  // namespace
+
+// Mean time per page frame spent stepping the game and drawing it since the last call, as JSON
+// {"frames": N, "stepMs": S, "drawMs": D}, for the tests' frame-time report.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_frame_stats() {
+    static std::string text;
+    long n = g_run ? g_run->frames : 0;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "{\"frames\": %ld, \"stepMs\": %.2f, \"drawMs\": %.2f}", n,
+                  n ? g_run->stepMs / n : 0.0, n ? g_run->drawMs / n : 0.0);
+    if (g_run) g_run->stepMs = g_run->drawMs = 0, g_run->frames = 0;
+    text = buf;
+    return text.c_str();
+}
+
+// The state dump of the run as it is now (as --dump-state writes it at the end), for tests and
+// embedding pages.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_state() {
+    static std::string text;
+    registerLevelStateDump();
+    StateDumpOptions o;
+    o.seed = g_run ? g_run->seed : 0;
+    text = stateDumpJson(o);
+    return text.c_str();
+}
+
+// Where a board position is on the screen, as "x y cell idle" in design points (origin bottom-left;
+// cell: the distance between two positions), and whether the board takes a touch now: "" when
+// no board is on the screen. What a player's finger (or a test's mouse) needs to swap pieces.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_board(int row, int col) {
+    static std::string text;
+    text.clear();
+    if (CandyMapLayer* board = ScriptRunner::findBoard()) {
+        Vec2 p = board->positionOfItem(row, col);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.1f %.1f %.1f %d", p.x, p.y, board->getCellSize(),
+                      ScriptRunner::boardIdle() ? 1 : 0);
+        text = buf;
+    }
+    return text.c_str();
+}
+
+namespace {
 
 constexpr double kStepMs = 1000.0 / 60.0;
 
@@ -181,6 +232,7 @@ void onAnimationFrame(void*) {
         emscripten_cancel_main_loop();
         return;
     }
+    const double stepStart = emscripten_get_now();
     if (!r.over && director->isAnimating()) {
         bool ends = r.frameLimit >= 0 || r.untilRest;
         if (r.fast && ends) {
@@ -189,14 +241,18 @@ void onAnimationFrame(void*) {
                 if (!stepOnce(r)) finishRun(r);
         } else {
             // Fixed steps at 60 per second; a long stall (a hidden tab) is not caught up.
-            r.owed = std::min(r.owed + elapsed, 250.0);
+            r.owed = std::min(r.owed + elapsed * r.speed, 250.0 * r.speed);
             while (r.owed >= kStepMs && !r.over) {
                 r.owed -= kStepMs;
                 if (!stepOnce(r)) finishRun(r);
             }
         }
     }
+    const double drawStart = emscripten_get_now();
     r.backend->renderFrame();
+    r.stepMs += drawStart - stepStart;
+    r.drawMs += emscripten_get_now() - drawStart;
+    ++r.frames;
     if (!r.drawn) {
         r.drawn = true;
         candy_web_first_frame();
@@ -206,16 +262,27 @@ void onAnimationFrame(void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args;
-    bool fast = false;
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::string(argv[i]) == "--fast") fast = true;
-        else args.push_back(argv[i]);
-    }
     g_run = new WebRun();  // lives as long as the page: the main loop outlives main()
     WebRun& r = *g_run;
-    r.fast = fast;
     std::string error;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i > 0 && a == "--fast") {
+            r.fast = true;
+        } else if (i > 0 && a == "--speed") {
+            char* end = nullptr;
+            long v = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+            if (i + 1 >= argc || *end != '\0' || v < 1 || v > 8) {
+                candy_web_fail("--speed: not a whole number from 1 to 8");
+                return 2;
+            }
+            r.speed = (int)v;
+            ++i;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
     if (!parseCandyOptions((int)args.size(), args.data(), r.opt, error)) {
         candy_web_fail(error.c_str());
         return 2;

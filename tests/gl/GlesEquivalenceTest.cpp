@@ -1,7 +1,6 @@
 // The GPU renderer draws what the software renderer draws: engine scenes made of the shipped
 // pictures (transforms, tints, blend functions, clips, timers, particles, labels, a veil), each
 // drawn by both into off-screen frames and compared pixel by pixel.
-#include <SDL.h>
 
 #include <cstdlib>
 #include <memory>

@@ -105,9 +105,11 @@ async function waitScene(page, name, ms = 15000) {
   throw new Error(`the scene did not become ${name} (it is "${s}")`);
 }
 
-// Mean and 95th percentile of the time between animation frames over `ms` milliseconds.
+// Mean and 95th percentile of the time between animation frames over `ms` milliseconds, and the
+// game's own time per frame in stepping and drawing.
 async function frameTimes(page, ms) {
-  return page.evaluate(ms => new Promise(resolve => {
+  const t = await page.evaluate(ms => new Promise(resolve => {
+    Module.ccall('candy_web_frame_stats', 'string');
     const t = [];
     let last = performance.now();
     const end = last + ms;
@@ -117,11 +119,15 @@ async function frameTimes(page, ms) {
       if (now < end) requestAnimationFrame(tick);
       else {
         t.sort((a, b) => a - b);
-        resolve({mean: t.reduce((a, b) => a + b, 0) / t.length, p95: t[Math.floor(t.length * 0.95)], frames: t.length});
+        resolve({mean: t.reduce((a, b) => a + b, 0) / t.length, p95: t[Math.floor(t.length * 0.95)], frames: t.length,
+                 game: JSON.parse(Module.ccall('candy_web_frame_stats', 'string'))});
       }
     }
     requestAnimationFrame(tick);
   }), ms);
+  t.text = `frame time mean ${t.mean.toFixed(1)} ms, 95% ${t.p95.toFixed(1)} ms over ${t.frames} frames ` +
+           `(the game: ${t.game.stepMs} ms stepping, ${t.game.drawMs} ms drawing a frame)`;
+  return t;
 }
 
 // ---- screenshots as pixels (Chromium writes 8-bit, non-interlaced RGB or RGBA PNGs) ------------
@@ -214,8 +220,9 @@ const tests = {
       await waitScene(page, 'CandymajorScene');
       await sleep(800);
       const times = await frameTimes(page, 2000);
-      console.log(`first frame ${Math.round(r.firstFrameMs)} ms after load; main menu frame time mean ` +
-                  `${times.mean.toFixed(1)} ms, 95% ${times.p95.toFixed(1)} ms over ${times.frames} frames`);
+      const size = f => fs.statSync(path.join(opts.site, f)).size;
+      console.log(`candy.wasm + candy.data: ${((size('candy.wasm') + size('candy.data')) / 1e6).toFixed(1)} MB; ` +
+                  `first frame ${Math.round(r.firstFrameMs)} ms after load; main menu ${times.text}`);
       const img = await shot(page, 'menu');
       check(img.width === 720 && img.height === 1280, `screenshot is ${img.width} x ${img.height}`);
       check(img.colours() > 500, `the menu shows only ${img.colours()} colours`);
@@ -255,7 +262,7 @@ const tests = {
       await waitScene(page, 'CandySelevtLevelScene');
       await sleep(700);
       const times = await frameTimes(page, 1500);
-      console.log(`level map frame time mean ${times.mean.toFixed(1)} ms, 95% ${times.p95.toFixed(1)} ms`);
+      console.log(`level map ${times.text}`);
       const img = await shot(page, 'map');
       // The open level is the one pink button (the locked ones are grey): find it and tap it.
       let sx = 0, sy = 0, n = 0;
@@ -282,6 +289,63 @@ const tests = {
       // A touch screen's tap reaches the level too.
       await page.touchscreen.tap(level1[0], level1[1]);
       await waitScene(page, 'CandyGameScene', 20000);
+      await sleep(2000);
+      console.log(`level 1 ${(await frameTimes(page, 1500)).text}`);
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    });
+  },
+
+  // Level 1 played to its end with the mouse, following the scripted run's list (the game runs
+  // four times faster than real time, to keep the test short).
+  async 'mouse-play'(base) {
+    await withBrowser(async browser => {
+      const page = await openPage(browser, base, '?level=1&seed=5&speed=4');
+      const state = async () => JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string')));
+      const board = async (r, c) => {
+        const t = await page.evaluate((r, c) => Module.ccall('candy_web_board', 'string', ['number', 'number'], [r, c]), r, c);
+        const [x, y, cell, idle] = t.split(' ').map(Number);
+        return t ? {x, y, cell, idle: idle === 1} : null;
+      };
+      // Waits as the game counts time (the page may run slower than real time on a busy machine).
+      const waitFrames = async n => {
+        const until = (await state()).frames + n;
+        while ((await state()).frames < until) await sleep(50);
+      };
+      const at = (x, y) => [x, 1280 - y];  // design point to page pixel
+      for (const raw of fs.readFileSync(path.join(here, 'level1-win.txt'), 'utf8').split('\n')) {
+        const w = raw.replace(/#.*/, '').trim().split(/\s+/);
+        if (!w[0]) continue;
+        if (w[0] === 'wait') await waitFrames(Math.round(Number(w[1]) * 60));
+        else if (w[0] === 'down' || w[0] === 'up') {
+          await page.mouse.move(...at(Number(w[1]), Number(w[2])));
+          await (w[0] === 'down' ? page.mouse.down() : page.mouse.up());
+          await waitFrames(1);
+        } else if (w[0] === 'wait-idle') {
+          const until = Date.now() + 60000;
+          while (!(await board(0, 0))?.idle) {
+            if (Date.now() > until) throw new Error('the board never came to rest');
+            await sleep(30);
+          }
+        } else if (w[0] === 'swap') {
+          const r = Number(w[1]), c = Number(w[2]);
+          const p = await board(r, c);
+          check(p, 'no board on the screen');
+          const d = {up: [0, 1], down: [0, -1], left: [-1, 0], right: [1, 0]}[w[3]];
+          await page.mouse.move(...at(p.x, p.y));
+          await page.mouse.down();
+          await page.mouse.move(...at(p.x + d[0] * p.cell, p.y + d[1] * p.cell), {steps: 4});
+          await page.mouse.up();
+          await waitFrames(2);
+        }
+        if ((await state()).attempt?.state === 'won') break;
+      }
+      const until = Date.now() + 120000;
+      let s;
+      while ((s = await state()).attempt?.state !== 'won') {
+        check(Date.now() < until, `level 1 did not end in a win: ${JSON.stringify(s.attempt)}`);
+        await sleep(200);
+      }
+      console.log(`level 1 won with the mouse: score ${s.attempt.score}, ${s.attempt.stars} stars, ${s.frames} frames`);
       check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
     });
   },
