@@ -77,6 +77,7 @@ void CandyHostDialog::registerWithTouchDispatcher() {
 }
 
 bool CandyHostDialog::ccTouchBegan(engine::Touch* touch) {
+    if (swallowOnly_) return true;
     const Vec2 p = touch->getLocation();
     engine::RefPtr<CandyHostDialog> keep(this);
     if (quitRect_.containsPoint(p)) {
@@ -123,16 +124,30 @@ void CandyHostDialog::showMessage(const std::string& text, float seconds) {
 }
 
 void CandyHostDialog::showBusy(const std::string& text) {
+    // A played video takes the whole screen on a phone: a dark veil with a turning candy and
+    // the caption, taking every touch until the reward arrives.
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (!running) return;
+    if (running->getChildByTag(kBusyTag)) running->removeChildByTag(kBusyTag);
     const Size win = engine::Director::getInstance()->getVisibleSize();
-    CandyHostDialog* d = notice(text, kBusyTag, win.height * 0.5f);
-    if (!d) return;
+    auto* d = new CandyHostDialog();
+    d->autorelease();
+    d->setContentSize(win);
+    d->swallowOnly_ = true;
+    d->addChild(engine::LayerColor::create(engine::Color4B(10, 6, 20, 245), win.width, win.height));
     engine::Sprite* spinner = engine::Sprite::create("UI/Candyother/Candy_load_imge.png");
-    spinner->setPosition(win.width * 0.5f, win.height * 0.5f + 110);
+    spinner->setPosition(win.width * 0.5f, win.height * 0.5f + 60);
     spinner->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 360)));
     d->addChild(spinner);
+    engine::LabelTTF* label = engine::LabelTTF::create(text, kFont, 34, Size(win.width - 120, 0));
+    label->setColor(engine::Color3B(255, 255, 255));
+    label->setPosition(win.width * 0.5f, win.height * 0.5f - 60);
+    d->addChild(label);
+    d->setTouchEnabled(true);
+    running->addChild(d, 100001, kBusyTag);
 }
 
 void CandyHostDialog::hideBusy() {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (running && running->getChildByTag(kBusyTag)) running->removeChildByTag(kBusyTag);
+    if (auto* d = running ? dynamic_cast<CandyHostDialog*>(running->getChildByTag(kBusyTag)) : nullptr) d->close();
 }

@@ -22,7 +22,7 @@ public:
     static CandyHostDialog* confirmShown();
     // A message at the bottom of the screen for `seconds`, replacing one already shown.
     static void showMessage(const std::string& text, float seconds = 2.5f);
-    // A notice that stays until hideBusy (or the scene goes).
+    // A full-screen notice that takes every touch until hideBusy (or the scene goes).
     static void showBusy(const std::string& text);
     static void hideBusy();
 
@@ -38,4 +38,5 @@ private:
     CandyHostDialog() = default;
     static CandyHostDialog* notice(const std::string& text, int tag, float y);
     engine::Rect quitRect_, stayRect_, panelRect_;
+    bool swallowOnly_ = false;  // the busy notice: takes touches, answers none
 };

@@ -121,6 +121,7 @@ public:
     const std::vector<engine::RefPtr<CanyGameObj>>& getPieceTargetIcons() const { return pieceTargetIcons; }
     const std::vector<engine::RefPtr<CandyGrid>>& getCellTargetIcons() const { return cellTargetIcons; }
     engine::LabelAtlas* getTurnLabel() const { return turnLabel; }
+    engine::LabelAtlas* getScoreGoalLabel() const { return scoreGoalLabel; }
     engine::Node* getTargetBox() const { return targetBox; }
     float getMeterPercentage() const { return meterPercentage; }
 

@@ -44,10 +44,11 @@ CandyLevelBridge::Ops CandyLevelBridge::defaults() {
     o.refreshLevelSelectGold = [](engine::Node* levelSelect) {
         if (auto* map = dynamic_cast<CandySelevtLevelScene*>(levelSelect)) map->refreshGoldLable();
     };
-    o.attemptSummary = [](engine::Node* gameLayer, std::string& summary, float& progress) {
+    o.attemptSummary = [](engine::Node* gameLayer, std::string& summary, std::string& ranOut, float& progress) {
         auto* layer = dynamic_cast<CandyGameLayer*>(gameLayer);
         if (!layer) return false;
         layer->attemptSummary(summary, progress);
+        ranOut = layer->getLevelType() == 2 ? "Out of time!" : "Out of moves!";
         return true;
     };
     o.emptyEffectPool = [] { MyArmaturePool::SharedArmaturePool()->deleteArmature(); };
@@ -61,8 +62,9 @@ CandyLevelBridge::Ops CandyLevelBridge::defaults() {
     return o;
 }
 
-bool CandyLevelBridge::attemptSummary(engine::Node* gameLayer, std::string& summary, float& progress) {
-    return gameLayer && ops().attemptSummary && ops().attemptSummary(gameLayer, summary, progress);
+bool CandyLevelBridge::attemptSummary(engine::Node* gameLayer, std::string& summary, std::string& ranOut,
+                                       float& progress) {
+    return gameLayer && ops().attemptSummary && ops().attemptSummary(gameLayer, summary, ranOut, progress);
 }
 
 void CandyLevelBridge::resumeGame(engine::Node* gameScene) {

@@ -46,12 +46,12 @@ void CandyLoseLayer::onEnter() {
 void CandyLoseLayer::showSummary() {
     // "So close!" only when the attempt came close; every loss says what the score was and what
     // the objective still needed.
-    std::string summary;
+    std::string summary, ranOut;
     float progress = 0;
     engine::ui::Widget* panel = getWidget("lose_panel");
     engine::Node* layer = gameScene_ ? gameScene_->getChildByTag(CandyLevelBridge::kGameLayerTag)
                                      : CandyLevelBridge::runningGameLayer();
-    if (!panel || !CandyLevelBridge::attemptSummary(layer, summary, progress)) return;
+    if (!panel || !CandyLevelBridge::attemptSummary(layer, summary, ranOut, progress)) return;
     const engine::Size ps = panel->getContentSize();
     const char* kFont = "fonts/VAG Rounded LT Pro Thin.ttf";
     engine::LabelTTF* line = engine::LabelTTF::create(summary, kFont, 30, engine::Size(ps.width - 80, 80),
@@ -63,7 +63,7 @@ void CandyLoseLayer::showSummary() {
     if (progress < kCloseProgress) {
         if (engine::ui::Widget* closeText = getWidget("lose_text")) {
             closeText->setVisible(false);
-            engine::LabelTTF* head = engine::LabelTTF::create("Level failed", kFont, 46);
+            engine::LabelTTF* head = engine::LabelTTF::create(ranOut, kFont, 46);
             head->setColor(engine::Color3B(92, 46, 16));
             head->setPosition(closeText->getPosition());
             panel->addChild(head, 5, kHeadlineTag);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "SimAdvice.h"
+#include "engine/base/JsonRead.h"
 
 extern char** environ;
 
@@ -267,8 +268,7 @@ std::string SimJob::summarize(const std::string& reportText, std::string& error)
     }
     Value& lv = report["levels"][0];
     rapidjson::Document level;
-    level.Parse(req_.levelText.data(), req_.levelText.size());
-    if (!level.IsObject()) level.SetObject();
+    if (!engine::json::parse(level, req_.levelText, nullptr) || !level.IsObject()) level.SetObject();
 
     rapidjson::Document out;
     out.SetObject();

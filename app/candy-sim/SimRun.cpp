@@ -171,8 +171,15 @@ bool SimRunResult::parse(const std::string& line, SimRunResult& r) {
     return seen >= 14 && !r.outcome.empty();
 }
 
+namespace {
+// What loading the shared content logged (bad content): every run tells it again, as it would
+// have when it loaded the content itself.
+std::vector<std::string> g_sharedContentLog;
+}  // namespace
+
 void simLoadSharedContent(const std::string& assets) {
     engine::setLogQuiet(true);
+    engine::setLogSink([](const std::string& line) { g_sharedContentLog.push_back(line); });
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setAssetRoot(assets);
     files->setKeepContent(true);
@@ -189,6 +196,7 @@ void simLoadSharedContent(const std::string& assets) {
     ActionData::SharedActionData();
     CandyMapLayer::loadArmatureFiles();
     for (int size : {24, 28, 30}) engine::FontCache::getInstance()->font(CandyTutorialManager::kFont, size);
+    engine::setLogSink(nullptr);
     engine::setLogQuiet(false);
 }
 
@@ -205,6 +213,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
     engine::setLogSink([&lastLog](const std::string& line) {
         if (line.find("effectsound") == std::string::npos) lastLog = line;
     });
+    for (const std::string& line : g_sharedContentLog) engine::log("%s", line.c_str());
 
     engine::FileUtils::getInstance()->setAssetRoot(cfg.assets);
     engine::FileUtils::getInstance()->setWritablePath(cfg.saveDir);

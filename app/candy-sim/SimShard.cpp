@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/base/JsonRead.h"
+
 namespace {
 
 std::string exact(double v) {
@@ -97,8 +99,7 @@ bool simMergePartials(const std::vector<std::string>& files, SimOptions& o,
         std::ostringstream text;
         text << in.rdbuf();
         rapidjson::Document d;
-        d.Parse(text.str().c_str());
-        if (d.HasParseError() || !d.IsObject() || !d.HasMember("partial") || !d.HasMember("options") ||
+        if (!engine::json::parse(d, text.str(), nullptr) || !d.IsObject() || !d.HasMember("partial") || !d.HasMember("options") ||
             !d["options"].IsObject() || !d.HasMember("results") || !d["results"].IsArray() ||
             !d.HasMember("shard") || !d["shard"].IsInt() || !d.HasMember("shards") || !d["shards"].IsInt()) {
             error = file + ": not a partial report of candy-sim --shard";

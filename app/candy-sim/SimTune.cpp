@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/base/JsonRead.h"
+
 namespace {
 
 // The limits tried never go past this many times the present one.
@@ -77,8 +79,7 @@ bool SimTune::tune(int level, const std::string& file, const std::string& text, 
     out.file = file;
     out.target = target;
     rapidjson::Document d;
-    d.Parse(text.c_str());
-    if (d.HasParseError() || !d.IsObject()) {
+    if (!engine::json::parse(d, text, nullptr) || !d.IsObject()) {
         error = file + ": not a level file (no JSON object)";
         return false;
     }

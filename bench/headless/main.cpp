@@ -150,11 +150,10 @@ void startFigures(const std::string& bin) {
 
 // A 9 x 9 board of six colours with moves to spare, on the shipped content otherwise.
 std::string boardTree(const std::string& assets, const std::string& root) {
+    // A copy: the game refuses links that lead out of its content folder.
     const std::string tree = root + "/assets";
-    fs::create_directories(tree + "/gameLevel");
-    for (const auto& e : fs::directory_iterator(assets))
-        if (e.path().filename() != "gameLevel") fs::create_symlink(e.path(), tree + "/" + e.path().filename().string());
-    std::ofstream level(tree + "/gameLevel/1.json");
+    fs::copy(assets, tree, fs::copy_options::recursive);
+    std::ofstream level(tree + "/gameLevel/1.json", std::ios::trunc);
     auto grid = [](const char* code) {
         std::string g = "[";
         for (int r = 0; r < 9; ++r) {

@@ -107,10 +107,14 @@ struct TexView {
     const uint8_t* at(int x, int y) const { return pixels + (size_t)y * pitch + x * 4; }
 };
 
+// v within [lo, hi]; NaN (from content scaled past the range of a float) gives lo, so the
+// conversions to texel indices below stay defined.
+inline float clampf(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+
 // Premultiplied sample in [0, 1].
 inline void sampleNearest(const TexView& t, float u, float v, float out[4]) {
-    u = u < 0 ? 0 : (u > t.w - 1 ? (float)(t.w - 1) : u);
-    v = v < 0 ? 0 : (v > t.h - 1 ? (float)(t.h - 1) : v);
+    u = clampf(u, 0, (float)(t.w - 1));
+    v = clampf(v, 0, (float)(t.h - 1));
     int x = (int)u, y = (int)v;
     const uint8_t* p = t.at(x, y);
     float a = p[3] * kInv255;
@@ -124,8 +128,8 @@ inline void sampleNearest(const TexView& t, float u, float v, float out[4]) {
 // Samples stay inside the triangle's picture rectangle (lo, hi: texel-centre bounds), so a
 // stretched piece of an atlas never bleeds its neighbours in.
 inline void sampleBilinear(const TexView& t, float u, float v, const float lo[2], const float hi[2], float out[4]) {
-    u = u < lo[0] ? lo[0] : (u > hi[0] ? hi[0] : u);
-    v = v < lo[1] ? lo[1] : (v > hi[1] ? hi[1] : v);
+    u = clampf(u, lo[0], hi[0]);
+    v = clampf(v, lo[1], hi[1]);
     float fx = u - 0.5f, fy = v - 0.5f;
     float x0f = std::floor(fx), y0f = std::floor(fy);
     float wx = fx - x0f, wy = fy - y0f;
@@ -395,7 +399,9 @@ void SoftwareRenderer::drawTriangle(Band& band, Texture* texture, const Vertex& 
                 if (clipRow && !clipRow[x]) continue;
                 int tr, tg, tb, ta;  // straight texel for nearest, premultiplied for bilinear
                 if (fast == Fast::Nearest) {
-                    int tx = (int)(u + 1024.0f) - 1024, ty = (int)(vv + 1024.0f) - 1024;
+                    // Clamped first (one texel past either side keeps the rounding below as it was).
+                    const float uc = clampf(u, -1.0f, (float)tex.w), vc = clampf(vv, -1.0f, (float)tex.h);
+                    int tx = (int)(uc + 1024.0f) - 1024, ty = (int)(vc + 1024.0f) - 1024;
                     tx = tx < 0 ? 0 : (tx >= tex.w ? tex.w - 1 : tx);
                     ty = ty < 0 ? 0 : (ty >= tex.h ? tex.h - 1 : ty);
                     const uint8_t* t = tex.at(tx, ty);
@@ -412,8 +418,8 @@ void SoftwareRenderer::drawTriangle(Band& band, Texture* texture, const Vertex& 
                         overBytes(row + x * 4, mul255(tr, sa), mul255(tg, sa), mul255(tb, sa), sa);
                     continue;
                 }
-                float fu = (u < sampleLo[0] ? sampleLo[0] : (u > sampleHi[0] ? sampleHi[0] : u)) - 0.5f;
-                float fv = (vv < sampleLo[1] ? sampleLo[1] : (vv > sampleHi[1] ? sampleHi[1] : vv)) - 0.5f;
+                float fu = clampf(u, sampleLo[0], sampleHi[0]) - 0.5f;
+                float fv = clampf(vv, sampleLo[1], sampleHi[1]) - 0.5f;
                 if (fu < 0) fu = 0;
                 if (fv < 0) fv = 0;
                 int x0 = (int)fu, y0 = (int)fv;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <unordered_map>
@@ -303,6 +304,55 @@ struct UserDefault::Impl {
         return copied;
     }
 
+    // An empty store file beside a log that holds its pages (the main file lost, the log not):
+    // a stand-in first page in WAL format lets SQLite read the pages back from the log. The
+    // values copied, or -1 when the log offers none.
+    int recoverFromLog(const std::string& aside) {
+        const std::string wal = aside + "-wal";
+        std::FILE* f = std::fopen(wal.c_str(), "rb");
+        if (!f) return -1;
+        unsigned char h[12] = {};
+        const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
+        std::fclose(f);
+        auto be32 = [&](int at) {
+            return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) | h[at + 3];
+        };
+        const uint32_t magic = be32(0), pageSize = be32(8);
+        if (!read || (magic != 0x377f0682 && magic != 0x377f0683) || pageSize < 512 || pageSize > 65536 ||
+            (pageSize & (pageSize - 1)))
+            return -1;
+        std::string page(pageSize, '\0');
+        page.replace(0, 16, std::string("SQLite format 3\0", 16));
+        const uint32_t stored = pageSize == 65536 ? 1 : pageSize;
+        page[16] = char(stored >> 8), page[17] = char(stored & 0xff);
+        page[18] = page[19] = 2;  // WAL format
+        page[21] = 64, page[22] = 32, page[23] = 32;
+        page[31] = 1;                 // one page
+        page[47] = 4, page[59] = 1;   // schema format 4, UTF-8
+        page[100] = 0x0D;             // an empty table leaf
+        page[105] = char((pageSize == 65536 ? 0 : pageSize) >> 8), page[106] = char(pageSize & 0xff);
+        const std::string stand = aside + ".recover";
+        bool ok = false;
+        if (std::FILE* out = std::fopen(stand.c_str(), "wb")) {
+            ok = std::fwrite(page.data(), 1, page.size(), out) == page.size();
+            ok = std::fclose(out) == 0 && ok;
+        }
+        int copied = -1;
+        if (ok) {
+            // The log is copied, never moved: the store kept aside stays as it was found.
+            std::FILE* in = std::fopen(wal.c_str(), "rb");
+            std::FILE* out = std::fopen((stand + "-wal").c_str(), "wb");
+            char buf[65536];
+            size_t n;
+            while (in && out && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n && ok;
+            if (in) std::fclose(in);
+            if (out) ok = std::fclose(out) == 0 && ok;
+            if (ok) copied = copyFrom(stand, true);
+        }
+        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((stand + suffix).c_str());
+        return copied;
+    }
+
     void openMemory() {
         close();
         open(":memory:");
@@ -321,9 +371,11 @@ struct UserDefault::Impl {
             const std::string aside = moveAside(file, why);
             if (open(file) == Opened::Ok) {
                 // A store of another schema may still hold the profile: carry it over.
-                // (An empty file holds nothing, and opening it would let SQLite drop its log.)
-                const int copied = aside.empty() || fileSize(aside) == 0 ? -1 : copyFrom(aside, true);
-                if (copied > 0) log("UserDefault: took %d values over from %s", copied, aside.c_str());
+                // (An empty file holds nothing but its log may; opening it would let SQLite drop that.)
+                const bool empty = !aside.empty() && fileSize(aside) == 0;
+                const int copied = aside.empty() ? -1 : empty ? recoverFromLog(aside) : copyFrom(aside, true);
+                if (copied > 0)
+                    log("UserDefault: took %d values over from %s%s", copied, aside.c_str(), empty ? "-wal" : "");
                 return;
             }
         }

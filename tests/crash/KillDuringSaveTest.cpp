@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -166,22 +167,40 @@ TEST_F(KillDuringSave, EveryKilledStoreHoldsTheOldOrTheNewProfile) {
     const int kills = env ? std::atoi(env) : 300;
     std::mt19937 rng(20261224);
     int landed = 0, sawOld = 0, sawNew = 0;
-    for (int i = 0; i < kills; ++i) {
-        const std::string trial = dir + "/trial";
-        sh("rm -rf '" + trial + "' && cp -r '" + before + "' '" + trial + "'");
-        const int after = std::uniform_int_distribution<int>(1, writes)(rng);
-        const int delay = std::uniform_int_distribution<int>(0, 1500)(rng);
-        runWatched(trial, after, delay, &killed);
-        landed += killed;
-        fault.clear();
-        const Profile p = read(trial, &fault);
-        EXPECT_EQ(fault, "") << "kill " << i << " after write " << after << " + " << delay << " us";
-        const bool isOld = p == old, isNew = p == won;
-        EXPECT_TRUE(isOld || isNew) << "kill " << i << " after write " << after << " + " << delay
-                                    << " us left a mix: " << p.str() << " (before: " << old.str()
-                                    << "; after: " << won.str() << ")";
-        sawOld += isOld;
-        sawNew += isNew;
+    // A few runs at once: each mostly waits on its own process.
+    constexpr int kAtOnce = 3;
+    for (int first = 0; first < kills; first += kAtOnce) {
+        struct Trial {
+            std::string dir;
+            int after = 0, delay = 0;
+            bool killed = false;
+        } trials[kAtOnce];
+        const int n = std::min(kAtOnce, kills - first);
+        for (int k = 0; k < n; ++k) {
+            Trial& t = trials[k];
+            t.dir = dir + "/trial" + std::to_string(k);
+            sh("rm -rf '" + t.dir + "' && cp -r '" + before + "' '" + t.dir + "'");
+            t.after = std::uniform_int_distribution<int>(1, writes)(rng);
+            t.delay = std::uniform_int_distribution<int>(0, 1500)(rng);
+        }
+        std::vector<std::thread> running;
+        for (int k = 0; k < n; ++k)
+            running.emplace_back([this, &t = trials[k]] { runWatched(t.dir, t.after, t.delay, &t.killed); });
+        for (std::thread& th : running) th.join();
+        for (int k = 0; k < n; ++k) {
+            const Trial& t = trials[k];
+            const int i = first + k;
+            landed += t.killed;
+            fault.clear();
+            const Profile p = read(t.dir, &fault);
+            EXPECT_EQ(fault, "") << "kill " << i << " after write " << t.after << " + " << t.delay << " us";
+            const bool isOld = p == old, isNew = p == won;
+            EXPECT_TRUE(isOld || isNew) << "kill " << i << " after write " << t.after << " + " << t.delay
+                                        << " us left a mix: " << p.str() << " (before: " << old.str()
+                                        << "; after: " << won.str() << ")";
+            sawOld += isOld;
+            sawNew += isNew;
+        }
     }
     std::printf("%d kills (%d landed before the run ended): %d left the old profile, %d the new one\n", kills, landed,
                 sawOld, sawNew);

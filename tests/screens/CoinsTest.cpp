@@ -9,6 +9,7 @@
 #include "screens/CandyVideoAndOffer.h"
 #include "screens/CandygetRewardLayer.h"
 #include "shell/CandyApplication.h"
+#include "host/CandyHostDialog.h"
 #include "host/CandyAnalytics.h"
 
 namespace {
@@ -168,6 +169,7 @@ TEST_F(CoinsTest, PromptIgnoresASecondPressWithinHalfASecond) {
     step(6);
     EXPECT_EQ(hostCallCount("callOferrwallPlay"), 0);
     seconds(0.5f);
+    CandyHostDialog::hideBusy();  // the desktop host's "playing" screen would take the tap
     tap(prompt, "btn_offer");
     step(7);
     EXPECT_EQ(hostCallCount("callVideoPlay"), 1);

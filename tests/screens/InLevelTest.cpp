@@ -233,7 +233,9 @@ TEST_F(InLevelTest, TheLoseScreenShowsTheScoreAndWhatTheObjectiveStillNeeded) {
     auto* line = dynamic_cast<engine::LabelTTF*>(panel->getChildByTag(CandyLoseLayer::kSummaryTag));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->getString(), "Score 60 of 2500: 2440 to go");
-    // 60 of 2500 is not "so close".
-    EXPECT_NE(panel->getChildByTag(CandyLoseLayer::kHeadlineTag), nullptr);
+    // 60 of 2500 is not "so close": the window says what ran out instead.
+    auto* head = dynamic_cast<engine::LabelTTF*>(panel->getChildByTag(CandyLoseLayer::kHeadlineTag));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->getString(), "Out of moves!");
     EXPECT_FALSE(lose->getWidget("lose_text")->isVisible());
 }

@@ -1,6 +1,7 @@
 // The revival offer and the lose screen after it.
 #include "ScreensFixture.h"
 #include "engine/ui/LabelAtlas.h"
+#include "host/CandyHostDialog.h"
 #include "screens/CandyLoseLayer.h"
 #include "screens/CandyResurrection.h"
 #include "screens/CandygetRewardLayer.h"
@@ -116,6 +117,7 @@ TEST_F(RevivalTest, PressesWithinHalfASecondAreIgnored) {
     step(6);
     EXPECT_EQ(hostCallCount("callVideoPlay"), 1);
     seconds(0.5f);
+    CandyHostDialog::hideBusy();  // the desktop host's "playing" screen would take the tap
     tap(w, "btn_free");
     step(6);
     EXPECT_EQ(hostCallCount("callVideoPlay"), 2);

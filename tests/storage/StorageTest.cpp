@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,6 +310,30 @@ TEST_F(StorageTest, AnEmptyStoreFileIsMovedAsideWithItsLogAndNothingIsDeleted) {
     }
 }
 
+TEST_F(StorageTest, AnEmptyStoreFileBesideItsLogGetsTheLoggedProfileBack) {
+    // A store whose writes all still sit in its log, as after a kill before any checkpoint...
+    const std::string file = dir + "/settings.db", saved = dir + "/saved";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);"
+                           "INSERT INTO settings VALUES ('USER_GOLD', 321), ('UNLOCK_LEVEL', 'qz');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(std::system(("cp '" + file + "-wal' '" + saved + "-wal'").c_str()), 0);
+    sqlite3_close(db);
+    // ... whose main file was then lost.
+    std::system(("rm -f '" + dir + "'/settings.db*").c_str());
+    { std::ofstream(file, std::ios::binary); }
+    ASSERT_EQ(std::system(("cp '" + saved + "-wal' '" + file + "-wal'").c_str()), 0);
+    UserDefault* ud = UserDefault::getInstance();
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), 321);
+    EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "qz");
+    EXPECT_EQ(countLines(logLines, "took 2 values over"), 1);
+    EXPECT_EQ(readAll(file + ".corrupt-1-wal"), readAll(saved + "-wal"));  // kept as found
+}
+
 TEST_F(StorageTest, AStoreThatCannotBeWrittenKeepsItsProfileForTheRun) {
     // Permissions do not bind root: the store is used by an unprivileged child then.
     const std::string file = dir + "/settings.db";
@@ -341,6 +366,38 @@ TEST_F(StorageTest, AStoreThatCannotBeWrittenKeepsItsProfileForTheRun) {
         EXPECT_EQ(rawValue(file, "USER_GOLD"), 40) << "read-only " << what;
         EXPECT_FALSE(exists(file + ".corrupt-1")) << "read-only " << what;
     }
+}
+
+TEST_F(StorageTest, AFullDiskKeepsWhatWasWrittenForTheRunAndSaysSoOnce) {
+    UserDefault::getInstance()->setIntegerForKey("USER_GOLD", 40);
+    UserDefault::destroyInstance();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No file of this process may grow past 64 KiB: the disk is full as far as it can tell.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int faults = 0;
+        UserDefault* ud = UserDefault::getInstance();
+        const std::string big(4096, 'x');
+        for (int i = 0; i < 64; ++i) {
+            ud->setStringForKey("BIG_" + std::to_string(i), big);
+            ud->flush();
+        }
+        faults += ud->isPersistent();                           // it noticed
+        faults += ud->getIntegerForKey("USER_GOLD", 0) != 40;   // the profile is still there
+        faults += ud->getStringForKey("BIG_63") != big;         // and so is what came after
+        faults += countLines(logLines, "cannot be written") != 1;
+        _exit(faults);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The file is as sound as before the disk filled up.
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("USER_GOLD", 0), 40);
+    EXPECT_FALSE(exists(dir + "/settings.db.corrupt-1"));
 }
 
 TEST_F(StorageTest, AStoreLockedElsewhereNeitherStallsTheGameNorLosesWrites) {

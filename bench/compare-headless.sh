@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Before and after, side by side in one run: builds COMMIT (default: main) in a folder of its own,
+# gives it this tree's bench_headless, then runs the two bench_headless programs in turn ROUNDS
+# times (default 3) on the same processor and prints each figure's median for both.
+#   bench/compare-headless.sh [COMMIT] [ROUNDS] [KERNEL_BIN]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+commit="${1:-main}"
+rounds="${2:-3}"
+kernel="${3:-}"
+new="$here/build/rel"
+old="${TMPDIR:-/tmp}/candy-bench-$(git -C "$here" rev-parse --short "$commit")"
+cmake -S "$here" -B "$new" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCANDY_TESTS=OFF > /dev/null
+cmake --build "$new" -j6 --target bench_headless > /dev/null
+if [ ! -x "$old/build/bin/bench_headless" ]; then
+  rm -rf "$old" && mkdir -p "$old/src"
+  git -C "$here" archive "$commit" | tar -x -C "$old/src"
+  mkdir -p "$old/src/bench/headless"
+  cp "$here/bench/headless/main.cpp" "$old/src/bench/headless/"
+  cp "$here/bench/CMakeLists.txt" "$old/src/bench/CMakeLists.txt"
+  cmake -S "$old/src" -B "$old/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCANDY_TESTS=OFF > /dev/null
+  cmake --build "$old/build" -j6 --target bench_headless > /dev/null
+fi
+args=(--runs 3)
+[ -n "$kernel" ] && args+=(--kernel "$kernel")
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+cpu="$(nproc --all)"
+pin=$(( cpu > 2 ? cpu - 2 : 0 ))
+for r in $(seq "$rounds"); do
+  taskset -c "$pin" "$old/build/bin/bench_headless" "${args[@]}" >> "$out/before" 2>&1
+  taskset -c "$pin" "$new/bin/bench_headless" "${args[@]}" >> "$out/after" 2>&1
+done
+printf '%-26s %14s %14s  %s\n' figure "before $commit" after unit
+awk -v b="$out/before" -v a="$out/after" '
+  function median(list, n,   i, j, t, v) {
+    split(list, v, " "); n = length(v)
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  FILENAME == b { B[$1] = B[$1] " " $2; u = $3; for (i = 4; i <= NF; i++) u = u " " $i; U[$1] = u; if (!($1 in O)) { O[$1] = ++k; N[k] = $1 } }
+  FILENAME == a { A[$1] = A[$1] " " $2; if (!($1 in O)) { O[$1] = ++k; N[k] = $1 } }
+  END { for (i = 1; i <= k; i++) printf "%-26s %14.3f %14.3f  %s\n", N[i], median(B[N[i]]), median(A[N[i]]), U[N[i]] }
+' "$out/before" "$out/after"
