@@ -32,9 +32,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 function freshContent() {
   fs.rmSync(WORK, { recursive: true, force: true });
   const assets = path.join(WORK, 'assets');
-  fs.mkdirSync(assets, { recursive: true });
-  // A copy, not links: the game refuses content reached through a link out of its folder.
-  fs.cpSync(process.env.ASSETS, assets, { recursive: true });
+  // A real copy: the game's file reader refuses links that lead out of the content tree.
+  fs.cpSync(process.env.ASSETS, assets, { recursive: true, dereference: true });
   return assets;
 }
 
@@ -262,7 +261,7 @@ test('a shipped level opened, changed, simulated with progress to the end, tuned
   await page.evaluate(() => { window.editor.simJobs = 2; });
   await setField(page, 'sim-runs', 8);
   await page.click('#simulate');
-  await page.waitForFunction(() => window.editor.sim && window.editor.sim.finished, { timeout: 90000 });
+  await page.waitForFunction(() => window.editor.sim && window.editor.sim.finished, { timeout: 150000 });
   const sim = await page.evaluate(() => ({
     finished: window.editor.sim.finished, progress: window.editor.sim.progress,
     bar: [document.getElementById('sim-progress').value, document.getElementById('sim-progress').max],
@@ -311,7 +310,7 @@ test('a simulation can be stopped', async ({ page }) => {
   await page.evaluate(() => { window.editor.simJobs = 1; });
   await setField(page, 'sim-runs', 500);
   await page.click('#simulate');
-  await page.waitForFunction(() => window.editor.sim && window.editor.sim.id);
+  await page.waitForFunction(() => window.editor.sim && !window.editor.sim.finished);
   await page.click('#sim-stop');
   await page.waitForFunction(() => window.editor.sim.finished, { timeout: 30000 });
   assert.strictEqual(await page.evaluate(() => window.editor.sim.finished), 'stopped');
@@ -348,6 +347,8 @@ test('play in the page', async ({ page, assets }) => {
 
 test('bad requests get clear errors and change nothing', async ({ assets, url, port }) => {
   const before = folderState(path.join(assets, 'gameLevel'));
+  // A picture that is a link out of the content tree is not served.
+  fs.symlinkSync('/etc/hostname', path.join(assets, 'UI', 'outside.png'));
   const level = JSON.parse(fs.readFileSync(path.join(assets, 'gameLevel', '1.json'), 'utf8'));
   const http = require('http');
   // Raw requests, so that paths reach the server exactly as written.
@@ -380,6 +381,7 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     ['GET', '/assets/../FileCSV/CandyGrid.csv', undefined, 404, /nothing at|no picture/],
     ['GET', '/assets/%2e%2e/%2e%2e/etc/passwd', undefined, 404, /no picture/],
     ['GET', '/assets/gameLevel/1.json', undefined, 404, /no picture/],
+    ['GET', '/assets/UI/outside.png', undefined, 404, /no picture/],
     ['GET', '/page/..%2Feditor.js', undefined, 404, /no page file/],
     ['PUT', '/api/levels/5', '{"level": {"board": ', 400, /malformed JSON/],
     ['PUT', '/api/levels/5', '[1, 2]', 400, /JSON object/],

@@ -571,6 +571,12 @@ const pct = (x) => `${Math.round(x * 1000) / 10} %`;
 
 async function simulate() {
   await stopSimulation();
+  ed.sim = null;
+  $('simulate').disabled = true;  // one start at a time
+  try { await startSimulation(); } finally { $('simulate').disabled = false; }
+}
+
+async function startSimulation() {
   const runs = Math.max(1, Math.min(2000, num('sim-runs')));
   const tune = $('sim-tune').checked;
   const body = { number: ed.number, level: ed.level, runs, bot: $('sim-bot').value, target: num('sim-target') / 100, tune };
@@ -724,7 +730,8 @@ async function setupPlay() {
     ed.play = { number: ed.number, seed, script, state: 'loading' };
     $('play-result').textContent = 'loading the game';
     $('play-result').dataset.state = '';
-    $('play-save').disabled = false;
+    // Only a scripted run can be played again; the browser build records no mouse play.
+    $('play-save').disabled = !script;
     const frame = document.createElement('iframe');
     frame.src = `/play/index.html?${q}`;
     $('play-frame').textContent = '';
