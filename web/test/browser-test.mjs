@@ -296,10 +296,10 @@ const tests = {
   },
 
   // Level 1 played to its end with the mouse, following the scripted run's list (the game runs
-  // four times faster than real time, to keep the test short).
+  // eight times faster than real time, to keep the test short).
   async 'mouse-play'(base) {
     await withBrowser(async browser => {
-      const page = await openPage(browser, base, '?level=1&seed=5&speed=4');
+      const page = await openPage(browser, base, '?level=1&seed=5&speed=8');
       const state = async () => JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string')));
       const board = async (r, c) => {
         const t = await page.evaluate((r, c) => Module.ccall('candy_web_board', 'string', ['number', 'number'], [r, c]), r, c);
