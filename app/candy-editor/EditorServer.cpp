@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "LintChecks.h"
+#include "data/CandyGameObjData.h"
+#include "data/CandyGridData.h"
 #include "engine/base/JsonRead.h"
 #include "Palette.h"
 
@@ -48,7 +51,7 @@ void fail(httplib::Response& res, int status, const std::string& message, const 
     reply(res, status, "{\"error\":" + jsonString(message) + extra + "}");
 }
 
-// The level file as the game's content is written: two-space-free pretty JSON, one space a level.
+// The level file as the shipped levels are written: pretty JSON indented one space a level.
 std::string levelFileText(const Value& level) {
     rapidjson::StringBuffer sb;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
@@ -104,10 +107,21 @@ const char* mimeOf(const std::string& path) {
     return "application/octet-stream";
 }
 
+// Under the folder also after links are followed, as the game's own file reader insists.
+bool inside(const std::string& root, const std::string& path) {
+    char* r = realpath(root.c_str(), nullptr);
+    char* p = realpath(path.c_str(), nullptr);
+    const std::string rs = r ? r : "", ps = p ? p : "";
+    std::free(r);
+    std::free(p);
+    return !rs.empty() && ps.size() > rs.size() && ps.compare(0, rs.size(), rs) == 0 && ps[rs.size()] == '/';
+}
+
 bool serveFile(httplib::Response& res, const std::string& root, const std::string& rel,
                std::initializer_list<const char*> exts) {
     std::string data;
-    if (root.empty() || !safeRelative(rel, exts) || !readFile(root + "/" + rel, data)) return false;
+    if (root.empty() || !safeRelative(rel, exts) || !inside(root, root + "/" + rel) || !readFile(root + "/" + rel, data))
+        return false;
     res.status = 200;
     res.set_content(data, mimeOf(rel));
     return true;
@@ -167,6 +181,14 @@ EditorServer::EditorServer(const EditorOptions& options)
 EditorServer::~EditorServer() {
     std::lock_guard<std::mutex> lock(jobsMu_);
     jobs_.clear();  // stops what still runs and removes the scratch trees
+}
+
+bool EditorServer::ready(std::string& error) const {
+    if (CandyGridData::SharedGridData()->GetGridData().empty() || CandyGameObjData::SharedGameObjData()->GetOBJData().empty()) {
+        error = opt_.assets + "/FileCSV: the cell and piece tables cannot be read";
+        return false;
+    }
+    return true;
 }
 
 bool EditorServer::bind(std::string& error) {
@@ -275,8 +297,12 @@ void EditorServer::routes() {
 
     // ---- status and palette ---------------------------------------------------------------
     s.Get("/api/status", [this](const httplib::Request&, httplib::Response& res) {
-        std::string dummy;
-        const bool play = !opt_.web.empty() && readFile(opt_.web + "/index.html", dummy);
+        // A half-built browser build (the page without the game) counts as not built.
+        bool play = !opt_.web.empty();
+        for (const char* f : {"/index.html", "/candy.js", "/candy.wasm", "/candy-data.js"}) {
+            struct stat st;
+            play = play && stat((opt_.web + f).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        }
         const bool sim = access(opt_.sim.c_str(), X_OK) == 0;
         reply(res, 200,
               "{\"assets\":" + jsonString(opt_.assets) + ",\"levelFolder\":" + jsonString(store_.levelDir()) +

@@ -19,6 +19,8 @@ class Server;
 class EditorServer {
 public:
     explicit EditorServer(const EditorOptions& options);
+    // False when the content tree's tables could not be read (nothing to paint with).
+    bool ready(std::string& error) const;
     ~EditorServer();
 
     // Binds to 127.0.0.1 and the port (any free one for 0); false with `error` when it cannot.

@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
 
     engine::setLogQuiet(true);
     EditorServer server(opt);
+    if (!server.ready(error)) {
+        std::fprintf(stderr, "candy-editor: %s\n", error.c_str());
+        return 2;
+    }
     if (!server.bind(error)) {
         std::fprintf(stderr, "candy-editor: %s\n", error.c_str());
         return 1;

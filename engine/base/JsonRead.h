@@ -11,7 +11,8 @@ namespace json {
 
 // Larger than any content file the game ships, far smaller than what would exhaust memory.
 constexpr size_t kMaxFileBytes = 16u << 20;
-// Arrays and objects inside each other; the deepest shipped file (a layout) uses about 20.
+// Arrays and objects inside each other; the deepest shipped file uses 8, a layout at the widget
+// nesting limit (64) about 130.
 constexpr int kMaxDepth = 200;
 
 // Parses `text` into `doc`. False with `error` set (a short phrase without the file name) when the

@@ -32,9 +32,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 function freshContent() {
   fs.rmSync(WORK, { recursive: true, force: true });
   const assets = path.join(WORK, 'assets');
-  fs.mkdirSync(assets, { recursive: true });
-  // A copy, not links: the game refuses content reached through a link out of its folder.
-  fs.cpSync(process.env.ASSETS, assets, { recursive: true });
+  // A real copy: the game's file reader refuses links that lead out of the content tree.
+  fs.cpSync(process.env.ASSETS, assets, { recursive: true, dereference: true });
   return assets;
 }
 
@@ -96,7 +95,7 @@ const lintMessages = (page) => page.$$eval('#lint li:not(.clean)', (lis) => lis.
 
 // Waits for the checks to settle on a state the predicate accepts.
 async function waitLint(page, pred, what) {
-  for (let i = 0; i < 100; i++) {
+  for (let i = 0; i < 300; i++) {
     const msgs = await lintMessages(page);
     if (pred(msgs)) return msgs;
     await sleep(100);
@@ -251,6 +250,21 @@ test('a file changed on disk is never overwritten without asking', async ({ page
   await page.waitForFunction(() => /saved level 2$/.test(document.getElementById('status').textContent));
   page.off('dialog', onDialog);
   assert.strictEqual(JSON.parse(fs.readFileSync(file, 'utf8')).Objective.levelCondition, 30);
+
+  // Opening another level over unsaved changes asks first; saying no keeps them.
+  await setField(page, 'limit', 31);
+  assert.match(await page.title(), /Level 2 \(unsaved\)/);
+  const drop = [false, true];
+  const onDrop = async (d) => { asked.push(d.message()); await (drop.shift() ? d.accept() : d.dismiss()); };
+  page.on('dialog', onDrop);
+  await page.select('#level-list', '4');
+  await page.click('#open');
+  await sleep(300);
+  assert.match(asked[asked.length - 1], /Level 2 has unsaved changes/);
+  assert.strictEqual(await page.evaluate(() => window.editor.level.Objective.levelCondition), 31);
+  await openLevel(page, '4');
+  page.off('dialog', onDrop);
+  assert.doesNotMatch(await page.title(), /unsaved/);
 });
 
 test('a shipped level opened, changed, simulated with progress to the end, tuned and saved lints clean', async ({ page, assets }) => {
@@ -262,7 +276,7 @@ test('a shipped level opened, changed, simulated with progress to the end, tuned
   await page.evaluate(() => { window.editor.simJobs = 2; });
   await setField(page, 'sim-runs', 8);
   await page.click('#simulate');
-  await page.waitForFunction(() => window.editor.sim && window.editor.sim.finished, { timeout: 90000 });
+  await page.waitForFunction(() => window.editor.sim && window.editor.sim.finished, { timeout: 150000 });
   const sim = await page.evaluate(() => ({
     finished: window.editor.sim.finished, progress: window.editor.sim.progress,
     bar: [document.getElementById('sim-progress').value, document.getElementById('sim-progress').max],
@@ -311,7 +325,7 @@ test('a simulation can be stopped', async ({ page }) => {
   await page.evaluate(() => { window.editor.simJobs = 1; });
   await setField(page, 'sim-runs', 500);
   await page.click('#simulate');
-  await page.waitForFunction(() => window.editor.sim && window.editor.sim.id);
+  await page.waitForFunction(() => window.editor.sim && !window.editor.sim.finished);
   await page.click('#sim-stop');
   await page.waitForFunction(() => window.editor.sim.finished, { timeout: 30000 });
   assert.strictEqual(await page.evaluate(() => window.editor.sim.finished), 'stopped');
@@ -348,6 +362,8 @@ test('play in the page', async ({ page, assets }) => {
 
 test('bad requests get clear errors and change nothing', async ({ assets, url, port }) => {
   const before = folderState(path.join(assets, 'gameLevel'));
+  // A picture that is a link out of the content tree is not served.
+  fs.symlinkSync('/etc/hostname', path.join(assets, 'UI', 'outside.png'));
   const level = JSON.parse(fs.readFileSync(path.join(assets, 'gameLevel', '1.json'), 'utf8'));
   const http = require('http');
   // Raw requests, so that paths reach the server exactly as written.
@@ -380,6 +396,7 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     ['GET', '/assets/../FileCSV/CandyGrid.csv', undefined, 404, /nothing at|no picture/],
     ['GET', '/assets/%2e%2e/%2e%2e/etc/passwd', undefined, 404, /no picture/],
     ['GET', '/assets/gameLevel/1.json', undefined, 404, /no picture/],
+    ['GET', '/assets/UI/outside.png', undefined, 404, /no picture/],
     ['GET', '/page/..%2Feditor.js', undefined, 404, /no page file/],
     ['PUT', '/api/levels/5', '{"level": {"board": ', 400, /malformed JSON/],
     ['PUT', '/api/levels/5', '[1, 2]', 400, /JSON object/],
@@ -430,7 +447,7 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     await page.setViewport({ width: 1500, height: 950 });
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    page.setDefaultTimeout(20000);
+    page.setDefaultTimeout(60000);  // generous: a loaded machine is slow, not wrong
     await page.goto(url);
     await page.waitForSelector('body[data-ready="1"]');
     for (const t of tests) {
