@@ -292,6 +292,88 @@ def plan():
     L[99] = level(paint(jelly_all(rect(9, 9), "2"), {**block(0, 0, 2, 8, "2c"), **block(6, 0, 8, 8, "2I"),
                                                       (4, 0): "#", (4, 8): "#"}),
                   ("cells", {"2": -1}), 48, colours=COLOURS6)
+
+    # Second pass after the first measurements: objectives the bot could not meet within a limit a
+    # player would accept are made smaller (less jelly, fewer crates and bears), keeping each
+    # level's idea.
+    def jelly_block(rows, r0, c0, r1, c1, code="1"):
+        grid = [r.split() for r in rows]
+        for r in range(r0, r1 + 1):
+            for c in range(c0, c1 + 1):
+                x = grid[r][c]
+                grid[r][c] = code if x == "." else (code + x if x in ("i", "I", "c", "s") else x)
+        return [" ".join(r) for r in grid]
+
+    L[26] = level(jelly_block(paint(rect(8, 8), mirror({**block(2, 0, 3, 1, "c"), **block(4, 2, 5, 3, "I")}, 8)),
+                              2, 0, 5, 7), ("cells", {"1": -1}), 30)
+    L[35] = level(jelly_block(paint(rect(8, 8), block(0, 3, 2, 4, "#")), 3, 0, 6, 7), ("cells", {"1": -1}), 30)
+    L[38] = level(jelly_block(holes, 3, 0, 5, 8), ("cells", {"1": -1}), 30)
+    L[45] = level(jelly_block(paint(rect(9, 9), {**block(4, 0, 4, 1, "#"), **block(4, 7, 4, 8, "#"),
+                                                  **block(7, 3, 8, 5, "s")}), 2, 2, 6, 6, "2"),
+                  ("cells", {"2": -1}), 38)
+    L[51] = level(paint(rect(9, 9), {**block(8, 0, 8, 8, "H"), **block(7, 0, 7, 8, "G"), (2, 4): "N"}),
+                  ("pieces", {"H": -1, "G": -1}), 34)
+    L[52] = level(jelly_block(rect(8, 8), 3, 0, 6, 7), ("cells", {"1": -1}), 30, colours=COLOURS6, actions={"B": 5})
+    L[53] = level(paint(rect(8, 8), {**block(0, 0, 0, 7, "K"), (4, 3): "N"}), ("pieces", {"K": -1}), 28,
+                  colours=COLOURS6)
+    L[54] = level(paint(rect(8, 8), mirror({**block(2, 0, 5, 0, "G"), **block(2, 1, 5, 1, "c")}, 8)),
+                  ("pieces", {"G": -1}), 30, colours=COLOURS6)
+    L[56] = level(jelly_block(paint(rect(9, 9), {**block(0, 0, 8, 0, "I"), **block(0, 8, 8, 8, "I")}), 2, 2, 6, 6),
+                  ("cells", {"1": -1}), 36, colours=COLOURS6)
+    L[57] = level(paint(rect(8, 8), {**block(7, 0, 7, 7, "H"), **block(0, 0, 0, 7, "c")}),
+                  ("pieces", {"H": -1, "F": 15}), 32, colours=COLOURS6)
+    L[58] = level(jelly_block(paint(rect(9, 9), {**block(4, 3, 4, 5, "H"), **block(0, 0, 0, 8, "c")}), 3, 0, 5, 8, "2"),
+                  ("cells", {"2": -1}), 40, colours=COLOURS6)
+    L[61] = level(paint(rect(8, 8), {**block(2, 2, 3, 5, "4")}), ("cells", {"4": -1}), 30,
+                  colours={"A": 30, "B": 17, "C": 17, "D": 17, "E": 17})
+    L[64] = level(paint(rect(8, 8), mirror({**block(2, 0, 5, 0, "4")}, 8)), ("cells", {"4": -1}), 32,
+                  colours={"A": 30, "B": 17, "C": 17, "D": 17, "E": 17})
+    L[67] = level(paint(rect(8, 8), {**block(7, 0, 7, 7, "4"), **block(6, 2, 6, 5, "c")}), ("cells", {"4": -1}),
+                  34, colours={"A": 30, "B": 17, "C": 17, "D": 17, "E": 17})
+    L[70] = level(paint(rect(8, 8), {**block(0, 0, 1, 7, "s")}), ("pieces", {"C": 15, "D": 15}), 50,
+                  time=True, colours=COLOURS5, actions={"T": 5})
+    L[71] = level(paint(rect(9, 9), {**block(4, 0, 4, 8, "4"), **block(4, 3, 4, 5, "4I")}), ("cells", {"4": -1}),
+                  40, colours={"A": 30, "B": 17, "C": 17, "D": 17, "E": 17})
+    L[75] = level(jelly_block(rect(8, 8), 2, 0, 5, 7), ("cells", {"1": -1}), 32, extra=seeds)
+    L[81] = level(paint(rect(9, 9), {**block(4, 0, 4, 8, "H")}), ("pieces", {"H": -1}), 36, colours=COLOURS6)
+    L[83] = level(rect(9, 9), 6000, 28, colours=COLOURS6)
+    L[85] = level(paint(rect(9, 9), {**block(0, 0, 0, 8, "K"), **block(8, 0, 8, 8, "H")}),
+                  ("pieces", {"K": -1, "H": -1}), 40, colours=COLOURS6)
+    L[88] = level(paint(rect(9, 9), {**block(0, 0, 1, 8, "c"), **block(8, 0, 8, 8, "G")}),
+                  ("pieces", {"G": -1, "A": 20}), 36)
+    L[90] = level(paint(jelly_block(rect(9, 9), 2, 0, 6, 8, "2"), {(4, 4): "#", **block(2, 0, 2, 8, "2c")}),
+                  ("cells", {"2": -1}), 44)
+    L[91] = level(paint(rect(9, 9), {**block(0, 1, 0, 7, "K"), **block(1, 0, 1, 8, "s")}),
+                  ("pieces", {"K": -1}), 34, colours=COLOURS6)
+    L[92] = level(paint(rect(8, 8), {**block(7, 0, 7, 7, "H"), (2, 3): "N", (2, 4): "N"}),
+                  ("pieces", {"H": -1}), 34, colours=COLOURS6)
+    L[93] = level(rect(9, 9), ("pieces", {"M": 4}), 36, extra={"L": 12})
+    L[97] = level(paint(jelly_block(rect(9, 9), 3, 0, 5, 8, "2"), {**block(3, 0, 3, 8, "2I"), **block(4, 4, 5, 4, "2c")}),
+                  ("cells", {"2": -1}), 46, colours=COLOURS6)
+    L[98] = level(paint(rect(9, 9), {**block(0, 2, 0, 6, "K"), **block(8, 2, 8, 6, "H"), (4, 4): "N"}),
+                  ("pieces", {"K": -1, "H": -1, "M": 2}), 42, extra={"L": 12})
+    L[99] = level(paint(jelly_block(rect(9, 9), 2, 0, 6, 8, "2"), {**block(2, 0, 2, 8, "2c"), **block(6, 0, 6, 8, "2I"),
+                                                                (4, 0): "#", (4, 8): "#"}),
+                  ("cells", {"2": -1}), 48, colours=COLOURS6)
+
+    # Third pass: the levels that still needed more than 60 moves.
+    L[57] = level(paint(rect(8, 8), {**block(7, 0, 7, 7, "G")}), ("pieces", {"G": -1, "F": 10}), 32,
+                  colours=COLOURS6)
+    red = {"A": 40, "B": 15, "C": 15, "D": 15, "E": 15}
+    L[64] = level(paint(rect(8, 8), mirror({**block(3, 0, 4, 0, "4")}, 8)), ("cells", {"4": -1}), 32, colours=red)
+    L[67] = level(paint(rect(8, 8), {**block(7, 2, 7, 5, "4"), **block(6, 2, 6, 5, "c")}), ("cells", {"4": -1}),
+                  34, colours=red)
+    L[75] = level(jelly_block(rect(8, 8), 3, 0, 4, 7), ("cells", {"1": -1}), 32, extra={"L": 8})
+    L[83] = level(rect(9, 9), 4500, 28, colours=COLOURS6)
+    L[85] = level(paint(rect(9, 9), {**block(0, 2, 0, 6, "K"), **block(8, 2, 8, 6, "H")}),
+                  ("pieces", {"K": -1, "H": -1}), 40)
+    L[92] = level(paint(rect(8, 8), {**block(7, 0, 7, 7, "G"), (2, 3): "N", (2, 4): "N"}),
+                  ("pieces", {"G": -1}), 34, colours=COLOURS6)
+    L[97] = level(paint(jelly_block(rect(9, 9), 3, 0, 5, 8, "2"), {**block(3, 0, 3, 8, "2I"), **block(4, 4, 5, 4, "2c")}),
+                  ("cells", {"2": -1}), 46)
+    L[99] = level(paint(jelly_block(rect(9, 9), 3, 0, 5, 8, "2"), {**block(3, 0, 3, 8, "2c"), **block(5, 0, 5, 8, "2I"),
+                                                                (4, 0): "#", (4, 8): "#"}),
+                  ("cells", {"2": -1}), 48)
     return L
 
 
