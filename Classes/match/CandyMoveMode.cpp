@@ -311,7 +311,18 @@ void CandyMoveMode::CheckAndRemoveChain() {
                                       }))
         pieces = mapLayer->pieceMatrix;
 
-    bool stop = false;
+    // The search for lines reads, per cell, only whether there is a piece, its match group and
+    // flags: a board that reads as it did at the last scan that found nothing has no line either.
+    scanKey.clear();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const CanyGameObj* p = pieceAt(r, c);
+            scanKey.push_back(p ? ((uint64_t)(uint32_t)p->getMatchColour() << 8) | (p->getKindMatches() ? 8u : 0u) |
+                                      (p->getIsNeedRemove() ? 4u : 0u) | (p->getIsRemoveing() ? 2u : 0u) | 1u
+                                : 0u);
+        }
+    bool stop = scanKey == quietScanKey;
+    bool found = false;
     for (int r = 0; r < rows && !stop; ++r) {
         for (int c = 0; c < cols && !stop; ++c) {
             CanyGameObj* p = pieceAt(r, c);
@@ -323,6 +334,7 @@ void CandyMoveMode::CheckAndRemoveChain() {
             getRowChain(p, v);
             const std::vector<CanyGameObj*>& best = v.size() < h.size() ? h : v;
             if (best.size() < 3) continue;
+            found = true;
             if (pieces.empty()) pieces = mapLayer->pieceMatrix;
             engine::RefPtr<CanyGameObj> anchor(p);
             tutorial()->setIsTimeToTutorial(false);
@@ -346,6 +358,8 @@ void CandyMoveMode::CheckAndRemoveChain() {
             }
         }
     }
+    if (found) quietScanKey.clear();
+    else quietScanKey.swap(scanKey);
     if (!isTouching) {
         firstObj = nullptr;
         secondObj = nullptr;

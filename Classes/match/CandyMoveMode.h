@@ -4,6 +4,7 @@
 // handling, the per-frame loop that drives cascades (match scan, removals, stalemate check),
 // special-piece creation, compounds, special combinations, the move search behind hints and the
 // reshuffle of a board that has no move left.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ protected:
 
     // Pieces being redistributed; counted so a piece can never go away while it waits here.
     std::vector<engine::RefPtr<CanyGameObj>> shufflePool;
+    // What the chain scan read of the board, and what it read at the last scan without a line.
+    std::vector<uint64_t> scanKey, quietScanKey;
     bool canTouch = false;
     bool isBusy = true;
     bool isTouching = false;

@@ -43,6 +43,7 @@
 
 using namespace engine;
 
+// clang-format off
 EM_JS(void, candy_web_run_end, (int status, const char* dump), {
     var text = dump ? UTF8ToString(dump) : null;
     if (Module.onCandyRunEnd) Module.onCandyRunEnd(status, text);
@@ -56,6 +57,7 @@ EM_JS(void, candy_web_first_frame, (), {
 EM_JS(void, candy_web_game_ended, (), {
     if (Module.onCandyQuit) Module.onCandyQuit();
 });
+// clang-format on
 
 namespace {
 
@@ -320,8 +322,10 @@ int main(int argc, char** argv) {
     Size frame = Director::getInstance()->getFrameSize();
     r.app->onSurfaceCreated(frame.width, frame.height);
     r.backend->setLifecycleHandler([](bool foreground) {
-        if (foreground) g_run->app->applicationWillEnterForeground();
-        else g_run->app->applicationDidEnterBackground();
+        if (foreground)
+            g_run->app->applicationWillEnterForeground();
+        else
+            g_run->app->applicationDidEnterBackground();
     });
 
     if (!opt.record.empty()) r.recorder.start(opt.record, r.seed, opt.level);

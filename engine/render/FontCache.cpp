@@ -69,7 +69,8 @@ Font* FontCache::font(const std::string& name, int pointSize) {
     if (ok) opened = openFont(data, pointSize, &error);
     if (!opened && !warned_[name]) {
         warned_[name] = true;
-        log("fonts: cannot open \"%s\" nor the fallback %s (%s)", name.c_str(), fallbackPath(), error.c_str());
+        log("fonts: cannot open \"%s\" nor the fallback %s (%s)", name.c_str(), fallbackPath(),
+            error.c_str());
     }
     Font* f = opened.get();
     fonts_[key] = std::move(opened);

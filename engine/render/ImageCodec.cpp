@@ -1,12 +1,12 @@
 #include "engine/render/ImageCodec.h"
 
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 namespace engine {
 
@@ -36,7 +36,8 @@ void appendToFile(void* context, void* data, int size) {
 }
 }  // namespace
 
-bool writePng(const std::string& path, const uint8_t* rgba, int width, int height, int pitch, std::string* error) {
+bool writePng(const std::string& path, const uint8_t* rgba, int width, int height, int pitch,
+              std::string* error) {
     if (!rgba || width < 1 || height < 1) {
         if (error) *error = "nothing to write";
         return false;

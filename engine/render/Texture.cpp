@@ -117,18 +117,21 @@ const uint8_t* Texture::getPixels() const {
         return nullptr;
     }
     if (img.width != width_ || img.height != height_) {
-        log("texture %s: the picture is %d x %d, its header said %d x %d", key_.c_str(), img.width, img.height,
-            width_, height_);
+        log("texture %s: the picture is %d x %d, its header said %d x %d", key_.c_str(), img.width,
+            img.height, width_, height_);
         return nullptr;
     }
     pixels_ = std::move(img.rgba);
     return pixels_.data();
 }
 
-uint8_t* Texture::getMutablePixels() { return const_cast<uint8_t*>(getPixels()); }
+uint8_t* Texture::getMutablePixels() {
+    return const_cast<uint8_t*>(getPixels());
+}
 
 void Texture::addObserver(Observer* o) {
-    if (o && std::find(observers().begin(), observers().end(), o) == observers().end()) observers().push_back(o);
+    if (o && std::find(observers().begin(), observers().end(), o) == observers().end())
+        observers().push_back(o);
 }
 
 void Texture::removeObserver(Observer* o) {
@@ -167,6 +170,8 @@ Texture* TextureCache::textureForKey(const std::string& key) const {
     return it == textures_.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
 }  // namespace engine

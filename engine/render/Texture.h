@@ -18,7 +18,8 @@ class Texture : public Ref {
 public:
     // Takes the pixels: bytes R, G, B, A, rows top to bottom, width * 4 bytes a row, straight
     // (not premultiplied) alpha. Null (with a log line) when the size and the bytes disagree.
-    static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& key);
+    static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
+                                     const std::string& key);
     // A transparent picture of that size; null for a size below 1 or above 16384.
     static Texture* createBlank(int width, int height, const std::string& key);
     // Decodes a picture file's bytes now (PNG, JPEG, BMP, PPM, ...); null (with a log line naming

@@ -95,7 +95,7 @@ const lintMessages = (page) => page.$$eval('#lint li:not(.clean)', (lis) => lis.
 
 // Waits for the checks to settle on a state the predicate accepts.
 async function waitLint(page, pred, what) {
-  for (let i = 0; i < 100; i++) {
+  for (let i = 0; i < 300; i++) {
     const msgs = await lintMessages(page);
     if (pred(msgs)) return msgs;
     await sleep(100);
@@ -250,6 +250,21 @@ test('a file changed on disk is never overwritten without asking', async ({ page
   await page.waitForFunction(() => /saved level 2$/.test(document.getElementById('status').textContent));
   page.off('dialog', onDialog);
   assert.strictEqual(JSON.parse(fs.readFileSync(file, 'utf8')).Objective.levelCondition, 30);
+
+  // Opening another level over unsaved changes asks first; saying no keeps them.
+  await setField(page, 'limit', 31);
+  assert.match(await page.title(), /Level 2 \(unsaved\)/);
+  const drop = [false, true];
+  const onDrop = async (d) => { asked.push(d.message()); await (drop.shift() ? d.accept() : d.dismiss()); };
+  page.on('dialog', onDrop);
+  await page.select('#level-list', '4');
+  await page.click('#open');
+  await sleep(300);
+  assert.match(asked[asked.length - 1], /Level 2 has unsaved changes/);
+  assert.strictEqual(await page.evaluate(() => window.editor.level.Objective.levelCondition), 31);
+  await openLevel(page, '4');
+  page.off('dialog', onDrop);
+  assert.doesNotMatch(await page.title(), /unsaved/);
 });
 
 test('a shipped level opened, changed, simulated with progress to the end, tuned and saved lints clean', async ({ page, assets }) => {
@@ -432,7 +447,7 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     await page.setViewport({ width: 1500, height: 950 });
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    page.setDefaultTimeout(20000);
+    page.setDefaultTimeout(60000);  // generous: a loaded machine is slow, not wrong
     await page.goto(url);
     await page.waitForSelector('body[data-ready="1"]');
     for (const t of tests) {

@@ -6,7 +6,8 @@
 //
 // Tests: menu (the main menu is drawn; sound waits for the first gesture and follows the music
 // switch), map (clicks reach PLAY and the level map, Esc and the browser's back button go back,
-// a tap opens a level), level-run (a scripted level run in the page ends in the same state dump,
+// a tap opens a level), phone (a phone in portrait: full screen at its pixel ratio, no scrolling,
+// the first finger is the touch), mouse-play (level 1 won with the mouse), level-run (a scripted level run in the page ends in the same state dump,
 // byte for byte, as the same run of the desktop program; its progress survives a reload; a
 // damaged store gives a fresh start). Frame times and the time to the first frame are printed,
 // not checked.
@@ -73,9 +74,9 @@ async function withBrowser(fn) {
   }
 }
 
-async function openPage(browser, base, query = '') {
+async function openPage(browser, base, query = '', viewport = {width: 720, height: 1280, hasTouch: true}) {
   const page = await browser.newPage();
-  await page.setViewport({width: 720, height: 1280, hasTouch: true});
+  await page.setViewport(viewport);
   page.errors = [];
   page.on('pageerror', e => page.errors.push(e.message));
   page.on('console', m => { if (m.type() === 'error') page.errors.push(m.text()); });
@@ -291,6 +292,45 @@ const tests = {
       await waitScene(page, 'CandyGameScene', 20000);
       await sleep(2000);
       console.log(`level 1 ${(await frameTimes(page, 1500)).text}`);
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    });
+  },
+
+  // A phone in portrait: the canvas fills the screen at the device's pixel ratio, a second finger
+  // is ignored while the first is down, and a tap on PLAY opens the level map.
+  async phone(base) {
+    await withBrowser(async browser => {
+      const vp = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+      const page = await openPage(browser, base, '', vp);
+      await waitScene(page, 'CandymajorScene');
+      await sleep(800);
+      const c = await page.evaluate(() => {
+        const e = document.getElementById('canvas'), r = e.getBoundingClientRect();
+        return {left: r.left, top: r.top, width: r.width, height: r.height, pixels: [e.width, e.height],
+                scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight]};
+      });
+      check(c.left === 0 && c.top === 0 && c.width === 390 && c.height === 844,
+            `the canvas does not fill the phone's screen: ${JSON.stringify(c)}`);
+      check(c.pixels[0] === 1170 && c.pixels[1] === 2532, `the canvas is not drawn at 3 pixels a point: ${c.pixels}`);
+      check(c.scroll[0] <= 390 && c.scroll[1] <= 844, `the page scrolls: ${c.scroll}`);
+      // PLAY is the big green button; where it sits depends on the screen's shape.
+      const img = await shot(page, 'phone');
+      let sx = 0, sy = 0, n = 0;
+      for (let y = 0; y < img.height; y += 3)
+        for (let x = 0; x < img.width; x += 3) {
+          const [r, g, b] = img.at(x, y);
+          if (g > r + 60 && g > b + 60) { sx += x; sy += y; ++n; }
+        }
+      check(n > 500, `no PLAY button on the phone's screen (${n} green pixels)`);
+      const play = [sx / n / 3, sy / n / 3];  // screenshot pixels to points
+      const first = await page.touchscreen.touchStart(40, 60);
+      await page.touchscreen.tap(play[0], play[1]);
+      await sleep(700);
+      check((await scene(page)).includes('CandymajorScene'), 'a second finger pressed PLAY while the first was down');
+      await first.end();
+      await sleep(300);
+      await page.touchscreen.tap(play[0], play[1]);
+      await waitScene(page, 'CandySelevtLevelScene');
       check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
     });
   },

@@ -18,7 +18,14 @@ const ed = {
   status: null,
   sim: null,              // { id, source }
   lastSummary: null,
+  clean: null,            // the level as last opened or saved, to tell unsaved changes
 };
+
+const dirty = () => ed.level && snapshot() !== ed.clean;
+function markClean() { ed.clean = snapshot(); showDirty(); }
+function showDirty() { document.title = `Level ${ed.number}${dirty() ? ' (unsaved)' : ''} · Level editor`; }
+// Opening another level drops the changes of this one: only when the designer says so.
+const mayDrop = () => !dirty() || window.confirm(`Level ${ed.number} has unsaved changes. Drop them?`);
 window.editor = ed;  // for the browser tests and the curious
 
 // ---- the API ------------------------------------------------------------------------------
@@ -219,6 +226,7 @@ function redo() {
 let lintTimer = null;
 let lintSeq = 0;
 function changed() {
+  showDirty();
   showForm();
   drawBoard();
   $('undo').disabled = !ed.undo.length;
@@ -537,6 +545,8 @@ async function open(number, draft) {
   }
   ed.revisions = draft ? { draft: data.revision, saved: otherRev } : { saved: data.revision, draft: otherRev };
   ed.undo = []; ed.redo = [];
+  markClean();
+  if (fitted) ed.clean = before;  // the fitted grids are a change the file does not have yet
   changed();
   // Said last: the status tells that everything above is done.
   if (fitted) say(`opened level ${number}: the grids did not match the board size and were fitted`, true);
@@ -551,6 +561,7 @@ async function save(draft, overwrite) {
   if (status === 200) {
     if (draft) ed.revisions.draft = data.revision;
     else { ed.revisions.saved = data.revision; ed.revisions.draft = ''; }
+    markClean();
     await refreshList(`${ed.number}${draft ? 'd' : ''}`);
     say(`saved level ${ed.number}${draft ? ' as a draft' : ''}`);
     return data;
@@ -768,15 +779,18 @@ async function start() {
   });
   $('open').onclick = () => {
     const v = $('level-list').value;
-    if (v) open(parseInt(v, 10), v.endsWith('d'));
+    if (v && mayDrop()) open(parseInt(v, 10), v.endsWith('d'));
   };
+  window.addEventListener('beforeunload', (ev) => { if (dirty()) { ev.preventDefault(); ev.returnValue = ''; } });
   $('new').onclick = async () => {
+    if (!mayDrop()) return;
     const levels = await refreshList();
     ed.level = newLevel();
     ed.number = levels.reduce((m, l) => Math.max(m, l.number), 0) + 1;
     ed.revisions = { saved: '', draft: '' };
     ed.undo = []; ed.redo = [];
     say(`new level ${ed.number} (not saved yet)`);
+    markClean();
     changed();
   };
   $('save').onclick = () => save(false);

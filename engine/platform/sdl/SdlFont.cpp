@@ -10,7 +10,8 @@ namespace {
 
 class SdlFont : public Font {
 public:
-    SdlFont(std::shared_ptr<const std::string> bytes, TTF_Font* font) : bytes_(std::move(bytes)), font_(font) {}
+    SdlFont(std::shared_ptr<const std::string> bytes, TTF_Font* font)
+        : bytes_(std::move(bytes)), font_(font) {}
     ~SdlFont() override {
         TTF_CloseFont(font_);
         TTF_Quit();  // SDL_ttf counts its users; this one is done
@@ -21,7 +22,8 @@ public:
         if (s.empty() || TTF_SizeUTF8(font_, s.c_str(), &w, &h) != 0) return 0;
         return w;
     }
-    bool renderLine(const std::string& s, std::vector<uint8_t>& coverage, int& width, int& height) const override {
+    bool renderLine(const std::string& s, std::vector<uint8_t>& coverage, int& width,
+                    int& height) const override {
         if (s.empty()) return false;
         SDL_Surface* g = TTF_RenderUTF8_Blended(font_, s.c_str(), SDL_Color{255, 255, 255, 255});
         if (!g) return false;

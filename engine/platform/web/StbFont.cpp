@@ -49,7 +49,8 @@ public:
         float x = layout(s, nullptr, 0);
         return (int)std::ceil(x);
     }
-    bool renderLine(const std::string& s, std::vector<uint8_t>& coverage, int& width, int& height) const override {
+    bool renderLine(const std::string& s, std::vector<uint8_t>& coverage, int& width,
+                    int& height) const override {
         if (s.empty()) return false;
         width = std::max(1, textWidth(s));
         height = std::max(1, ascent_ - descent_);
@@ -78,7 +79,8 @@ private:
                 int gw = x1 - x0, gh = y1 - y0;
                 if (gw > 0 && gh > 0) {
                     glyph.assign((size_t)gw * gh, 0);
-                    stbtt_MakeGlyphBitmapSubpixel(&info_, glyph.data(), gw, gh, gw, scale_, scale_, shift, 0, g);
+                    stbtt_MakeGlyphBitmapSubpixel(&info_, glyph.data(), gw, gh, gw, scale_, scale_, shift, 0,
+                                                  g);
                     int ox = (int)std::floor(x) + x0, oy = ascent_ + y0;
                     for (int gy = 0; gy < gh; ++gy) {
                         int ty = oy + gy;

@@ -11,6 +11,7 @@
 
 // The JavaScript half keeps one AudioContext, the decoded sounds by file, the music source and
 // the effect sources still playing.
+// clang-format off
 EM_JS(void, candy_audio_init, (), {
     if (Module.candyAudio) return;
     var A = Module.candyAudio = {
@@ -138,6 +139,7 @@ EM_JS(void, candy_audio_shutdown, (), {
     if (A.ctx) A.ctx.close();
     A.ctx = null; A.closed = true;
 });
+// clang-format on
 
 namespace engine {
 
@@ -193,6 +195,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> makeWebAudioBackend() { return std::make_unique<WebAudioBackend>(); }
+std::unique_ptr<AudioBackend> makeWebAudioBackend() {
+    return std::make_unique<WebAudioBackend>();
+}
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/render/SoftwareRenderer.h"
 
 // Where the canvas sits on the page, in CSS pixels: left, top, width, height.
+// clang-format off
 EM_JS(void, candy_web_canvas_rect, (const char* selector, double* out), {
     var c = document.querySelector(UTF8ToString(selector));
     var r = c ? c.getBoundingClientRect() : {left: 0, top: 0, width: 0, height: 0};
@@ -22,6 +23,7 @@ EM_JS(void, candy_web_canvas_rect, (const char* selector, double* out), {
     HEAPF64[(out >> 3) + 2] = r.width;
     HEAPF64[(out >> 3) + 3] = r.height;
 });
+// clang-format on
 
 namespace engine {
 
@@ -119,7 +121,8 @@ struct WebBackend::Impl {
             if (gpu) return true;
             log("web: the GPU renderer cannot run here; drawing with the software renderer");
         }
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader),
+               fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
         if (!vs || !fs) return false;
         program = glCreateProgram();
         glAttachShader(program, vs);
@@ -184,10 +187,17 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* m = static_cast<WebBackend::Impl*>(user);
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
     switch (type) {
-        case EMSCRIPTEN_EVENT_MOUSEDOWN: m->begin(-1, e->clientX, e->clientY); return EM_TRUE;
-        case EMSCRIPTEN_EVENT_MOUSEMOVE: m->move(-1, e->clientX, e->clientY); return EM_FALSE;
-        case EMSCRIPTEN_EVENT_MOUSEUP: m->end(-1, e->clientX, e->clientY, false); return EM_FALSE;
-        default: return EM_FALSE;
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            m->begin(-1, e->clientX, e->clientY);
+            return EM_TRUE;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE:
+            m->move(-1, e->clientX, e->clientY);
+            return EM_FALSE;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            m->end(-1, e->clientX, e->clientY, false);
+            return EM_FALSE;
+        default:
+            return EM_FALSE;
     }
 }
 
@@ -197,11 +207,20 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
         switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART: m->begin(t.identifier, t.clientX, t.clientY); break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE: m->move(t.identifier, t.clientX, t.clientY); break;
-            case EMSCRIPTEN_EVENT_TOUCHEND: m->end(t.identifier, t.clientX, t.clientY, false); break;
-            case EMSCRIPTEN_EVENT_TOUCHCANCEL: m->end(t.identifier, t.clientX, t.clientY, true); break;
-            default: break;
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                m->begin(t.identifier, t.clientX, t.clientY);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                m->move(t.identifier, t.clientX, t.clientY);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHEND:
+                m->end(t.identifier, t.clientX, t.clientY, false);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHCANCEL:
+                m->end(t.identifier, t.clientX, t.clientY, true);
+                break;
+            default:
+                break;
         }
     }
     // Handled here: no scrolling, zooming or emulated mouse events.
@@ -293,14 +312,22 @@ WebBackend::~WebBackend() {
     emscripten_set_webglcontextrestored_callback(sel, nullptr, EM_TRUE, nullptr);
 }
 
-RendererKind WebBackend::rendererKind() const { return impl_->gpu ? RendererKind::Gl : RendererKind::Software; }
+RendererKind WebBackend::rendererKind() const {
+    return impl_->gpu ? RendererKind::Gl : RendererKind::Software;
+}
 
-void WebBackend::setLifecycleHandler(std::function<void(bool)> h) { impl_->lifecycle = std::move(h); }
+void WebBackend::setLifecycleHandler(std::function<void(bool)> h) {
+    impl_->lifecycle = std::move(h);
+}
 
-void WebBackend::queueBackKey() { Director::getInstance()->queueBackKey(); }
+void WebBackend::queueBackKey() {
+    Director::getInstance()->queueBackKey();
+}
 
 // The page's loader calls this for the browser's back button.
-extern "C" EMSCRIPTEN_KEEPALIVE void candy_web_back() { WebBackend::queueBackKey(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void candy_web_back() {
+    WebBackend::queueBackKey();
+}
 
 bool WebBackend::fitCanvas() {
     Impl& m = *impl_;
@@ -311,7 +338,8 @@ bool WebBackend::fitCanvas() {
     m.cssW = w;
     m.cssH = h;
     double dpr = std::max(1.0, emscripten_get_device_pixel_ratio());
-    double scale = m.gpu ? std::min(dpr, kMaxGlSide / std::max(w, h)) : std::min(dpr, std::max(1.0, kMaxSoftwareWidth / w));
+    double scale = m.gpu ? std::min(dpr, kMaxGlSide / std::max(w, h))
+                         : std::min(dpr, std::max(1.0, kMaxSoftwareWidth / w));
     int pw = std::max(1, (int)std::lround(w * scale)), ph = std::max(1, (int)std::lround(h * scale));
     emscripten_set_canvas_element_size(m.selector.c_str(), pw, ph);
     m.pixelW = pw;
@@ -324,7 +352,9 @@ bool WebBackend::fitCanvas() {
     return true;
 }
 
-Size WebBackend::pixelSize() const { return Size((float)impl_->pixelW, (float)impl_->pixelH); }
+Size WebBackend::pixelSize() const {
+    return Size((float)impl_->pixelW, (float)impl_->pixelH);
+}
 
 void WebBackend::renderFrame() {
     Impl& m = *impl_;
@@ -354,7 +384,8 @@ void WebBackend::renderFrame() {
     if (m.texW != m.canvas.width() || m.texH != m.canvas.height()) {
         m.texW = m.canvas.width();
         m.texH = m.canvas.height();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m.texW, m.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, m.canvas.row(0));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m.texW, m.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     m.canvas.row(0));
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m.texW, m.texH, GL_RGBA, GL_UNSIGNED_BYTE, m.canvas.row(0));
     }

@@ -11,11 +11,11 @@
 namespace engine {
 
 // The page's canvas, drawn through WebGL 1 by the GL ES 2 renderer (or, asked for or when that
-// renderer cannot run, by the software renderer, its frame shown through WebGL). Input follows the engine's touch rules: the mouse's
-// left button is the finger; of several fingers on a touch screen the first one down is the
-// touch until it lifts (others are ignored), a touch the browser cancels is cancelled. Esc and
-// the browser's back button (see web/README.md) are the back key. The page being hidden or
-// shown calls the lifecycle handler (a drag in progress is cancelled).
+// renderer cannot run, by the software renderer, its frame shown through WebGL). Input follows the engine's
+// touch rules: the mouse's left button is the finger; of several fingers on a touch screen the first one down
+// is the touch until it lifts (others are ignored), a touch the browser cancels is cancelled. Esc and the
+// browser's back button (see web/README.md) are the back key. The page being hidden or shown calls the
+// lifecycle handler (a drag in progress is cancelled).
 //
 // The Director's frame size is the canvas's size in CSS pixels; the picture is drawn at the
 // device's pixel ratio (the software renderer: no wider than the design), so text and art stay

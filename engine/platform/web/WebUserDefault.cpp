@@ -25,6 +25,7 @@
 
 // Copies the in-memory file system's save folder to IndexedDB. Calls never overlap: one asked
 // for while another runs is done after it.
+// clang-format off
 EM_JS(void, candy_web_persist_saves, (), {
     if (typeof IDBFS === 'undefined' || !Module.candySaveMounted) return;
     if (Module.candySaveBusy) { Module.candySaveAgain = true; return; }
@@ -36,8 +37,11 @@ EM_JS(void, candy_web_persist_saves, (), {
         else if (Module.onCandySaved) Module.onCandySaved();
     });
 });
+// clang-format on
 
-extern "C" EMSCRIPTEN_KEEPALIVE void candy_web_persist_again() { candy_web_persist_saves(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void candy_web_persist_again() {
+    candy_web_persist_saves();
+}
 
 namespace engine {
 
@@ -66,7 +70,8 @@ bool parse(const std::string& text, std::map<std::string, Value>& out) {
         unsigned long klen = 0, vlen = 0;
         std::string head = text.substr(pos, eol - pos);
         int used = 0;
-        if (std::sscanf(head.c_str(), "%c %lu %lu%n", &type, &klen, &vlen, &used) != 3 || used != (int)head.size())
+        if (std::sscanf(head.c_str(), "%c %lu %lu%n", &type, &klen, &vlen, &used) != 3 ||
+            used != (int)head.size())
             return false;
         if (type != 'i' && type != 's') return false;
         pos = eol + 1;
@@ -205,15 +210,23 @@ UserDefault::UserDefault() : impl_(new Impl) {
     if (!g_memoryOnly) impl_->start();
 }
 
-void UserDefault::setMemoryOnly(bool memoryOnly) { g_memoryOnly = memoryOnly; }
+void UserDefault::setMemoryOnly(bool memoryOnly) {
+    g_memoryOnly = memoryOnly;
+}
 
-bool UserDefault::isPersistent() const { return !impl_->path.empty(); }
+bool UserDefault::isPersistent() const {
+    return !impl_->path.empty();
+}
 
 // Every write is in the file when the call returns (or logged as failed): none waits.
-size_t UserDefault::pendingWrites() const { return 0; }
+size_t UserDefault::pendingWrites() const {
+    return 0;
+}
 
 // The file is replaced whole, so the writes of a Batch land together when the outermost one ends.
-UserDefault::Batch::Batch() { ++getInstance()->impl_->batchDepth; }
+UserDefault::Batch::Batch() {
+    ++getInstance()->impl_->batchDepth;
+}
 
 UserDefault::Batch::~Batch() {
     UserDefault::Impl* m = getInstance()->impl_;
@@ -222,7 +235,9 @@ UserDefault::Batch::~Batch() {
     m->save();
 }
 
-UserDefault::~UserDefault() { delete impl_; }
+UserDefault::~UserDefault() {
+    delete impl_;
+}
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     const Value* v = impl_->find(key);
@@ -259,7 +274,9 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
     impl_->put(key, v);
 }
 
-bool UserDefault::hasKey(const std::string& key) { return impl_->find(key) != nullptr; }
+bool UserDefault::hasKey(const std::string& key) {
+    return impl_->find(key) != nullptr;
+}
 
 void UserDefault::flush() {
     if (!impl_->dirty) return;
