@@ -8,6 +8,7 @@
 #include "board/CandyBoardEvents.h"
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
+#include "board/CandyMapLayerTools.h"
 #include "board/MyArmature.h"
 #include "board/MyArmaturePool.h"
 #include "data/ActionData.h"
@@ -489,10 +490,6 @@ void CandyMapLayer::upState(float) { MyArmaturePool::SharedArmaturePool()->upsta
 // ---- board loop and input -----------------------------------------------------------------
 
 namespace {
-CandyMapLayer::ToolBarHooks& toolBarHooks() {
-    static CandyMapLayer::ToolBarHooks hooks;
-    return hooks;
-}
 constexpr int kDragIconTag = 500;
 constexpr int kDragIconZ = 10002;
 constexpr int kBuyToolTag = 5566;
@@ -500,7 +497,12 @@ const engine::Vec2 kDragIconOffset(0, 50);
 const engine::Vec2 kAimOffset(0, -20);
 }  // namespace
 
-void CandyMapLayer::setToolBarHooks(ToolBarHooks hooks) { toolBarHooks() = std::move(hooks); }
+void CandyMapLayer::aimTool(const engine::Vec2& point, bool drop) {
+    if (toolAim)
+        toolAim(this, point, drop);
+    else
+        CandyMapLayerTools::moveSkill(this, point, drop);
+}
 
 void CandyMapLayer::update(float dt) {
     if (moveLogic && !(removeLogic && removeLogic->getIsReshuffling())) moveLogic->CheckMove();
@@ -557,14 +559,14 @@ void CandyMapLayer::TouchMoved(engine::Touch* touch) {
     }
     const engine::Vec2 p = touch->getLocation();
     dragIcon->setPosition(p + kDragIconOffset);
-    if (toolBarHooks().moveSkill) toolBarHooks().moveSkill(this, p + kAimOffset, false);
+    aimTool(p + kAimOffset, false);
 }
 
 void CandyMapLayer::TouchEnded(engine::Touch* touch) {
     if (selectedProp && dragIcon) {
         const engine::Vec2 p = touch->getLocation();
         dragIcon->setPosition(p + kDragIconOffset);
-        if (toolBarHooks().moveSkill) toolBarHooks().moveSkill(this, p + kAimOffset, true);
+        aimTool(p + kAimOffset, true);
         if (auto* b = dynamic_cast<CandyPropsSprite*>(selectedProp)) b->UnSelectMe();
         selectedProp = nullptr;
         dragIcon->removeFromParent();

@@ -64,12 +64,10 @@ public:
     engine::Node* getSelectedProp() const { return selectedProp; }
     engine::Sprite* getDragIcon() const { return dragIcon; }
     bool getTouchAccepted() const { return touchAccepted; }
-    // The carried tool's preview (drop false) and use (drop true) at a point; the tools install
-    // it. Without one a carried tool does nothing.
-    struct ToolBarHooks {
-        std::function<void(CandyMapLayer* board, const engine::Vec2& point, bool drop)> moveSkill;
-    };
-    static void setToolBarHooks(ToolBarHooks hooks);
+    // The carried tool's preview (drop false) and use (drop true) at a point: the board's tools
+    // (CandyMapLayerTools::moveSkill) unless a test puts a recorder here for this board.
+    using ToolAim = std::function<void(CandyMapLayer* board, const engine::Vec2& point, bool drop)>;
+    void setToolAim(ToolAim aim) { toolAim = std::move(aim); }
 
     // Matrix access by position; null outside the board.
     // Inline: the play mode and gravity ask these for every cell of every frame.
@@ -120,6 +118,7 @@ public:
 
 private:
     void loadLevel();
+    void aimTool(const engine::Vec2& point, bool drop);
     bool levelFits() const;
     void createPropsBar();
     void placeGiftBalls(std::vector<int>& slots);
@@ -131,6 +130,7 @@ private:
     bool refused = false;
     bool boolMusic = false;
     bool busy = false;
+    ToolAim toolAim;
     int cols = 0;
     int rows = 0;
     int level = 0;

@@ -75,14 +75,6 @@ void kill(CandyMapLayer* board, CanyGameObj* piece) {
 }
 }  // namespace
 
-void CandyMapLayerTools::install() {
-    CandyMapLayer::ToolBarHooks hooks;
-    hooks.moveSkill = [](CandyMapLayer* board, const engine::Vec2& point, bool drop) {
-        moveSkill(board, point, drop);
-    };
-    CandyMapLayer::setToolBarHooks(hooks);
-}
-
 int CandyMapLayerTools::kindOf(engine::Node* button) {
     auto* b = dynamic_cast<CandyPropsSprite*>(button);
     return b ? b->getPropsSpriteType() : 0;

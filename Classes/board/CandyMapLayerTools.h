@@ -1,8 +1,7 @@
 #pragma once
 // The four tools used on the board (hammer, shovel, missile, bottle): the preview while a tool
 // is dragged over the board and the timed effect of a drop, up to the point where the pieces go
-// to the play mode for removal. The board's touch handling calls in through its tool-bar hooks;
-// install() puts these hooks in place (the game scene does it).
+// to the play mode for removal. The board's touch handling calls moveSkill for a carried tool.
 #include "engine/base/Types.h"
 
 class CandyMapLayer;
@@ -15,9 +14,6 @@ class CandyMapLayerTools {
 public:
     static constexpr int kBottleTag = 1233211;
     static constexpr int kMeteorTag = 999;
-
-    // Installs the board's tool-bar hooks.
-    static void install();
 
     // Preview (drop false) or use (drop true) of the carried tool at a point.
     static void moveSkill(CandyMapLayer* board, const engine::Vec2& point, bool drop);

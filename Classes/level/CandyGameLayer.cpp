@@ -30,6 +30,7 @@
 #include "engine/ui/Widget.h"
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
+#include "match/CandyActionTags.h"
 #include "level/CandyGameScene.h"
 #include "level/CandyLevelHooks.h"
 #include "level/CandyStarMeter.h"
@@ -78,12 +79,6 @@ engine::LabelAtlas* numberLabel(int v) {
 
 engine::Size visibleSize() {
     return engine::Director::getInstance()->getVisibleSize();
-}
-
-bool movingByTag(engine::Node* n, bool withTag100) {
-    if (!n) return false;
-    if (n->getActionByTag(101)) return true;
-    return withTag100 && n->getActionByTag(100);
 }
 
 engine::Vec2 widgetPos(engine::ui::Widget* w) {
@@ -365,12 +360,12 @@ bool CandyGameLayer::isMove() const {
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
             CanyGameObj* piece = mapLayer->pieceAt(row, col);
-            if (piece && (movingByTag(piece, true) || piece->getIsRemoveing() || piece->getIsMoveing()))
+            if (piece && (CandyActionTags::runsMovement(piece) || piece->getIsRemoveing() || piece->getIsMoveing()))
                 return true;
             CandyGrid* cell = mapLayer->gridAt(row, col);
-            if (cell && (movingByTag(cell, false) || cell->getIsRemoveing())) return true;
+            if (cell && (CandyActionTags::runsMovement(cell, false) || cell->getIsRemoveing())) return true;
             CandyGameSubjoin* overlay = mapLayer->subjoinAt(row, col);
-            if (overlay && (movingByTag(overlay, false) || overlay->getIsRemoveing())) return true;
+            if (overlay && (CandyActionTags::runsMovement(overlay, false) || overlay->getIsRemoveing())) return true;
         }
     }
     return false;

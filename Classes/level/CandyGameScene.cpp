@@ -5,7 +5,6 @@
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
-#include "board/CandyMapLayerTools.h"
 #include "board/MyArmaturePool.h"
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
@@ -50,7 +49,6 @@ engine::Scene* CandyGameScene::createScene(int level) {
 }
 
 bool CandyGameScene::init() {
-    CandyMapLayerTools::install();
     level = CandyUserData::sharedUserData()->currentLevel;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     background = engine::Sprite::create("BGimages/bg_game&level&main.jpg");

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "engine/scene/Node.h"
+#include "match/CandyActionTags.h"
 
 class CandyMapLayer;
 class CanyGameObj;
 
 class CandyMoveLogic : public engine::Node {
 public:
-    static constexpr int kMoveTag = 100;
+    static constexpr int kMoveTag = CandyActionTags::kMove;
 
     static CandyMoveLogic* create(CandyMapLayer* layer);
     virtual void Init(CandyMapLayer* layer);

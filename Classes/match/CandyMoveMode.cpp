@@ -81,6 +81,10 @@ bool CandyMoveMode::isAtRest() const {
     return !anyCellOrOverlayRemoving();
 }
 
+bool CandyMoveMode::takesInput() const {
+    return canTouch && !isReshuffling && isAtRest() && !(mapLayer && mapLayer->getBusy());
+}
+
 // ---- touches -----------------------------------------------------------------------------
 
 bool CandyMoveMode::TouchBegan(engine::Touch* touch) {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "match/CandyActionTags.h"
 #include "match/CandyRemoveLogic.h"
 
 class CandyMoveMode : public CandyRemoveLogic {
 public:
-    // Tag of every piece movement (swap, fall, slide, reshuffle); a piece running one is moving.
-    static constexpr int kMoveTag = 100;
-    // Tag of the delayed start of a special combination.
-    static constexpr int kCombineTag = 600;
+    // Short names of CandyActionTags, which the rest of the game uses.
+    static constexpr int kMoveTag = CandyActionTags::kMove;
+    static constexpr int kCombineTag = CandyActionTags::kCombine;
     // Seconds between hints.
     static constexpr float kTipsInterval = 5.0f;
     // Redistributions of a stalemated board before its pieces get new kinds.
@@ -75,6 +75,9 @@ public:
     bool anyPieceInMotion() const;
     // No piece moving, marked or removing, no cell or overlay removing.
     bool isAtRest() const;
+    // A player's swap would be taken now: touch open, no reshuffle, the board at rest and no tool
+    // running. Scripts, bots and benchmarks wait for this before they swap.
+    bool takesInput() const;
     static bool isInMotion(const CanyGameObj* piece);
 
 protected:

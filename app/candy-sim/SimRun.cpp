@@ -45,7 +45,7 @@ CandyGameScene* runningGameScene() {
 // The board takes a touch and nothing on it moves, is marked or pending.
 bool boardIdle(CandyMapLayer* board) {
     auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
-    return mode && mode->getCanTouch() && !mode->getIsReshuffling() && mode->isAtRest() && !board->getBusy();
+    return mode && mode->takesInput();
 }
 
 std::string clean(std::string s) {
@@ -88,9 +88,7 @@ std::string boardStory(Layer* layer, CandyMapLayer* board) {
     // What keeps the board in motion: the first few positions the level rules see moving.
     std::string moving;
     int movers = 0;
-    auto tagged = [](engine::Node* n) {
-        return n && (n->getActionByTag(CandyMoveMode::kMoveTag) || n->getActionByTag(101));
-    };
+    auto tagged = [](engine::Node* n) { return CandyActionTags::runsMovement(n); };
     for (int r = 0; r < board->getRows() && layer->isMove(); ++r) {
         for (int c = 0; c < board->getCols(); ++c) {
             CanyGameObj* p = board->pieceAt(r, c);

@@ -123,7 +123,7 @@ CandyMapLayer* ScriptRunner::findBoard() { return findBoard(engine::Director::ge
 bool ScriptRunner::boardIdle() {
     CandyMapLayer* board = findBoard();
     auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
-    return mode && mode->getCanTouch() && !mode->getIsReshuffling() && mode->isAtRest() && !board->getBusy();
+    return mode && mode->takesInput();
 }
 
 void ScriptRunner::onFrame() {

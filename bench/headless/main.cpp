@@ -178,7 +178,7 @@ CandyGameScene* runningGameScene() {
 
 bool idle(CandyMapLayer* board) {
     auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
-    return mode && mode->getCanTouch() && !mode->getIsReshuffling() && mode->isAtRest() && !board->getBusy();
+    return mode && mode->takesInput();
 }
 
 // In this process, as a simulator run: the start-up, then frames at rest and frames of cascades.

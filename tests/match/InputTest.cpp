@@ -16,23 +16,20 @@ class ToolBarInput : public MatchTest {
 protected:
     void SetUp() override {
         MatchTest::SetUp();
-        CandyMapLayer::ToolBarHooks hooks;
-        hooks.moveSkill = [this](CandyMapLayer*, const engine::Vec2& p, bool drop) {
-            (drop ? drops : previews).push_back(p);
-        };
-        CandyMapLayer::setToolBarHooks(hooks);
         CandyLevelHooks::ops().createScreen = [this](CandyLevelHooks::Screen s, engine::Node*, engine::Node*) {
             if (s == CandyLevelHooks::Screen::BuyTool) ++purchases;
             return engine::Node::create();
         };
         engine::UserDefault::getInstance()->setIntegerForKey("PRO_1_CONT", 2);
         build({"A B A C", "C A C B", "B C B A"});
+        board->setToolAim([this](CandyMapLayer*, const engine::Vec2& p, bool drop) {
+            (drop ? drops : previews).push_back(p);
+        });
         ASSERT_TRUE(settle());
         // The hammer's button: its hit area starts 30 points above the button's y in the bar.
         hammer = engine::Vec2(720 * 0.28f, 100);
     }
     void TearDown() override {
-        CandyMapLayer::setToolBarHooks({});
         CandyLevelHooks::reset();
         CandyTutorialGate::install(nullptr);
         MatchTest::TearDown();
