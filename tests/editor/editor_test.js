@@ -376,22 +376,22 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
       let data = '';
       res.on('data', (d) => { data += d; });
       res.on('end', () => {
+        req.destroy();
         let json = null;
         try { json = JSON.parse(data); } catch (e) { /* reported below */ }
         resolve({ status: res.statusCode, json, data });
       });
     });
-    // A server that refuses a body answers before it has read it and closes: writing the rest of
-    // the body then fails (EPIPE, ECONNRESET) while its answer is already on the way.
     let answered = false;
-    req.on('error', (e) => {
-      if (answered) return;
-      if (e.code === 'EPIPE' || e.code === 'ECONNRESET') {
-        setTimeout(() => { if (!answered) reject(e); }, 1000);
-        return;
-      }
-      reject(e);
-    });
+    req.on('error', (e) => { if (!answered) reject(e); });
+    if (data && data.length > (1 << 20)) {
+      // A server that refuses a body by its size answers after the headers and closes without
+      // reading it; writing the body first could meet the closed socket and lose that answer.
+      // So the headers go alone, and the body only if no answer comes.
+      req.flushHeaders();
+      setTimeout(() => { if (!answered) { req.write(data); req.end(); } }, 2000);
+      return;
+    }
     if (data) req.write(data);
     req.end();
   });
