@@ -372,6 +372,7 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     const length = data && !headers['Transfer-Encoding'] ? { 'Content-Length': data.length } : {};
     const req = http.request({ host: '127.0.0.1', port, method, path: p,
       headers: { 'Content-Type': 'application/json', ...length, ...headers } }, (res) => {
+      answered = true;
       let data = '';
       res.on('data', (d) => { data += d; });
       res.on('end', () => {
@@ -380,7 +381,17 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
         resolve({ status: res.statusCode, json, data });
       });
     });
-    req.on('error', reject);
+    // A server that refuses a body answers before it has read it and closes: writing the rest of
+    // the body then fails (EPIPE, ECONNRESET) while its answer is already on the way.
+    let answered = false;
+    req.on('error', (e) => {
+      if (answered) return;
+      if (e.code === 'EPIPE' || e.code === 'ECONNRESET') {
+        setTimeout(() => { if (!answered) reject(e); }, 1000);
+        return;
+      }
+      reject(e);
+    });
     if (data) req.write(data);
     req.end();
   });
