@@ -762,14 +762,10 @@ void CandyMoveMode::redrawPoolKinds() {
         // Specials keep what they are; only plain pieces get a new kind.
         if (old->getObjSkillType() != SKILL_NONE) continue;
         const int r = old->getRow(), c = old->getCol();
-        CanyGameObj* fresh = CanyGameObj::create(r, c, "@", false);
-        fresh->SetMapLayer(mapLayer);
-        fresh->setPosition(PositionOfItem(r, c));
+        CanyGameObj* fresh = mapLayer->placePiece(r, c, "@", false);
         // Shrunk like the pieces it stands in for; the reshuffle grows them all back together.
         fresh->setScale(0.0f);
         fresh->setRotation(old->getRotation());
-        mapLayer->addChild(fresh, 1000);
-        mapLayer->setPieceAt(r, c, fresh);
         old->stopAllActions();
         old->RemoveGameObj();
         old = fresh;
@@ -785,13 +781,9 @@ bool CandyMoveMode::buildMove() {
     };
     auto recolour = [this](CanyGameObj* old, const std::string& key) -> CanyGameObj* {
         const int r = old->getRow(), c = old->getCol();
-        CanyGameObj* fresh = CanyGameObj::create(r, c, key, false);
-        fresh->SetMapLayer(mapLayer);
-        fresh->setPosition(PositionOfItem(r, c));
+        CanyGameObj* fresh = mapLayer->placePiece(r, c, key, false);
         fresh->setScale(old->getScale());
         fresh->setRotation(old->getRotation());
-        mapLayer->addChild(fresh, 1000);
-        mapLayer->setPieceAt(r, c, fresh);
         return fresh;
     };
     auto restore = [this](CanyGameObj* fresh, CanyGameObj* old) {
