@@ -62,11 +62,7 @@ void CandyGameSubjoin::onFrameEvent(const std::string&) {
         if (kind.turnsInto == "N") {
             if (board->subjoinAt(row, col) == this) board->setSubjoinAt(row, col, nullptr);
         } else {
-            CandyGameSubjoin* next = CandyGameSubjoin::create(row, col, kind.turnsInto);
-            next->SetMapLayer(board);
-            next->setPosition(board->positionOfItem(row, col));
-            board->addChild(next, 2000);
-            board->setSubjoinAt(row, col, next);
+            board->placeOverlay(row, col, kind.turnsInto);
         }
     }
     if (skeleton) {

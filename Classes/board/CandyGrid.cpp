@@ -265,7 +265,7 @@ void CandyGrid::replaceWith(const std::string& kindKey) {
         fresh->setPosition(board->positionOfItem(row, col));
         fresh->createCorner(row, col);
         if (fresh->kind.isBarrier == "Y") fresh->createPiece(row, col);
-        board->addChild(fresh, 0);
+        board->addChild(fresh, CandyMapLayer::Z::kCell);
         board->setGridAt(row, col, fresh);
     }
     if (skeleton) {

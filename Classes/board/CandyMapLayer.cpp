@@ -127,7 +127,7 @@ void CandyMapLayer::createPropsBar() {
     propsBar->setContentSize(engine::Size(720, 60));
     propsBar->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     propsBar->setPosition(win.width / 2, 60 / 2 + 140);
-    addChild(propsBar, 10001, 11111);
+    addChild(propsBar, Z::kPropsBar, kPropsBarTag);
     const float xs[4] = {720 * 0.28f, 720 * 0.48f, 720 * 0.68f, 720 * 0.88f};
     for (int kind = 1; kind <= 4; ++kind) {
         CandyPropsSprite* button = CandyPropsSprite::create(kind);
@@ -190,6 +190,24 @@ void CandyMapLayer::setSubjoinAt(int row, int col, CandyGameSubjoin* overlay) {
         overlayMatrix[col + row * cols] = overlay;
 }
 
+CanyGameObj* CandyMapLayer::placePiece(int row, int col, const std::string& key, bool withAction) {
+    CanyGameObj* piece = CanyGameObj::create(row, col, key, withAction);
+    piece->SetMapLayer(this);
+    piece->setPosition(positionOfItem(row, col));
+    addChild(piece, Z::kPiece);
+    setPieceAt(row, col, piece);
+    return piece;
+}
+
+CandyGameSubjoin* CandyMapLayer::placeOverlay(int row, int col, const std::string& key) {
+    CandyGameSubjoin* overlay = CandyGameSubjoin::create(row, col, key);
+    overlay->SetMapLayer(this);
+    overlay->setPosition(positionOfItem(row, col));
+    addChild(overlay, Z::kOverlay);
+    setSubjoinAt(row, col, overlay);
+    return overlay;
+}
+
 namespace {
 // Positions the first tutorial step keeps the player's hands off ('0' or '1' in its
 // "disabledGemsArray"); no gift colour ball lands there.
@@ -248,7 +266,7 @@ void CandyMapLayer::InitMatrix() {
             CandyGrid* cell = CandyGrid::create(r, c, CandyGridData::SharedGridData()->GetGridByKey(data->tiles[i]));
             cell->SetMapLayer(this);
             cell->setPosition(positionOfItem(r, c));
-            addChild(cell, 0);
+            addChild(cell, Z::kCell);
             cellMatrix[i] = cell;
         }
     for (int r = 0; r < rows; ++r)
@@ -274,12 +292,8 @@ void CandyMapLayer::InitMatrix() {
                     --CandyConfigData::GameGiftCount;
                 }
             }
-            CanyGameObj* piece = CanyGameObj::create(r, c, code, true);
-            piece->SetMapLayer(this);
-            piece->setPosition(positionOfItem(r, c));
+            CanyGameObj* piece = placePiece(r, c, code, true);
             if (code == "N") piece->ChangeObjSkillType(SKILL_HOMOCHROMY);
-            addChild(piece, 1000);
-            pieceMatrix[i] = piece;
         }
 
     overlayMatrix.assign(n, nullptr);
@@ -288,11 +302,7 @@ void CandyMapLayer::InitMatrix() {
             const int i = c + r * cols;
             const std::string& code = data->subjoins[i];
             if (code == "@" || cellMatrix[i]->getIsNull()) continue;
-            CandyGameSubjoin* overlay = CandyGameSubjoin::create(r, c, code);
-            overlay->SetMapLayer(this);
-            overlay->setPosition(positionOfItem(r, c));
-            addChild(overlay, 2000);
-            overlayMatrix[i] = overlay;
+            placeOverlay(r, c, code);
         }
 
     playMode = 2;
@@ -313,11 +323,7 @@ void CandyMapLayer::InitMatrix() {
                 if (again) {
                     engine::log("gameLevel/%d.json: no random piece at (%d, %d) avoids a run; "
                                 "keeping one that forms a run", level, r, c);
-                    CanyGameObj* last = CanyGameObj::create(r, c, "@", true);
-                    last->SetMapLayer(this);
-                    last->setPosition(positionOfItem(r, c));
-                    addChild(last, 1000);
-                    pieceMatrix[i] = last;
+                    placePiece(r, c, "@", true);
                 }
             }
 
@@ -340,11 +346,7 @@ void CandyMapLayer::discardPiece(CanyGameObj* piece) {
 }
 
 bool CandyMapLayer::resetObj(int row, int col) {
-    CanyGameObj* piece = CanyGameObj::create(row, col, "@", true);
-    piece->SetMapLayer(this);
-    piece->setPosition(positionOfItem(row, col));
-    addChild(piece, 1000);
-    setPieceAt(row, col, piece);
+    CanyGameObj* piece = placePiece(row, col, "@", true);
     if (longestRun(piece) >= 3) {
         discardPiece(piece);
         return true;
@@ -423,7 +425,7 @@ void CandyMapLayer::mask() {
     clipper = engine::ClippingNode::create(playable);
     clipper->setInverted(true);
     clipper->setAlphaThreshold(0);
-    addChild(clipper, 10000);
+    addChild(clipper, Z::kFrame);
     clipper->addChild(background);
     clipper->addChild(frame, 1);
 }
@@ -455,7 +457,7 @@ void CandyMapLayer::cancelGameObjchenk() {
 void CandyMapLayer::showRemove(CanyGameObj* piece) {
     if (!piece) return;
     engine::Node* holder = engine::Node::create();
-    addChild(holder, 1200000, kRemoveEffectTag);
+    addChild(holder, Z::kTopEffect, kRemoveEffectTag);
     MyArmaturePool* pool = MyArmaturePool::SharedArmaturePool();
     const std::string& name = piece->getKind().armatureName;
     MyArmature* fx = pool->getNewMyArmatureByKey(name);
@@ -491,7 +493,6 @@ void CandyMapLayer::upState(float) { MyArmaturePool::SharedArmaturePool()->upsta
 
 namespace {
 constexpr int kDragIconTag = 500;
-constexpr int kDragIconZ = 10002;
 constexpr int kBuyToolTag = 5566;
 const engine::Vec2 kDragIconOffset(0, 50);
 const engine::Vec2 kAimOffset(0, -20);
@@ -545,7 +546,7 @@ bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
             dragIcon = engine::Sprite::create(CandyPropsSprite::pictureOfKind(b->getPropsSpriteType()));
             dragIcon->setPosition(p + kDragIconOffset);
             dragIcon->setScale(1);
-            addChild(dragIcon, kDragIconZ, kDragIconTag);
+            addChild(dragIcon, Z::kDragIcon, kDragIconTag);
         }
         break;
     }

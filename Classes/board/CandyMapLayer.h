@@ -87,6 +87,26 @@ public:
     void setGridAt(int row, int col, CandyGrid* cell);
     void setPieceAt(int row, int col, CanyGameObj* piece);
     void setSubjoinAt(int row, int col, CandyGameSubjoin* overlay);
+
+    // Depths of the board layer's children, bottom to top.
+    struct Z {
+        static constexpr int kCell = 0;
+        static constexpr int kPiece = 1000;
+        static constexpr int kOverlay = 2000;
+        static constexpr int kFrame = 10000;     // the clipped background and frame
+        static constexpr int kPropsBar = 10001;
+        static constexpr int kDragIcon = 10002;  // the carried tool
+        static constexpr int kEffect = 30000;    // line and bomb effects
+        static constexpr int kTopEffect = 1200000;  // removal bursts, meteors
+    };
+    // Tags of the board layer's children that others look up.
+    static constexpr int kPropsBarTag = 11111;
+
+    // A new piece of kind `key` in the matrix at (row, col), at its cell's centre on this board
+    // (withAction: with its idle skeleton); whatever stood there before is the caller's.
+    CanyGameObj* placePiece(int row, int col, const std::string& key, bool withAction);
+    // A new overlay of kind `key` at (row, col), likewise.
+    CandyGameSubjoin* placeOverlay(int row, int col, const std::string& key);
     bool inBoard(int row, int col) const { return row >= 0 && col >= 0 && row < rows && col < cols; }
 
     int getCols() const { return cols; }

@@ -203,13 +203,11 @@ std::string CandyMoveLogic::runFreeSpawnKind(int row, int col) const {
 
 void CandyMoveLogic::createAndDropObjByPoint(int k, int startRow, int startCol, int row, int col) {
     const std::string code = refillWaves > kCascadeWaves ? runFreeSpawnKind(row, col) : std::string("@");
-    CanyGameObj* piece = CanyGameObj::create(row, col, code, true);
-    piece->SetMapLayer(mapLayer);
+    CanyGameObj* piece = mapLayer->placePiece(row, col, code, true);
+    // It enters from above the board and falls into place.
     engine::Vec2 start = mapLayer->positionOfItem(startRow, startCol);
     start.y += (float)k * mapLayer->getCellSize();
     piece->setPosition(start);
-    mapLayer->addChild(piece, 1000);
-    mapLayer->setPieceAt(row, col, piece);
     mapLayer->setBoolMusic(true);
     dropTo(piece, row, col, false);
 }

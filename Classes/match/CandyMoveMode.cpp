@@ -148,9 +148,7 @@ void CandyMoveMode::swapObj() {
     isBusy = true;
     canTouch = false;
     engine::RefPtr<CanyGameObj> a = firstObj, b = secondObj;
-    if (!a || !b || !mapLayer || !isCanMove(a.get()) || !isCanMove(b.get()) || !a->getIsEnabeled() ||
-        !b->getIsEnabeled())
-        return;
+    if (!a || !b || !mapLayer || !canSwapPiece(a.get()) || !canSwapPiece(b.get())) return;
     closeTipsTimer();
     startTipsTimer();
 
@@ -162,12 +160,7 @@ void CandyMoveMode::swapObj() {
         return;
     }
 
-    std::vector<CanyGameObj*> ha, va, hb, vb;
-    getColChain(a.get(), ha);
-    getRowChain(a.get(), va);
-    getColChain(b.get(), hb);
-    getRowChain(b.get(), vb);
-    if (ha.size() < 3 && va.size() < 3 && hb.size() < 3 && vb.size() < 3) {
+    if (!exchangeFormsChain(a.get(), b.get())) {
         exchange(a.get(), b.get());
         playSound("error");
         a->runAction(tagged(engine::Sequence::create({engine::MoveTo::create(0.2f, posB),
@@ -183,6 +176,52 @@ void CandyMoveMode::swapObj() {
     canTouch = false;
     mapLayer->GameMove();
     isTouching = false;
+}
+
+bool CandyMoveMode::isCombination(const CanyGameObj* a, const CanyGameObj* b) {
+    if (!a || !b) return false;
+    const SkillType ta = a->getObjSkillType(), tb = b->getObjSkillType();
+    if (ta != SKILL_NONE && tb != SKILL_NONE) return true;
+    return (ta == SKILL_HOMOCHROMY && b->getKind().canMatch == "Y") ||
+           (tb == SKILL_HOMOCHROMY && a->getKind().canMatch == "Y");
+}
+
+bool CandyMoveMode::canSwapPiece(CanyGameObj* p) const { return p && isCanMove(p) && p->getIsEnabeled(); }
+
+bool CandyMoveMode::exchangeFormsChain(CanyGameObj* a, CanyGameObj* b) {
+    std::vector<CanyGameObj*> run;
+    for (CanyGameObj* p : {a, b}) {
+        run.clear();
+        getColChain(p, run);
+        if (run.size() >= 3) return true;
+        run.clear();
+        getRowChain(p, run);
+        if (run.size() >= 3) return true;
+    }
+    return false;
+}
+
+bool CandyMoveMode::swapStands(CanyGameObj* a, CanyGameObj* b) {
+    if (!mapLayer || !canSwapPiece(a) || !canSwapPiece(b)) return false;
+    if (isCombination(a, b)) return true;
+    engine::RefPtr<CanyGameObj> keepA(a), keepB(b);
+    exchange(a, b);
+    const bool stands = exchangeFormsChain(a, b);
+    exchange(a, b);
+    return stands;
+}
+
+std::vector<CandyMoveMode::Swap> CandyMoveMode::legalSwaps() {
+    std::vector<Swap> out;
+    if (!mapLayer) return out;
+    static const int kDirs[2][2] = {{0, 1}, {1, 0}};
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            for (const auto& d : kDirs) {
+                if (!mapLayer->inBoard(r + d[0], c + d[1])) continue;
+                if (swapStands(pieceAt(r, c), pieceAt(r + d[0], c + d[1]))) out.push_back({r, c, d[0], d[1]});
+            }
+    return out;
 }
 
 // ---- frame step --------------------------------------------------------------------------
@@ -459,13 +498,7 @@ void CandyMoveMode::DisposeFunction(CanyGameObj* anchor, const std::vector<CanyG
 }
 
 bool CandyMoveMode::swapSkill(CanyGameObj* a, CanyGameObj* b) {
-    if (!a || !b) return false;
-    const SkillType ta = a->getObjSkillType(), tb = b->getObjSkillType();
-    if (ta == SKILL_NONE || tb == SKILL_NONE) {
-        const bool ballWithMatchable = (ta == SKILL_HOMOCHROMY && b->getKind().canMatch == "Y") ||
-                                       (tb == SKILL_HOMOCHROMY && a->getKind().canMatch == "Y");
-        if (!ballWithMatchable) return false;
-    }
+    if (!isCombination(a, b)) return false;
     engine::RefPtr<CanyGameObj> keepA(a), keepB(b);
     a->runAction(tagged(engine::Sequence::create({engine::DelayTime::create(0.2f),
                                                   engine::CallFunc::create([this, keepA, keepB]() {
@@ -729,14 +762,10 @@ void CandyMoveMode::redrawPoolKinds() {
         // Specials keep what they are; only plain pieces get a new kind.
         if (old->getObjSkillType() != SKILL_NONE) continue;
         const int r = old->getRow(), c = old->getCol();
-        CanyGameObj* fresh = CanyGameObj::create(r, c, "@", false);
-        fresh->SetMapLayer(mapLayer);
-        fresh->setPosition(PositionOfItem(r, c));
+        CanyGameObj* fresh = mapLayer->placePiece(r, c, "@", false);
         // Shrunk like the pieces it stands in for; the reshuffle grows them all back together.
         fresh->setScale(0.0f);
         fresh->setRotation(old->getRotation());
-        mapLayer->addChild(fresh, 1000);
-        mapLayer->setPieceAt(r, c, fresh);
         old->stopAllActions();
         old->RemoveGameObj();
         old = fresh;
@@ -752,13 +781,9 @@ bool CandyMoveMode::buildMove() {
     };
     auto recolour = [this](CanyGameObj* old, const std::string& key) -> CanyGameObj* {
         const int r = old->getRow(), c = old->getCol();
-        CanyGameObj* fresh = CanyGameObj::create(r, c, key, false);
-        fresh->SetMapLayer(mapLayer);
-        fresh->setPosition(PositionOfItem(r, c));
+        CanyGameObj* fresh = mapLayer->placePiece(r, c, key, false);
         fresh->setScale(old->getScale());
         fresh->setRotation(old->getRotation());
-        mapLayer->addChild(fresh, 1000);
-        mapLayer->setPieceAt(r, c, fresh);
         return fresh;
     };
     auto restore = [this](CanyGameObj* fresh, CanyGameObj* old) {

@@ -66,6 +66,25 @@ public:
     // The first move in search order (hint rules when `forHint`); its pieces go to `pieces`.
     bool findMove(bool forHint, std::vector<CanyGameObj*>* pieces);
 
+    // ---- which swaps stand --------------------------------------------------------------------
+    // The one rule of a player's swap, asked by the touch handling, the bots and the tests.
+    // Swapping these two fires a special combination (two specials, or a colour ball with a
+    // matchable piece).
+    static bool isCombination(const CanyGameObj* a, const CanyGameObj* b);
+    // The player may pick the piece up: movable and enabled.
+    bool canSwapPiece(CanyGameObj* piece) const;
+    // With `a` and `b` already exchanged on the board: a run of three or more through either.
+    bool exchangeFormsChain(CanyGameObj* a, CanyGameObj* b);
+    // The swap of two neighbouring pieces would stand: both may be picked up, and it is a
+    // combination or forms a chain. The board is left as it was.
+    bool swapStands(CanyGameObj* a, CanyGameObj* b);
+    struct Swap {
+        int row = 0, col = 0;    // the piece that is dragged
+        int dRow = 0, dCol = 0;  // towards its neighbour: (0, 1) right or (1, 0) down
+    };
+    // Every swap that stands, row by row, each piece with its right and then its lower neighbour.
+    std::vector<Swap> legalSwaps();
+
     // ---- state ------------------------------------------------------------------------------
     bool getCanTouch() const { return canTouch; }
     bool getIsBusy() const { return isBusy; }

@@ -13,8 +13,8 @@
 #include "shell/CandySoundController.h"
 
 namespace {
-constexpr int kEffectZ = 30000;
-constexpr int kMeteorZ = 1200000;
+constexpr int kEffectZ = CandyMapLayer::Z::kEffect;
+constexpr int kMeteorZ = CandyMapLayer::Z::kTopEffect;
 constexpr int kMeteorTag = 999;
 constexpr float kMeteorSpeed = 400.0f;
 

@@ -429,11 +429,7 @@ void CanyGameObj::endOfRemoval() {
 
 CanyGameObj* CanyGameObj::placeReplacement(const std::string& kind) {
     if (!mapLayer) return nullptr;
-    CanyGameObj* next = CanyGameObj::create(row, col, kind, true);
-    next->SetMapLayer(mapLayer);
-    next->setPosition(mapLayer->positionOfItem(row, col));
-    mapLayer->addChild(next, 1000);
-    mapLayer->setPieceAt(row, col, next);
+    CanyGameObj* next = mapLayer->placePiece(row, col, kind, true);
     next->setIgnoreCheck(true);
     return next;
 }

@@ -49,80 +49,63 @@ std::vector<SimSwap> SimBot::legalSwaps(CandyMapLayer* board) {
     std::vector<SimSwap> out;
     auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
     if (!mode) return out;
-    const int rows = board->getRows(), cols = board->getCols();
-    auto usable = [&](CanyGameObj* p) { return p && mode->isCanMove(p) && p->getIsEnabeled(); };
-    static const int kDirs[2][2] = {{0, 1}, {1, 0}};
 
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            for (const auto& d : kDirs) {
-                const int r2 = r + d[0], c2 = c + d[1];
-                if (!board->inBoard(r2, c2)) continue;
-                engine::RefPtr<CanyGameObj> a(board->pieceAt(r, c)), b(board->pieceAt(r2, c2));
-                if (!usable(a.get()) || !usable(b.get())) continue;
-                SimSwap s;
-                s.row = r;
-                s.col = c;
-                s.dRow = d[0];
-                s.dCol = d[1];
-
-                const SkillType ta = a->getObjSkillType(), tb = b->getObjSkillType();
-                const bool bothSpecial = ta != SKILL_NONE && tb != SKILL_NONE;
-                const bool ballWithMatchable = (ta == SKILL_HOMOCHROMY && b->getKind().canMatch == "Y") ||
-                                               (tb == SKILL_HOMOCHROMY && a->getKind().canMatch == "Y");
-                if (bothSpecial || ballWithMatchable) {
-                    s.removes = combinationReach(board, a.get(), b.get());
-                    s.special = 4;
-                    out.push_back(s);
-                    continue;
-                }
-
-                // Try it: exchange in the matrix, ask the chain walks, exchange back.
-                board->setPieceAt(r, c, b.get());
-                board->setPieceAt(r2, c2, a.get());
-                a->setRow(r2);
-                a->setCol(c2);
-                b->setRow(r);
-                b->setCol(c);
-
-                std::set<CanyGameObj*> taken;
-                bool formed = false;
-                for (CanyGameObj* m : {a.get(), b.get()}) {
-                    std::vector<CanyGameObj*> h, v;
-                    mode->getColChain(m, h);
-                    mode->getRowChain(m, v);
-                    const size_t longest = std::max(h.size(), v.size());
-                    if (longest < 3) continue;
-                    formed = true;
-                    int special = longest >= 5 ? 3 : longest == 4 ? 1 : 0;
-                    std::vector<CanyGameObj*> runs;
-                    if (h.size() >= 3) runs.insert(runs.end(), h.begin(), h.end());
-                    if (v.size() >= 3) runs.insert(runs.end(), v.begin(), v.end());
-                    for (CanyGameObj* q : runs) {
-                        taken.insert(q);
-                        std::vector<CanyGameObj*> cross;
-                        CanyGameObj* centre = nullptr;
-                        mode->getColAndRowChain(q, cross, centre);
-                        if (centre) {
-                            special = std::max(special, 2);
-                            taken.insert(cross.begin(), cross.end());
-                        }
-                    }
-                    s.special = std::max(s.special, special);
-                }
-
-                board->setPieceAt(r, c, a.get());
-                board->setPieceAt(r2, c2, b.get());
-                a->setRow(r);
-                a->setCol(c);
-                b->setRow(r2);
-                b->setCol(c2);
-
-                if (!formed) continue;
-                s.removes = (int)taken.size();
-                out.push_back(s);
-            }
+    // Which swaps stand is the play mode's answer; the bot only ranks them.
+    for (const CandyMoveMode::Swap& w : mode->legalSwaps()) {
+        const int r = w.row, c = w.col, r2 = r + w.dRow, c2 = c + w.dCol;
+        engine::RefPtr<CanyGameObj> a(board->pieceAt(r, c)), b(board->pieceAt(r2, c2));
+        SimSwap s;
+        s.row = r;
+        s.col = c;
+        s.dRow = w.dRow;
+        s.dCol = w.dCol;
+        if (CandyMoveMode::isCombination(a.get(), b.get())) {
+            s.removes = combinationReach(board, a.get(), b.get());
+            s.special = 4;
+            out.push_back(s);
+            continue;
         }
+
+        // Rank it: exchange in the matrix, ask the chain walks, exchange back.
+        board->setPieceAt(r, c, b.get());
+        board->setPieceAt(r2, c2, a.get());
+        a->setRow(r2);
+        a->setCol(c2);
+        b->setRow(r);
+        b->setCol(c);
+
+        std::set<CanyGameObj*> taken;
+        for (CanyGameObj* m : {a.get(), b.get()}) {
+            std::vector<CanyGameObj*> h, v;
+            mode->getColChain(m, h);
+            mode->getRowChain(m, v);
+            const size_t longest = std::max(h.size(), v.size());
+            if (longest < 3) continue;
+            int special = longest >= 5 ? 3 : longest == 4 ? 1 : 0;
+            std::vector<CanyGameObj*> runs;
+            if (h.size() >= 3) runs.insert(runs.end(), h.begin(), h.end());
+            if (v.size() >= 3) runs.insert(runs.end(), v.begin(), v.end());
+            for (CanyGameObj* q : runs) {
+                taken.insert(q);
+                std::vector<CanyGameObj*> cross;
+                CanyGameObj* centre = nullptr;
+                mode->getColAndRowChain(q, cross, centre);
+                if (centre) {
+                    special = std::max(special, 2);
+                    taken.insert(cross.begin(), cross.end());
+                }
+            }
+            s.special = std::max(s.special, special);
+        }
+
+        board->setPieceAt(r, c, a.get());
+        board->setPieceAt(r2, c2, b.get());
+        a->setRow(r);
+        a->setCol(c);
+        b->setRow(r2);
+        b->setCol(c2);
+        s.removes = (int)taken.size();
+        out.push_back(s);
     }
     return out;
 }

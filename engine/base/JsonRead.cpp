@@ -12,9 +12,12 @@ int nestingDepth(const std::string& text, int limit) {
     bool inString = false, escaped = false;
     for (char ch : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (ch == '\\') escaped = true;
-            else if (ch == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
             continue;
         }
         if (ch == '"') {
@@ -32,8 +35,9 @@ int nestingDepth(const std::string& text, int limit) {
 bool parse(rapidjson::Document& doc, const std::string& text, std::string* error) {
     doc.SetNull();
     if (text.size() > kMaxFileBytes) {
-        if (error) *error = "the file has " + std::to_string(text.size()) + " bytes, more than " +
-                            std::to_string(kMaxFileBytes);
+        if (error)
+            *error = "the file has " + std::to_string(text.size()) + " bytes, more than " +
+                     std::to_string(kMaxFileBytes);
         return false;
     }
     if (nestingDepth(text, kMaxDepth) > kMaxDepth) {

@@ -58,6 +58,13 @@ Font* FontCache::font(const std::string& name, int pointSize) {
     auto data = std::make_shared<std::string>();
     FileUtils* fu = FileUtils::getInstance();
     bool fromAssets = looksLikeFontFile(name) && fu->isFileExist(name);
+    if (!fromAssets) {
+        // Every name that is not a shipped font draws with the fallback: they share one entry
+        // per size, so names in content cannot grow the cache by a font file each.
+        key = std::make_pair(std::string(), pointSize);
+        it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second.get();
+    }
     bool ok = false;
     if (fromAssets) *data = fu->getFileData(name, &ok);
     if (!ok || data->empty()) {

@@ -40,7 +40,9 @@ long long fileSize(const std::string& p) {
     return stat(p.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-int primary(int rc) { return rc & 0xff; }
+int primary(int rc) {
+    return rc & 0xff;
+}
 
 // A path as the file name of an SQLite URI.
 std::string uriPath(const std::string& p) {
@@ -165,8 +167,9 @@ struct UserDefault::Impl {
             return Schema::Failed;
         }
         if (rc == SQLITE_DONE)
-            return exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value)", true) ? Schema::Ok
-                                                                                               : Schema::Failed;
+            return exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value)", true)
+                       ? Schema::Ok
+                       : Schema::Failed;
         if (type != "table") {
             fault = "\"settings\" is a " + type + ", not a table";
             return Schema::Wrong;
@@ -267,7 +270,8 @@ struct UserDefault::Impl {
         int rc = sqlite3_open_v2(uri.c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         sqlite3_stmt* rows = nullptr;
         if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v2(src, "SELECT key, value FROM settings WHERE key IS NOT NULL", -1, &rows, nullptr);
+            rc = sqlite3_prepare_v2(src, "SELECT key, value FROM settings WHERE key IS NOT NULL", -1, &rows,
+                                    nullptr);
         if (rc != SQLITE_OK) {
             // Without write access to its folder a store in WAL mode opens only as immutable,
             // which reads the main file alone.
@@ -278,8 +282,8 @@ struct UserDefault::Impl {
             const std::string frozen = "file:" + uriPath(file) + "?mode=ro&immutable=1";
             rc = sqlite3_open_v2(frozen.c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
             if (rc == SQLITE_OK)
-                rc = sqlite3_prepare_v2(src, "SELECT key, value FROM settings WHERE key IS NOT NULL", -1, &rows,
-                                        nullptr);
+                rc = sqlite3_prepare_v2(src, "SELECT key, value FROM settings WHERE key IS NOT NULL", -1,
+                                        &rows, nullptr);
         }
         int copied = -1;
         if (rc == SQLITE_OK) {
@@ -315,7 +319,8 @@ struct UserDefault::Impl {
         const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
         std::fclose(f);
         auto be32 = [&](int at) {
-            return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) | h[at + 3];
+            return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) |
+                   h[at + 3];
         };
         const uint32_t magic = be32(0), pageSize = be32(8);
         if (!read || (magic != 0x377f0682 && magic != 0x377f0683) || pageSize < 512 || pageSize > 65536 ||
@@ -327,9 +332,9 @@ struct UserDefault::Impl {
         page[16] = char(stored >> 8), page[17] = char(stored & 0xff);
         page[18] = page[19] = 2;  // WAL format
         page[21] = 64, page[22] = 32, page[23] = 32;
-        page[31] = 1;                 // one page
-        page[47] = 4, page[59] = 1;   // schema format 4, UTF-8
-        page[100] = 0x0D;             // an empty table leaf
+        page[31] = 1;                // one page
+        page[47] = 4, page[59] = 1;  // schema format 4, UTF-8
+        page[100] = 0x0D;            // an empty table leaf
         page[105] = char((pageSize == 65536 ? 0 : pageSize) >> 8), page[106] = char(pageSize & 0xff);
         const std::string stand = aside + ".recover";
         bool ok = false;
@@ -344,7 +349,8 @@ struct UserDefault::Impl {
             std::FILE* out = std::fopen((stand + "-wal").c_str(), "wb");
             char buf[65536];
             size_t n;
-            while (in && out && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n && ok;
+            while (in && out && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
+                ok = std::fwrite(buf, 1, n, out) == n && ok;
             if (in) std::fclose(in);
             if (out) ok = std::fclose(out) == 0 && ok;
             if (ok) copied = copyFrom(stand, true);
@@ -375,7 +381,8 @@ struct UserDefault::Impl {
                 const bool empty = !aside.empty() && fileSize(aside) == 0;
                 const int copied = aside.empty() ? -1 : empty ? recoverFromLog(aside) : copyFrom(aside, true);
                 if (copied > 0)
-                    log("UserDefault: took %d values over from %s%s", copied, aside.c_str(), empty ? "-wal" : "");
+                    log("UserDefault: took %d values over from %s%s", copied, aside.c_str(),
+                        empty ? "-wal" : "");
                 return;
             }
         }
@@ -391,7 +398,8 @@ struct UserDefault::Impl {
             return;
         }
         // The save folder itself is unusable: keep the game running on a store that lives in memory.
-        log("UserDefault: %s is unavailable (%s); settings will not be saved this run", file.c_str(), fault.c_str());
+        log("UserDefault: %s is unavailable (%s); settings will not be saved this run", file.c_str(),
+            fault.c_str());
         openMemory();
         path = file;
     }
@@ -430,7 +438,8 @@ struct UserDefault::Impl {
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
             pending.clear();
-            if (busyReported) log("UserDefault: %s is free again; the waiting writes are saved", path.c_str());
+            if (busyReported)
+                log("UserDefault: %s is free again; the waiting writes are saved", path.c_str());
             busyReported = false;
             return;
         }
@@ -440,7 +449,8 @@ struct UserDefault::Impl {
         if (p == SQLITE_BUSY || p == SQLITE_LOCKED) {
             retryAt = Clock::now() + kRetryAfter;
             if (!busyReported)
-                log("UserDefault: %s is locked by another process; writes wait and are tried again", path.c_str());
+                log("UserDefault: %s is locked by another process; writes wait and are tried again",
+                    path.c_str());
             busyReported = true;
             return;
         }
@@ -527,9 +537,13 @@ struct UserDefault::Impl {
 namespace {
 UserDefault* g_instance = nullptr;
 
-long long textNumber(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
+long long textNumber(const std::string& s) {
+    return std::strtoll(s.c_str(), nullptr, 10);
+}
 
-int clampInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
+int clampInt(long long v) {
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
 }  // namespace
 
 UserDefault* UserDefault::getInstance() {
@@ -542,9 +556,13 @@ void UserDefault::destroyInstance() {
     g_instance = nullptr;
 }
 
-UserDefault::UserDefault() : impl_(new Impl) { impl_->start(); }
+UserDefault::UserDefault() : impl_(new Impl) {
+    impl_->start();
+}
 
-UserDefault::~UserDefault() { delete impl_; }
+UserDefault::~UserDefault() {
+    delete impl_;
+}
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     if (const Value* w = impl_->waiting(key)) return (w->text ? textNumber(w->str) : w->number) != 0;
@@ -566,7 +584,8 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
     auto* found = const_cast<sqlite3_value*>(impl_->find(key));
     if (!found) return defaultValue;
     const unsigned char* text = sqlite3_value_text(found);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(found)))
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<size_t>(sqlite3_value_bytes(found)))
                 : std::string();
 }
 
@@ -589,18 +608,29 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
     impl_->store(key, std::move(v));
 }
 
-bool UserDefault::hasKey(const std::string& key) { return impl_->waiting(key) || impl_->find(key) != nullptr; }
+bool UserDefault::hasKey(const std::string& key) {
+    return impl_->waiting(key) || impl_->find(key) != nullptr;
+}
 
-void UserDefault::setMemoryOnly(bool memoryOnly) { Impl::memoryOnly = memoryOnly; }
+void UserDefault::setMemoryOnly(bool memoryOnly) {
+    Impl::memoryOnly = memoryOnly;
+}
 
+void UserDefault::flush() {
+    impl_->flush();
+}
 
-void UserDefault::flush() { impl_->flush(); }
+bool UserDefault::isPersistent() const {
+    return impl_->persistent;
+}
 
-bool UserDefault::isPersistent() const { return impl_->persistent; }
+size_t UserDefault::pendingWrites() const {
+    return impl_->pending.size();
+}
 
-size_t UserDefault::pendingWrites() const { return impl_->pending.size(); }
-
-UserDefault::Batch::Batch() { ++getInstance()->impl_->batchDepth; }
+UserDefault::Batch::Batch() {
+    ++getInstance()->impl_->batchDepth;
+}
 
 UserDefault::Batch::~Batch() {
     UserDefault::Impl* impl = getInstance()->impl_;

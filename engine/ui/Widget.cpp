@@ -132,7 +132,11 @@ Texture* loadWidgetTexture(const std::string& path) {
     static std::set<std::string> missing;
     if (missing.count(path)) return nullptr;
     Texture* t = TextureCache::getInstance()->addImage(path);
-    if (!t) missing.insert(path);
+    if (!t) {
+        // Bounded: a layout naming endless different pictures must not grow this for ever.
+        if (missing.size() >= 4096) missing.clear();
+        missing.insert(path);
+    }
     return t;
 }
 

@@ -31,15 +31,19 @@ constexpr int kLevel = 14;  // a level without a tutorial
 struct Profile {
     int score = 0, high = 0, stars = 0, unlock = 0, endState = 0;
     bool operator==(const Profile& o) const {
-        return score == o.score && high == o.high && stars == o.stars && unlock == o.unlock && endState == o.endState;
+        return score == o.score && high == o.high && stars == o.stars && unlock == o.unlock &&
+               endState == o.endState;
     }
     std::string str() const {
         return "score " + std::to_string(score) + ", high " + std::to_string(high) + ", stars " +
-               std::to_string(stars) + ", unlock " + std::to_string(unlock) + ", end state " + std::to_string(endState);
+               std::to_string(stars) + ", unlock " + std::to_string(unlock) + ", end state " +
+               std::to_string(endState);
     }
 };
 
-int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
+int sh(const std::string& cmd) {
+    return std::system(cmd.c_str());
+}
 
 class KillDuringSave : public ::testing::Test {
 protected:
@@ -73,13 +77,13 @@ protected:
         pid_t pid = fork();
         if (pid == 0) {
             const std::string bin = std::string(CANDY_BIN_DIR) + "/candy";
-            const std::string assets = dir + "/assets", script = dir + "/win.txt", level = std::to_string(kLevel),
-                              limit = std::to_string(frames);
+            const std::string assets = dir + "/assets", script = dir + "/win.txt",
+                              level = std::to_string(kLevel), limit = std::to_string(frames);
             freopen("/dev/null", "w", stderr);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(bin.c_str(), bin.c_str(), "--headless", "--assets", assets.c_str(), "--profile", profile.c_str(),
-                  "--level", level.c_str(), "--script", script.c_str(), "--frames", limit.c_str(), "--seed", "3",
-                  static_cast<char*>(nullptr));
+            execl(bin.c_str(), bin.c_str(), "--headless", "--assets", assets.c_str(), "--profile",
+                  profile.c_str(), "--level", level.c_str(), "--script", script.c_str(), "--frames",
+                  limit.c_str(), "--seed", "3", static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;
@@ -135,7 +139,8 @@ protected:
         Profile p{user->GetLevelScore(kLevel), user->GetLevelHighScore(kLevel), user->GetLevelStarNum(kLevel),
                   user->GetUnlockLevel(), user->GetEndGameState()};
         engine::setLogSink({});
-        if (!store->isPersistent() || !lines.empty()) *fault = lines.empty() ? "the store is not writable" : lines[0];
+        if (!store->isPersistent() || !lines.empty())
+            *fault = lines.empty() ? "the store is not writable" : lines[0];
         engine::UserDefault::destroyInstance();
         CandyUserData::destroyInstance();
         return p;
@@ -202,8 +207,8 @@ TEST_F(KillDuringSave, EveryKilledStoreHoldsTheOldOrTheNewProfile) {
             sawNew += isNew;
         }
     }
-    std::printf("%d kills (%d landed before the run ended): %d left the old profile, %d the new one\n", kills, landed,
-                sawOld, sawNew);
+    std::printf("%d kills (%d landed before the run ended): %d left the old profile, %d the new one\n", kills,
+                landed, sawOld, sawNew);
     // Both outcomes must occur, or the kills missed the save.
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);

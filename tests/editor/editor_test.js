@@ -372,15 +372,26 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     const length = data && !headers['Transfer-Encoding'] ? { 'Content-Length': data.length } : {};
     const req = http.request({ host: '127.0.0.1', port, method, path: p,
       headers: { 'Content-Type': 'application/json', ...length, ...headers } }, (res) => {
+      answered = true;
       let data = '';
       res.on('data', (d) => { data += d; });
       res.on('end', () => {
+        req.destroy();
         let json = null;
         try { json = JSON.parse(data); } catch (e) { /* reported below */ }
         resolve({ status: res.statusCode, json, data });
       });
     });
-    req.on('error', reject);
+    let answered = false;
+    req.on('error', (e) => { if (!answered) reject(e); });
+    if (data && data.length > (1 << 20)) {
+      // A server that refuses a body by its size answers after the headers and closes without
+      // reading it; writing the body first could meet the closed socket and lose that answer.
+      // So the headers go alone, and the body only if no answer comes.
+      req.flushHeaders();
+      setTimeout(() => { if (!answered) { req.write(data); req.end(); } }, 2000);
+      return;
+    }
     if (data) req.write(data);
     req.end();
   });

@@ -60,6 +60,8 @@ std::string put(const std::string& relative, const std::string& bytes) {
     return path;
 }
 
-void drain() { engine::AutoreleasePool::instance().drain(); }
+void drain() {
+    engine::AutoreleasePool::instance().drain();
+}
 
 }  // namespace fuzz

@@ -11,7 +11,9 @@ namespace fuzz {
 // Once per process: quiet log, asset root at the source content, a 720 x 1280 design size.
 void setUp();
 // The input as text.
-inline std::string text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+inline std::string text(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
 // A scratch folder of this process (under /dev/shm when there is one), created on first use.
 const std::string& scratch();
 // Writes `bytes` to scratch()/relative (folders created); the full path.

@@ -26,14 +26,16 @@ int main(int argc, char** argv) {
     const char* profile =
         "INSERT INTO settings VALUES ('INIT_DATA', 1), ('USER_GOLD', 250), ('UNLOCK_LEVEL', 'qz'), "
         "('LEVEL_STAR_1', 'q'), ('SOUND_ON', 0);";
-    bool ok = make(dir + "/seed-profile.db",
-                   (std::string("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);") + profile).c_str());
+    bool ok = make(
+        dir + "/seed-profile.db",
+        (std::string("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);") + profile).c_str());
     ok &= make(dir + "/seed-other-columns.db",
                "CREATE TABLE settings (key TEXT PRIMARY KEY, value, changed INTEGER);"
                "INSERT INTO settings VALUES ('USER_GOLD', 9, 0);");
     ok &= make(dir + "/seed-view.db",
                "CREATE TABLE t (key TEXT PRIMARY KEY, value); INSERT INTO t VALUES ('USER_GOLD', 3);"
                "CREATE VIEW settings AS SELECT key, value FROM t;");
-    ok &= make(dir + "/seed-one-column.db", "CREATE TABLE settings (key TEXT); INSERT INTO settings VALUES ('x');");
+    ok &= make(dir + "/seed-one-column.db",
+               "CREATE TABLE settings (key TEXT); INSERT INTO settings VALUES ('x');");
     return ok ? 0 : 1;
 }

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "engine/base/JsonRead.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/JsonRead.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<std::string> names;
         rapidjson::Document doc;
         engine::json::parse(doc, fuzz::text(data, size), nullptr);
-        const rapidjson::Value* arms = doc.IsObject() && doc.HasMember("armatures") ? &doc["armatures"] : nullptr;
+        const rapidjson::Value* arms =
+            doc.IsObject() && doc.HasMember("armatures") ? &doc["armatures"] : nullptr;
         if (arms && arms->IsArray())
             for (const rapidjson::Value& a : arms->GetArray())
                 if (a.IsObject() && a.HasMember("name") && a["name"].IsString() && names.size() < 3)

@@ -86,3 +86,23 @@ TEST_F(MatchTest, NoHintBeforeTheTutorialEndsOrWhenTheGameIsOver) {
     EXPECT_FLOAT_EQ(at(1, 1)->getScale(), rest);
     CandyUserData::sharedUserData()->setisGameFinished(false);
 }
+
+// The swaps the play mode takes: a run of three through either piece, or a combination (two
+// specials, a colour ball with a matchable piece). Asking leaves the board as it was.
+TEST_F(MatchTest, LegalSwapsAreTheSwapsThePlayModeTakes) {
+    build({"A B A C", "C A C B", "B:H C:V B A"});
+    std::vector<CanyGameObj*> before;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) before.push_back(at(r, c));
+    std::vector<std::string> found;
+    for (const CandyMoveMode::Swap& s : mode->legalSwaps())
+        found.push_back(std::to_string(s.row) + std::to_string(s.col) + (s.dRow ? "v" : ">"));
+    // (0,1) down lines up the As of row 0; (2,0) right swaps two specials; nothing else stands.
+    EXPECT_EQ(found, (std::vector<std::string>{"01v", "20>"}));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(at(r, c), before[r * 4 + c]) << r << "," << c;
+    EXPECT_FALSE(mode->swapStands(at(0, 0), at(0, 1)));
+    EXPECT_TRUE(mode->swapStands(at(0, 1), at(1, 1)));
+    EXPECT_TRUE(CandyMoveMode::isCombination(at(2, 0), at(2, 1)));
+    EXPECT_FALSE(CandyMoveMode::isCombination(at(0, 0), at(0, 1)));
+}

@@ -21,45 +21,16 @@
 
 namespace {
 
-bool same(CanyGameObj* a, CanyGameObj* b) {
-    return a && b && a->getKind().canMatch == "Y" && b->getKind().canMatch == "Y" &&
-           a->getKind().colour == b->getKind().colour;
-}
-
-// The first swap in index order that lines up three.
+// The first swap the play mode would take, in board order; false when the board has none.
 bool findSwap(CandyMapLayer* board, int& r, int& c, int& r2, int& c2) {
-    const int rows = board->getRows(), cols = board->getCols();
-    auto at = [&](int rr, int cc) -> CanyGameObj* {
-        if (rr < 0 || cc < 0 || rr >= rows || cc >= cols) return nullptr;
-        if (rr == r && cc == c) return board->pieceAt(r2, c2);
-        if (rr == r2 && cc == c2) return board->pieceAt(r, c);
-        return board->pieceAt(rr, cc);
-    };
-    auto movable = [&](int rr, int cc) {
-        CanyGameObj* p = board->pieceAt(rr, cc);
-        return p && p->getKind().canMove == "Y" && board->getRemoveLogic()->isCanMove(p);
-    };
-    auto runAt = [&](int rr, int cc) {
-        CanyGameObj* p = at(rr, cc);
-        for (int k = -2; k <= 0; ++k) {
-            if (same(p, at(rr, cc + k)) && same(p, at(rr, cc + k + 1)) && same(p, at(rr, cc + k + 2)))
-                return true;
-            if (same(p, at(rr + k, cc)) && same(p, at(rr + k + 1, cc)) && same(p, at(rr + k + 2, cc)))
-                return true;
-        }
-        return false;
-    };
-    for (r = 0; r < rows; ++r) {
-        for (c = 0; c < cols; ++c) {
-            for (int d = 0; d < 2; ++d) {
-                r2 = r + d;
-                c2 = c + 1 - d;
-                if (r2 >= rows || c2 >= cols || !movable(r, c) || !movable(r2, c2)) continue;
-                if (runAt(r, c) || runAt(r2, c2)) return true;
-            }
-        }
-    }
-    return false;
+    auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
+    const std::vector<CandyMoveMode::Swap> swaps = mode ? mode->legalSwaps() : std::vector<CandyMoveMode::Swap>();
+    if (swaps.empty()) return false;
+    r = swaps[0].row;
+    c = swaps[0].col;
+    r2 = r + swaps[0].dRow;
+    c2 = c + swaps[0].dCol;
+    return true;
 }
 
 engine::Vec2 worldOf(engine::Node* n) {
