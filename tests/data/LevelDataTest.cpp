@@ -210,7 +210,7 @@ TEST_F(LevelInputTest, AHugeLevelCountIsBoundedToTheLevelsThatExist) {
     reloadTablesFrom(dir);
     EXPECT_EQ(CandyConfigData::SharedConfigData()->getMaxLevel(), CandyConfigData::kMaxLevels);
     EXPECT_TRUE(log.has("max_level 10000000"));
-    EXPECT_EQ(CandyLevelData::availableLevelCount(), 20);
+    EXPECT_EQ(CandyLevelData::availableLevelCount(), 99);  // the shipped level files
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -115,6 +115,10 @@ TEST(GoldenTest, CorpusCoversEveryShippedLevel) {
     const std::vector<std::string> names = corpus();
     for (const auto& e : fs::directory_iterator(CANDY_ASSET_DIR "/gameLevel")) {
         const std::string stem = e.path().stem().string();
+        // Level files are "N.json"; the folder also holds the designed curve and drafts.
+        if (e.path().extension() != ".json" || stem.empty() ||
+            stem.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         EXPECT_TRUE(std::find(names.begin(), names.end(), stem) != names.end())
             << "no golden replay of shipped level " << stem << " (tests/golden/record.sh records them)";
     }

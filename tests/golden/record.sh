@@ -30,7 +30,9 @@ sim() {
     if [ "$1" = greedy ]; then mv "$f" "$out/$n.replay"; else mv "$f" "$out/$n-$1.replay"; fi
   done
 }
-sim greedy 1-20,901-909,911,912
+# Every shipped level file (N.json) of the content tree.
+shipped=$(ls "$build/assets/gameLevel" | sed -n 's/^\([0-9][0-9]*\)\.json$/\1/p' | sort -n | paste -sd, -)
+sim greedy "$shipped,901-909,911,912"
 sim cautious 901,902,13
 
 # Level 910: the tools, by script.

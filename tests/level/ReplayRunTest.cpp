@@ -48,7 +48,7 @@ TEST(ReplayRunTest, ReplayOfARecordedRunEndsInTheSameDump) {
     const rapidjson::Value& level = d["attempt"];
     EXPECT_EQ(level["level"].GetInt(), 3);
     EXPECT_STREQ(level["state"].GetString(), "playing");
-    EXPECT_EQ(level["movesLeft"].GetInt(), 24);
+    EXPECT_EQ(level["movesLeft"].GetInt(), 14);  // level 3 gives 15 moves; the script made one
     EXPECT_GT(level["score"].GetInt(), 0);
     ASSERT_TRUE(d.HasMember("profile") && d["profile"].IsObject());
     EXPECT_EQ(d["profile"]["tools"]["PRO_3_CONT"].GetInt(), 2);

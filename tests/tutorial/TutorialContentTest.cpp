@@ -26,16 +26,21 @@ rapidjson::Document readJson(const std::string& path) {
 
 bool plain(const std::string& key) { return key.size() == 1 && key[0] >= 'A' && key[0] <= 'F'; }
 
+// The colour a piece code matches as: a plain colour, or one carrying a bomb or clock ("A#B").
+std::string colourOf(const std::string& code) {
+    return code.size() == 3 && code[1] == '#' && plain(code.substr(0, 1)) ? code.substr(0, 1) : code;
+}
+
 // Whether (r, c) is part of a line of three or more equal plain pieces.
 bool inChain(const std::vector<std::vector<std::string>>& g, int r, int c) {
-    const std::string k = g[r][c];
+    const std::string k = colourOf(g[r][c]);
     if (!plain(k)) return false;
     auto run = [&](int dr, int dc) {
         int n = 1;
         for (int s : {-1, 1})
             for (int i = 1;; ++i) {
                 const int rr = r + s * dr * i, cc = c + s * dc * i;
-                if (rr < 0 || cc < 0 || rr >= (int)g.size() || cc >= (int)g[rr].size() || g[rr][cc] != k) break;
+                if (rr < 0 || cc < 0 || rr >= (int)g.size() || cc >= (int)g[rr].size() || colourOf(g[rr][cc]) != k) break;
                 ++n;
             }
         return n;
