@@ -25,9 +25,13 @@ std::string sixBoneArmature() {
                   "{\"frame\":20,\"y\":12,\"scale\":1.3,\"tween\":false},"
                   "{\"frame\":30,\"x\":0,\"y\":0,\"rotation\":0,\"scale\":1,\"opacity\":255}]";
     }
-    return "{\"armatures\":[{\"name\":\"bench_six\",\"bounds\":{\"x\":-40,\"y\":-40,\"width\":80,\"height\":80},"
-           "\"bones\":[" + bones + "],\"movements\":[{\"name\":\"idle\",\"frames\":30,\"loop\":true,"
-           "\"bones\":{" + tracks + "},\"events\":[{\"frame\":15,\"name\":\"Half\"}]}]}]}";
+    return "{\"armatures\":[{\"name\":\"bench_six\",\"bounds\":{\"x\":-40,\"y\":-40,\"width\":80,\"height\":"
+           "80},"
+           "\"bones\":[" +
+           bones +
+           "],\"movements\":[{\"name\":\"idle\",\"frames\":30,\"loop\":true,"
+           "\"bones\":{" +
+           tracks + "},\"events\":[{\"frame\":15,\"name\":\"Half\"}]}]}]}";
 }
 
 void BM_Step500Armatures(benchmark::State& state) {
@@ -56,4 +60,3 @@ void BM_Step500Armatures(benchmark::State& state) {
 BENCHMARK(BM_Step500Armatures)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

@@ -55,7 +55,8 @@ void setUpAssets() {
     fs::create_directories(root + "/gameLevel");
     std::ofstream(root + "/gameLevel/1.json")
         << "{\"board\":{\"visibleSize\":{\"width\":9,\"height\":9},\"tiles\":[" << tiles << "],\"pieces\":["
-        << rows << "],\"subjoin\":[" << over << "]},\"gemSpawnChance\":{\"A\":1,\"B\":1,\"C\":1,\"D\":1,\"E\":1}}";
+        << rows << "],\"subjoin\":[" << over
+        << "]},\"gemSpawnChance\":{\"A\":1,\"B\":1,\"C\":1,\"D\":1,\"E\":1}}";
     engine::setLogQuiet(true);
     engine::FileUtils::getInstance()->setAssetRoot(root);
     engine::FileUtils::getInstance()->setWritablePath(root + "/save");
@@ -112,7 +113,8 @@ static void BM_RowBlastThroughReplacement(benchmark::State& state) {
         logic->CheckObj(line, SKILL_H);
         logic->ExplodeObjH(4, 4);
         for (int c = 0; c < 9; ++c)
-            if (CanyGameObj* p = board->pieceAt(4, c); p && p->getIsNeedRemove()) logic->CheckObj(p, SKILL_NONE);
+            if (CanyGameObj* p = board->pieceAt(4, c); p && p->getIsNeedRemove())
+                logic->CheckObj(p, SKILL_NONE);
         // Removal delays, animations and the replacement of the special: well under a second.
         for (int f = 0; f < 60; ++f) {
             engine::Director::getInstance()->step();

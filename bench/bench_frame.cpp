@@ -16,8 +16,9 @@ static void BM_FrameStep2000Nodes(benchmark::State& state) {
         Node* n = Node::create();
         n->setPosition((float)(i % 40) * 18, (float)(i / 40) * 25);
         scene->addChild(n);
-        n->runAction(RepeatForever::create(Sequence::create(
-            {MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0)), RotateBy::create(0.25f, 90)})));
+        n->runAction(RepeatForever::create(
+            Sequence::create({MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0)),
+                              RotateBy::create(0.25f, 90)})));
         if (i % 4 == 0) n->schedule([](float) {}, "tick", 0.1f);
     }
     d->step();

@@ -80,7 +80,8 @@ void setUpAssets() {
 // The first swap the play mode would take, in board order; false when the board has none.
 bool findSwap(CandyMapLayer* board, int& r, int& c, int& r2, int& c2) {
     auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
-    const std::vector<CandyMoveMode::Swap> swaps = mode ? mode->legalSwaps() : std::vector<CandyMoveMode::Swap>();
+    const std::vector<CandyMoveMode::Swap> swaps =
+        mode ? mode->legalSwaps() : std::vector<CandyMoveMode::Swap>();
     if (swaps.empty()) return false;
     r = swaps[0].row;
     c = swaps[0].col;

@@ -122,7 +122,9 @@ CandyMapLayer* playLevel(int level) {
     return board;
 }
 
-CandyMoveMode* modeOf(CandyMapLayer* board) { return dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()); }
+CandyMoveMode* modeOf(CandyMapLayer* board) {
+    return dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
+}
 }  // namespace
 
 static void BM_HeadlessHundredScriptedMoves(benchmark::State& state) {

@@ -23,18 +23,33 @@ std::string sixtyWidgetLayout() {
             std::string pos = "\"x\":" + std::to_string(20 + i * 70) + ",\"y\":40";
             std::string w;
             switch (i % 4) {
-                case 0: w = "{\"type\":\"Button\",\"name\":\"" + n + "\"," + pos + ",\"width\":60,\"height\":40,\"tag\":" + std::to_string(p * 10 + i) + "}"; break;
-                case 1: w = "{\"type\":\"ImageView\",\"name\":\"" + n + "\"," + pos + ",\"width\":60,\"height\":60}"; break;
-                case 2: w = "{\"type\":\"LabelAtlas\",\"name\":\"" + n + "\"," + pos + ",\"text\":\"1234\",\"itemWidth\":20,\"itemHeight\":30}"; break;
-                default: w = "{\"type\":\"CheckBox\",\"name\":\"" + n + "\"," + pos + ",\"width\":40,\"height\":40,\"selected\":true}"; break;
+                case 0:
+                    w = "{\"type\":\"Button\",\"name\":\"" + n + "\"," + pos +
+                        ",\"width\":60,\"height\":40,\"tag\":" + std::to_string(p * 10 + i) + "}";
+                    break;
+                case 1:
+                    w = "{\"type\":\"ImageView\",\"name\":\"" + n + "\"," + pos +
+                        ",\"width\":60,\"height\":60}";
+                    break;
+                case 2:
+                    w = "{\"type\":\"LabelAtlas\",\"name\":\"" + n + "\"," + pos +
+                        ",\"text\":\"1234\",\"itemWidth\":20,\"itemHeight\":30}";
+                    break;
+                default:
+                    w = "{\"type\":\"CheckBox\",\"name\":\"" + n + "\"," + pos +
+                        ",\"width\":40,\"height\":40,\"selected\":true}";
+                    break;
             }
             kids += std::string(i ? "," : "") + w;
         }
         panels += std::string(p ? "," : "") + "{\"type\":\"Panel\",\"name\":\"panel" + std::to_string(p) +
-                  "\",\"y\":" + std::to_string(100 + p * 180) + ",\"width\":720,\"height\":160,\"children\":[" + kids + "]}";
+                  "\",\"y\":" + std::to_string(100 + p * 180) +
+                  ",\"width\":720,\"height\":160,\"children\":[" + kids + "]}";
     }
-    return "{\"root\":{\"type\":\"Panel\",\"name\":\"root\",\"width\":720,\"height\":1280,\"children\":[" + panels +
-           "]},\"animations\":[{\"name\":\"Add\",\"frames\":20,\"tracks\":[{\"widget\":\"panel0\",\"keyframes\":"
+    return "{\"root\":{\"type\":\"Panel\",\"name\":\"root\",\"width\":720,\"height\":1280,\"children\":[" +
+           panels +
+           "]},\"animations\":[{\"name\":\"Add\",\"frames\":20,\"tracks\":[{\"widget\":\"panel0\","
+           "\"keyframes\":"
            "[{\"frame\":0,\"scale\":0},{\"frame\":20,\"scale\":1}]}]}]}";
 }
 
@@ -65,4 +80,3 @@ void BM_BuildCachedLayout(benchmark::State& state) {
 BENCHMARK(BM_BuildCachedLayout)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

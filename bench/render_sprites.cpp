@@ -3,9 +3,8 @@
 // thread alone would undercount it.
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 #include <cstdlib>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -61,13 +60,20 @@ void drawScene(benchmark::State& state, bool transformed) {
     d->reset();
 }
 
-void BM_500SpritesUpright(benchmark::State& state) { drawScene(state, false); }
-void BM_500SpritesRotatedScaledTranslucent(benchmark::State& state) { drawScene(state, true); }
+void BM_500SpritesUpright(benchmark::State& state) {
+    drawScene(state, false);
+}
+void BM_500SpritesRotatedScaledTranslucent(benchmark::State& state) {
+    drawScene(state, true);
+}
 
 }  // namespace
 
 BENCHMARK(BM_500SpritesUpright)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_500SpritesRotatedScaledTranslucent)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_500SpritesRotatedScaledTranslucent)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 namespace {
 
@@ -106,4 +112,7 @@ void BM_ScreenSizedInvertedClipper(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ScreenSizedInvertedClipper)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ScreenSizedInvertedClipper)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();

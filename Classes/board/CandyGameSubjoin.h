@@ -4,8 +4,8 @@
 #include <string>
 
 #include "data/CandyGameSubjoinData.h"
-#include "engine/base/Ref.h"
 #include "engine/armature/Armature.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
 
 class CandyMapLayer;

@@ -72,8 +72,7 @@ bool CandyGrid::isBarrier(int r, int c) const {
     return !g || g->kind.isBarrier != "N";
 }
 
-engine::Sprite* CandyGrid::addFrame(const std::string& picture, float x, float y, float rotation,
-                                    int z) {
+engine::Sprite* CandyGrid::addFrame(const std::string& picture, float x, float y, float rotation, int z) {
     auto* s = engine::Sprite::create(picture);
     s->setPosition(x, y);
     s->setRotation(rotation);
@@ -100,15 +99,19 @@ void CandyGrid::createPiece(int r, int c) {
     };
     if (r > 0 && A) {
         set(tl, L ? kJoin : kEdge, 0);
-        if (Rt) set(tr, kJoin, 90);
-        else set(tr, kEdge, 0);
+        if (Rt)
+            set(tr, kJoin, 90);
+        else
+            set(tr, kEdge, 0);
     } else {
         if (L) set(tl, kEdge, -90);
         if (Rt) set(tr, kEdge, 90);
     }
     if (B) {
-        if (L) set(bl, kJoin, -90);
-        else set(bl, kEdge, 180);
+        if (L)
+            set(bl, kJoin, -90);
+        else
+            set(bl, kEdge, 180);
         set(br, Rt ? kJoin : kEdge, 180);
     } else {
         if (L) set(bl, kEdge, -90);
@@ -138,8 +141,7 @@ void CandyGrid::createCorner(int r, int c) {
             addFrame(kCorner, 3 * w / 4, 3 * h / 4, 90, 100);
         if (r + 1 < R && c > 0 && isNormal(r + 1, c - 1) && isBarrier(r + 1, c) && isBarrier(r, c - 1))
             addFrame(kCorner, w / 4, h / 4, -90, 100);
-        if (r + 1 < R && c + 1 < C && isNormal(r + 1, c + 1) && isBarrier(r + 1, c) &&
-            isBarrier(r, c + 1))
+        if (r + 1 < R && c + 1 < C && isNormal(r + 1, c + 1) && isBarrier(r + 1, c) && isBarrier(r, c + 1))
             addFrame(kCorner, 3 * w / 4, h / 4, 180, 100);
     }
     if (!self && kind.isBarrier != "Y") {
@@ -163,18 +165,15 @@ void CandyGrid::createCorner(int r, int c) {
         }
     }
     if (c == 0) {
-        if (!self && r > 0 && isNormal(r - 1, 0))
-            addFrame(kCorner, -K.width / 2, h - K.height / 2, 90, 0);
-        if (!self && r + 1 < R && isNormal(r + 1, 0))
-            addFrame(kCorner, -K.width / 2, K.height / 2, 180, 0);
+        if (!self && r > 0 && isNormal(r - 1, 0)) addFrame(kCorner, -K.width / 2, h - K.height / 2, 90, 0);
+        if (!self && r + 1 < R && isNormal(r + 1, 0)) addFrame(kCorner, -K.width / 2, K.height / 2, 180, 0);
         if (self) {
             addFrame(kEdge, -E.width / 2, 3 * h / 4, 90, 0);
             addFrame(kEdge, -E.width / 2, h / 4, 90, 0);
         }
     }
     if (c == C - 1) {
-        if (!self && r > 0 && isNormal(r - 1, c))
-            addFrame(kCorner, w + K.width / 2, h - K.height / 2, 0, 0);
+        if (!self && r > 0 && isNormal(r - 1, c)) addFrame(kCorner, w + K.width / 2, h - K.height / 2, 0, 0);
         if (!self && r + 1 < R && isNormal(r + 1, c))
             addFrame(kCorner, w + K.width / 2, K.height / 2, -90, 0);
         if (self) {
@@ -183,8 +182,7 @@ void CandyGrid::createCorner(int r, int c) {
         }
     }
     if (r == 0) {
-        if (!self && c > 0 && isNormal(0, c - 1))
-            addFrame(kCorner, K.width / 2, h + K.height / 2, -90, 0);
+        if (!self && c > 0 && isNormal(0, c - 1)) addFrame(kCorner, K.width / 2, h + K.height / 2, -90, 0);
         if (!self && c + 1 < C && isNormal(0, c + 1))
             addFrame(kCorner, w - K.width / 2, h + K.height / 2, -180, 0);
         if (self) {
@@ -193,8 +191,7 @@ void CandyGrid::createCorner(int r, int c) {
         }
     }
     if (r == R - 1) {
-        if (!self && c > 0 && isNormal(r, c - 1))
-            addFrame(kCorner, K.width / 2, -K.height / 2, 0, 0);
+        if (!self && c > 0 && isNormal(r, c - 1)) addFrame(kCorner, K.width / 2, -K.height / 2, 0, 0);
         if (!self && c + 1 < C && isNormal(r, c + 1))
             addFrame(kCorner, w - K.width / 2, -K.height / 2, 90, 0);
         if (self) {
@@ -214,9 +211,7 @@ void CandyGrid::RemoveGrid() {
     if (board) board->RemoveGrid(this);
     if (played) {
         skeleton->getAnimation()->setMovementEventCallFunc(
-            [this](engine::Armature*, engine::MovementEventType, const std::string&) {
-                movementCallback();
-            });
+            [this](engine::Armature*, engine::MovementEventType, const std::string&) { movementCallback(); });
     }
     CandySoundController::shareSoundController()->effectSound(kind.removeSound.c_str());
     // A hittable kind without its removal animation breaks the content rules; finish at once
@@ -260,7 +255,8 @@ void CandyGrid::recoverToMovementCallback() {
 void CandyGrid::replaceWith(const std::string& kindKey) {
     engine::RefPtr<CandyGrid> self(this);
     if (board) {
-        CandyGrid* fresh = CandyGrid::create(row, col, CandyGridData::SharedGridData()->GetGridByKey(kindKey));
+        CandyGrid* fresh =
+            CandyGrid::create(row, col, CandyGridData::SharedGridData()->GetGridByKey(kindKey));
         fresh->SetMapLayer(board);
         fresh->setPosition(board->positionOfItem(row, col));
         fresh->createCorner(row, col);

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "data/CandyGridData.h"
-#include "engine/base/Ref.h"
 #include "engine/armature/Armature.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
 
 class CandyMapLayer;
 namespace engine {
 class Armature;
 class Sprite;
-}
+}  // namespace engine
 
 class CandyGrid : public engine::Node {
 public:

@@ -1,9 +1,9 @@
 #include "board/CandyMapLayer.h"
 
+#include <rapidjson/document.h>
+
 #include <algorithm>
 #include <cstdio>
-
-#include <rapidjson/document.h>
 
 #include "board/CandyBoardEvents.h"
 #include "board/CandyGameSubjoin.h"
@@ -23,16 +23,16 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
+#include "engine/input/Touch.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "engine/input/Touch.h"
-#include "match/CandyTutorialGate.h"
 #include "level/CandyLevelHooks.h"
 #include "level/CandyPropsSprite.h"
 #include "match/CandyMoveLogic.h"
 #include "match/CandyRemoveLogic.h"
+#include "match/CandyTutorialGate.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 
@@ -158,11 +158,16 @@ engine::Vec2 CandyMapLayer::positionOfItem(int row, int col) {
 bool CandyMapLayer::levelFits() const {
     const CandyLevelData* data = CandyLevelData::getInstance();
     const char* fault = nullptr;
-    if (cols < 0 || rows < 0) fault = "a negative board size";
-    else if (cols > kMaxCols) fault = "more than 9 columns";
-    else if (rows * cols > kMaxPositions) fault = "more than 81 positions";
-    else if ((int)data->tiles.size() < rows * cols) fault = "fewer \"tiles\" codes than rows x columns";
-    else if ((int)data->pieces.size() < rows * cols) fault = "fewer \"pieces\" codes than rows x columns";
+    if (cols < 0 || rows < 0)
+        fault = "a negative board size";
+    else if (cols > kMaxCols)
+        fault = "more than 9 columns";
+    else if (rows * cols > kMaxPositions)
+        fault = "more than 81 positions";
+    else if ((int)data->tiles.size() < rows * cols)
+        fault = "fewer \"tiles\" codes than rows x columns";
+    else if ((int)data->pieces.size() < rows * cols)
+        fault = "fewer \"pieces\" codes than rows x columns";
     else if ((int)data->subjoins.size() < rows * cols)
         fault = "fewer \"subjoin\" codes than rows x columns";
     if (!fault) return true;
@@ -182,7 +187,8 @@ void CandyMapLayer::setGridAt(int row, int col, CandyGrid* cell) {
 }
 
 void CandyMapLayer::setPieceAt(int row, int col, CanyGameObj* piece) {
-    if (inBoard(row, col) && pieceMatrix.size() >= (size_t)(rows * cols)) pieceMatrix[col + row * cols] = piece;
+    if (inBoard(row, col) && pieceMatrix.size() >= (size_t)(rows * cols))
+        pieceMatrix[col + row * cols] = piece;
 }
 
 void CandyMapLayer::setSubjoinAt(int row, int col, CandyGameSubjoin* overlay) {
@@ -230,8 +236,10 @@ std::vector<bool> disabledPositions(int level, int rows, int cols) {
         if (!gems->value[r].IsString()) continue;
         const std::string line = gems->value[r].GetString();
         for (int c = 0; c < (int)line.size() && c < cols; ++c) {
-            if (line[c] == '0' || line[c] == '1') disabled[c + r * cols] = true;
-            else if (line[c] == 'x') disabled[c + r * cols] = false;
+            if (line[c] == '0' || line[c] == '1')
+                disabled[c + r * cols] = true;
+            else if (line[c] == 'x')
+                disabled[c + r * cols] = false;
         }
     }
     return disabled;
@@ -263,7 +271,8 @@ void CandyMapLayer::InitMatrix() {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const int i = c + r * cols;
-            CandyGrid* cell = CandyGrid::create(r, c, CandyGridData::SharedGridData()->GetGridByKey(data->tiles[i]));
+            CandyGrid* cell =
+                CandyGrid::create(r, c, CandyGridData::SharedGridData()->GetGridByKey(data->tiles[i]));
             cell->SetMapLayer(this);
             cell->setPosition(positionOfItem(r, c));
             addChild(cell, Z::kCell);
@@ -321,8 +330,10 @@ void CandyMapLayer::InitMatrix() {
                 bool again = true;
                 for (int tries = 0; again && tries < kMaxResets; ++tries) again = resetObj(r, c);
                 if (again) {
-                    engine::log("gameLevel/%d.json: no random piece at (%d, %d) avoids a run; "
-                                "keeping one that forms a run", level, r, c);
+                    engine::log(
+                        "gameLevel/%d.json: no random piece at (%d, %d) avoids a run; "
+                        "keeping one that forms a run",
+                        level, r, c);
                     placePiece(r, c, "@", true);
                 }
             }
@@ -375,10 +386,17 @@ void CandyMapLayer::placeGiftSpecials() {
     }
     SkillType type = SKILL_NONE;
     switch (CandyConfigData::GameGiftSkillType) {
-        case 1: type = SKILL_H; break;
-        case 2: type = SKILL_V; break;
-        case 3: type = SKILL_X; break;
-        default: break;
+        case 1:
+            type = SKILL_H;
+            break;
+        case 2:
+            type = SKILL_V;
+            break;
+        case 3:
+            type = SKILL_X;
+            break;
+        default:
+            break;
     }
     for (int m = 0; m < (int)pieces.size(); ++m) {
         if ((m == slots[0] || m == slots[1] || m == slots[2]) && CandyConfigData::GameGiftCount >= 1 &&
@@ -487,7 +505,9 @@ void CandyMapLayer::showRemove(CanyGameObj* piece) {
         });
 }
 
-void CandyMapLayer::upState(float) { MyArmaturePool::SharedArmaturePool()->upstate(); }
+void CandyMapLayer::upState(float) {
+    MyArmaturePool::SharedArmaturePool()->upstate();
+}
 
 // ---- board loop and input -----------------------------------------------------------------
 
@@ -523,8 +543,9 @@ bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
         if (!b) break;
         const float w = b->getContentSize().width * b->getScale();
         const float h = b->getContentSize().height * b->getScale() + 50;
-        const float left = propsBar->getPositionX() - propsBar->getContentSize().width / 2 + b->getPositionX() -
-                           b->getContentSize().width * b->getScale() / 2 + (v.width - 720) / 2;
+        const float left = propsBar->getPositionX() - propsBar->getContentSize().width / 2 +
+                           b->getPositionX() - b->getContentSize().width * b->getScale() / 2 +
+                           (v.width - 720) / 2;
         const float bottom = b->getPositionY() + 30;
         if (!engine::Rect(left, bottom, w, h).containsPoint(p)) continue;
         if (!CandyTutorialGate::current()->isTutorialEnd()) return false;
@@ -536,7 +557,8 @@ bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
         if (engine::UserDefault::getInstance()->getIntegerForKey(key, 0) < 1) {
             if (gameScene) gameScene->PauseGame();
             engine::Node* host = getParent();
-            if (engine::Node* shop = CandyLevelHooks::createScreen(CandyLevelHooks::Screen::BuyTool, host, b)) {
+            if (engine::Node* shop =
+                    CandyLevelHooks::createScreen(CandyLevelHooks::Screen::BuyTool, host, b)) {
                 if (host) host->addChild(shop, 10000, kBuyToolTag);
             }
             return false;

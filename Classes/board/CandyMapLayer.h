@@ -18,7 +18,7 @@ namespace engine {
 class ClippingNode;
 class Touch;
 class Sprite;
-}
+}  // namespace engine
 
 class CandyMapLayer : public engine::Layer {
 public:
@@ -72,12 +72,14 @@ public:
     // Matrix access by position; null outside the board.
     // Inline: the play mode and gravity ask these for every cell of every frame.
     CandyGrid* gridAt(int row, int col) const {
-        return inBoard(row, col) && cellMatrix.size() >= (size_t)(rows * cols) ? cellMatrix[col + row * cols].get()
-                                                                                : nullptr;
+        return inBoard(row, col) && cellMatrix.size() >= (size_t)(rows * cols)
+                   ? cellMatrix[col + row * cols].get()
+                   : nullptr;
     }
     CanyGameObj* pieceAt(int row, int col) const {
-        return inBoard(row, col) && pieceMatrix.size() >= (size_t)(rows * cols) ? pieceMatrix[col + row * cols].get()
-                                                                                 : nullptr;
+        return inBoard(row, col) && pieceMatrix.size() >= (size_t)(rows * cols)
+                   ? pieceMatrix[col + row * cols].get()
+                   : nullptr;
     }
     CandyGameSubjoin* subjoinAt(int row, int col) const {
         return inBoard(row, col) && overlayMatrix.size() >= (size_t)(rows * cols)
@@ -93,10 +95,10 @@ public:
         static constexpr int kCell = 0;
         static constexpr int kPiece = 1000;
         static constexpr int kOverlay = 2000;
-        static constexpr int kFrame = 10000;     // the clipped background and frame
+        static constexpr int kFrame = 10000;  // the clipped background and frame
         static constexpr int kPropsBar = 10001;
-        static constexpr int kDragIcon = 10002;  // the carried tool
-        static constexpr int kEffect = 30000;    // line and bomb effects
+        static constexpr int kDragIcon = 10002;     // the carried tool
+        static constexpr int kEffect = 30000;       // line and bomb effects
         static constexpr int kTopEffect = 1200000;  // removal bursts, meteors
     };
     // Tags of the board layer's children that others look up.

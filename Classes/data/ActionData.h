@@ -7,9 +7,9 @@ class HCSVFile;
 
 // One effect or piece action. Flags are "Y"/"N" text, compared each time they are needed.
 struct ObjAction {
-    std::string key;  // 0
+    std::string key;           // 0
     std::string armatureName;  // 1
-    std::string reserved2;  // 2: loaded, never read
+    std::string reserved2;     // 2: loaded, never read
     std::string armatureFile;  // 3: "N": nothing to load
 };
 

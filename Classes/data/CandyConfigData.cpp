@@ -41,7 +41,9 @@ void CandyConfigData::destroyInstance() {
     g_config = nullptr;
 }
 
-CandyConfigData::~CandyConfigData() { delete m_csv; }
+CandyConfigData::~CandyConfigData() {
+    delete m_csv;
+}
 
 void CandyConfigData::initData() {
     if (m_csv) return;
@@ -70,8 +72,8 @@ int CandyConfigData::getMaxLevel() const {
         static bool warned = false;
         if (!warned) {
             warned = true;
-            engine::log("FileCSV/Candyconfig.csv: max_level %s is more than %d levels; the map shows %d", text.c_str(),
-                        kMaxLevels, kMaxLevels);
+            engine::log("FileCSV/Candyconfig.csv: max_level %s is more than %d levels; the map shows %d",
+                        text.c_str(), kMaxLevels, kMaxLevels);
         }
         return kMaxLevels;
     }

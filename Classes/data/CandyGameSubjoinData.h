@@ -7,17 +7,17 @@ class HCSVFile;
 
 // One overlay kind. Flags are "Y"/"N" text, compared each time they are needed.
 struct Subjoin {
-    std::string key;  // 0
-    std::string animName;  // 1
+    std::string key;           // 0
+    std::string animName;      // 1
     std::string pieceCanMove;  // 2
     std::string pieceCanFall;  // 3
-    std::string sideFill;  // 4
-    std::string canBeHit;  // 5
-    std::string reserved6;  // 6: loaded, never read
-    std::string hitsPiece;  // 7
-    std::string turnsInto;  // 8
+    std::string sideFill;      // 4
+    std::string canBeHit;      // 5
+    std::string reserved6;     // 6: loaded, never read
+    std::string hitsPiece;     // 7
+    std::string turnsInto;     // 8
     std::string armatureFile;  // 9
-    std::string removeSound;  // 10
+    std::string removeSound;   // 10
     std::string armatureName;  // 13
 };
 

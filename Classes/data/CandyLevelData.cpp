@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "data/ActionData.h"
-#include "data/CandyGameObjData.h"
 #include "data/CandyConfigData.h"
+#include "data/CandyGameObjData.h"
 #include "data/CandyGridData.h"
 #include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
@@ -92,7 +92,8 @@ int countFirstChar(const std::vector<std::string>& codes, const std::string& key
     int n = 0;
     for (const std::string& code : codes) {
         if (code.empty() || std::string(1, code[0]) != key) continue;
-        if (skipBarrierCells && CandyGridData::SharedGridData()->GetGridByKey(code).isBarrier == "Y") continue;
+        if (skipBarrierCells && CandyGridData::SharedGridData()->GetGridByKey(code).isBarrier == "Y")
+            continue;
         ++n;
     }
     return n;
@@ -126,7 +127,9 @@ void CandyLevelData::InitLveleData(int level) {
     for (const std::string& w : warnings) engine::log("%s: %s", path.c_str(), w.c_str());
 }
 
-void CandyLevelData::clear() { *this = CandyLevelData(); }
+void CandyLevelData::clear() {
+    *this = CandyLevelData();
+}
 
 std::string CandyLevelData::levelPath(int level) {
     char path[64];
@@ -161,7 +164,8 @@ int CandyLevelData::availableLevelCount() {
     return n;
 }
 
-bool CandyLevelData::loadFile(const std::string& path, std::string* error, std::vector<std::string>* warnings) {
+bool CandyLevelData::loadFile(const std::string& path, std::string* error,
+                              std::vector<std::string>* warnings) {
     bool ok = false;
     std::string text = engine::FileUtils::getInstance()->getFileData(path, &ok);
     if (!ok) {
@@ -174,7 +178,8 @@ bool CandyLevelData::loadFile(const std::string& path, std::string* error, std::
     return loadText(text, error, warnings);
 }
 
-bool CandyLevelData::loadText(const std::string& text, std::string* error, std::vector<std::string>* warnings) {
+bool CandyLevelData::loadText(const std::string& text, std::string* error,
+                              std::vector<std::string>* warnings) {
     rapidjson::Document doc;
     if (!engine::json::parse(doc, text, error)) return false;
     if (!doc.IsObject()) {
@@ -190,7 +195,9 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error, std::
     int cols = rd.integer(visible, "width");
     int rows = rd.integer(visible, "height");
     if (cols > kMaxSide || rows > kMaxSide) {
-        if (error) *error = "the board is " + std::to_string(cols) + " x " + std::to_string(rows) + ": a side longer than 81";
+        if (error)
+            *error = "the board is " + std::to_string(cols) + " x " + std::to_string(rows) +
+                     ": a side longer than 81";
         return false;
     }
     next.tiles = rd.codes(board, "tiles");
@@ -212,12 +219,13 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error, std::
         const char* name;
         const std::vector<std::string>& codes;
     };
-    for (const Grid_& g : {Grid_{"tiles", next.tiles}, Grid_{"pieces", next.pieces}, Grid_{"subjoin", next.subjoins}}) {
+    for (const Grid_& g :
+         {Grid_{"tiles", next.tiles}, Grid_{"pieces", next.pieces}, Grid_{"subjoin", next.subjoins}}) {
         if (static_cast<long>(g.codes.size()) < positions) {
             if (error) {
-                *error = std::string("\"") + g.name + "\" holds " + std::to_string(g.codes.size()) + " codes, " +
-                         std::to_string(positions) + " needed for " + std::to_string(rows) + " rows of " +
-                         std::to_string(cols);
+                *error = std::string("\"") + g.name + "\" holds " + std::to_string(g.codes.size()) +
+                         " codes, " + std::to_string(positions) + " needed for " + std::to_string(rows) +
+                         " rows of " + std::to_string(cols);
             }
             return false;
         }
@@ -257,7 +265,9 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error, std::
     const Value* spawn = rd.member(&doc, "gemSpawnChance");
     for (const OBJ& kind : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
         const Value* v = rd.member(spawn, kind.key.c_str());
-        if (v) next.spawnWeights.push_back({kind.key, rd.integerValue(*v, "gemSpawnChance." + kind.key, INT_MIN, kMaxWeight)});
+        if (v)
+            next.spawnWeights.push_back(
+                {kind.key, rd.integerValue(*v, "gemSpawnChance." + kind.key, INT_MIN, kMaxWeight)});
     }
 
     // Refills draw from these weights whatever the board starts with. Fewer than three kinds
@@ -265,16 +275,21 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error, std::
     std::string spawning;
     int spawnKinds = 0;
     for (const ObjProb& w : next.spawnWeights) {
-        if (w.weight <= 0 || CandyGameObjData::SharedGameObjData()->GetOBJByKey(w.key).canMatch != "Y") continue;
+        if (w.weight <= 0 || CandyGameObjData::SharedGameObjData()->GetOBJByKey(w.key).canMatch != "Y")
+            continue;
         spawning += (spawning.empty() ? "" : ", ") + w.key;
         ++spawnKinds;
     }
     if (spawnKinds == 1 || spawnKinds == 2)
-        rd.warn("\"gemSpawnChance\" spawns only " + std::to_string(spawnKinds) + (spawnKinds == 1 ? " kind that matches (" : " kinds that match (") + spawning + "): with fewer than three the board never comes to rest");
+        rd.warn("\"gemSpawnChance\" spawns only " + std::to_string(spawnKinds) +
+                (spawnKinds == 1 ? " kind that matches (" : " kinds that match (") + spawning +
+                "): with fewer than three the board never comes to rest");
     if (positions > 0) {
         bool anyPlayable = false;
         for (long i = 0; i < positions && !anyPlayable; ++i)
-            anyPlayable = CandyGridData::SharedGridData()->GetGridByKey(next.tiles[static_cast<size_t>(i)]).isBarrier == "N";
+            anyPlayable =
+                CandyGridData::SharedGridData()->GetGridByKey(next.tiles[static_cast<size_t>(i)]).isBarrier ==
+                "N";
         if (!anyPlayable) rd.warn("no cell of the board holds a piece: every tile is a wall or void");
     }
 
@@ -282,7 +297,9 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error, std::
     const Value* actions = rd.member(&doc, "ActionChance");
     for (const ObjAction& kind : ActionData::SharedActionData()->GetActionData()) {
         const Value* v = rd.member(actions, kind.key.c_str());
-        if (v) next.actionChances.push_back({kind.key, rd.integerValue(*v, "ActionChance." + kind.key, INT_MIN, 100)});
+        if (v)
+            next.actionChances.push_back(
+                {kind.key, rd.integerValue(*v, "ActionChance." + kind.key, INT_MIN, 100)});
     }
 
     next.masteryScores[0] = rd.integer(&doc, "levelMasteryScore1", 0, kMaxScore);

@@ -11,7 +11,8 @@ namespace CandyTableRows {
 
 // `columns` lists (CSV column, field) pairs; columns not listed are ignored.
 template <class Record>
-std::vector<Record> read(const HCSVFile& csv, const std::vector<std::pair<int, std::string Record::*>>& columns) {
+std::vector<Record> read(const HCSVFile& csv,
+                         const std::vector<std::pair<int, std::string Record::*>>& columns) {
     std::vector<Record> rows;
     for (int r = 1; r < csv.getRows(); ++r) {
         Record rec;

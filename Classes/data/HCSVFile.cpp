@@ -43,7 +43,8 @@ const char* HCSVFile::getData(unsigned int rows, unsigned int cols) const {
 int HCSVFile::findColsData(int cols, const char* value) const {
     if (cols < 0 || !value) return -1;
     for (size_t i = 0; i < m_data.size(); ++i) {
-        if (static_cast<size_t>(cols) < m_data[i].size() && m_data[i][cols] == value) return static_cast<int>(i);
+        if (static_cast<size_t>(cols) < m_data[i].size() && m_data[i][cols] == value)
+            return static_cast<int>(i);
     }
     return -1;
 }

@@ -39,11 +39,21 @@ std::string quoted(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -68,8 +78,8 @@ void append(const char* event, const std::string& fields) {
         return;
     }
     char head[160];
-    std::snprintf(head, sizeof head, "{\"seq\":%lu,\"event\":\"%s\",\"ticks\":%lu,\"time\":%.3f",
-                  ++s.seq, event, s.ticks, s.seconds);
+    std::snprintf(head, sizeof head, "{\"seq\":%lu,\"event\":\"%s\",\"ticks\":%lu,\"time\":%.3f", ++s.seq,
+                  event, s.ticks, s.seconds);
     std::string line = head + fields + "}\n";
     const std::string path = CandyAnalytics::getLogPath();
     FILE* f = std::fopen(path.c_str(), "a");
@@ -91,9 +101,10 @@ void levelEvent(const char* event, const std::string& level) {
 void CandyAnalytics::start(const std::string& appKey, const std::string& channel) {
     State& s = state();
     if (!isValidAppKey(appKey)) {
-        engine::log("CandyAnalytics: application key \"%s\" is not 24 lowercase hex digits; "
-                    "analytics stay off",
-                    appKey.c_str());
+        engine::log(
+            "CandyAnalytics: application key \"%s\" is not 24 lowercase hex digits; "
+            "analytics stay off",
+            appKey.c_str());
         return;
     }
     if (s.started) {
@@ -114,19 +125,29 @@ void CandyAnalytics::tick(float dt) {
     s.seconds += dt;
 }
 
-void CandyAnalytics::enterBackground() { append("enterBackground", ""); }
+void CandyAnalytics::enterBackground() {
+    append("enterBackground", "");
+}
 
-void CandyAnalytics::enterForeground() { append("enterForeground", ""); }
+void CandyAnalytics::enterForeground() {
+    append("enterForeground", "");
+}
 
 void CandyAnalytics::setUserLevel(int level) {
     append("setUserLevel", ",\"level\":" + std::to_string(level));
 }
 
-void CandyAnalytics::startLevel(const std::string& level) { levelEvent("startLevel", level); }
+void CandyAnalytics::startLevel(const std::string& level) {
+    levelEvent("startLevel", level);
+}
 
-void CandyAnalytics::finishLevel(const std::string& level) { levelEvent("finishLevel", level); }
+void CandyAnalytics::finishLevel(const std::string& level) {
+    levelEvent("finishLevel", level);
+}
 
-void CandyAnalytics::failLevel(const std::string& level) { levelEvent("failLevel", level); }
+void CandyAnalytics::failLevel(const std::string& level) {
+    levelEvent("failLevel", level);
+}
 
 void CandyAnalytics::end() {
     State& s = state();
@@ -136,11 +157,17 @@ void CandyAnalytics::end() {
     s = State();
 }
 
-const char* CandyAnalytics::getAppKey() { return CANDY_ANALYTICS_APP_KEY; }
+const char* CandyAnalytics::getAppKey() {
+    return CANDY_ANALYTICS_APP_KEY;
+}
 
-bool CandyAnalytics::isStarted() { return state().started; }
+bool CandyAnalytics::isStarted() {
+    return state().started;
+}
 
-unsigned long CandyAnalytics::getTickCount() { return state().ticks; }
+unsigned long CandyAnalytics::getTickCount() {
+    return state().ticks;
+}
 
 std::string CandyAnalytics::getLogPath() {
     std::string dir = engine::FileUtils::getInstance()->getWritablePath();

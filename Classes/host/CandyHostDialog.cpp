@@ -45,7 +45,8 @@ CandyHostDialog* CandyHostDialog::showConfirm() {
     auto* d = new CandyHostDialog();
     d->autorelease();
     d->setContentSize(win);
-    engine::LayerColor* veil = engine::LayerColor::create(engine::Color4B(0, 0, 0, 170), win.width, win.height);
+    engine::LayerColor* veil =
+        engine::LayerColor::create(engine::Color4B(0, 0, 0, 170), win.width, win.height);
     d->addChild(veil);
 
     const Size ps(560, 300);
@@ -56,9 +57,9 @@ CandyHostDialog* CandyHostDialog::showConfirm() {
     panel->setPosition(c);
     d->addChild(panel);
     d->panelRect_ = Rect(c.x - ps.width * 0.5f, c.y - ps.height * 0.5f, ps.width, ps.height);
-    engine::LabelTTF* question = engine::LabelTTF::create("Leave the game?", kFont, 40, Size(ps.width - 60, 110),
-                                                          engine::TextHAlignment::Center,
-                                                          engine::TextVAlignment::Center);
+    engine::LabelTTF* question =
+        engine::LabelTTF::create("Leave the game?", kFont, 40, Size(ps.width - 60, 110),
+                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     question->setShrinkToFit(true);
     question->setColor(kInk);
     question->setPosition(ps.width * 0.5f, ps.height - 85);
@@ -118,9 +119,11 @@ CandyHostDialog* CandyHostDialog::notice(const std::string& text, int tag, float
 void CandyHostDialog::showMessage(const std::string& text, float seconds) {
     const Size win = engine::Director::getInstance()->getVisibleSize();
     CandyHostDialog* d = notice(text, kMessageTag, win.height * 0.3f);
-    engine::logAt(engine::LogLevel::Info, "host: message \"%s\" (%s)", text.c_str(), d ? "shown" : "no scene");
+    engine::logAt(engine::LogLevel::Info, "host: message \"%s\" (%s)", text.c_str(),
+                  d ? "shown" : "no scene");
     if (d)
-        d->runAction(engine::Sequence::create({engine::DelayTime::create(seconds), engine::RemoveSelf::create()}));
+        d->runAction(
+            engine::Sequence::create({engine::DelayTime::create(seconds), engine::RemoveSelf::create()}));
 }
 
 void CandyHostDialog::showBusy(const std::string& text) {
@@ -149,5 +152,6 @@ void CandyHostDialog::showBusy(const std::string& text) {
 
 void CandyHostDialog::hideBusy() {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (auto* d = running ? dynamic_cast<CandyHostDialog*>(running->getChildByTag(kBusyTag)) : nullptr) d->close();
+    if (auto* d = running ? dynamic_cast<CandyHostDialog*>(running->getChildByTag(kBusyTag)) : nullptr)
+        d->close();
 }

@@ -160,15 +160,19 @@ void OpJni::callOnBackPressed() {
     askHost("callOnBackPressed");
 }
 
-void OpJni::callToMarket() { callVoid("callViewInMarket"); }
+void OpJni::callToMarket() {
+    callVoid("callViewInMarket");
+}
 
-void OpJni::callShare() { callVoid("callShare"); }
+void OpJni::callShare() {
+    callVoid("callShare");
+}
 
 void OpJni::onEvent(const char* eventId, const char* label, int value) {
     if (!g_vm) {
         CandySimulatedHost::getInstance()->call(
-            "onEvent", std::string(eventId ? eventId : "") + "," + (label ? label : "") + "," +
-                           std::to_string(value));
+            "onEvent",
+            std::string(eventId ? eventId : "") + "," + (label ? label : "") + "," + std::to_string(value));
         return;
     }
     HostCall c(kUmengEvent, "onEvent", "(Ljava/lang/String;Ljava/lang/String;I)I");
@@ -183,17 +187,25 @@ void OpJni::onEvent(const char* eventId, const char* label, int value) {
     if (jlabel) c.env()->DeleteLocalRef(jlabel);
 }
 
-void OpJni::mustbeShowInterstitial() { callVoid("InterstitialForNecessary"); }
+void OpJni::mustbeShowInterstitial() {
+    callVoid("InterstitialForNecessary");
+}
 
-void OpJni::callShowInterstitial(const char* page) { callWithPage("callShowInterstitial", page); }
+void OpJni::callShowInterstitial(const char* page) {
+    callWithPage("callShowInterstitial", page);
+}
 
 void OpJni::callShowInterstitialByAfter(const char* page) {
     callWithPage("callShowInterstitialByAfter", page);
 }
 
-void OpJni::showGiftAd() { callVoid("getGiftAd"); }
+void OpJni::showGiftAd() {
+    callVoid("getGiftAd");
+}
 
-bool OpJni::isNativeAdsAvailable() { return askHost("usableNativeAds"); }
+bool OpJni::isNativeAdsAvailable() {
+    return askHost("usableNativeAds");
+}
 
 void OpJni::showNativeAdByPosin(float y) {
     if (!g_vm) {
@@ -211,18 +223,19 @@ void OpJni::showNativeAdByUp() {
     const int width = static_cast<int>(visible.width);
     const int height = static_cast<int>(visible.height);
     if (!g_vm) {
-        CandySimulatedHost::getInstance()->call(
-            "showNativeAdByUp", std::to_string(width) + "," + std::to_string(height));
+        CandySimulatedHost::getInstance()->call("showNativeAdByUp",
+                                                std::to_string(width) + "," + std::to_string(height));
         return;
     }
     HostCall c(kOpMain, "showNativeAdByUp", "(II)V");
     if (!c.ok()) return;
-    c.env()->CallStaticVoidMethod(c.cls(), c.mid(), static_cast<jint>(width),
-                                  static_cast<jint>(height));
+    c.env()->CallStaticVoidMethod(c.cls(), c.mid(), static_cast<jint>(width), static_cast<jint>(height));
     c.threw();
 }
 
-void OpJni::hiddenNativeAd() { callVoid("concealNativeAd"); }
+void OpJni::hiddenNativeAd() {
+    callVoid("concealNativeAd");
+}
 
 bool OpJni::callIsVideoReady() {
     bool answered = false;
@@ -231,13 +244,21 @@ bool OpJni::callIsVideoReady() {
     return _isVideoReady;
 }
 
-void OpJni::callVideoPlay() { callVoid("callVideoPlay"); }
+void OpJni::callVideoPlay() {
+    callVoid("callVideoPlay");
+}
 
-bool OpJni::hasOffer() { return askHost("hasOffer"); }
+bool OpJni::hasOffer() {
+    return askHost("hasOffer");
+}
 
-void OpJni::callOfferWall() { callVoid("callOferrwallPlay"); }
+void OpJni::callOfferWall() {
+    callVoid("callOferrwallPlay");
+}
 
-bool OpJni::hasIcon() { return askHost("hasIcon"); }
+bool OpJni::hasIcon() {
+    return askHost("hasIcon");
+}
 
 void OpJni::showIcon(float a, float b, float c, float d) {
     if (!g_vm) {
@@ -246,13 +267,14 @@ void OpJni::showIcon(float a, float b, float c, float d) {
     }
     HostCall call(kOpMain, "showIcon", "(FFFF)V");
     if (!call.ok()) return;
-    call.env()->CallStaticVoidMethod(call.cls(), call.mid(), static_cast<jfloat>(a),
-                                     static_cast<jfloat>(b), static_cast<jfloat>(c),
-                                     static_cast<jfloat>(d));
+    call.env()->CallStaticVoidMethod(call.cls(), call.mid(), static_cast<jfloat>(a), static_cast<jfloat>(b),
+                                     static_cast<jfloat>(c), static_cast<jfloat>(d));
     call.threw();
 }
 
-void OpJni::hiddenIcon() { callVoid("hiddenIcon"); }
+void OpJni::hiddenIcon() {
+    callVoid("hiddenIcon");
+}
 
 void OpJni::setLevel(int level) {
     if (!g_vm) {
@@ -265,9 +287,13 @@ void OpJni::setLevel(int level) {
     c.threw();
 }
 
-void OpJni::toaWakenCoin() { callVoid("callOnRewardAwaken"); }
+void OpJni::toaWakenCoin() {
+    callVoid("callOnRewardAwaken");
+}
 
-void OpJni::callStartRewardAwaken() { callVoid("callStartRewardAwaken"); }
+void OpJni::callStartRewardAwaken() {
+    callVoid("callStartRewardAwaken");
+}
 
 // ---- the host's callbacks ------------------------------------------------------------------
 
@@ -298,7 +324,9 @@ void OpJni::onCoinsReward(int coins) {
     scene->addChild(layer, kRewardLayerZOrder);
 }
 
-void OpJni::onSignSucc() { _isConnSucc = true; }
+void OpJni::onSignSucc() {
+    _isConnSucc = true;
+}
 
 void OpJni::onExitApp() {
     CandyAnalytics::end();
@@ -313,9 +341,13 @@ void OpJni::setRewardLayerFactory(std::function<engine::Node*()> factory) {
     g_rewardLayerFactory = std::move(factory);
 }
 
-void OpJni::attachJavaVM(JavaVM_* vm) { g_vm = vm; }
+void OpJni::attachJavaVM(JavaVM_* vm) {
+    g_vm = vm;
+}
 
-bool OpJni::hasJavaVM() { return g_vm != nullptr; }
+bool OpJni::hasJavaVM() {
+    return g_vm != nullptr;
+}
 
 // ---- exported for the host -----------------------------------------------------------------
 

@@ -30,10 +30,10 @@
 #include "engine/ui/Widget.h"
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
-#include "match/CandyActionTags.h"
 #include "level/CandyGameScene.h"
 #include "level/CandyLevelHooks.h"
 #include "level/CandyStarMeter.h"
+#include "match/CandyActionTags.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
@@ -57,7 +57,9 @@ std::string number(int v) {
 
 // What a counter shows: the digit fonts have no minus sign, and a counter below zero must never
 // draw a wrong number, so it stops at 0.
-std::string counter(int v) { return number(v < 0 ? 0 : v); }
+std::string counter(int v) {
+    return number(v < 0 ? 0 : v);
+}
 
 // Glyph cell of the item digit font and the widest a HUD number may be.
 constexpr float kItemGlyphW = 32, kItemGlyphH = 48;
@@ -190,7 +192,8 @@ void CandyGameLayer::noMovePossible() {
         engine::LayerColor* band = engine::LayerColor::create(engine::Color4B(40, 20, 60, 200), v.width, 140);
         band->setPosition(0, v.height / 2 - 70);
         addChild(band, 30, kNoMoveTag);
-        engine::LabelTTF* reason = engine::LabelTTF::create("No more moves!", "fonts/VAG Rounded LT Pro Thin.ttf", 64);
+        engine::LabelTTF* reason =
+            engine::LabelTTF::create("No more moves!", "fonts/VAG Rounded LT Pro Thin.ttf", 64);
         reason->setColor(engine::Color3B(255, 236, 140));
         reason->setPosition(v.width / 2, 70);
         band->addChild(reason);
@@ -317,7 +320,8 @@ void CandyGameLayer::attemptSummary(std::string& summary, float& progress) const
     char line[160];
     if (targetType == 1) {
         const int left = std::max(0, scoreTarget - score);
-        progress = scoreTarget > 0 ? std::min(1.0f, static_cast<float>(score) / static_cast<float>(scoreTarget)) : 1;
+        progress =
+            scoreTarget > 0 ? std::min(1.0f, static_cast<float>(score) / static_cast<float>(scoreTarget)) : 1;
         std::snprintf(line, sizeof line, "Score %d of %d: %d to go", score, scoreTarget, left);
         summary = line;
         return;
@@ -332,7 +336,8 @@ void CandyGameLayer::attemptSummary(std::string& summary, float& progress) const
     if (targetType == 3)
         for (const auto& icon : cellTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
     progress = need > 0 ? static_cast<float>(done) / static_cast<float>(need) : 1;
-    std::snprintf(line, sizeof line, "Score %d: %d still to %s", score, need - done, targetType == 3 ? "clear" : "collect");
+    std::snprintf(line, sizeof line, "Score %d: %d still to %s", score, need - done,
+                  targetType == 3 ? "clear" : "collect");
     summary = line;
 }
 
@@ -360,12 +365,14 @@ bool CandyGameLayer::isMove() const {
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
             CanyGameObj* piece = mapLayer->pieceAt(row, col);
-            if (piece && (CandyActionTags::runsMovement(piece) || piece->getIsRemoveing() || piece->getIsMoveing()))
+            if (piece &&
+                (CandyActionTags::runsMovement(piece) || piece->getIsRemoveing() || piece->getIsMoveing()))
                 return true;
             CandyGrid* cell = mapLayer->gridAt(row, col);
             if (cell && (CandyActionTags::runsMovement(cell, false) || cell->getIsRemoveing())) return true;
             CandyGameSubjoin* overlay = mapLayer->subjoinAt(row, col);
-            if (overlay && (CandyActionTags::runsMovement(overlay, false) || overlay->getIsRemoveing())) return true;
+            if (overlay && (CandyActionTags::runsMovement(overlay, false) || overlay->getIsRemoveing()))
+                return true;
         }
     }
     return false;
@@ -827,7 +834,9 @@ void CandyGameLayer::InitTOP() {
         const engine::Size s = I->getContentSize();
         engine::ui::Widget* caption = levelType == 2 ? timeCaption : moveCaption;
         float top = y + s.height * 0.5f;
-        if (caption) top = std::max(top, y + caption->getPositionY() - I->getPositionY() + caption->getContentSize().height * 0.5f);
+        if (caption)
+            top = std::max(top, y + caption->getPositionY() - I->getPositionY() +
+                                    caption->getContentSize().height * 0.5f);
         const float pad = 8;
         const engine::Rect rect(x - s.width * 0.5f - pad, y - s.height * 0.5f - pad, s.width + 2 * pad,
                                 top - (y - s.height * 0.5f) + 2 * pad);
@@ -911,7 +920,8 @@ void CandyGameLayer::InitTarget() {
     auto slot = [&](int i, int n) {
         const float offset = i - (n - 1) * 0.5f;
         if (hasSlots && iconSlots.size() >= 4) {
-            const float mid = (iconSlots[0].x + iconSlots[3].x) * 0.5f, step = iconSlots[1].x - iconSlots[0].x;
+            const float mid = (iconSlots[0].x + iconSlots[3].x) * 0.5f,
+                        step = iconSlots[1].x - iconSlots[0].x;
             return engine::Vec2(mid + offset * step, iconSlots[i].y) + pp;
         }
         return engine::Vec2(W * 0.5f + offset * 110, H - 90);
@@ -953,15 +963,17 @@ void CandyGameLayer::InitTarget() {
     auto iconsRect = [&](const auto& icons, float countDrop) {
         engine::Rect all;
         for (const auto& icon : icons) {
-            const engine::Size is(icon->getContentSize().width * icon->getScale(), icon->getContentSize().height * icon->getScale());
-            engine::Rect r(icon->getPositionX() - is.width * 0.5f, icon->getPositionY() - is.height * 0.5f, is.width,
-                           is.height);
+            const engine::Size is(icon->getContentSize().width * icon->getScale(),
+                                  icon->getContentSize().height * icon->getScale());
+            engine::Rect r(icon->getPositionX() - is.width * 0.5f, icon->getPositionY() - is.height * 0.5f,
+                           is.width, is.height);
             r.origin.y -= countDrop;
             r.size.height += countDrop;
             all = merge(all, r);
         }
         const float pad = 6;
-        return engine::Rect(all.origin.x - pad, all.origin.y - pad, all.size.width + 2 * pad, all.size.height + 2 * pad);
+        return engine::Rect(all.origin.x - pad, all.origin.y - pad, all.size.width + 2 * pad,
+                            all.size.height + 2 * pad);
     };
     const CandyLevelData* model = CandyLevelData::getInstance();
     if (targetType == 1) {
@@ -971,7 +983,8 @@ void CandyGameLayer::InitTarget() {
             engine::LabelAtlas::create(counter(scoreTarget), "UI/Candyfont/play_moves_time.png", 52, 80, '0');
         scoreGoalLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         scoreGoalLabel->setPosition(q);
-        scoreGoalLabel->setScale(std::min(0.8f, 230.0f / (52.0f * static_cast<float>(counter(scoreTarget).size()))));
+        scoreGoalLabel->setScale(
+            std::min(0.8f, 230.0f / (52.0f * static_cast<float>(counter(scoreTarget).size()))));
         targetBox->addChild(scoreGoalLabel);
         engine::Rect area = boundsOf(scoreGoalLabel);
         if (scoreTargetLabel) {
@@ -984,13 +997,15 @@ void CandyGameLayer::InitTarget() {
             area = merge(area, engine::Rect(W * 0.5f - ls.width * sc * 0.5f, pp.y - ls.height * sc * 0.5f,
                                             ls.width * sc, ls.height * sc));
         }
-        setTargetRect(engine::Rect(area.origin.x - 8, area.origin.y - 6, area.size.width + 16, area.size.height + 12));
+        setTargetRect(
+            engine::Rect(area.origin.x - 8, area.origin.y - 6, area.size.width + 16, area.size.height + 12));
     } else if (targetType == 2) {
         // The HUD has four slots; entries past them still count towards the win, unseen.
         const int all = static_cast<int>(model->pieceTargets.size());
         const int n = std::min<int>(4, all);
         if (all > 4) {
-            engine::log("level %d: more than four objective entries; the rest count but are not shown", levelId);
+            engine::log("level %d: more than four objective entries; the rest count but are not shown",
+                        levelId);
         }
         for (int i = 0; i < all; ++i) {
             const targetNum& entry = model->pieceTargets[i];
@@ -999,8 +1014,9 @@ void CandyGameLayer::InitTarget() {
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
             addCountAndMark(icon, entry.num, 0.7f);
-            icon->setPosition(n == 1 && hasSlots ? engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 + 12)
-                                                 : slot(std::min(i, 3), n) + engine::Vec2(0, 12));
+            icon->setPosition(n == 1 && hasSlots
+                                  ? engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 + 12)
+                                  : slot(std::min(i, 3), n) + engine::Vec2(0, 12));
             icon->setVisible(i < 4);
             pieceTargetIcons.emplace_back(icon);
         }
@@ -1009,7 +1025,8 @@ void CandyGameLayer::InitTarget() {
         const int all = static_cast<int>(model->cellTargets.size());
         const int n = std::min<int>(4, all);
         if (all > 4) {
-            engine::log("level %d: more than four objective entries; the rest count but are not shown", levelId);
+            engine::log("level %d: more than four objective entries; the rest count but are not shown",
+                        levelId);
         }
         for (int i = 0; i < all; ++i) {
             const targetNum& entry = model->cellTargets[i];
@@ -1020,7 +1037,8 @@ void CandyGameLayer::InitTarget() {
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
             addCountAndMark(icon, entry.num, scale);
-            icon->setPosition((n == 1 && hasSlots ? singleSlot + pp : slot(std::min(i, 3), n)) + engine::Vec2(0, 12));
+            icon->setPosition((n == 1 && hasSlots ? singleSlot + pp : slot(std::min(i, 3), n)) +
+                              engine::Vec2(0, 12));
             icon->setVisible(i < 4);
             cellTargetIcons.emplace_back(icon);
         }

@@ -1,7 +1,5 @@
 #include "level/CandyGameScene.h"
 
-#include "data/CandyLevelData.h"
-
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"

@@ -1,9 +1,8 @@
 #include "level/CandyPropsSprite.h"
 
 #include <algorithm>
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"

@@ -47,8 +47,8 @@ struct GiftRow {
 };
 // A draw d in 0..98 falls in the first bracket whose `last` is at least d.
 const GiftRow kGiftTable[] = {
-    {14, 1, 1, SKILL_H}, {26, 1, 2, SKILL_H}, {34, 1, 3, SKILL_H}, {49, 2, 1, SKILL_V},
-    {61, 2, 2, SKILL_V}, {69, 2, 3, SKILL_V}, {81, 3, 1, SKILL_X}, {89, 3, 2, SKILL_X},
+    {14, 1, 1, SKILL_H}, {26, 1, 2, SKILL_H},          {34, 1, 3, SKILL_H},          {49, 2, 1, SKILL_V},
+    {61, 2, 2, SKILL_V}, {69, 2, 3, SKILL_V},          {81, 3, 1, SKILL_X},          {89, 3, 2, SKILL_X},
     {94, 3, 3, SKILL_X}, {97, 4, 1, SKILL_HOMOCHROMY}, {98, 4, 2, SKILL_HOMOCHROMY},
 };
 
@@ -106,9 +106,10 @@ void CandylibaoLayer::registerScreens() {
         const int level = CandyUserData::sharedUserData()->currentLevel;
         if (!levelHasGiftColour(level)) {
             // No colour to draw a gift in: the level starts without a gift box.
-            engine::log("CandylibaoLayer: gameLevel/%d.json: the spawn weights name none of the colours A to F; "
-                        "the level starts without a gift",
-                        level);
+            engine::log(
+                "CandylibaoLayer: gameLevel/%d.json: the spawn weights name none of the colours A to F; "
+                "the level starts without a gift",
+                level);
             CandyConfigData::isShowGiftLayer = false;
             CandyConfigData::isShowGameOrLevel = true;
             goToLoading();
@@ -117,8 +118,10 @@ void CandylibaoLayer::registerScreens() {
         return create();
     };
     CandyScreens::closeGiftBox = [](engine::Node* box) {
-        if (auto* layer = dynamic_cast<CandylibaoLayer*>(box)) layer->closegiftbox();
-        else if (box) box->removeFromParent();
+        if (auto* layer = dynamic_cast<CandylibaoLayer*>(box))
+            layer->closegiftbox();
+        else if (box)
+            box->removeFromParent();
     };
 }
 
@@ -179,7 +182,8 @@ void CandylibaoLayer::onEnter() {
 
     auto listen = [this](Widget* w, void (CandylibaoLayer::*handler)(Widget*, TouchEventType)) {
         if (!w) return;
-        w->addTouchEventListener([this, handler](Widget* sender, TouchEventType type) { (this->*handler)(sender, type); });
+        w->addTouchEventListener(
+            [this, handler](Widget* sender, TouchEventType type) { (this->*handler)(sender, type); });
     };
     startButton = getWidget("btn_ADplay");
     if (startButton) {
@@ -208,7 +212,8 @@ bool CandylibaoLayer::ccTouchBegan(engine::Touch* touch) {
         const Vec2 pos = boxNode->getPosition();
         const Size size = boxNode->getContentSize();
         const float s = boxNode->getScale();
-        const engine::Rect hit(pos.x - size.width * 0.5f * s, pos.y - size.height * 0.5f * s, size.width, size.height);
+        const engine::Rect hit(pos.x - size.width * 0.5f * s, pos.y - size.height * 0.5f * s, size.width,
+                               size.height);
         if (hit.containsPoint(p)) {
             removeChild(boxNode, true);
             boxNode = nullptr;
@@ -264,8 +269,9 @@ void CandylibaoLayer::CreateGift(engine::Ref*) {
     for (bool f : flags) any = any || f;
     if (!any) {
         // Drawing a colour would never end; the start button still leads to the level.
-        engine::log("CandylibaoLayer: gameLevel/%d.json: the spawn weights name none of the colours A to F; no gift",
-                    CandyUserData::sharedUserData()->currentLevel);
+        engine::log(
+            "CandylibaoLayer: gameLevel/%d.json: the spawn weights name none of the colours A to F; no gift",
+            CandyUserData::sharedUserData()->currentLevel);
         return;
     }
     int c = engine::randomIndex(6);
@@ -291,7 +297,8 @@ void CandylibaoLayer::CreateGift(engine::Ref*) {
 
     char count[16];
     std::snprintf(count, sizeof count, ";%d", gift.count);
-    engine::LabelAtlas* label = engine::LabelAtlas::create(count, "UI/Candyfont/playing_level.png", 44, 65, '0');
+    engine::LabelAtlas* label =
+        engine::LabelAtlas::create(count, "UI/Candyfont/playing_level.png", 44, 65, '0');
     label->setAnchorPoint(Vec2(0.5f, 0.5f));
     label->setScale(0.5f);
     label->setPosition(visible.width * 0.125f, 0);
@@ -306,7 +313,9 @@ void CandylibaoLayer::CreateGift(engine::Ref*) {
     scheduleOnce([this](float dt) { canClick(dt); }, 0.5f, "canClick");
 }
 
-void CandylibaoLayer::canClick(float) { Can_click_refresh = true; }
+void CandylibaoLayer::canClick(float) {
+    Can_click_refresh = true;
+}
 
 void CandylibaoLayer::refreshBtn(engine::Ref*) {
     if (!Can_click_refresh) return;

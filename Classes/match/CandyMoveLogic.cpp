@@ -18,7 +18,9 @@
 
 namespace {
 // A uniform draw from 0 to 999; below 500 the left neighbour is tried first.
-int coin() { return (int)(engine::random01() * 1000.0); }
+int coin() {
+    return (int)(engine::random01() * 1000.0);
+}
 }  // namespace
 
 CandyMoveLogic* CandyMoveLogic::create(CandyMapLayer* layer) {
@@ -180,7 +182,8 @@ bool CandyMoveLogic::wouldFormRun(int row, int col, const std::string& kindKey) 
     if (kind.canMatch != "Y") return false;
     auto same = [&](int r, int c) {
         CanyGameObj* p = mapLayer->pieceAt(r, c);
-        return p && !p->getIsRemoveing() && p->getKind().canMatch == "Y" && p->getKind().colour == kind.colour;
+        return p && !p->getIsRemoveing() && p->getKind().canMatch == "Y" &&
+               p->getKind().colour == kind.colour;
     };
     auto line = [&](int dr, int dc) {
         int n = 0;
@@ -250,9 +253,13 @@ bool CandyMoveLogic::moveDownR(int r, int c) {
     return slide(r, c, 1, false);
 }
 
-bool CandyMoveLogic::moveDownL2(int r, int c) { return c > 0 && slide(r, c, -1, true); }
+bool CandyMoveLogic::moveDownL2(int r, int c) {
+    return c > 0 && slide(r, c, -1, true);
+}
 
-bool CandyMoveLogic::moveDownR2(int r, int c) { return c + 1 < cols && slide(r, c, 1, true); }
+bool CandyMoveLogic::moveDownR2(int r, int c) {
+    return c + 1 < cols && slide(r, c, 1, true);
+}
 
 void CandyMoveLogic::checkNearby() {
     for (int c = cols - 1; c >= 0; --c) {

@@ -20,11 +20,17 @@ void playSound(const std::string& key) {
     CandySoundController::shareSoundController()->effectSound(key.c_str());
 }
 
-bool gameFinished() { return CandyUserData::sharedUserData()->getisGameFinished(); }
+bool gameFinished() {
+    return CandyUserData::sharedUserData()->getisGameFinished();
+}
 
-CandyTutorialGate* tutorial() { return CandyTutorialGate::current(); }
+CandyTutorialGate* tutorial() {
+    return CandyTutorialGate::current();
+}
 
-bool isLineSpecial(SkillType t) { return t == SKILL_H || t == SKILL_V || t == SKILL_HV; }
+bool isLineSpecial(SkillType t) {
+    return t == SKILL_H || t == SKILL_V || t == SKILL_HV;
+}
 
 engine::Action* tagged(engine::Action* a, int tag) {
     a->setTag(tag);
@@ -129,7 +135,9 @@ void CandyMoveMode::TouchMoved(engine::Touch* touch) {
     }
 }
 
-void CandyMoveMode::TouchEnded(engine::Touch*) { isTouching = false; }
+void CandyMoveMode::TouchEnded(engine::Touch*) {
+    isTouching = false;
+}
 
 // ---- swap --------------------------------------------------------------------------------
 
@@ -163,11 +171,11 @@ void CandyMoveMode::swapObj() {
     if (!exchangeFormsChain(a.get(), b.get())) {
         exchange(a.get(), b.get());
         playSound("error");
-        a->runAction(tagged(engine::Sequence::create({engine::MoveTo::create(0.2f, posB),
-                                                      engine::MoveTo::create(0.2f, posA)}),
+        a->runAction(tagged(engine::Sequence::create(
+                                {engine::MoveTo::create(0.2f, posB), engine::MoveTo::create(0.2f, posA)}),
                             kMoveTag));
-        b->runAction(tagged(engine::Sequence::create({engine::MoveTo::create(0.2f, posA),
-                                                      engine::MoveTo::create(0.2f, posB)}),
+        b->runAction(tagged(engine::Sequence::create(
+                                {engine::MoveTo::create(0.2f, posA), engine::MoveTo::create(0.2f, posB)}),
                             kMoveTag));
         return;
     }
@@ -186,7 +194,9 @@ bool CandyMoveMode::isCombination(const CanyGameObj* a, const CanyGameObj* b) {
            (tb == SKILL_HOMOCHROMY && a->getKind().canMatch == "Y");
 }
 
-bool CandyMoveMode::canSwapPiece(CanyGameObj* p) const { return p && isCanMove(p) && p->getIsEnabeled(); }
+bool CandyMoveMode::canSwapPiece(CanyGameObj* p) const {
+    return p && isCanMove(p) && p->getIsEnabeled();
+}
 
 bool CandyMoveMode::exchangeFormsChain(CanyGameObj* a, CanyGameObj* b) {
     std::vector<CanyGameObj*> run;
@@ -305,8 +315,7 @@ void CandyMoveMode::getColChain(CanyGameObj* p, std::vector<CanyGameObj*>& list)
     }
 }
 
-void CandyMoveMode::getColAndRowChain(CanyGameObj* p, std::vector<CanyGameObj*>& list,
-                                      CanyGameObj*& centre) {
+void CandyMoveMode::getColAndRowChain(CanyGameObj* p, std::vector<CanyGameObj*>& list, CanyGameObj*& centre) {
     std::vector<CanyGameObj*> v;
     getRowChain(p, v);
     if (v.size() < 3) return;
@@ -360,8 +369,9 @@ void CandyMoveMode::CheckAndRemoveChain() {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const CanyGameObj* p = pieceAt(r, c);
-            scanKey.push_back(p ? ((uint64_t)(uint32_t)p->getMatchColour() << 8) | (p->getKindMatches() ? 8u : 0u) |
-                                      (p->getIsNeedRemove() ? 4u : 0u) | (p->getIsRemoveing() ? 2u : 0u) | 1u
+            scanKey.push_back(p ? ((uint64_t)(uint32_t)p->getMatchColour() << 8) |
+                                      (p->getKindMatches() ? 8u : 0u) | (p->getIsNeedRemove() ? 4u : 0u) |
+                                      (p->getIsRemoveing() ? 2u : 0u) | 1u
                                 : 0u);
         }
     bool stop = scanKey == quietScanKey;
@@ -401,8 +411,10 @@ void CandyMoveMode::CheckAndRemoveChain() {
             }
         }
     }
-    if (found) quietScanKey.clear();
-    else quietScanKey.swap(scanKey);
+    if (found)
+        quietScanKey.clear();
+    else
+        quietScanKey.swap(scanKey);
     if (!isTouching) {
         firstObj = nullptr;
         secondObj = nullptr;
@@ -470,9 +482,8 @@ void CandyMoveMode::CreateSkill(const std::vector<CanyGameObj*>& best, const std
 void CandyMoveMode::DisposeFunction(CanyGameObj* anchor, const std::vector<CanyGameObj*>& best) {
     const std::vector<CanyGameObj*> d = fullExtent(best);
     if (!anchor || anchor->getKind().compoundMode != "2") return;
-    const bool noTarget = std::any_of(d.begin(), d.end(), [](CanyGameObj* q) {
-        return q->getKind().compoundTurnsInto == "B";
-    });
+    const bool noTarget =
+        std::any_of(d.begin(), d.end(), [](CanyGameObj* q) { return q->getKind().compoundTurnsInto == "B"; });
     if (noTarget) {
         int i = 1;
         for (CanyGameObj* q : d)
@@ -531,8 +542,10 @@ void CandyMoveMode::swapSkillEnd(CanyGameObj* a, CanyGameObj* b) {
 
     if (ta == SKILL_HOMOCHROMY) {
         // The colour ball is always the second argument: the other piece picks the colour.
-        if (tb == SKILL_HOMOCHROMY) removeALL(b, a);
-        else removeHomochromy(b, a);
+        if (tb == SKILL_HOMOCHROMY)
+            removeALL(b, a);
+        else
+            removeHomochromy(b, a);
         return;
     }
     if (tb == SKILL_HOMOCHROMY) {
@@ -546,14 +559,18 @@ void CandyMoveMode::swapSkillEnd(CanyGameObj* a, CanyGameObj* b) {
                 clearB();
                 ExplodeObjHV(r, c);
             } else if (tb == SKILL_BOMB) {
-                if (ta == SKILL_H) rowBlasts();
-                else colBlasts();
+                if (ta == SKILL_H)
+                    rowBlasts();
+                else
+                    colBlasts();
             } else if (tb == SKILL_X) {
                 clearB();
                 markB();
                 ExplodeObjX(r, c);
-                if (ta == SKILL_H) ExplodeObjH(r, c);
-                else ExplodeObjV(r, c);
+                if (ta == SKILL_H)
+                    ExplodeObjH(r, c);
+                else
+                    ExplodeObjV(r, c);
             }
             break;
         case SKILL_BOMB:
@@ -577,8 +594,10 @@ void CandyMoveMode::swapSkillEnd(CanyGameObj* a, CanyGameObj* b) {
                 clearB();
                 markB();
                 ExplodeObjX(r, c);
-                if (tb == SKILL_H) ExplodeObjH(r, c);
-                else ExplodeObjV(r, c);
+                if (tb == SKILL_H)
+                    ExplodeObjH(r, c);
+                else
+                    ExplodeObjV(r, c);
             } else if (tb == SKILL_BOMB) {
                 clearB();
                 markB();
@@ -676,7 +695,8 @@ bool CandyMoveMode::findMove(bool forHint, std::vector<CanyGameObj*>* out) {
                 CanyGameObj* rt = at(r, c + 1);
                 const bool matches = forHint ? anchorMatches : (l && l->getKind().canMatch == "Y");
                 if (matches && same(l, rt))
-                    if (CanyGameObj* s = firstSource(r - 1, c, r + 1, c, -1, -1, rt)) return found({l, rt, s});
+                    if (CanyGameObj* s = firstSource(r - 1, c, r + 1, c, -1, -1, rt))
+                        return found({l, rt, s});
             }
             // 6: a gap between P(r-1,c) and P(r+1,c), filled from the left or the right.
             {
@@ -700,7 +720,8 @@ void CandyMoveMode::CheckStalemate() {
     if (!mapLayer) return;
     for (const auto& p : mapLayer->pieceMatrix)
         if (p && (isInMotion(p.get()) || p->getIsRemoveing() || p->getIsNeedRemove())) return;
-    if (stalemateGaveUp && !gameFinished() && mapLayer->getGameScene()) mapLayer->getGameScene()->NoMovePossible();
+    if (stalemateGaveUp && !gameFinished() && mapLayer->getGameScene())
+        mapLayer->getGameScene()->NoMovePossible();
     if (isReshuffling || stalemateGaveUp) return;
     if (!CheckGameStalemate()) {
         isReshuffling = true;
@@ -775,8 +796,8 @@ void CandyMoveMode::redrawPoolKinds() {
 bool CandyMoveMode::buildMove() {
     auto plain = [this](int r, int c) -> CanyGameObj* {
         CanyGameObj* p = pieceAt(r, c);
-        const bool ok = p && isCanMove(p) && p->getKind().canMatch == "Y" && p->getKind().canBecomeSpecial == "Y" &&
-                        p->getObjSkillType() == SKILL_NONE;
+        const bool ok = p && isCanMove(p) && p->getKind().canMatch == "Y" &&
+                        p->getKind().canBecomeSpecial == "Y" && p->getObjSkillType() == SKILL_NONE;
         return ok ? p : nullptr;
     };
     auto recolour = [this](CanyGameObj* old, const std::string& key) -> CanyGameObj* {
@@ -799,8 +820,9 @@ bool CandyMoveMode::buildMove() {
     // A pair, the cell that completes it and a neighbour of that cell that can be swapped in:
     // {pair 1, pair 2, gap, source} as (row, col) offsets.
     static const int kPatterns[][8] = {
-        {0, 0, 0, 1, 0, 2, -1, 2}, {0, 0, 0, 1, 0, 2, 1, 2}, {0, 1, 0, 2, 0, 0, -1, 0}, {0, 1, 0, 2, 0, 0, 1, 0},
-        {0, 0, 1, 0, 2, 0, 2, -1}, {0, 0, 1, 0, 2, 0, 2, 1}, {1, 0, 2, 0, 0, 0, 0, -1}, {1, 0, 2, 0, 0, 0, 0, 1},
+        {0, 0, 0, 1, 0, 2, -1, 2}, {0, 0, 0, 1, 0, 2, 1, 2},  {0, 1, 0, 2, 0, 0, -1, 0},
+        {0, 1, 0, 2, 0, 0, 1, 0},  {0, 0, 1, 0, 2, 0, 2, -1}, {0, 0, 1, 0, 2, 0, 2, 1},
+        {1, 0, 2, 0, 0, 0, 0, -1}, {1, 0, 2, 0, 0, 0, 0, 1},
     };
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
@@ -809,7 +831,8 @@ bool CandyMoveMode::buildMove() {
                 CanyGameObj* b = plain(r + k[2], c + k[3]);
                 CanyGameObj* gap = pieceAt(r + k[4], c + k[5]);
                 CanyGameObj* s = plain(r + k[6], c + k[7]);
-                if (!a || !b || !s || !gap || !isCanMove(gap) || gap->getKind().colour == a->getKind().colour) continue;
+                if (!a || !b || !s || !gap || !isCanMove(gap) || gap->getKind().colour == a->getKind().colour)
+                    continue;
                 engine::RefPtr<CanyGameObj> oldB(b), oldS(s);
                 const std::string key = a->getKey();
                 CanyGameObj* nb = b->getKey() == key ? b : recolour(b, key);
@@ -837,18 +860,20 @@ void CandyMoveMode::StalemateMove() {
                             mapLayer->getLevel());
                 break;
             }
-            engine::log("gameLevel/%d.json: no arrangement of the board has a move; the reshuffle stops "
-                        "and the attempt ends",
-                        mapLayer->getLevel());
+            engine::log(
+                "gameLevel/%d.json: no arrangement of the board has a move; the reshuffle stops "
+                "and the attempt ends",
+                mapLayer->getLevel());
             stalemateGaveUp = true;
             break;
         }
         for (CanyGameObj* p : shuffleCandidates()) shufflePool.emplace_back(p);
         if (attempts >= kMaxPlainShuffles) {
             if (attempts == kMaxPlainShuffles)
-                engine::log("gameLevel/%d.json: %d reshuffles found no move; drawing new kinds for the "
-                            "reshuffled pieces",
-                            mapLayer->getLevel(), kMaxPlainShuffles);
+                engine::log(
+                    "gameLevel/%d.json: %d reshuffles found no move; drawing new kinds for the "
+                    "reshuffled pieces",
+                    mapLayer->getLevel(), kMaxPlainShuffles);
             redrawPoolKinds();
         }
         redistribute();
@@ -856,15 +881,18 @@ void CandyMoveMode::StalemateMove() {
     }
     for (CanyGameObj* p : shuffleCandidates()) {
         p->setPosition(PositionOfItem(p->getRow(), p->getCol()));
-        p->runAction(tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
-                                                   engine::RotateTo::create(0.5f, 720.0f),
-                                                   engine::CallFunc::create([this]() { StalemateMoveEnd(); })}),
-                            kMoveTag));
+        p->runAction(
+            tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
+                                          engine::RotateTo::create(0.5f, 720.0f),
+                                          engine::CallFunc::create([this]() { StalemateMoveEnd(); })}),
+                   kMoveTag));
     }
     if (stalemateGaveUp) StalemateMoveEnd();
 }
 
-void CandyMoveMode::StalemateMoveEnd() { isReshuffling = false; }
+void CandyMoveMode::StalemateMoveEnd() {
+    isReshuffling = false;
+}
 
 // ---- hints -------------------------------------------------------------------------------
 
@@ -872,7 +900,9 @@ void CandyMoveMode::startTipsTimer() {
     schedule([this](float dt) { tipsTimer(dt); }, "tipsTimer", kTipsInterval);
 }
 
-void CandyMoveMode::closeTipsTimer() { unschedule("tipsTimer"); }
+void CandyMoveMode::closeTipsTimer() {
+    unschedule("tipsTimer");
+}
 
 void CandyMoveMode::tipsTimer(float) {
     if (!canTouch || !tutorial()->isTutorialEnd() || gameFinished()) return;
@@ -888,7 +918,7 @@ void CandyMoveMode::playTipsAnim(const std::vector<CanyGameObj*>& pieces) {
     playSound("tips");
     for (CanyGameObj* p : pieces) {
         const float s = p->getScale();
-        p->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, s + 0.3f),
-                                               engine::ScaleTo::create(0.2f, s)}));
+        p->runAction(engine::Sequence::create(
+            {engine::ScaleTo::create(0.2f, s + 0.3f), engine::ScaleTo::create(0.2f, s)}));
     }
 }

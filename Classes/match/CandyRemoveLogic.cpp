@@ -29,8 +29,10 @@ std::string meteorSkeleton() {
 
 CandyRemoveLogic* CandyRemoveLogic::create(RemoveType type, CandyMapLayer* layer) {
     CandyRemoveLogic* logic = nullptr;
-    if (type == REMOVE_MOVE) logic = CandyMoveMode::create(layer);
-    else logic = engine::makeAutoreleased<CandyRemoveLogic>();
+    if (type == REMOVE_MOVE)
+        logic = CandyMoveMode::create(layer);
+    else
+        logic = engine::makeAutoreleased<CandyRemoveLogic>();
     logic->mode = type;
     logic->mapLayer = layer;
     logic->cols = layer ? layer->getCols() : 0;
@@ -44,7 +46,9 @@ CandyRemoveLogic::CandyRemoveLogic() = default;
 CandyRemoveLogic::~CandyRemoveLogic() = default;
 
 void CandyRemoveLogic::update(float) {}
-bool CandyRemoveLogic::TouchBegan(engine::Touch*) { return true; }
+bool CandyRemoveLogic::TouchBegan(engine::Touch*) {
+    return true;
+}
 void CandyRemoveLogic::TouchMoved(engine::Touch*) {}
 void CandyRemoveLogic::TouchEnded(engine::Touch*) {}
 void CandyRemoveLogic::startTipsTimer() {}
@@ -153,20 +157,31 @@ void CandyRemoveLogic::UseSkill(CanyGameObj* p, SkillType direction) {
     const int r = p->getRow(), c = p->getCol();
     switch (type) {
         case SKILL_H:
-            if (direction == SKILL_H) ExplodeObjV(r, c);
-            else ExplodeObjH(r, c);
+            if (direction == SKILL_H)
+                ExplodeObjV(r, c);
+            else
+                ExplodeObjH(r, c);
             break;
         case SKILL_V:
-            if (direction == SKILL_V) ExplodeObjH(r, c);
-            else ExplodeObjV(r, c);
+            if (direction == SKILL_V)
+                ExplodeObjH(r, c);
+            else
+                ExplodeObjV(r, c);
             break;
-        case SKILL_HV: ExplodeObjHV(r, c); break;
-        case SKILL_BOMB: ExplodeObjBOMB(r, c, 1); break;
-        case SKILL_X: ExplodeObjX(r, c); break;
+        case SKILL_HV:
+            ExplodeObjHV(r, c);
+            break;
+        case SKILL_BOMB:
+            ExplodeObjBOMB(r, c, 1);
+            break;
+        case SKILL_X:
+            ExplodeObjX(r, c);
+            break;
         case SKILL_HOMOCHROMY:
             if (!p->getIsNeedRemove() && !p->getIsRemoveing()) removeHomochromy(nullptr, p);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -281,8 +296,10 @@ void CandyRemoveLogic::ExplodeObjX(int row, int col) {
             CanyGameObj* q = pieceAt(r, c);
             if (!isBlastable(q)) continue;
             q->setScore(15);
-            if (q->getObjSkillType() == SKILL_HOMOCHROMY) removeHomochromy(pieceAt(row, col), q);
-            else q->setIsNeedRemove(true);
+            if (q->getObjSkillType() == SKILL_HOMOCHROMY)
+                removeHomochromy(pieceAt(row, col), q);
+            else
+                q->setIsNeedRemove(true);
             q->setRemoveIndex(std::abs(r - row));
             q->setIsRemoveByKill(true);
         }
@@ -296,8 +313,10 @@ void CandyRemoveLogic::ExplodeObjBOMB(int row, int col, int radius) {
             CanyGameObj* q = pieceAt(r, c);
             if (!isBlastable(q)) continue;
             q->setScore(scoreBase + 5 * scoreStep);
-            if (q->getObjSkillType() == SKILL_HOMOCHROMY) removeHomochromy(pieceAt(row, col), q);
-            else q->setIsNeedRemove(true);
+            if (q->getObjSkillType() == SKILL_HOMOCHROMY)
+                removeHomochromy(pieceAt(row, col), q);
+            else
+                q->setIsNeedRemove(true);
             q->setIsRemoveByKill(true);
         }
     }

@@ -82,8 +82,8 @@ protected:
     // The "fx_Light_skill" effect of a blast at a cell, removed when its animation ends.
     void showBlastEffect(int row, int col, const std::string& animation);
     // One blast arm (row or column), numbered outward from the centre.
-    void blastLine(int row, int col, int dRow, int dCol, int centreRow, int centreCol,
-                   SkillType hitLineType, SkillType turnInto);
+    void blastLine(int row, int col, int dRow, int dCol, int centreRow, int centreCol, SkillType hitLineType,
+                   SkillType turnInto);
     void launchMeteor(CanyGameObj* ball, CanyGameObj* target, float seconds);
 
     bool isReshuffling = false;

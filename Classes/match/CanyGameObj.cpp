@@ -51,11 +51,30 @@ CanyGameObj* CanyGameObj::create(int row, int col, const std::string& key, bool 
 }
 
 CanyGameObj::CanyGameObj()
-    : scaleFactor(0), row(0), col(0), isSelect(false), ignoreCheck(false), isNeedRemove(false),
-      isRemoveing(false), isUseSkill(false), isMoveing(false), removeNum(0), removeNumType(0),
-      removeCount(0), isRemoveByKill(false), isCompound(false), objSkillType(SKILL_NONE),
-      objActionType(ACTION_NONE), targetNum(0), targetNowNum(0), targetNowNum2(0), score(0),
-      removeIndex(0), isEnabeled(true), isRmoved(false), caiqiuxiaochu(0) {}
+    : scaleFactor(0),
+      row(0),
+      col(0),
+      isSelect(false),
+      ignoreCheck(false),
+      isNeedRemove(false),
+      isRemoveing(false),
+      isUseSkill(false),
+      isMoveing(false),
+      removeNum(0),
+      removeNumType(0),
+      removeCount(0),
+      isRemoveByKill(false),
+      isCompound(false),
+      objSkillType(SKILL_NONE),
+      objActionType(ACTION_NONE),
+      targetNum(0),
+      targetNowNum(0),
+      targetNowNum2(0),
+      score(0),
+      removeIndex(0),
+      isEnabeled(true),
+      isRmoved(false),
+      caiqiuxiaochu(0) {}
 
 CanyGameObj::~CanyGameObj() {
     // The pool may already have lent the skeleton to another piece; leave its handlers alone then.
@@ -108,9 +127,10 @@ std::string CanyGameObj::drawSpawnKind() {
             g_warnedLevel = g_spawnLevel;
             std::string list;
             for (const std::string& k : kinds) list += (list.empty() ? "" : ", ") + k;
-            engine::log("gameLevel/%d.json: a random piece is asked for but \"gemSpawnChance\" gives no "
-                        "kind a positive weight; drawing from %s",
-                        g_spawnLevel, list.c_str());
+            engine::log(
+                "gameLevel/%d.json: a random piece is asked for but \"gemSpawnChance\" gives no "
+                "kind a positive weight; drawing from %s",
+                g_spawnLevel, list.c_str());
         }
         if (kinds.empty()) return std::string();
         return kinds[engine::randomIndex((int)kinds.size())];
@@ -175,11 +195,20 @@ void CanyGameObj::applyGift() {
     if (kindRecord.key != colour) return;
     SkillType type = SKILL_NONE;
     switch (CandyConfigData::GameGiftSkillType) {
-        case 1: type = SKILL_H; break;
-        case 2: type = SKILL_V; break;
-        case 3: type = SKILL_X; break;
-        case 4: type = SKILL_HOMOCHROMY; break;
-        default: break;
+        case 1:
+            type = SKILL_H;
+            break;
+        case 2:
+            type = SKILL_V;
+            break;
+        case 3:
+            type = SKILL_X;
+            break;
+        case 4:
+            type = SKILL_HOMOCHROMY;
+            break;
+        default:
+            break;
     }
     if (type != SKILL_NONE) {
         ChangeObjSkillType(type);
@@ -281,8 +310,10 @@ void CanyGameObj::MoveDownAnimation() {
 void CanyGameObj::MoveDownEndAnimation() {
     isMoveing = false;
     if (isRemoveing) return;
-    if (isLineOrCross(objSkillType) || objSkillType == SKILL_HOMOCHROMY) SelectMe();
-    else playSkeleton("_MoveEnd");
+    if (isLineOrCross(objSkillType) || objSkillType == SKILL_HOMOCHROMY)
+        SelectMe();
+    else
+        playSkeleton("_MoveEnd");
 }
 
 void CanyGameObj::ChangeObjSkillType(SkillType type) {
@@ -294,13 +325,26 @@ void CanyGameObj::ChangeObjSkillType(SkillType type) {
     if (skillOverlay) {
         const char* anim = nullptr;
         switch (type) {
-            case SKILL_H: anim = "fx_skillAnimation_H"; break;
-            case SKILL_V: anim = "fx_skillAnimation_V"; break;
-            case SKILL_HV: anim = "fx_skillAnimation_HV"; break;
-            case SKILL_BOMB: anim = "fx_skillAnimation_Bomb"; break;
-            case SKILL_X: anim = "fx_skillAnimation_X"; break;
-            case SKILL_HOMOCHROMY: skillOverlay->setVisible(false); break;
-            default: break;
+            case SKILL_H:
+                anim = "fx_skillAnimation_H";
+                break;
+            case SKILL_V:
+                anim = "fx_skillAnimation_V";
+                break;
+            case SKILL_HV:
+                anim = "fx_skillAnimation_HV";
+                break;
+            case SKILL_BOMB:
+                anim = "fx_skillAnimation_Bomb";
+                break;
+            case SKILL_X:
+                anim = "fx_skillAnimation_X";
+                break;
+            case SKILL_HOMOCHROMY:
+                skillOverlay->setVisible(false);
+                break;
+            default:
+                break;
         }
         if (anim) skillOverlay->getAnimation()->play(anim);
     }
@@ -415,8 +459,7 @@ void CanyGameObj::endOfRemoval() {
     } else {
         if (mapLayer && mapLayer->pieceAt(row, col) == this) mapLayer->setPieceAt(row, col, nullptr);
         if (removeSkillType != SKILL_NONE) {
-            CanyGameObj* next =
-                placeReplacement(removeSkillType == SKILL_HOMOCHROMY ? "N" : kindRecord.key);
+            CanyGameObj* next = placeReplacement(removeSkillType == SKILL_HOMOCHROMY ? "N" : kindRecord.key);
             if (next) next->ChangeObjSkillType(removeSkillType);
         }
     }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "data/CandyGameObjData.h"
 #include "board/MyArmature.h"
+#include "data/CandyGameObjData.h"
 #include "engine/armature/Armature.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
@@ -36,8 +36,12 @@ protected:                                         \
     type name;                                     \
                                                    \
 public:                                            \
-    type getter() const { return name; }           \
-    void setter(type v) { name = v; }
+    type getter() const {                          \
+        return name;                               \
+    }                                              \
+    void setter(type v) {                          \
+        name = v;                                  \
+    }
 
 class CanyGameObj : public engine::Node {
 public:
@@ -130,7 +134,7 @@ private:
     int matchColour = -1;
     bool kindMatches = false;
     // Counted: the pool may hand the skeleton on while this piece still exists.
-    engine::RefPtr<MyArmature> skeleton;          // child, tag 1
+    engine::RefPtr<MyArmature> skeleton;             // child, tag 1
     engine::RefPtr<engine::Armature> actionOverlay;  // child, tag 3
     engine::RefPtr<engine::Armature> skillOverlay;   // child, tag 2
     engine::Sprite* propSprite = nullptr;

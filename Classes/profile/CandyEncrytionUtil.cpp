@@ -3,7 +3,8 @@
 #include <cstring>
 
 int CandyEncrytionUtil::XORM(std::string& text, int from, int to, const char* key) {
-    if (from < 0 || static_cast<size_t>(static_cast<unsigned>(to)) >= text.size() || from > to || !key || !*key)
+    if (from < 0 || static_cast<size_t>(static_cast<unsigned>(to)) >= text.size() || from > to || !key ||
+        !*key)
         return -1;
     const size_t n = std::strlen(key);
     size_t i = 0;

@@ -63,9 +63,12 @@ void CandyBuyToolLayer::onEnter() {
     if (!buildWindow()) return;
     wirePress("item_btn_close", 50034, [this] { closeWindow(); });
     wirePress("reborn_btn_buy", 50035, [this] { buy(); });
-    wirePress("btn_coins", 50037, [this] {
-        if (canEarnCoins()) openCoinPrompt();
-    }, "btn_add");
+    wirePress(
+        "btn_coins", 50037,
+        [this] {
+            if (canEarnCoins()) openCoinPrompt();
+        },
+        "btn_add");
     setWidgetEnabled("reborn_btn_buy", false);
 
     const bool earn = canEarnCoins();
@@ -87,7 +90,9 @@ void CandyBuyToolLayer::onEnter() {
     refreshGold();
 }
 
-void CandyBuyToolLayer::refreshGold() { setLabelText("AtlasLabel_coins", std::to_string(CandyCoins::balance())); }
+void CandyBuyToolLayer::refreshGold() {
+    setLabelText("AtlasLabel_coins", std::to_string(CandyCoins::balance()));
+}
 
 void CandyBuyToolLayer::buy() {
     playClick();

@@ -15,7 +15,9 @@ int store(int value) {
 }
 }  // namespace
 
-int CandyCoins::balance() { return engine::UserDefault::getInstance()->getIntegerForKey(kGoldKey, 0); }
+int CandyCoins::balance() {
+    return engine::UserDefault::getInstance()->getIntegerForKey(kGoldKey, 0);
+}
 
 int CandyCoins::saturatedSum(int a, int b) {
     const long long sum = static_cast<long long>(a) + b;
@@ -24,7 +26,9 @@ int CandyCoins::saturatedSum(int a, int b) {
     return static_cast<int>(sum);
 }
 
-int CandyCoins::add(int coins) { return store(saturatedSum(balance(), coins)); }
+int CandyCoins::add(int coins) {
+    return store(saturatedSum(balance(), coins));
+}
 
 int CandyCoins::spend(int coins) {
     const int left = saturatedSum(balance(), -coins);

@@ -10,8 +10,12 @@
 #include "screens/CandyWinLayer.h"
 
 namespace {
-engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
-bool isRevivalOffer() { return store()->getBoolForKey("IS_FUHUO", false); }
+engine::UserDefault* store() {
+    return engine::UserDefault::getInstance();
+}
+bool isRevivalOffer() {
+    return store()->getBoolForKey("IS_FUHUO", false);
+}
 
 void pushRateLevel(int levels) {
     store()->setIntegerForKey("HAVE_RATE_LEVEL", store()->getIntegerForKey("HAVE_RATE_LEVEL", 6) + levels);
@@ -19,9 +23,11 @@ void pushRateLevel(int levels) {
 }
 }  // namespace
 
-CandyFiveStarLayer* CandyFiveStarLayer::create() { auto* w = new CandyFiveStarLayer();
+CandyFiveStarLayer* CandyFiveStarLayer::create() {
+    auto* w = new CandyFiveStarLayer();
     w->autorelease();
-    return w; }
+    return w;
+}
 
 CandyFiveStarLayer::CandyFiveStarLayer() : CandyUIWindow("Rate_UI.ExportJson") {
     pressStyle_.clickOnEnd = true;

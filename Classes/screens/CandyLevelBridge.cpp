@@ -44,7 +44,8 @@ CandyLevelBridge::Ops CandyLevelBridge::defaults() {
     o.refreshLevelSelectGold = [](engine::Node* levelSelect) {
         if (auto* map = dynamic_cast<CandySelevtLevelScene*>(levelSelect)) map->refreshGoldLable();
     };
-    o.attemptSummary = [](engine::Node* gameLayer, std::string& summary, std::string& ranOut, float& progress) {
+    o.attemptSummary = [](engine::Node* gameLayer, std::string& summary, std::string& ranOut,
+                          float& progress) {
         auto* layer = dynamic_cast<CandyGameLayer*>(gameLayer);
         if (!layer) return false;
         layer->attemptSummary(summary, progress);
@@ -63,7 +64,7 @@ CandyLevelBridge::Ops CandyLevelBridge::defaults() {
 }
 
 bool CandyLevelBridge::attemptSummary(engine::Node* gameLayer, std::string& summary, std::string& ranOut,
-                                       float& progress) {
+                                      float& progress) {
     return gameLayer && ops().attemptSummary && ops().attemptSummary(gameLayer, summary, ranOut, progress);
 }
 

@@ -30,7 +30,8 @@ public:
         // How far the attempt got: a line for the player (score, and what the objective still
         // needs), what ran out ("Out of moves!") and the share of the objective met, 0 to 1;
         // false without a level-play layer.
-        std::function<bool(engine::Node* gameLayer, std::string& summary, std::string& ranOut, float& progress)>
+        std::function<bool(engine::Node* gameLayer, std::string& summary, std::string& ranOut,
+                           float& progress)>
             attemptSummary;
         // A new scene for leaving the level (it reads the navigation flags); null when none.
         std::function<engine::Scene*()> leaveLevelScene;
@@ -50,7 +51,8 @@ public:
     static int propKind(engine::Node* propButton);
     static void updatePropCnt(engine::Node* propButton, int delta);
     static void refreshLevelSelectGold(engine::Node* levelSelect);
-    static bool attemptSummary(engine::Node* gameLayer, std::string& summary, std::string& ranOut, float& progress);
+    static bool attemptSummary(engine::Node* gameLayer, std::string& summary, std::string& ranOut,
+                               float& progress);
     // Replaces the running scene by the leaving scene; logs when there is none.
     static void leaveLevel();
 

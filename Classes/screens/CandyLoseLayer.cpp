@@ -12,9 +12,11 @@
 #include "screens/CandyLevelBridge.h"
 #include "shell/CandySoundController.h"
 
-CandyLoseLayer* CandyLoseLayer::create() { auto* w = new CandyLoseLayer();
+CandyLoseLayer* CandyLoseLayer::create() {
+    auto* w = new CandyLoseLayer();
     w->autorelease();
-    return w; }
+    return w;
+}
 
 CandyLoseLayer::CandyLoseLayer() : CandyUIWindow("Lose_UI.ExportJson") {
     musicWasOn = CandyUserData::sharedUserData()->GetIsMusicOn();
@@ -54,8 +56,9 @@ void CandyLoseLayer::showSummary() {
     if (!panel || !CandyLevelBridge::attemptSummary(layer, summary, ranOut, progress)) return;
     const engine::Size ps = panel->getContentSize();
     const char* kFont = "fonts/VAG Rounded LT Pro Thin.ttf";
-    engine::LabelTTF* line = engine::LabelTTF::create(summary, kFont, 30, engine::Size(ps.width - 80, 80),
-                                                      engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    engine::LabelTTF* line =
+        engine::LabelTTF::create(summary, kFont, 30, engine::Size(ps.width - 80, 80),
+                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     line->setShrinkToFit(true);
     line->setColor(engine::Color3B(92, 46, 16));
     line->setPosition(ps.width * 0.5f, 218);

@@ -23,9 +23,11 @@ void raiseCounter() {
 }
 }  // namespace
 
-CandyResurrection* CandyResurrection::create() { auto* w = new CandyResurrection();
+CandyResurrection* CandyResurrection::create() {
+    auto* w = new CandyResurrection();
     w->autorelease();
-    return w; }
+    return w;
+}
 
 CandyResurrection::CandyResurrection() : CandyUIWindow("Reborn_UI.ExportJson") {}
 

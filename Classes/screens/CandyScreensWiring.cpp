@@ -1,7 +1,6 @@
 #include "screens/CandyScreensWiring.h"
 
 #include "level/CandyLevelHooks.h"
-#include "shell/CandyScreens.h"
 #include "screens/CandyBuyToolLayer.h"
 #include "screens/CandyFiveStarLayer.h"
 #include "screens/CandyLoseLayer.h"
@@ -10,6 +9,7 @@
 #include "screens/CandyWinLayer.h"
 #include "screens/CandygetRewardLayer.h"
 #include "screens/CandysuspendLayer.h"
+#include "shell/CandyScreens.h"
 
 namespace {
 engine::Node* createScreen(CandyLevelHooks::Screen screen, engine::Node* gameScene, engine::Node* arg) {

@@ -5,8 +5,8 @@
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/ui/LabelAtlas.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
 #include "engine/ui/LayoutAnimationManager.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/TouchGroup.h"
@@ -104,7 +104,11 @@ void CandyUIWindow::onPress(Widget* sender, int type, const std::function<void()
 void CandyUIWindow::playLayout(const std::string& animation, std::function<void()> done) {
     const std::string key = "CandyUIWindow.anim." + std::to_string(++animationSerial_);
     if (!root_) {
-        scheduleOnce([done](float) { if (done) done(); }, 0, key);
+        scheduleOnce(
+            [done](float) {
+                if (done) done();
+            },
+            0, key);
         return;
     }
     engine::ui::LayoutAnimationManager::getInstance()->playActionByName(root_.get(), animation, done);
@@ -143,7 +147,10 @@ float CandyUIWindow::nativeAdFraction(const std::string& panel, const std::strin
 
 void CandyUIWindow::showNativeAdUnder(const std::string& panel, const std::string& innerPanel,
                                       const std::string& button) {
-    if (OpJni::isNativeAdsAvailable()) OpJni::showNativeAdByPosin(nativeAdFraction(panel, innerPanel, button));
+    if (OpJni::isNativeAdsAvailable())
+        OpJni::showNativeAdByPosin(nativeAdFraction(panel, innerPanel, button));
 }
 
-void CandyUIWindow::playClick() { CandySoundController::shareSoundController()->effectSound("btnClick"); }
+void CandyUIWindow::playClick() {
+    CandySoundController::shareSoundController()->effectSound("btnClick");
+}

@@ -38,10 +38,10 @@ public:
 
 protected:
     struct PressStyle {
-        bool keepScale = false;   // scale relative to the widget's scale at touch began
-        bool clickOnEnd = false;  // "btnClick" when the press ends, before the scale-back
-        float busyFor = 0.5f;     // seconds from the action to the end of busy
-        bool clearAtOnce = false; // busy also cleared right after the action (pause window)
+        bool keepScale = false;    // scale relative to the widget's scale at touch began
+        bool clickOnEnd = false;   // "btnClick" when the press ends, before the scale-back
+        float busyFor = 0.5f;      // seconds from the action to the end of busy
+        bool clearAtOnce = false;  // busy also cleared right after the action (pause window)
     };
 
     explicit CandyUIWindow(const std::string& layoutFile);
@@ -70,7 +70,8 @@ protected:
     float nativeAdFraction(const std::string& panel, const std::string& innerPanel,
                            const std::string& button) const;
     // Shows the host's native ad there when it has one.
-    void showNativeAdUnder(const std::string& panel, const std::string& innerPanel, const std::string& button);
+    void showNativeAdUnder(const std::string& panel, const std::string& innerPanel,
+                           const std::string& button);
 
     static void playClick();
 

@@ -2,9 +2,11 @@
 
 #include "host/OpJni.h"
 
-CandyVideoAndOffer* CandyVideoAndOffer::create() { auto* w = new CandyVideoAndOffer();
+CandyVideoAndOffer* CandyVideoAndOffer::create() {
+    auto* w = new CandyVideoAndOffer();
     w->autorelease();
-    return w; }
+    return w;
+}
 
 CandyVideoAndOffer::CandyVideoAndOffer() : CandyUIWindow("FreeCoins_UI.ExportJson") {
     pressStyle_.clickOnEnd = true;

@@ -23,14 +23,17 @@ const char* const kStarSounds[3] = {"ui_winstar1", "ui_winstar2", "ui_winstar3"}
 const float kStarDelays[3] = {0.01f, 0.51f, 1.01f};
 const float kStarRotations[3] = {-15, 0, 15};
 
-
 // The levels that exist: "next" after the last one replays it rather than opening a missing level.
-int maxLevel() { return CandyLevelData::availableLevelCount(); }
+int maxLevel() {
+    return CandyLevelData::availableLevelCount();
+}
 }  // namespace
 
-CandyWinLayer* CandyWinLayer::create() { auto* w = new CandyWinLayer();
+CandyWinLayer* CandyWinLayer::create() {
+    auto* w = new CandyWinLayer();
     w->autorelease();
-    return w; }
+    return w;
+}
 
 CandyWinLayer::CandyWinLayer() : CandyUIWindow(kLayout) {
     pressStyle_.keepScale = true;
@@ -44,7 +47,8 @@ void CandyWinLayer::onEnter() {
     CandyUserData* user = CandyUserData::sharedUserData();
     const int level = user->currentLevel;
     CandyAnalytics::finishLevel(std::to_string(level));
-    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("Effects/fx_win_star/fx_win_star.ExportJson");
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
+        "Effects/fx_win_star/fx_win_star.ExportJson");
     if (!buildWindow()) return;
     const struct {
         const char* name;

@@ -18,7 +18,9 @@
 #include "screens/CandyVideoAndOffer.h"
 #include "shell/CandySoundController.h"
 
-CandygetRewardLayer* CandygetRewardLayer::create() { return create(OpJni::_coinsReward); }
+CandygetRewardLayer* CandygetRewardLayer::create() {
+    return create(OpJni::_coinsReward);
+}
 
 CandygetRewardLayer* CandygetRewardLayer::create(int coins) {
     auto* w = new CandygetRewardLayer(coins);
@@ -49,7 +51,9 @@ void CandygetRewardLayer::registerWithTouchDispatcher() {
     touchRegistered_ = true;
 }
 
-bool CandygetRewardLayer::ccTouchBegan(engine::Touch*) { return true; }
+bool CandygetRewardLayer::ccTouchBegan(engine::Touch*) {
+    return true;
+}
 
 void CandygetRewardLayer::onEnter() {
     engine::Layer::onEnter();
@@ -85,7 +89,8 @@ void CandygetRewardLayer::refreshCoinDisplays() {
             purchase->refreshGold();
     }
     for (int tag : {CandyVideoAndOffer::kTagFromLevelSelect, CandyVideoAndOffer::kTagFromGame}) {
-        if (auto* prompt = dynamic_cast<CandyVideoAndOffer*>(running->getChildByTag(tag))) prompt->RefreshOffer();
+        if (auto* prompt = dynamic_cast<CandyVideoAndOffer*>(running->getChildByTag(tag)))
+            prompt->RefreshOffer();
     }
 }
 
@@ -102,8 +107,8 @@ void CandygetRewardLayer::showPlaque() {
         plaque->addChild(coins);
     }
     // ":" is the glyph after "9" in the digit font: it draws the multiplication sign.
-    engine::LabelAtlas* amount = engine::LabelAtlas::create(":" + std::to_string(coins_),
-                                                            "UI/Candycoins_reward/Candy_coins_font.png", 34, 38, '0');
+    engine::LabelAtlas* amount = engine::LabelAtlas::create(
+        ":" + std::to_string(coins_), "UI/Candycoins_reward/Candy_coins_font.png", 34, 38, '0');
     if (amount) {
         amount->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         amount->setPosition(size.width / 2 + 25, size.height / 2);
@@ -112,8 +117,7 @@ void CandygetRewardLayer::showPlaque() {
     }
     plaque->setName("plaque");
     plaque->setScale(0);
-    plaque->runAction(engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.3f),
-                                                engine::ScaleTo::create(0.1f, 1.5f, 1.1f),
-                                                engine::ScaleTo::create(0.1f, 1.1f, 1.5f),
-                                                engine::ScaleTo::create(0.2f, 1.3f)}));
+    plaque->runAction(engine::Sequence::create(
+        {engine::ScaleTo::create(0.1f, 1.3f), engine::ScaleTo::create(0.1f, 1.5f, 1.1f),
+         engine::ScaleTo::create(0.1f, 1.1f, 1.5f), engine::ScaleTo::create(0.2f, 1.3f)}));
 }

@@ -11,9 +11,11 @@ namespace {
 const char* const kPage = "PAGE_PAUES";
 }
 
-CandysuspendLayer* CandysuspendLayer::create() { auto* w = new CandysuspendLayer();
+CandysuspendLayer* CandysuspendLayer::create() {
+    auto* w = new CandysuspendLayer();
     w->autorelease();
-    return w; }
+    return w;
+}
 
 CandysuspendLayer::CandysuspendLayer() : CandyUIWindow("Paused_UI.ExportJson") {
     pressStyle_.clickOnEnd = true;
@@ -61,7 +63,9 @@ void CandysuspendLayer::syncSwitches() {
         music->setSelectedState(!user->GetIsMusicOn());
 }
 
-void CandysuspendLayer::pressIgnored(engine::ui::Widget*) { syncSwitches(); }
+void CandysuspendLayer::pressIgnored(engine::ui::Widget*) {
+    syncSwitches();
+}
 
 void CandysuspendLayer::choose(int c) {
     choice = c;

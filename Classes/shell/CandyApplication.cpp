@@ -13,8 +13,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "host/CandyAnalytics.h"
-#include "level/CandylibaoLayer.h"
 #include "host/OpJni.h"
+#include "level/CandylibaoLayer.h"
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyScreensWiring.h"
@@ -32,7 +32,9 @@ const float kDesignWidth = 720;
 const float kDesignHeight = 1280;
 }  // namespace
 
-void CandyApplication::setFirstSceneFactory(SceneFactory factory) { firstScene() = std::move(factory); }
+void CandyApplication::setFirstSceneFactory(SceneFactory factory) {
+    firstScene() = std::move(factory);
+}
 
 engine::ResolutionPolicy CandyApplication::policyForFrame(float width, float height) {
     if (width <= 0 || height <= 0) return engine::ResolutionPolicy::FixedWidth;
@@ -56,8 +58,9 @@ void CandyApplication::onSurfaceCreated(float width, float height) {
 bool CandyApplication::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
 
-    director->getScheduler()->schedule(nullptr, "CandyAnalytics.tick", [](float dt) { CandyAnalytics::tick(dt); }, 0,
-                                       engine::kRepeatForever, 0);
+    director->getScheduler()->schedule(
+        nullptr, "CandyAnalytics.tick", [](float dt) { CandyAnalytics::tick(dt); }, 0, engine::kRepeatForever,
+        0);
     CandyAnalytics::start(CandyAnalytics::getAppKey(), "google");
 
     director->setAnimationInterval(1.0 / 60);
@@ -101,7 +104,8 @@ void CandyApplication::applicationDidEnterBackground() {
 void CandyApplication::applicationWillEnterForeground() {
     CandyAnalytics::enterForeground();
     engine::Director::getInstance()->startAnimation();
-    if (CandyUserData::sharedUserData()->GetIsMusicOn()) engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+    if (CandyUserData::sharedUserData()->GetIsMusicOn())
+        engine::AudioEngine::getInstance()->resumeBackgroundMusic();
 }
 
 CandyApplication::~CandyApplication() {

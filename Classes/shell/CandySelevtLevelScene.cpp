@@ -8,11 +8,11 @@
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/UserDefault.h"
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TouchGroup.h"
-#include "engine/storage/UserDefault.h"
 #include "host/OpJni.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandyLevelMenu.h"
@@ -193,13 +193,17 @@ void CandySelevtLevelScene::keyBackClicked() {
     Scene* running = Director::getInstance()->getRunningScene();
     if (!running) return;
     if (Node* prompt = running->getChildByTag(kVideoAndOfferTag)) {
-        if (CandyScreens::closeVideoAndOffer) CandyScreens::closeVideoAndOffer(prompt);
-        else prompt->removeFromParent();
+        if (CandyScreens::closeVideoAndOffer)
+            CandyScreens::closeVideoAndOffer(prompt);
+        else
+            prompt->removeFromParent();
         return;
     }
     if (Node* box = running->getChildByTag(kGiftBoxTag)) {
-        if (CandyScreens::closeGiftBox) CandyScreens::closeGiftBox(box);
-        else box->removeFromParent();
+        if (CandyScreens::closeGiftBox)
+            CandyScreens::closeGiftBox(box);
+        else
+            box->removeFromParent();
         return;
     }
     goBack();

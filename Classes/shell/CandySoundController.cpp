@@ -32,7 +32,9 @@ long wallClockMillis() {
     return static_cast<long>(ms & 0x7fffffff);
 }
 
-engine::AudioEngine* audio() { return engine::AudioEngine::getInstance(); }
+engine::AudioEngine* audio() {
+    return engine::AudioEngine::getInstance();
+}
 
 }  // namespace
 
@@ -46,11 +48,17 @@ void CandySoundController::destroyInstance() {
     g_sound = nullptr;
 }
 
-void CandySoundController::setClock(Clock clock) { g_clock = std::move(clock); }
+void CandySoundController::setClock(Clock clock) {
+    g_clock = std::move(clock);
+}
 
-void CandySoundController::forgetPlays() { lastPlayed().clear(); }
+void CandySoundController::forgetPlays() {
+    lastPlayed().clear();
+}
 
-long CandySoundController::currentTimeMillis() { return (g_clock ? g_clock() : wallClockMillis()) & 0x7fffffff; }
+long CandySoundController::currentTimeMillis() {
+    return (g_clock ? g_clock() : wallClockMillis()) & 0x7fffffff;
+}
 
 void CandySoundController::InitSoundData(const char* path) {
     const std::string file = path ? path : "";

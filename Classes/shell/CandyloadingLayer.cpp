@@ -1,7 +1,6 @@
 #include "shell/CandyloadingLayer.h"
 
 #include <algorithm>
-
 #include <string>
 
 #include "data/CandyConfigData.h"
@@ -28,7 +27,9 @@ CandyloadingLayer* CandyloadingLayer::create() {
     return l;
 }
 
-CandyloadingLayer::~CandyloadingLayer() { setMenuButton(nullptr); }
+CandyloadingLayer::~CandyloadingLayer() {
+    setMenuButton(nullptr);
+}
 
 void CandyloadingLayer::setMenuButton(Menu* m) {
     if (m) m->retain();
@@ -41,7 +42,9 @@ void CandyloadingLayer::registerWithTouchDispatcher() {
     touchRegistered_ = true;
 }
 
-bool CandyloadingLayer::ccTouchBegan(Touch*) { return true; }
+bool CandyloadingLayer::ccTouchBegan(Touch*) {
+    return true;
+}
 
 void CandyloadingLayer::onEnter() {
     Layer::onEnter();
@@ -57,7 +60,8 @@ void CandyloadingLayer::onEnter() {
     // Children of the background sit in its own (unscaled) space.
     Size bs = bg->getContentSize();
     auto toBg = [&](float x, float y) {
-        return Vec2(bs.width / 2 + (x - win.width / 2) / bg->getScaleX(), bs.height / 2 + (y - win.height / 2) / bg->getScaleY());
+        return Vec2(bs.width / 2 + (x - win.width / 2) / bg->getScaleX(),
+                    bs.height / 2 + (y - win.height / 2) / bg->getScaleY());
     };
     Sprite* text = Sprite::create("UI/Candyother/Candy_loading.png");
     text->setPosition(toBg(win.width / 2, win.height * 0.25f + 50));
@@ -66,10 +70,12 @@ void CandyloadingLayer::onEnter() {
     // Above the caption, clear of it whatever the two pictures' sizes.
     const float captionTop = win.height * 0.25f + 50 + text->getContentSize().height * 0.5f * bg->getScaleY();
     const float spinnerHalf = spinner->getContentSize().height * 0.5f * bg->getScaleY();
-    spinner->setPosition(toBg(win.width / 2, std::max(win.height * 0.25f + 120, captionTop + 16 + spinnerHalf)));
+    spinner->setPosition(
+        toBg(win.width / 2, std::max(win.height * 0.25f + 120, captionTop + 16 + spinnerHalf)));
     bg->addChild(spinner);
-    spinner->runAction(RepeatForever::create(Sequence::create({RotateTo::create(0.5f, 90), RotateTo::create(0.5f, 180),
-                                                               RotateTo::create(0.5f, 270), RotateTo::create(0.5f, 360)})));
+    spinner->runAction(
+        RepeatForever::create(Sequence::create({RotateTo::create(0.5f, 90), RotateTo::create(0.5f, 180),
+                                                RotateTo::create(0.5f, 270), RotateTo::create(0.5f, 360)})));
 
     loadNum = 0;
     schedule([this](float) { tick(); }, "load", 0.1f);
@@ -98,6 +104,7 @@ void CandyloadingLayer::tick() {
     OpJni::hiddenNativeAd();
     bool toGame = CandyConfigData::isShowGameOrLevel || (level <= 5 && CandyConfigData::isShowGiftLayer);
     if (level > 5 && toGame) OpJni::setLevel(level);
-    Director::getInstance()->replaceScene(nextScene(level, CandyConfigData::isShowGameOrLevel, CandyConfigData::isShowGiftLayer));
+    Director::getInstance()->replaceScene(
+        nextScene(level, CandyConfigData::isShowGameOrLevel, CandyConfigData::isShowGiftLayer));
     if (level > 5 && toGame) OpJni::hiddenNativeAd();
 }

@@ -91,7 +91,9 @@ void CandymajorScene::onEnter() {
     CandyUserData::sharedUserData()->currentLevel = 0;
 }
 
-void CandymajorScene::keyBackClicked() { OpJni::callOnBackPressed(); }
+void CandymajorScene::keyBackClicked() {
+    OpJni::callOnBackPressed();
+}
 
 void CandymajorScene::syncSwitches() {
     // A switch flips its own picture on every tap, also on taps ignored while busy; the settings

@@ -16,7 +16,9 @@ void UINameUtil::destroyInstance() {
     g_names = nullptr;
 }
 
-UINameUtil::~UINameUtil() { delete m_csv; }
+UINameUtil::~UINameUtil() {
+    delete m_csv;
+}
 
 void UINameUtil::initData() {
     if (m_csv) return;

@@ -70,8 +70,9 @@ void UIUtil::decorate(engine::Sprite* image, int stars, int level, bool pressed)
 }
 
 engine::MenuItemSprite* UIUtil::createMenuItemSprite(engine::Sprite* normal, engine::Sprite* selected,
-                                                     engine::Ref* /*target*/, const engine::MenuItem::Callback& handler,
-                                                     int stars, int level) {
+                                                     engine::Ref* /*target*/,
+                                                     const engine::MenuItem::Callback& handler, int stars,
+                                                     int level) {
     decorate(normal, stars, level, false);
     decorate(selected, stars, level, true);
     engine::MenuItemSprite* item = engine::MenuItemSprite::create(normal, selected, handler);

@@ -16,10 +16,13 @@ public:
     // normal image's area. `handler` runs when the item is tapped; the target it acts on is
     // whatever the handler captured (`target` is accepted for the callers' symmetry).
     engine::MenuItemSprite* createMenuItemSpriteBySprite(engine::Sprite* normal, engine::Sprite* selected,
-                                                         engine::Ref* target, const engine::MenuItem::Callback& handler);
+                                                         engine::Ref* target,
+                                                         const engine::MenuItem::Callback& handler);
     // The level button: both images decorated with the level's stars and its number.
-    engine::MenuItemSprite* createMenuItemSprite(engine::Sprite* normal, engine::Sprite* selected, engine::Ref* target,
-                                                 const engine::MenuItem::Callback& handler, int stars, int level);
+    engine::MenuItemSprite* createMenuItemSprite(engine::Sprite* normal, engine::Sprite* selected,
+                                                 engine::Ref* target,
+                                                 const engine::MenuItem::Callback& handler, int stars,
+                                                 int level);
 
     const engine::Size& getVisibleSize() const { return m_visibleSize; }
 

@@ -29,7 +29,8 @@ const rapidjson::Value* member(const rapidjson::Value& v, const char* name) {
 float number(const rapidjson::Value* v, const char* name, float fallback = 0) {
     const rapidjson::Value* m = v ? member(*v, name) : nullptr;
     if (!m || !m->IsNumber()) return fallback;
-    return engine::json::toFloat(m->GetDouble(), -engine::json::kMaxCoordinate, engine::json::kMaxCoordinate, fallback);
+    return engine::json::toFloat(m->GetDouble(), -engine::json::kMaxCoordinate, engine::json::kMaxCoordinate,
+                                 fallback);
 }
 
 uint8_t channel(const rapidjson::Value* c, const char* name) {
@@ -75,10 +76,11 @@ void CandyOverlayLayer::InitTutorialData(const rapidjson::Value& step) {
 
     // The text stays inside the panel's border with a margin, wraps and shrinks to fit.
     const Size ps = panel->getContentSize();
-    textLabel = engine::LabelTTF::create(pages.empty() ? std::string() : pages[0], CandyTutorialManager::kFont,
-                                         std::clamp(number(&T, "fontSize", 24), 1.0f, 256.0f),
-                                         Size(std::max(1.0f, ps.width - 60), std::max(1.0f, ps.height - 40)),
-                                         engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    textLabel =
+        engine::LabelTTF::create(pages.empty() ? std::string() : pages[0], CandyTutorialManager::kFont,
+                                 std::clamp(number(&T, "fontSize", 24), 1.0f, 256.0f),
+                                 Size(std::max(1.0f, ps.width - 60), std::max(1.0f, ps.height - 40)),
+                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     textLabel->setShrinkToFit(true);
     textLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
     textLabel->setPosition(ps.width * 0.5f, ps.height * 0.5f);
@@ -116,7 +118,8 @@ void CandyOverlayLayer::InitTutorialData(const rapidjson::Value& step) {
             if (current.getMaxX() != current.getMinX()) showArrow(current);
         } else if (name == "Grid") {
             const rapidjson::Value* coord = member(T, "GridCoord");
-            if (coord && coord->IsArray() && coord->Size() >= 2 && (*coord)[0].IsInt() && (*coord)[1].IsInt()) {
+            if (coord && coord->IsArray() && coord->Size() >= 2 && (*coord)[0].IsInt() &&
+                (*coord)[1].IsInt()) {
                 current = manager->getTutorialGridPos((*coord)[0].GetInt(), (*coord)[1].GetInt());
                 showArrow(current);
             }

@@ -2,10 +2,10 @@
 // The screen of a tap step: a dark veil with clear holes over the areas being explained, bobbing
 // arrows under them and a text panel whose pages the player taps through. It takes every touch
 // while it is on screen; the tap on its last page removes it and lets the tutorial go on.
+#include <rapidjson/document.h>
+
 #include <string>
 #include <vector>
-
-#include <rapidjson/document.h>
 
 #include "engine/base/Types.h"
 #include "engine/scene/Layer.h"

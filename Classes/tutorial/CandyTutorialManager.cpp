@@ -46,10 +46,12 @@ const rapidjson::Value* member(const rapidjson::Value& v, const char* name) {
 float number(const rapidjson::Value& v, const char* name, float fallback = 0) {
     const rapidjson::Value* m = member(v, name);
     if (!m || !m->IsNumber()) return fallback;
-    return engine::json::toFloat(m->GetDouble(), -engine::json::kMaxCoordinate, engine::json::kMaxCoordinate, fallback);
+    return engine::json::toFloat(m->GetDouble(), -engine::json::kMaxCoordinate, engine::json::kMaxCoordinate,
+                                 fallback);
 }
 
-int integer(const rapidjson::Value& v, const char* name, int fallback = 0, int lo = -1000000, int hi = 1000000) {
+int integer(const rapidjson::Value& v, const char* name, int fallback = 0, int lo = -1000000,
+            int hi = 1000000) {
     const rapidjson::Value* m = member(v, name);
     return m ? engine::json::intOf(*m, lo, hi, fallback) : fallback;
 }
@@ -62,7 +64,9 @@ std::string text(const rapidjson::Value& v, const char* name) {
 engine::Color3B colour(const rapidjson::Value& v, const char* name) {
     const rapidjson::Value* c = member(v, name);
     if (!c) return engine::Color3B::white();
-    auto channel = [&](const char* k) { return static_cast<uint8_t>(std::clamp(integer(*c, k, 255), 0, 255)); };
+    auto channel = [&](const char* k) {
+        return static_cast<uint8_t>(std::clamp(integer(*c, k, 255), 0, 255));
+    };
     return engine::Color3B(channel("R"), channel("G"), channel("B"));
 }
 
@@ -139,7 +143,9 @@ bool CandyTutorialManager::isHasToutorial(int level) const {
     return std::find(tutorialLevels.begin(), tutorialLevels.end(), level) != tutorialLevels.end();
 }
 
-void CandyTutorialManager::setgameScene(Node* scene) { gameScene = scene; }
+void CandyTutorialManager::setgameScene(Node* scene) {
+    gameScene = scene;
+}
 
 std::string CandyTutorialManager::checkScript(const rapidjson::Value& doc) const {
     if (!doc.IsObject()) return "not a JSON object";
@@ -149,12 +155,14 @@ std::string CandyTutorialManager::checkScript(const rapidjson::Value& doc) const
         const rapidjson::Value& step = (*s)[i];
         if (!step.IsObject()) return "step " + std::to_string(i + 1) + " is not an object";
         if (isTapStep(step)) {
-            if (!member(step, "tapLayer")->IsObject()) return "step " + std::to_string(i + 1) + ": \"tapLayer\" is not an object";
+            if (!member(step, "tapLayer")->IsObject())
+                return "step " + std::to_string(i + 1) + ": \"tapLayer\" is not an object";
             continue;
         }
         const rapidjson::Value* gems = member(step, "disabledGemsArray");
         if (!gems) continue;
-        if (!gems->IsArray()) return "step " + std::to_string(i + 1) + ": \"disabledGemsArray\" is not an array";
+        if (!gems->IsArray())
+            return "step " + std::to_string(i + 1) + ": \"disabledGemsArray\" is not an array";
     }
     return "";
 }
@@ -183,8 +191,8 @@ void CandyTutorialManager::InitTutorialData(int level) {
     }
     if (!fault.empty()) {
         // Without a playable script the level is played freely: no gate, pausing allowed.
-        engine::log("CandyTutorialManager: %s: %s; level %d is played without its tutorial", path, fault.c_str(),
-                    level);
+        engine::log("CandyTutorialManager: %s: %s; level %d is played without its tutorial", path,
+                    fault.c_str(), level);
         isTutorial = false;
         pauseAllowed = true;
         return;
@@ -192,7 +200,8 @@ void CandyTutorialManager::InitTutorialData(int level) {
     script.Swap(doc);
     if (steps()->Empty()) {
         // Nothing to teach: the level plays freely and can be paused.
-        engine::log("CandyTutorialManager: %s has no steps; level %d is played without a tutorial", path, level);
+        engine::log("CandyTutorialManager: %s has no steps; level %d is played without a tutorial", path,
+                    level);
         isTutorial = false;
         pauseAllowed = true;
     }
@@ -203,7 +212,9 @@ const rapidjson::Value* CandyTutorialManager::steps() const {
     return s && s->IsArray() ? s : nullptr;
 }
 
-bool CandyTutorialManager::isTapStep(const rapidjson::Value& step) { return member(step, "tapLayer") != nullptr; }
+bool CandyTutorialManager::isTapStep(const rapidjson::Value& step) {
+    return member(step, "tapLayer") != nullptr;
+}
 
 bool CandyTutorialManager::hasDisabledGems(const rapidjson::Value& step) {
     return member(step, "disabledGemsArray") != nullptr;
@@ -383,7 +394,8 @@ void CandyTutorialManager::doHideOverLay(const rapidjson::Value& step) {
     const Size visible = engine::Director::getInstance()->getVisibleSize();
     UINameUtil::sharedUINameUtil()->initData();
     const std::string words = UINameUtil::sharedUINameUtil()->getUIName(text(*hint, "tutorialText"));
-    engine::LabelTTF* label = engine::LabelTTF::create(words, kFont, static_cast<float>(integer(config, "fontSize", 24, 1, 256)));
+    engine::LabelTTF* label =
+        engine::LabelTTF::create(words, kFont, static_cast<float>(integer(config, "fontSize", 24, 1, 256)));
     label->setColor(colour(config, "textColor"));
     const int L = static_cast<int>(words.size());
 
@@ -443,7 +455,8 @@ void CandyTutorialManager::showTutorialPic(Node* panel, const rapidjson::Value& 
         Vec2 anchor;
         Node* box = nullptr;
     };
-    Side sides[2] = {{"left", "lhengCnt", "lshuCnt", Vec2(0, 0)}, {"right", "rhengCnt", "rshuCnt", Vec2(1, 0)}};
+    Side sides[2] = {{"left", "lhengCnt", "lshuCnt", Vec2(0, 0)},
+                     {"right", "rhengCnt", "rshuCnt", Vec2(1, 0)}};
     for (Side& side : sides) {
         // A picture shows a few board cells; a board has at most 81.
         const int rows = integer(picInfo, side.rows, 0, 0, 81);
@@ -551,8 +564,9 @@ void CandyTutorialManager::showFinger(const Vec2& from, const Vec2& to) {
     finger->setAnchorPoint(Vec2(0, 1));
     finger->setPosition(from);
     gameScene->addChild(finger, 20005, kFingerTag);
-    finger->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        {engine::MoveTo::create(0.4f, to), engine::DelayTime::create(0.1f), engine::MoveTo::create(0.4f, from)})));
+    finger->runAction(engine::RepeatForever::create(
+        engine::Sequence::create({engine::MoveTo::create(0.4f, to), engine::DelayTime::create(0.1f),
+                                  engine::MoveTo::create(0.4f, from)})));
 }
 
 void CandyTutorialManager::removeFinger() {
@@ -594,9 +608,13 @@ Rect CandyTutorialManager::firstPieceWithAction(int action) const {
     return Rect();
 }
 
-Rect CandyTutorialManager::getTutorialBombPos() const { return firstPieceWithAction(ACTION_BOMB); }
+Rect CandyTutorialManager::getTutorialBombPos() const {
+    return firstPieceWithAction(ACTION_BOMB);
+}
 
-Rect CandyTutorialManager::getTutorialClockPos() const { return firstPieceWithAction(ACTION_TIME); }
+Rect CandyTutorialManager::getTutorialClockPos() const {
+    return firstPieceWithAction(ACTION_TIME);
+}
 
 Rect CandyTutorialManager::getTutorialGridPos(int row, int col) const {
     CandyMapLayer* board = mapLayer();

@@ -14,11 +14,11 @@
 // A script that cannot be played safely (unreadable, no "steps" array, or a board step whose
 // "disabledGemsArray" does not name exactly two swap positions) is dropped with a log line naming
 // the file: the level is then played as if it had no tutorial, so input is never left blocked.
+#include <rapidjson/document.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <rapidjson/document.h>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -104,7 +104,8 @@ private:
     void doDisableGameObj(const rapidjson::Value& step);
     void doHideOverLay(const rapidjson::Value& step);
     void showTutorialPic(engine::Node* panel, const rapidjson::Value& picInfo);
-    engine::Node* initTutorialPic(const rapidjson::Value& picture, int rows, int cols, const engine::Size& box);
+    engine::Node* initTutorialPic(const rapidjson::Value& picture, int rows, int cols,
+                                  const engine::Size& box);
     engine::Node* getPic(char ch) const;
     CandyMapLayer* mapLayer() const;
     engine::Rect firstPieceWithAction(int action) const;

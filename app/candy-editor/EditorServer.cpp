@@ -17,10 +17,10 @@
 #include <sstream>
 
 #include "LintChecks.h"
+#include "Palette.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGridData.h"
 #include "engine/base/JsonRead.h"
-#include "Palette.h"
 
 using rapidjson::Value;
 
@@ -81,13 +81,15 @@ bool safeRelative(const std::string& path, std::initializer_list<const char*> ex
         const std::string seg = path.substr(start, slash - start);
         if (seg.empty() || seg[0] == '.') return false;
         for (char c : seg)
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '&' || c == ' '))
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
+                  c == '&' || c == ' '))
                 return false;
         start = slash + 1;
     }
     for (const char* e : exts) {
         const std::string ext = e;
-        if (path.size() > ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0) return true;
+        if (path.size() > ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0)
+            return true;
     }
     return false;
 }
@@ -120,7 +122,8 @@ bool inside(const std::string& root, const std::string& path) {
 bool serveFile(httplib::Response& res, const std::string& root, const std::string& rel,
                std::initializer_list<const char*> exts) {
     std::string data;
-    if (root.empty() || !safeRelative(rel, exts) || !inside(root, root + "/" + rel) || !readFile(root + "/" + rel, data))
+    if (root.empty() || !safeRelative(rel, exts) || !inside(root, root + "/" + rel) ||
+        !readFile(root + "/" + rel, data))
         return false;
     res.status = 200;
     res.set_content(data, mimeOf(rel));
@@ -184,7 +187,8 @@ EditorServer::~EditorServer() {
 }
 
 bool EditorServer::ready(std::string& error) const {
-    if (CandyGridData::SharedGridData()->GetGridData().empty() || CandyGameObjData::SharedGameObjData()->GetOBJData().empty()) {
+    if (CandyGridData::SharedGridData()->GetGridData().empty() ||
+        CandyGameObjData::SharedGameObjData()->GetOBJData().empty()) {
         error = opt_.assets + "/FileCSV: the cell and piece tables cannot be read";
         return false;
     }
@@ -208,8 +212,12 @@ bool EditorServer::bind(std::string& error) {
     return true;
 }
 
-void EditorServer::run() { http_->listen_after_bind(); }
-void EditorServer::stop() { http_->stop(); }
+void EditorServer::run() {
+    http_->listen_after_bind();
+}
+void EditorServer::stop() {
+    http_->stop();
+}
 
 std::string EditorServer::checkLevelText(const std::string& text, int number, bool* clean) {
     std::vector<LintProblem> problems;
@@ -269,10 +277,14 @@ void EditorServer::routes() {
     });
     s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return;
-        if (res.status == 413) fail(res, 413, "the request body is larger than " + std::to_string(kMaxBody) + " bytes");
-        else if (res.status == 404) fail(res, 404, "nothing at " + req.path);
-        else if (res.status == 405) fail(res, 405, req.method + " is not allowed on " + req.path);
-        else fail(res, res.status, "the request was refused (HTTP " + std::to_string(res.status) + ")");
+        if (res.status == 413)
+            fail(res, 413, "the request body is larger than " + std::to_string(kMaxBody) + " bytes");
+        else if (res.status == 404)
+            fail(res, 404, "nothing at " + req.path);
+        else if (res.status == 405)
+            fail(res, 405, req.method + " is not allowed on " + req.path);
+        else
+            fail(res, res.status, "the request was refused (HTTP " + std::to_string(res.status) + ")");
     });
     s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         fail(res, 500, "the editor hit an internal error; nothing was changed");
@@ -280,7 +292,8 @@ void EditorServer::routes() {
 
     // ---- the page, the pictures and the browser build --------------------------------------
     s.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        if (!serveFile(res, opt_.page, "index.html", {".html"})) fail(res, 500, "the editor's page is missing in " + opt_.page);
+        if (!serveFile(res, opt_.page, "index.html", {".html"}))
+            fail(res, 500, "the editor's page is missing in " + opt_.page);
     });
     s.Get(R"(/page/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         if (!serveFile(res, opt_.page, req.matches[1], {".js", ".css", ".html", ".png"}))
@@ -291,7 +304,8 @@ void EditorServer::routes() {
             fail(res, 404, "no picture " + req.matches[1].str() + " in the content tree");
     });
     s.Get(R"(/play/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        if (!serveFile(res, opt_.web, req.matches[1], {".html", ".js", ".wasm", ".data", ".css", ".png", ".json"}))
+        if (!serveFile(res, opt_.web, req.matches[1],
+                       {".html", ".js", ".wasm", ".data", ".css", ".png", ".json"}))
             fail(res, 404, "no file " + req.matches[1].str() + " in the browser build");
     });
 
@@ -307,11 +321,12 @@ void EditorServer::routes() {
         reply(res, 200,
               "{\"assets\":" + jsonString(opt_.assets) + ",\"levelFolder\":" + jsonString(store_.levelDir()) +
                   ",\"play\":{\"available\":" + (play ? "true" : "false") +
-                  (play ? std::string() : ",\"reason\":\"browser build not built\"") + "},\"simulator\":{\"available\":" +
-                  (sim ? "true" : "false") + (sim ? std::string() : ",\"reason\":" + jsonString("no simulator at " + opt_.sim)) +
-                  "}}");
+                  (play ? std::string() : ",\"reason\":\"browser build not built\"") +
+                  "},\"simulator\":{\"available\":" + (sim ? "true" : "false") +
+                  (sim ? std::string() : ",\"reason\":" + jsonString("no simulator at " + opt_.sim)) + "}}");
     });
-    s.Get("/api/palette", [this](const httplib::Request&, httplib::Response& res) { reply(res, 200, palette_); });
+    s.Get("/api/palette",
+          [this](const httplib::Request&, httplib::Response& res) { reply(res, 200, palette_); });
 
     // ---- levels -----------------------------------------------------------------------------
     s.Get("/api/levels", [this](const httplib::Request&, httplib::Response& res) {
@@ -319,7 +334,8 @@ void EditorServer::routes() {
         bool first = true;
         for (const LevelStore::Entry& e : store_.list()) {
             out += std::string(first ? "" : ",") + "{\"number\":" + std::to_string(e.number) +
-                   ",\"saved\":" + (e.saved ? "true" : "false") + ",\"draft\":" + (e.draft ? "true" : "false") + "}";
+                   ",\"saved\":" + (e.saved ? "true" : "false") +
+                   ",\"draft\":" + (e.draft ? "true" : "false") + "}";
             first = false;
         }
         reply(res, 200, out + "]}");
@@ -327,10 +343,14 @@ void EditorServer::routes() {
     s.Get(R"(/api/levels/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
-            return fail(res, 400, "levels are named by number, 1 to " + std::to_string(LevelStore::kMaxLevel));
+            return fail(res, 400,
+                        "levels are named by number, 1 to " + std::to_string(LevelStore::kMaxLevel));
         const bool draft = req.get_param_value("draft") == "1";
         LevelStore::File f = store_.load(number, draft);
-        if (!f.found) return fail(res, 404, std::string("there is no ") + (draft ? "draft of " : "") + "level " + std::to_string(number));
+        if (!f.found)
+            return fail(
+                res, 404,
+                std::string("there is no ") + (draft ? "draft of " : "") + "level " + std::to_string(number));
         rapidjson::Document level;
         engine::json::parse(level, f.text, nullptr);
         const std::string problems = checkLevelText(f.text, number, nullptr);
@@ -339,7 +359,8 @@ void EditorServer::routes() {
         reply(res, 200,
               "{\"number\":" + std::to_string(number) + ",\"draft\":" + (draft ? "true" : "false") +
                   ",\"revision\":" + jsonString(f.revision) + ",\"level\":" + body +
-                  (body == "null" ? ",\"text\":" + jsonString(f.text) : std::string()) + ",\"problems\":" + problems + "}");
+                  (body == "null" ? ",\"text\":" + jsonString(f.text) : std::string()) +
+                  ",\"problems\":" + problems + "}");
     });
     s.Post("/api/check", [this](const httplib::Request& req, httplib::Response& res) {
         rapidjson::Document doc;
@@ -351,13 +372,15 @@ void EditorServer::routes() {
         if (!ok || !LevelStore::validNumber(number)) number = 1;
         bool clean = false;
         const std::string problems = checkLevelText(levelFileText(*level), number, &clean);
-        reply(res, 200, std::string("{\"clean\":") + (clean ? "true" : "false") + ",\"problems\":" + problems + "}");
+        reply(res, 200,
+              std::string("{\"clean\":") + (clean ? "true" : "false") + ",\"problems\":" + problems + "}");
     });
     s.Put(R"(/api/levels/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
-            return fail(res, 400, "levels are saved by number, 1 to " + std::to_string(LevelStore::kMaxLevel) +
-                                      "; nothing was written");
+            return fail(res, 400,
+                        "levels are saved by number, 1 to " + std::to_string(LevelStore::kMaxLevel) +
+                            "; nothing was written");
         rapidjson::Document doc;
         if (!parseBody(req, res, doc)) return;
         const Value* level = levelOf(doc, res);
@@ -373,12 +396,14 @@ void EditorServer::routes() {
         bool clean = false;
         const std::string problems = checkLevelText(text, number, &clean);
         if (!clean && !draft)
-            return fail(res, 422, "the level has problems: fix them or save it as a draft; nothing was written",
+            return fail(res, 422,
+                        "the level has problems: fix them or save it as a draft; nothing was written",
                         ",\"problems\":" + problems);
         // A draft starts from the draft file's revision, a clean save from the level file's.
         LevelStore::SaveResult r = store_.save(number, draft, text, base, flag("overwrite"));
         if (r.status == LevelStore::Status::Conflict)
-            return fail(res, 409, r.error + "; nothing was written", ",\"conflict\":true,\"revision\":" + jsonString(r.revision));
+            return fail(res, 409, r.error + "; nothing was written",
+                        ",\"conflict\":true,\"revision\":" + jsonString(r.revision));
         if (r.status != LevelStore::Status::Saved) return fail(res, 500, r.error);
         reply(res, 200,
               "{\"number\":" + std::to_string(number) + ",\"draft\":" + (draft ? "true" : "false") +
@@ -389,14 +414,17 @@ void EditorServer::routes() {
     s.Put(R"(/api/playtests/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
-            return fail(res, 400, "play-tests are saved by level number, 1 to " + std::to_string(LevelStore::kMaxLevel));
+            return fail(
+                res, 400,
+                "play-tests are saved by level number, 1 to " + std::to_string(LevelStore::kMaxLevel));
         rapidjson::Document doc;
         if (!parseBody(req, res, doc)) return;
         bool ok = true;
         const int seed = intField(doc, "seed", 0, ok);
         auto script = doc.FindMember("script");
         if (!ok || seed < 1) return fail(res, 400, "\"seed\": the run's seed, 1 or more");
-        if (script != doc.MemberEnd() && !script->value.IsString()) return fail(res, 400, "\"script\" must be text");
+        if (script != doc.MemberEnd() && !script->value.IsString())
+            return fail(res, 400, "\"script\" must be text");
         std::string moves = script == doc.MemberEnd() ? "" : script->value.GetString();
         if (moves.size() > 65536) return fail(res, 400, "\"script\" is longer than 64 KB");
         moves.erase(std::remove(moves.begin(), moves.end(), '\r'), moves.end());
@@ -414,9 +442,9 @@ void EditorServer::routes() {
         }
         const std::string n = std::to_string(number), sd = std::to_string(seed);
         const std::string file = "gameLevel/playtests/" + n + "-seed-" + sd + ".txt";
-        const std::string text = "# play-test of level " + n + ", seed " + sd + outcome + "\n# again: candy --level " + n +
-                                 " --seed " + sd + " --script " + file + "\n" + moves +
-                                 (moves.empty() || moves.back() == '\n' ? "" : "\n");
+        const std::string text = "# play-test of level " + n + ", seed " + sd + outcome +
+                                 "\n# again: candy --level " + n + " --seed " + sd + " --script " + file +
+                                 "\n" + moves + (moves.empty() || moves.back() == '\n' ? "" : "\n");
         std::string error;
         const std::string saved = store_.savePlaytest(number, seed, text, error);
         if (saved.empty()) return fail(res, 500, error);
@@ -437,8 +465,10 @@ void EditorServer::routes() {
         r.jobs = intField(doc, "jobs", 0, ok);
         if (!ok) return fail(res, 400, "\"number\", \"runs\", \"seed\" and \"jobs\" must be integers");
         if (!LevelStore::validNumber(r.level))
-            return fail(res, 400, "\"number\": the level's number, 1 to " + std::to_string(LevelStore::kMaxLevel));
-        if (r.runs < 1 || r.runs > kMaxRuns) return fail(res, 400, "\"runs\": 1 to " + std::to_string(kMaxRuns));
+            return fail(res, 400,
+                        "\"number\": the level's number, 1 to " + std::to_string(LevelStore::kMaxLevel));
+        if (r.runs < 1 || r.runs > kMaxRuns)
+            return fail(res, 400, "\"runs\": 1 to " + std::to_string(kMaxRuns));
         if (r.jobs < 0 || r.jobs > 64) return fail(res, 400, "\"jobs\": 0 (one per core) to 64");
         auto bot = doc.FindMember("bot");
         if (bot != doc.MemberEnd()) {
@@ -474,47 +504,54 @@ void EditorServer::routes() {
             id = nextJob_++;
             jobs_[id] = j;
             // Old finished jobs go; a few stay for pages that still read them.
-            while (jobs_.size() > 8 && jobs_.begin()->second->snapshot().finished()) jobs_.erase(jobs_.begin());
+            while (jobs_.size() > 8 && jobs_.begin()->second->snapshot().finished())
+                jobs_.erase(jobs_.begin());
         }
         reply(res, 201, "{\"id\":" + std::to_string(id) + ",\"total\":" + std::to_string(r.runs) + "}");
     });
     auto stateJson = [](const SimState& st) {
         return "{\"state\":" + jsonString(st.state) + ",\"phase\":" + jsonString(st.phase) +
-               ",\"round\":" + std::to_string(st.round) + ",\"done\":" + std::to_string(st.done) + ",\"total\":" +
-               std::to_string(st.total) + (st.error.empty() ? std::string() : ",\"error\":" + jsonString(st.error)) +
+               ",\"round\":" + std::to_string(st.round) + ",\"done\":" + std::to_string(st.done) +
+               ",\"total\":" + std::to_string(st.total) +
+               (st.error.empty() ? std::string() : ",\"error\":" + jsonString(st.error)) +
                (st.summary.empty() ? std::string() : ",\"summary\":" + st.summary) + "}";
     };
-    s.Get(R"(/api/simulations/(\d+))", [this, stateJson](const httplib::Request& req, httplib::Response& res) {
-        auto j = job(req.matches[1]);
-        if (!j) return fail(res, 404, "no simulation " + req.matches[1].str());
-        reply(res, 200, stateJson(j->snapshot()));
-    });
-    s.Delete(R"(/api/simulations/(\d+))", [this, stateJson](const httplib::Request& req, httplib::Response& res) {
-        auto j = job(req.matches[1]);
-        if (!j) return fail(res, 404, "no simulation " + req.matches[1].str());
-        j->stop();
-        SimState st = j->snapshot();
-        for (int i = 0; i < 50 && !st.finished(); ++i) st = j->waitChange(st.version, 100);
-        reply(res, 200, stateJson(st));
-    });
+    s.Get(R"(/api/simulations/(\d+))",
+          [this, stateJson](const httplib::Request& req, httplib::Response& res) {
+              auto j = job(req.matches[1]);
+              if (!j) return fail(res, 404, "no simulation " + req.matches[1].str());
+              reply(res, 200, stateJson(j->snapshot()));
+          });
+    s.Delete(R"(/api/simulations/(\d+))",
+             [this, stateJson](const httplib::Request& req, httplib::Response& res) {
+                 auto j = job(req.matches[1]);
+                 if (!j) return fail(res, 404, "no simulation " + req.matches[1].str());
+                 j->stop();
+                 SimState st = j->snapshot();
+                 for (int i = 0; i < 50 && !st.finished(); ++i) st = j->waitChange(st.version, 100);
+                 reply(res, 200, stateJson(st));
+             });
     // Server-sent events: one "progress" event per change, then "end" with the final state.
-    s.Get(R"(/api/simulations/(\d+)/events)", [this, stateJson](const httplib::Request& req, httplib::Response& res) {
-        auto j = job(req.matches[1]);
-        if (!j) return fail(res, 404, "no simulation " + req.matches[1].str());
-        auto seen = std::make_shared<int>(-1);
-        res.set_header("Cache-Control", "no-store");
-        res.set_chunked_content_provider("text/event-stream", [j, seen, stateJson](size_t, httplib::DataSink& sink) {
-            const SimState st = j->waitChange(*seen, 1000);
-            if (st.version == *seen) {
-                const std::string ping = ": waiting\n\n";  // keeps the connection and notices a closed page
-                return sink.write(ping.data(), ping.size());
-            }
-            *seen = st.version;
-            const std::string ev =
-                std::string("event: ") + (st.finished() ? "end" : "progress") + "\ndata: " + stateJson(st) + "\n\n";
-            if (!sink.write(ev.data(), ev.size())) return false;
-            if (st.finished()) sink.done();
-            return true;
-        });
-    });
+    s.Get(R"(/api/simulations/(\d+)/events)",
+          [this, stateJson](const httplib::Request& req, httplib::Response& res) {
+              auto j = job(req.matches[1]);
+              if (!j) return fail(res, 404, "no simulation " + req.matches[1].str());
+              auto seen = std::make_shared<int>(-1);
+              res.set_header("Cache-Control", "no-store");
+              res.set_chunked_content_provider(
+                  "text/event-stream", [j, seen, stateJson](size_t, httplib::DataSink& sink) {
+                      const SimState st = j->waitChange(*seen, 1000);
+                      if (st.version == *seen) {
+                          const std::string ping =
+                              ": waiting\n\n";  // keeps the connection and notices a closed page
+                          return sink.write(ping.data(), ping.size());
+                      }
+                      *seen = st.version;
+                      const std::string ev = std::string("event: ") + (st.finished() ? "end" : "progress") +
+                                             "\ndata: " + stateJson(st) + "\n\n";
+                      if (!sink.write(ev.data(), ev.size())) return false;
+                      if (st.finished()) sink.done();
+                      return true;
+                  });
+          });
 }

@@ -35,7 +35,8 @@ std::vector<int> numbersIn(const std::string& dir) {
         std::string name = e->d_name;
         if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
         std::string stem = name.substr(0, name.size() - 5);
-        if (stem.empty() || stem.size() > 6 || stem[0] == '0' || stem.find_first_not_of("0123456789") != std::string::npos)
+        if (stem.empty() || stem.size() > 6 || stem[0] == '0' ||
+            stem.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const long n = std::atol(stem.c_str());
         if (LevelStore::validNumber(n)) out.push_back(static_cast<int>(n));
@@ -109,8 +110,8 @@ LevelStore::File LevelStore::load(int number, bool draft) const {
     return f;
 }
 
-LevelStore::SaveResult LevelStore::save(int number, bool draft, const std::string& text, const std::string& baseRevision,
-                                        bool overwrite) {
+LevelStore::SaveResult LevelStore::save(int number, bool draft, const std::string& text,
+                                        const std::string& baseRevision, bool overwrite) {
     std::lock_guard<std::mutex> lock(mu_);
     SaveResult r;
     if (!validNumber(number)) {
@@ -134,8 +135,9 @@ LevelStore::SaveResult LevelStore::save(int number, bool draft, const std::strin
         if (onDisk != baseRevision && !overwrite) {
             r.status = Status::Conflict;
             r.revision = onDisk;
-            r.error = baseRevision.empty() ? "level " + std::to_string(number) + " already exists"
-                                           : "level " + std::to_string(number) + " changed on disk since it was loaded";
+            r.error = baseRevision.empty()
+                          ? "level " + std::to_string(number) + " already exists"
+                          : "level " + std::to_string(number) + " changed on disk since it was loaded";
             return r;
         }
     }
@@ -172,7 +174,8 @@ bool LevelStore::writeAtomically(const std::string& folder, const std::string& n
 std::string LevelStore::savePlaytest(int number, long seed, const std::string& text, std::string& error) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!validNumber(number) || seed < 1) {
-        error = "a play-test needs a level number (1 to " + std::to_string(kMaxLevel) + ") and a seed of 1 or more";
+        error = "a play-test needs a level number (1 to " + std::to_string(kMaxLevel) +
+                ") and a seed of 1 or more";
         return "";
     }
     const std::string folder = dir_ + "/playtests";

@@ -38,7 +38,8 @@ public:
     };
     // `baseRevision`: the revision the page started from ("" for a level it believes is new).
     // A clean save also removes the level's draft.
-    SaveResult save(int number, bool draft, const std::string& text, const std::string& baseRevision, bool overwrite);
+    SaveResult save(int number, bool draft, const std::string& text, const std::string& baseRevision,
+                    bool overwrite);
 
     // A play-test (the seed and the script of moves of a run in the page) beside the level, as
     // gameLevel/playtests/<n>-seed-<seed>.txt, which candy --script plays again. Returns the

@@ -32,7 +32,8 @@ Value layers(const std::string& file, const std::string& armature, Alloc& a) {
     std::vector<const engine::BoneData*> bones;
     for (const engine::BoneData& b : data->bones)
         if (b.rest.visible && !b.texture.empty()) bones.push_back(&b);
-    std::stable_sort(bones.begin(), bones.end(), [](const engine::BoneData* x, const engine::BoneData* y) { return x->z < y->z; });
+    std::stable_sort(bones.begin(), bones.end(),
+                     [](const engine::BoneData* x, const engine::BoneData* y) { return x->z < y->z; });
     for (const engine::BoneData* b : bones) {
         Value l(rapidjson::kObjectType);
         l.AddMember("picture", Value(b->texture.c_str(), a), a);

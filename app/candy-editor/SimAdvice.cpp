@@ -52,7 +52,8 @@ std::vector<Suggestion> suggestTuning(const Value& levelReport, const Value& lev
         for (const Value& r : results->value.GetArray()) {
             if (!r.IsObject()) continue;
             auto outcome = r.FindMember("outcome");
-            if (outcome == r.MemberEnd() || !outcome->value.IsString() || std::string(outcome->value.GetString()) != "won")
+            if (outcome == r.MemberEnd() || !outcome->value.IsString() ||
+                std::string(outcome->value.GetString()) != "won")
                 continue;
             scores.push_back(intMember(r, "score"));
             left.push_back(intMember(r, "left"));
@@ -69,7 +70,8 @@ std::vector<Suggestion> suggestTuning(const Value& levelReport, const Value& lev
             if (v <= prev) v = prev + 1;
             const int was = intMember(level, starKeys[i]);
             if (v != was) {
-                static const char* const why[3] = {"9 in 10 won runs reach it", "half of the won runs reach it",
+                static const char* const why[3] = {"9 in 10 won runs reach it",
+                                                   "half of the won runs reach it",
                                                    "the best 15 % of the won runs reach it"};
                 out.push_back({starKeys[i], was, v, why[i]});
             }
@@ -88,20 +90,23 @@ std::vector<Suggestion> suggestTuning(const Value& levelReport, const Value& lev
         int best = 0;
         for (int d = 1; d < limit; ++d) {
             const long still = std::count_if(left.begin(), left.end(), [&](double l) { return l >= d; });
-            if (static_cast<double>(still) / finished >= targetWinRate) best = d;
-            else break;
+            if (static_cast<double>(still) / finished >= targetWinRate)
+                best = d;
+            else
+                break;
         }
         if (best > 0) {
             out.push_back({"levelCondition", limit, limit - best,
                            "runs won with " + std::to_string(best) + " " + unit +
                                " or more to spare would still win: about " +
-                               std::to_string(static_cast<int>(std::lround(100.0 * targetWinRate))) + " % wins"});
+                               std::to_string(static_cast<int>(std::lround(100.0 * targetWinRate))) +
+                               " % wins"});
         }
     } else if (rate < targetWinRate - 0.05) {
         const int more = std::max(1, static_cast<int>(std::ceil(limit * (targetWinRate - rate))));
         out.push_back({"levelCondition", limit, limit + more,
-                       "the bot wins " + std::to_string(static_cast<int>(std::lround(100.0 * rate))) + " %; " +
-                           std::to_string(more) + " more " + unit + " is a guess: simulate again"});
+                       "the bot wins " + std::to_string(static_cast<int>(std::lround(100.0 * rate))) +
+                           " %; " + std::to_string(more) + " more " + unit + " is a guess: simulate again"});
     }
     return out;
 }
@@ -133,21 +138,25 @@ std::vector<Suggestion> suggestionsFromTune(const Value& tuneReport, const Value
                 return it != m->value.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : 0.0;
             };
             why = "with " + std::to_string(newLimit) + (moves ? " moves" : " seconds") + " the bot wins " +
-                  pct(num("winRate")) + " (" + pct(num("winRateLow")) + " to " + pct(num("winRateHigh")) + ")";
+                  pct(num("winRate")) + " (" + pct(num("winRateLow")) + " to " + pct(num("winRateHigh")) +
+                  ")";
             auto target = lv.FindMember("target");
-            if (target != lv.MemberEnd() && target->value.IsNumber()) why += ", target " + pct(target->value.GetDouble());
+            if (target != lv.MemberEnd() && target->value.IsNumber())
+                why += ", target " + pct(target->value.GetDouble());
         }
         out.push_back({"levelCondition", limit, newLimit, why});
     }
     auto stars = sg.FindMember("stars");
     if (stars != sg.MemberEnd() && stars->value.IsArray() && stars->value.Size() == 3) {
         const char* keys[3] = {"levelMasteryScore1", "levelMasteryScore2", "levelMasteryScore3"};
-        static const char* const why[3] = {"from the scores of the won runs", "from the scores of the won runs",
+        static const char* const why[3] = {"from the scores of the won runs",
+                                           "from the scores of the won runs",
                                            "from the scores of the won runs"};
         for (unsigned i = 0; i < 3; ++i) {
             if (!stars->value[i].IsInt()) continue;
             const int was = intMember(level, keys[i]);
-            if (stars->value[i].GetInt() != was) out.push_back({keys[i], was, stars->value[i].GetInt(), why[i]});
+            if (stars->value[i].GetInt() != was)
+                out.push_back({keys[i], was, stars->value[i].GetInt(), why[i]});
         }
     }
     return out;

@@ -33,4 +33,5 @@ std::vector<Suggestion> suggestTuning(const rapidjson::Value& levelReport, const
 
 // The same from candy-sim's suggestion file (--tune): its bisected limit and its star scores,
 // where they differ from the level as it was simulated.
-std::vector<Suggestion> suggestionsFromTune(const rapidjson::Value& tuneReport, const rapidjson::Value& level);
+std::vector<Suggestion> suggestionsFromTune(const rapidjson::Value& tuneReport,
+                                            const rapidjson::Value& level);

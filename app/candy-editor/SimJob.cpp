@@ -77,14 +77,22 @@ bool SimJob::start(std::string& error) {
     if (!makeScratch(req_.level, req_.levelText, scratch_, error)) return false;
 
     std::vector<std::string> args = {sim_,
-                                     "--assets", assets_,
-                                     "--level-file", scratch_ + "/" + std::to_string(req_.level) + ".json",
-                                     "--levels", std::to_string(req_.level),
-                                     "--progress", "json",
-                                     "--runs", std::to_string(req_.runs),
-                                     "--bot", req_.bot,
-                                     "--seed", std::to_string(req_.seed),
-                                     "--json", scratch_ + "/report.json"};
+                                     "--assets",
+                                     assets_,
+                                     "--level-file",
+                                     scratch_ + "/" + std::to_string(req_.level) + ".json",
+                                     "--levels",
+                                     std::to_string(req_.level),
+                                     "--progress",
+                                     "json",
+                                     "--runs",
+                                     std::to_string(req_.runs),
+                                     "--bot",
+                                     req_.bot,
+                                     "--seed",
+                                     std::to_string(req_.seed),
+                                     "--json",
+                                     scratch_ + "/report.json"};
     if (req_.tune) {
         char target[32];
         std::snprintf(target, sizeof target, "%.4f", req_.targetWinRate);
@@ -191,7 +199,8 @@ void SimJob::watch(int errFd) {
             rapidjson::Document ev;
             ev.Parse(line.data(), line.size());
             // Anything else on the simulator's stderr (a warning, its last word) is kept as text.
-            const bool isEvent = !ev.HasParseError() && ev.IsObject() && ev.HasMember("event") && ev["event"].IsString();
+            const bool isEvent =
+                !ev.HasParseError() && ev.IsObject() && ev.HasMember("event") && ev["event"].IsString();
             if (!isEvent) {
                 if (!line.empty()) lastLines = line;  // the last word of a failing simulator is its reason
                 continue;
@@ -203,7 +212,8 @@ void SimJob::watch(int errFd) {
             };
             auto text = [&](const char* name) {
                 auto it = ev.FindMember(name);
-                return it != ev.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString()) : std::string();
+                return it != ev.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString())
+                                                                    : std::string();
             };
             {
                 std::lock_guard<std::mutex> lock(mu_);
@@ -249,7 +259,8 @@ void SimJob::watch(int errFd) {
     }
     if (stopped) return finish("stopped", "", "");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return finish("failed", "the simulator failed" + (lastLines.empty() ? std::string() : ": " + lastLines), "");
+        return finish("failed",
+                      "the simulator failed" + (lastLines.empty() ? std::string() : ": " + lastLines), "");
     }
     std::string report, error;
     readText(scratch_ + "/report.json", report);
@@ -261,8 +272,8 @@ void SimJob::watch(int errFd) {
 std::string SimJob::summarize(const std::string& reportText, std::string& error) const {
     rapidjson::Document report;
     report.Parse(reportText.data(), reportText.size());
-    if (report.HasParseError() || !report.IsObject() || !report.HasMember("levels") || !report["levels"].IsArray() ||
-        report["levels"].Empty() || !report["levels"][0].IsObject()) {
+    if (report.HasParseError() || !report.IsObject() || !report.HasMember("levels") ||
+        !report["levels"].IsArray() || report["levels"].Empty() || !report["levels"][0].IsObject()) {
         error = "the simulator's report cannot be read";
         return "";
     }
@@ -277,8 +288,9 @@ std::string SimJob::summarize(const std::string& reportText, std::string& error)
         auto it = lv.FindMember(name);
         if (it != lv.MemberEnd()) out.AddMember(Value(name, a), Value(it->value, a), a);
     };
-    for (const char* name : {"level", "limit", "runs", "wins", "losses", "faults", "winRate", "grade", "leftOnWins",
-                             "score", "stars", "faultKinds", "meanMoves", "attemptsToPass", "best5Left"})
+    for (const char* name :
+         {"level", "limit", "runs", "wins", "losses", "faults", "winRate", "grade", "leftOnWins", "score",
+          "stars", "faultKinds", "meanMoves", "attemptsToPass", "best5Left"})
         copy(name);
     auto num = [&](const char* name) {
         auto it = lv.FindMember(name);

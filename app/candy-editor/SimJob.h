@@ -23,9 +23,9 @@ struct SimRequest {
 
 struct SimState {
     std::string state = "starting";  // starting, running, done, failed, stopped
-    std::string phase = "play";  // "play", then "tune" rounds
-    int round = 0;                // rounds finished
-    int done = 0, total = 0;      // runs of the current round
+    std::string phase = "play";      // "play", then "tune" rounds
+    int round = 0;                   // rounds finished
+    int done = 0, total = 0;         // runs of the current round
     std::string error;
     std::string summary;  // JSON object when done
     int version = 0;      // grows with every change

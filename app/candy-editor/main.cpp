@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     if (opt.assets.empty()) {
         opt.assets = CANDY_DEFAULT_ASSET_DIR;
         // The build's copy of the levels is overwritten by the next build: edit the originals.
-        if (opt.levels.empty() && fs::is_directory(CANDY_SOURCE_LEVEL_DIR, ec)) opt.levels = CANDY_SOURCE_LEVEL_DIR;
+        if (opt.levels.empty() && fs::is_directory(CANDY_SOURCE_LEVEL_DIR, ec))
+            opt.levels = CANDY_SOURCE_LEVEL_DIR;
     }
     if (opt.levels.empty()) opt.levels = opt.assets + "/gameLevel";
     if (opt.page.empty()) opt.page = CANDY_EDITOR_PAGE_DIR;
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!fs::is_directory(opt.assets + "/gameLevel", ec) || !fs::is_directory(opt.assets + "/FileCSV", ec)) {
-        std::fprintf(stderr, "candy-editor: %s: no gameLevel and FileCSV folders (is --assets the content folder?)\n",
+        std::fprintf(stderr,
+                     "candy-editor: %s: no gameLevel and FileCSV folders (is --assets the content folder?)\n",
                      opt.assets.c_str());
         return 2;
     }

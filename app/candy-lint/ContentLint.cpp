@@ -26,7 +26,9 @@ const Value* member(const Value* obj, const char* name) {
     return it == obj->MemberEnd() ? nullptr : &it->value;
 }
 
-std::string q(const std::string& s) { return "\"" + s + "\""; }
+std::string q(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 bool readJson(const std::string& file, rapidjson::Document& doc, std::string& fault) {
     bool ok = false;
@@ -64,9 +66,11 @@ void lintTapStep(LintProblems& out, const std::string& file, const std::string& 
         out.emplace_back(file, where + ": \"tutorialText\" must list at least one page");
     } else {
         for (const Value& t : texts->GetArray()) {
-            if (!t.IsString()) out.emplace_back(file, where + ": a \"tutorialText\" page is not a name key");
+            if (!t.IsString())
+                out.emplace_back(file, where + ": a \"tutorialText\" page is not a name key");
             else if (!names.count(t.GetString()))
-                out.emplace_back(file, where + ": text " + q(t.GetString()) + " is not in " + std::string(kNameTable));
+                out.emplace_back(
+                    file, where + ": text " + q(t.GetString()) + " is not in " + std::string(kNameTable));
         }
     }
     for (const char* part : {"panelPos", "panelSize"})
@@ -78,7 +82,9 @@ void lintTapStep(LintProblems& out, const std::string& file, const std::string& 
     static const std::set<std::string> known = {"Move", "Time", "Target", "Bomb", "Clock", "Grid"};
     bool grid = false;
     while (std::getline(list, name, ',')) {
-        if (!known.count(name)) out.emplace_back(file, where + ": area " + q(name) + " is none of Move, Time, Target, Bomb, Clock, Grid");
+        if (!known.count(name))
+            out.emplace_back(
+                file, where + ": area " + q(name) + " is none of Move, Time, Target, Bomb, Clock, Grid");
         grid = grid || name == "Grid";
     }
     const Value* coord = member(&tap, "GridCoord");
@@ -89,9 +95,9 @@ void lintTapStep(LintProblems& out, const std::string& file, const std::string& 
         } else if (board.known) {
             const int r = (*coord)[0].GetInt(), c = (*coord)[1].GetInt();
             if (r < 0 || c < 0 || r >= board.rows || c >= board.cols)
-                out.emplace_back(file, where + ": \"GridCoord\" [" + std::to_string(r) + ", " + std::to_string(c) +
-                                           "] is off the " + std::to_string(board.rows) + " x " +
-                                           std::to_string(board.cols) + " board");
+                out.emplace_back(file, where + ": \"GridCoord\" [" + std::to_string(r) + ", " +
+                                           std::to_string(c) + "] is off the " + std::to_string(board.rows) +
+                                           " x " + std::to_string(board.cols) + " board");
         }
     }
 }
@@ -107,7 +113,8 @@ void lintBoardStep(LintProblems& out, const std::string& file, const std::string
     for (rapidjson::SizeType r = 0; r < gems->Size(); ++r) {
         const Value& row = (*gems)[r];
         if (!row.IsString()) {
-            out.emplace_back(file, where + ": \"disabledGemsArray\" row " + std::to_string(r) + " is not a string");
+            out.emplace_back(file,
+                             where + ": \"disabledGemsArray\" row " + std::to_string(r) + " is not a string");
             continue;
         }
         const std::string line(row.GetString(), row.GetStringLength());
@@ -120,9 +127,10 @@ void lintBoardStep(LintProblems& out, const std::string& file, const std::string
             }
             if (ch == '1') ++swaps;
             if (ch != 'x' && board.known && ((int)r >= board.rows || (int)c >= board.cols))
-                out.emplace_back(file, where + ": position " + q(std::string(1, ch)) + " at row " + std::to_string(r) +
-                                           ", column " + std::to_string(c) + " is off the " +
-                                           std::to_string(board.rows) + " x " + std::to_string(board.cols) + " board");
+                out.emplace_back(file, where + ": position " + q(std::string(1, ch)) + " at row " +
+                                           std::to_string(r) + ", column " + std::to_string(c) +
+                                           " is off the " + std::to_string(board.rows) + " x " +
+                                           std::to_string(board.cols) + " board");
         }
     }
     if (swaps != 2)
@@ -134,7 +142,8 @@ void lintBoardStep(LintProblems& out, const std::string& file, const std::string
         if (!hint->IsObject() || !text || !text->IsString())
             out.emplace_back(file, where + ": \"hintOverlay\" needs a \"tutorialText\" name key");
         else if (!names.count(text->GetString()))
-            out.emplace_back(file, where + ": text " + q(text->GetString()) + " is not in " + std::string(kNameTable));
+            out.emplace_back(
+                file, where + ": text " + q(text->GetString()) + " is not in " + std::string(kNameTable));
     }
 }
 
@@ -145,15 +154,16 @@ LintProblems lintLevelCount(const std::vector<long>& numbers) {
     const std::string text = CandyConfigData::SharedConfigData()->getValueByKey("max_level");
     const long configured = text.empty() ? 99 : std::atol(text.c_str());
     if (!text.empty() && configured <= 0) {
-        out.emplace_back("FileCSV/Candyconfig.csv", "max_level " + q(text) + " is not a positive number; the map offers 99");
+        out.emplace_back("FileCSV/Candyconfig.csv",
+                         "max_level " + q(text) + " is not a positive number; the map offers 99");
     }
     const long offered = configured > 0 ? configured : 99;
     std::set<long> have(numbers.begin(), numbers.end());
     long first = 1;
     while (first <= offered && have.count(first)) ++first;
     if (first <= offered)
-        out.emplace_back("FileCSV/Candyconfig.csv", "max_level is " + std::to_string(offered) + " but gameLevel/" +
-                                                        std::to_string(first) +
+        out.emplace_back("FileCSV/Candyconfig.csv", "max_level is " + std::to_string(offered) +
+                                                        " but gameLevel/" + std::to_string(first) +
                                                         ".json is missing; the map stops at level " +
                                                         std::to_string(first - 1));
     return out;
@@ -182,7 +192,8 @@ LintProblems lintTutorials() {
             continue;
         }
         const int level = id.GetInt();
-        if (!seen.insert(level).second) out.emplace_back(config, "level " + std::to_string(level) + " is listed twice");
+        if (!seen.insert(level).second)
+            out.emplace_back(config, "level " + std::to_string(level) + " is listed twice");
         char path[64];
         std::snprintf(path, sizeof path, "FileJSON/tutorial_%04d.json", level);
         const std::string file = path;
@@ -191,7 +202,8 @@ LintProblems lintTutorials() {
             std::string why;
             if (!CandyLevelData::isPlayable(level, &why)) {
                 out.emplace_back(config, "level " + std::to_string(level) + " has a tutorial but " +
-                                             CandyLevelData::levelPath(level) + " cannot be played (" + why + ")");
+                                             CandyLevelData::levelPath(level) + " cannot be played (" + why +
+                                             ")");
             } else {
                 CandyLevelData* data = CandyLevelData::getInstance();
                 data->loadFile(CandyLevelData::levelPath(level), nullptr);
@@ -202,7 +214,8 @@ LintProblems lintTutorials() {
         }
         rapidjson::Document script;
         if (!readJson(file, script, fault)) {
-            out.emplace_back(file, "listed for level " + std::to_string(level) + " in " + config + " but " + fault);
+            out.emplace_back(file,
+                             "listed for level " + std::to_string(level) + " in " + config + " but " + fault);
             continue;
         }
         const Value* steps = member(&script, "steps");
@@ -217,11 +230,15 @@ LintProblems lintTutorials() {
             const Value* tap = member(&step, "tapLayer");
             const Value* gems = member(&step, "disabledGemsArray");
             if (!step.IsObject() || (!tap && !gems)) {
-                out.emplace_back(file, where + ": neither a tap step (\"tapLayer\") nor a board step (\"disabledGemsArray\")");
+                out.emplace_back(
+                    file,
+                    where + ": neither a tap step (\"tapLayer\") nor a board step (\"disabledGemsArray\")");
                 continue;
             }
-            if (tap) lintTapStep(out, file, where, *tap, board, names);
-            else lintBoardStep(out, file, where, step, board, names);
+            if (tap)
+                lintTapStep(out, file, where, *tap, board, names);
+            else
+                lintBoardStep(out, file, where, step, board, names);
         }
     }
     return out;

@@ -50,7 +50,9 @@ struct Tables {
     std::set<std::string> pieces, cells, overlays, actions;
 };
 
-std::string q(const std::string& s) { return "\"" + s + "\""; }
+std::string q(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 const char* const kRefused = "refused: outside the content folder";
 
@@ -89,7 +91,8 @@ void checkTableFile(Report& r, const std::string& file, int minColumns) {
         std::string where = "line of row " + std::to_string(row + 1);
         if (key.empty()) r.say(file, where + ": empty key");
         if (!key.empty() && key.back() == '\r') r.say(file, where + ": key ends in a carriage return");
-        if (!seen.insert(key).second) r.say(file, where + ": key " + q(key) + " occurs twice; lookups only see the first");
+        if (!seen.insert(key).second)
+            r.say(file, where + ": key " + q(key) + " occurs twice; lookups only see the first");
     }
 }
 
@@ -105,7 +108,8 @@ void checkTables(Report& r, const Tables& t) {
         if (o.turnsInto != "N" && !t.pieces.count(o.turnsInto))
             r.say(objFile, q(o.key) + ": turnsInto " + q(o.turnsInto) + " names no piece kind");
         if (o.compoundTurnsInto != "N" && o.compoundTurnsInto != "B" && !t.pieces.count(o.compoundTurnsInto))
-            r.say(objFile, q(o.key) + ": compoundTurnsInto " + q(o.compoundTurnsInto) + " names no piece kind");
+            r.say(objFile,
+                  q(o.key) + ": compoundTurnsInto " + q(o.compoundTurnsInto) + " names no piece kind");
         if (o.key != "Z" && (o.armatureFile.empty() || o.armatureFile == "N"))
             r.say(objFile, q(o.key) + ": no armatureFile");
         if (o.key != "Z" && o.armatureName.empty()) r.say(objFile, q(o.key) + ": no armatureName");
@@ -120,7 +124,8 @@ void checkTables(Report& r, const Tables& t) {
         }
         if (g.turnsInto != "N" && !g.turnsInto.empty() && !t.cells.count(g.turnsInto))
             r.say(gridFile, q(g.key) + ": turnsInto " + q(g.turnsInto) + " names no cell kind");
-        if (g.armatureFile != "N" && g.armatureName.empty()) r.say(gridFile, q(g.key) + ": skeleton file but no armatureName");
+        if (g.armatureFile != "N" && g.armatureName.empty())
+            r.say(gridFile, q(g.key) + ": skeleton file but no armatureName");
         if (g.hitBy != "ALL" && !t.pieces.count(g.hitBy))
             r.say(gridFile, q(g.key) + ": hitBy " + q(g.hitBy) + " is neither \"ALL\" nor a piece kind");
     }
@@ -129,7 +134,8 @@ void checkTables(Report& r, const Tables& t) {
         if (s.key == "@") r.say(subFile, "\"@\" is not an overlay key: level files use it for no overlay");
         if (s.turnsInto != "N" && !t.overlays.count(s.turnsInto))
             r.say(subFile, q(s.key) + ": turnsInto " + q(s.turnsInto) + " names no overlay kind");
-        if (s.armatureFile == "N" || s.armatureName.empty()) r.say(subFile, q(s.key) + ": an overlay needs a skeleton");
+        if (s.armatureFile == "N" || s.armatureName.empty())
+            r.say(subFile, q(s.key) + ": an overlay needs a skeleton");
     }
     const std::string actFile = "FileCSV/CandyAction.csv";
     for (const char* key : {"B", "T", "LIUXING", "CaiqiuBoom"})
@@ -137,7 +143,8 @@ void checkTables(Report& r, const Tables& t) {
 }
 
 // Rows of one grid: count, width of each, and that every code is a string.
-void checkGridShape(Report& r, const std::string& file, const Value* board, const char* name, int cols, int rows) {
+void checkGridShape(Report& r, const std::string& file, const Value* board, const char* name, int cols,
+                    int rows) {
     const Value* grid = member(board, name);
     if (!grid) {
         r.say(file, std::string("board has no ") + q(name));
@@ -148,7 +155,8 @@ void checkGridShape(Report& r, const std::string& file, const Value* board, cons
         return;
     }
     if (static_cast<int>(grid->Size()) != rows)
-        r.say(file, q(name) + " has " + std::to_string(grid->Size()) + " rows, height is " + std::to_string(rows));
+        r.say(file,
+              q(name) + " has " + std::to_string(grid->Size()) + " rows, height is " + std::to_string(rows));
     int i = 0;
     for (const Value& row : grid->GetArray()) {
         std::string where = q(name) + " row " + std::to_string(i++);
@@ -157,13 +165,16 @@ void checkGridShape(Report& r, const std::string& file, const Value* board, cons
             continue;
         }
         if (static_cast<int>(row.Size()) != cols)
-            r.say(file, where + " has " + std::to_string(row.Size()) + " codes, width is " + std::to_string(cols));
+            r.say(file,
+                  where + " has " + std::to_string(row.Size()) + " codes, width is " + std::to_string(cols));
         for (const Value& code : row.GetArray())
             if (!code.IsString()) r.say(file, where + " holds a code that is not a string");
     }
 }
 
-bool isInt(const Value* v) { return v && v->IsInt(); }
+bool isInt(const Value* v) {
+    return v && v->IsInt();
+}
 
 void checkLevelText(Report& r, const Tables& t, const std::string& file, const std::string& text) {
     rapidjson::Document doc;
@@ -192,7 +203,8 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
     }
     if (cols > kMaxColumns) r.say(file, "the board has " + std::to_string(cols) + " columns, at most 9");
     if (static_cast<long long>(cols) * rows > kMaxPositions)
-        r.say(file, "the board has " + std::to_string(static_cast<long long>(cols) * rows) + " positions, at most 81");
+        r.say(file, "the board has " + std::to_string(static_cast<long long>(cols) * rows) +
+                        " positions, at most 81");
     for (const char* name : {"tiles", "pieces", "subjoin"}) checkGridShape(r, file, board, name, cols, rows);
 
     std::vector<std::string> warnings;
@@ -213,7 +225,8 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
             r.say(file, "tile " + q(code) + at + " names no cell kind");
             continue;
         }
-        playable[static_cast<size_t>(i)] = CandyGridData::SharedGridData()->GetGridByKey(code).isBarrier == "N";
+        playable[static_cast<size_t>(i)] =
+            CandyGridData::SharedGridData()->GetGridByKey(code).isBarrier == "N";
     }
     bool usesRandom = false;
     for (int i = 0; i < n; ++i) {
@@ -229,10 +242,13 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
         if (hash != std::string::npos) {
             kind = code.substr(0, hash);
             if (hash != 1 || code.size() != 3 || (code[2] != 'B' && code[2] != 'T'))
-                r.say(file, "piece " + q(code) + at + ": an action is written as one-character kind, \"#\", B or T");
+                r.say(file, "piece " + q(code) + at +
+                                ": an action is written as one-character kind, \"#\", B or T");
         }
-        if (!t.pieces.count(kind)) r.say(file, "piece " + q(code) + at + " names no piece kind");
-        else if (!playable[static_cast<size_t>(i)]) r.say(file, "piece " + q(code) + at + " stands on a cell that holds no piece");
+        if (!t.pieces.count(kind))
+            r.say(file, "piece " + q(code) + at + " names no piece kind");
+        else if (!playable[static_cast<size_t>(i)])
+            r.say(file, "piece " + q(code) + at + " stands on a cell that holds no piece");
     }
     for (int i = 0; i < n; ++i) {
         const std::string& code = model->subjoins[static_cast<size_t>(i)];
@@ -246,16 +262,20 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
     if (spawn && spawn->IsObject()) {
         for (const auto& m : spawn->GetObject()) {
             std::string key = m.name.GetString();
-            if (!t.pieces.count(key)) r.say(file, "gemSpawnChance " + q(key) + " names no piece kind");
-            else if (m.value.IsInt() && m.value.GetInt() > 0) totalWeight += m.value.GetInt();
+            if (!t.pieces.count(key))
+                r.say(file, "gemSpawnChance " + q(key) + " names no piece kind");
+            else if (m.value.IsInt() && m.value.GetInt() > 0)
+                totalWeight += m.value.GetInt();
         }
     }
-    if (usesRandom && totalWeight <= 0) r.say(file, "random pieces (\"@\") but no positive gemSpawnChance weight");
+    if (usesRandom && totalWeight <= 0)
+        r.say(file, "random pieces (\"@\") but no positive gemSpawnChance weight");
     const Value* actions = member(&doc, "ActionChance");
     if (actions && actions->IsObject()) {
         for (const auto& m : actions->GetObject()) {
             std::string key = m.name.GetString();
-            if (!t.actions.count(key)) r.say(file, "ActionChance " + q(key) + " names no action");
+            if (!t.actions.count(key))
+                r.say(file, "ActionChance " + q(key) + " names no action");
             else if (m.value.IsInt() && (m.value.GetInt() < 0 || m.value.GetInt() > 100))
                 r.say(file, "ActionChance " + q(key) + " is not a percentage");
         }
@@ -264,7 +284,8 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
     const Value* objective = member(&doc, "Objective");
     if (!objective) r.say(file, "no \"Objective\"");
     if (model->levelType != 1 && model->levelType != 2)
-        r.say(file, "\"levelTpye\" is " + std::to_string(model->levelType) + ", 1 (moves) or 2 (time) expected");
+        r.say(file,
+              "\"levelTpye\" is " + std::to_string(model->levelType) + ", 1 (moves) or 2 (time) expected");
     if (model->levelCondition <= 0) r.say(file, "\"levelCondition\" must be positive");
     const Value* target = member(objective, "target");
     if (model->targetType == 1) {
@@ -282,12 +303,15 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
                     r.say(file, "target " + q(key) + " names no " + (pieces ? "piece" : "cell") + " kind");
                     continue;
                 }
-                bool kept = std::any_of(entries.begin(), entries.end(), [&](const targetNum& e) { return e.key == key; });
-                if (m.value.IsInt() && m.value.GetInt() < -1) r.say(file, "target " + q(key) + " is negative");
+                bool kept = std::any_of(entries.begin(), entries.end(),
+                                        [&](const targetNum& e) { return e.key == key; });
+                if (m.value.IsInt() && m.value.GetInt() < -1)
+                    r.say(file, "target " + q(key) + " is negative");
                 else if (!kept)
-                    r.say(file, "target " + q(key) + (m.value.IsInt() && m.value.GetInt() == -1
-                                                          ? " counts -1 but no code on the board begins with it"
-                                                          : " asks for 0 and is dropped"));
+                    r.say(file, "target " + q(key) +
+                                    (m.value.IsInt() && m.value.GetInt() == -1
+                                         ? " counts -1 but no code on the board begins with it"
+                                         : " asks for 0 and is dropped"));
             }
         }
     } else {
@@ -298,8 +322,8 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
 
     const int* s = model->masteryScores;
     if (s[0] <= 0 || s[1] <= s[0] || s[2] <= s[1])
-        r.say(file, "star scores " + std::to_string(s[0]) + ", " + std::to_string(s[1]) + ", " + std::to_string(s[2]) +
-                        " must be positive and increasing");
+        r.say(file, "star scores " + std::to_string(s[0]) + ", " + std::to_string(s[1]) + ", " +
+                        std::to_string(s[2]) + " must be positive and increasing");
 }
 
 void checkLevel(Report& r, const Tables& t, const std::string& file) {
@@ -315,7 +339,8 @@ void checkLevel(Report& r, const Tables& t, const std::string& file) {
 // A skeleton the tables name: its description file loads, declares the armature, and the
 // armature has the movements (and the removal event) the game plays on it.
 void checkSkeleton(Report& r, const std::string& table, const std::string& kind, const std::string& file,
-                   const std::string& armature, const std::vector<std::string>& movements, const char* removeEvent = nullptr) {
+                   const std::string& armature, const std::vector<std::string>& movements,
+                   const char* removeEvent = nullptr) {
     engine::ArmatureDataManager* armatures = engine::ArmatureDataManager::getInstance();
     if (!armatures->isFileLoaded(file) && !armatures->addArmatureFileInfo(file)) {
         r.say(table, q(kind) + ": armatureFile " + file + " " + unreadable(file, "cannot be loaded"));
@@ -335,19 +360,22 @@ void checkSkeleton(Report& r, const std::string& table, const std::string& kind,
         if (removeEvent && m.size() > 7 && m.compare(m.size() - 7, 7, "_Remove") == 0) {
             bool found = std::any_of(movement->events.begin(), movement->events.end(),
                                      [&](const engine::FrameEventData& e) { return e.name == removeEvent; });
-            if (!found) r.say(table, q(kind) + ": movement " + q(m) + " has no frame event " + q(removeEvent));
+            if (!found)
+                r.say(table, q(kind) + ": movement " + q(m) + " has no frame event " + q(removeEvent));
         }
     }
 }
 
 void checkSkeletons(Report& r) {
     for (const OBJ& o : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
-        if (o.key == "Z" || o.armatureFile.empty() || o.armatureFile == "N" || o.armatureName.empty()) continue;
+        if (o.key == "Z" || o.armatureFile.empty() || o.armatureFile == "N" || o.armatureName.empty())
+            continue;
         std::vector<std::string> moves;
         for (const char* suffix : {"_Static", "_SelectMe", "_UnSelectMe", "_MoveDown", "_MoveEnd", "_Remove"})
             moves.push_back(o.animName + suffix);
         if (o.key == "N") moves.push_back(o.animName + "_Removing");
-        checkSkeleton(r, "FileCSV/CandyGameObj.csv", o.key, o.armatureFile, o.armatureName, moves, "RemoveEnd");
+        checkSkeleton(r, "FileCSV/CandyGameObj.csv", o.key, o.armatureFile, o.armatureName, moves,
+                      "RemoveEnd");
     }
     for (const Grid& g : CandyGridData::SharedGridData()->GetGridData()) {
         if (g.armatureFile == "N" || g.armatureFile.empty() || g.armatureName.empty()) continue;
@@ -404,19 +432,25 @@ void checkSounds(Report& r) {
         std::string key = entry.MemberBegin()->name.GetString();
         std::string path = entry.MemberBegin()->value.GetString();
         if (!keys.insert(key).second) r.say(file, q(key) + " occurs twice; only the first counts");
-        if (entry.MemberCount() > 1) r.say(file, "the entry of " + q(key) + " has more than one member; only the first counts");
+        if (entry.MemberCount() > 1)
+            r.say(file, "the entry of " + q(key) + " has more than one member; only the first counts");
         if (!engine::FileUtils::getInstance()->isFileExist(path))
             r.say(file, q(key) + " plays " + path + ", which is " + unreadable(path, "missing"));
     }
-    static const char* const kPlayed[] = {
-        "bgm1", "bgm2", "btnClick", "goldDeduction", "addTime", "timeWarning", "showTarget", "showTargetClose",
-        "collect", "complete", "targetComplete", "shock", "starLighten", "win", "lose", "popStar", "ui_winstar1",
-        "ui_winstar2", "ui_winstar3", "ui_open_chest", "prop1", "prop2", "prop3", "prop4", "elimate", "tips",
-        "error", "drop1", "xiediao", "caiqiu", "skillH", "skillV", "skillHV", "skillX", "hecheng", "skillBomb"};
+    static const char* const kPlayed[] = {"bgm1",        "bgm2",        "btnClick",       "goldDeduction",
+                                          "addTime",     "timeWarning", "showTarget",     "showTargetClose",
+                                          "collect",     "complete",    "targetComplete", "shock",
+                                          "starLighten", "win",         "lose",           "popStar",
+                                          "ui_winstar1", "ui_winstar2", "ui_winstar3",    "ui_open_chest",
+                                          "prop1",       "prop2",       "prop3",          "prop4",
+                                          "elimate",     "tips",        "error",          "drop1",
+                                          "xiediao",     "caiqiu",      "skillH",         "skillV",
+                                          "skillHV",     "skillX",      "hecheng",        "skillBomb"};
     for (const char* key : kPlayed)
         if (!keys.count(key)) r.say(file, std::string("no sound for ") + q(key) + ", which the game plays");
     auto need = [&](const std::string& table, const std::string& kind, const std::string& key) {
-        if (!key.empty() && !keys.count(key)) r.say(table, q(kind) + ": sound " + q(key) + " is not in " + file);
+        if (!key.empty() && !keys.count(key))
+            r.say(table, q(kind) + ": sound " + q(key) + " is not in " + file);
     };
     for (const OBJ& o : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
         need("FileCSV/CandyGameObj.csv", o.key, o.removeSound);
@@ -456,7 +490,8 @@ Tables loadedTables() {
     Tables t;
     for (const OBJ& o : CandyGameObjData::SharedGameObjData()->GetOBJData()) t.pieces.insert(o.key);
     for (const Grid& g : CandyGridData::SharedGridData()->GetGridData()) t.cells.insert(g.key);
-    for (const Subjoin& s : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData()) t.overlays.insert(s.key);
+    for (const Subjoin& s : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData())
+        t.overlays.insert(s.key);
     for (const ObjAction& a : ActionData::SharedActionData()->GetActionData()) t.actions.insert(a.key);
     return t;
 }
@@ -483,7 +518,8 @@ LintResult lintContent(const std::string& root) {
     std::vector<long> numbers;
     for (const std::string& f : files) {
         const std::string stem = f.substr(10, f.size() - 15);  // "gameLevel/<stem>.json"
-        if (!stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos) numbers.push_back(std::atol(stem.c_str()));
+        if (!stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos)
+            numbers.push_back(std::atol(stem.c_str()));
     }
     for (const auto& p : lintLevelCount(numbers)) r.say(p.first, p.second);
     for (const auto& p : lintTutorials()) r.say(p.first, p.second);

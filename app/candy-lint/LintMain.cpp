@@ -11,11 +11,13 @@
 namespace {
 
 int usage(const char* self, bool asked) {
-    std::fprintf(asked ? stdout : stderr,
-                 "usage: %s [--assets DIR]\n  checks the tables in DIR/FileCSV, DIR/FileJSON/audio.json, the tutorial "
-                 "list and scripts in DIR/FileJSON\n  and every DIR/gameLevel/*.json\n  (default DIR: the build's asset tree); prints \"file: what is wrong\" lines "
-                 "and exits with 1 when there are any\n",
-                 self);
+    std::fprintf(
+        asked ? stdout : stderr,
+        "usage: %s [--assets DIR]\n  checks the tables in DIR/FileCSV, DIR/FileJSON/audio.json, the tutorial "
+        "list and scripts in DIR/FileJSON\n  and every DIR/gameLevel/*.json\n  (default DIR: the build's "
+        "asset tree); prints \"file: what is wrong\" lines "
+        "and exits with 1 when there are any\n",
+        self);
     return asked ? 0 : 2;
 }
 
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "candy-lint: %zu problem%s in %s\n", n, n == 1 ? "" : "s", root.c_str());
         return 1;
     }
-    std::fprintf(stderr, "candy-lint: %zu level files and the tables in %s are fine\n", result.levelFiles, root.c_str());
+    std::fprintf(stderr, "candy-lint: %zu level files and the tables in %s are fine\n", result.levelFiles,
+                 root.c_str());
     return 0;
 }

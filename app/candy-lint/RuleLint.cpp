@@ -11,9 +11,13 @@ namespace {
 
 constexpr size_t kHudObjectives = 4;
 
-std::string q(const std::string& s) { return "\"" + s + "\""; }
+std::string q(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
-std::string kindOf(const std::string& code) { return code.substr(0, code.find('#')); }
+std::string kindOf(const std::string& code) {
+    return code.substr(0, code.find('#'));
+}
 
 std::string at(int i, int cols) {
     return " at row " + std::to_string(i / cols) + ", column " + std::to_string(i % cols);
@@ -43,7 +47,8 @@ LintProblems lintLevelRules(const std::string& file, const CandyLevelData& model
         if (k && k->canMatch == "Y") ++matchable;
     }
     if (matchable < 2)
-        say("gemSpawnChance gives " + std::to_string(matchable) + " matchable kind" + (matchable == 1 ? "" : "s") +
+        say("gemSpawnChance gives " + std::to_string(matchable) + " matchable kind" +
+            (matchable == 1 ? "" : "s") +
             " a positive weight, and refills need at least two or the board never comes to rest");
 
     // A moves level counts no seconds: a time piece's seconds would let moves run below zero.
@@ -56,14 +61,16 @@ LintProblems lintLevelRules(const std::string& file, const CandyLevelData& model
         }
         for (const ActionProb& a : model.actionChances)
             if (a.key == "T" && a.chance > 0)
-                say("ActionChance \"T\" puts time pieces on a moves level (\"levelTpye\" 1), where seconds count for nothing");
+                say("ActionChance \"T\" puts time pieces on a moves level (\"levelTpye\" 1), where seconds "
+                    "count for nothing");
     }
 
     // Objectives: the HUD has four places, and each kind must be able to turn up at all.
     const bool cells = model.targetType == 3;
     const std::vector<targetNum>& targets = cells ? model.cellTargets : model.pieceTargets;
     if ((model.targetType == 2 || cells) && targets.size() > kHudObjectives)
-        say("the target lists " + std::to_string(targets.size()) + " kinds but the HUD shows 4, the rest count unseen");
+        say("the target lists " + std::to_string(targets.size()) +
+            " kinds but the HUD shows 4, the rest count unseen");
     if (model.targetType == 2) {
         // Kinds that can come onto the board: written there, spawned, or turned into by those.
         std::set<std::string> present(spawned);
@@ -76,7 +83,8 @@ LintProblems lintLevelRules(const std::string& file, const CandyLevelData& model
                 if (!present.count(o.key)) continue;
                 // What a removed piece leaves, and what a matched compound grows into.
                 for (const std::string& next : {o.turnsInto, o.compoundTurnsInto})
-                    if (!next.empty() && next != "N" && next != "B" && present.insert(next).second) grew = true;
+                    if (!next.empty() && next != "N" && next != "B" && present.insert(next).second)
+                        grew = true;
             }
         }
         for (const targetNum& t : targets) {
@@ -84,7 +92,8 @@ LintProblems lintLevelRules(const std::string& file, const CandyLevelData& model
             // Colour balls are made by lining up five of any colour.
             if (t.key == "N" && k) continue;
             if (!present.count(t.key))
-                say("target " + q(t.key) + " can never be met: no such piece is on the board, gemSpawnChance never "
+                say("target " + q(t.key) +
+                    " can never be met: no such piece is on the board, gemSpawnChance never "
                     "draws it and no piece turns into it");
         }
     } else if (cells) {
@@ -99,7 +108,8 @@ LintProblems lintLevelRules(const std::string& file, const CandyLevelData& model
         }
         for (const targetNum& t : targets)
             if (!present.count(t.key))
-                say("target " + q(t.key) + " can never be met: no cell of that kind is on the board or turns into it");
+                say("target " + q(t.key) +
+                    " can never be met: no cell of that kind is on the board or turns into it");
     }
     return out;
 }

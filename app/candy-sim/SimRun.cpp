@@ -184,7 +184,8 @@ void simLoadSharedContent(const std::string& assets) {
     // Runs are silent: sounds are never read.
     files->keepAllContent([](const std::string& path) {
         for (const char* ext : {".wav", ".ogg", ".mp3", ".md"})
-            if (path.size() > std::strlen(ext) && path.compare(path.size() - std::strlen(ext), std::string::npos, ext) == 0)
+            if (path.size() > std::strlen(ext) &&
+                path.compare(path.size() - std::strlen(ext), std::string::npos, ext) == 0)
                 return false;
         return true;
     });

@@ -99,9 +99,10 @@ bool simMergePartials(const std::vector<std::string>& files, SimOptions& o,
         std::ostringstream text;
         text << in.rdbuf();
         rapidjson::Document d;
-        if (!engine::json::parse(d, text.str(), nullptr) || !d.IsObject() || !d.HasMember("partial") || !d.HasMember("options") ||
-            !d["options"].IsObject() || !d.HasMember("results") || !d["results"].IsArray() ||
-            !d.HasMember("shard") || !d["shard"].IsInt() || !d.HasMember("shards") || !d["shards"].IsInt()) {
+        if (!engine::json::parse(d, text.str(), nullptr) || !d.IsObject() || !d.HasMember("partial") ||
+            !d.HasMember("options") || !d["options"].IsObject() || !d.HasMember("results") ||
+            !d["results"].IsArray() || !d.HasMember("shard") || !d["shard"].IsInt() ||
+            !d.HasMember("shards") || !d["shards"].IsInt()) {
             error = file + ": not a partial report of candy-sim --shard";
             return false;
         }

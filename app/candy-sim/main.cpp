@@ -85,7 +85,8 @@ int fail(const std::string& message) {
 
 // CPU seconds of this process and of every run it has waited for.
 double cpuSoFar() {
-    struct rusage self {}, runs {};
+    struct rusage self {
+    }, runs{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &runs);
     auto secs = [](const timeval& t) { return (double)t.tv_sec + t.tv_usec * 1e-6; };
@@ -99,11 +100,12 @@ void printThroughput(const std::vector<SimRunResult>& results, double cpu, doubl
     long moves = 0;
     for (const SimRunResult& r : results) moves += r.moves;
     if (json) {
-        std::fprintf(stderr,
-                     "{\"event\":\"throughput\",\"runs\":%zu,\"seconds\":%.3f,\"jobs\":%d,\"runsPerSecond\":%.2f,"
-                     "\"runsPerCoreSecond\":%.2f,\"movesPerCoreSecond\":%.1f,\"cpuMsPerRun\":%.2f}\n",
-                     results.size(), wall, jobs, results.size() / wall, results.size() / cpu, moves / cpu,
-                     cpu * 1e3 / results.size());
+        std::fprintf(
+            stderr,
+            "{\"event\":\"throughput\",\"runs\":%zu,\"seconds\":%.3f,\"jobs\":%d,\"runsPerSecond\":%.2f,"
+            "\"runsPerCoreSecond\":%.2f,\"movesPerCoreSecond\":%.1f,\"cpuMsPerRun\":%.2f}\n",
+            results.size(), wall, jobs, results.size() / wall, results.size() / cpu, moves / cpu,
+            cpu * 1e3 / results.size());
         return;
     }
     std::fprintf(stderr,
@@ -157,7 +159,8 @@ int main(int argc, char** argv) {
         writeReport(opt, results, curve, out);
         return out.status;
     }
-    if (opt.shards && opt.json.empty()) return fail("--shard writes its partial report to --json FILE: add it");
+    if (opt.shards && opt.json.empty())
+        return fail("--shard writes its partial report to --json FILE: add it");
 
     if (opt.assets.empty()) opt.assets = defaultAssetDir(argv[0]);
     std::error_code ec;
@@ -171,19 +174,21 @@ int main(int argc, char** argv) {
             return fail(opt.levelFile + ": cannot read the level file");
         if (opt.levels.empty()) {
             const std::string stem = fs::path(opt.levelFile).stem().string();
-            if (stem.empty() || stem.size() > 6 || stem.find_first_not_of("0123456789") != std::string::npos ||
-                std::atoi(stem.c_str()) < 1)
-                return fail(opt.levelFile + ": say which level it is with --levels N (its name is no number)");
+            if (stem.empty() || stem.size() > 6 ||
+                stem.find_first_not_of("0123456789") != std::string::npos || std::atoi(stem.c_str()) < 1)
+                return fail(opt.levelFile +
+                            ": say which level it is with --levels N (its name is no number)");
             opt.levels = {std::atoi(stem.c_str())};
         }
-        if (opt.levels.size() != 1) return fail("--level-file plays one level: give one number with --levels");
+        if (opt.levels.size() != 1)
+            return fail("--level-file plays one level: give one number with --levels");
     } else {
         const std::vector<int> available = levelFiles(opt.assets);
         if (opt.levels.empty()) opt.levels = available;
         for (int level : opt.levels)
             if (!std::binary_search(available.begin(), available.end(), level))
-                return fail("level " + std::to_string(level) + ": no file gameLevel/" + std::to_string(level) +
-                            ".json under " + opt.assets);
+                return fail("level " + std::to_string(level) + ": no file gameLevel/" +
+                            std::to_string(level) + ".json under " + opt.assets);
         if (opt.levels.empty()) return fail(opt.assets + ": no level files to play");
     }
     auto levelPath = [&](int level) {
@@ -227,8 +232,8 @@ int main(int argc, char** argv) {
             c.verbose = opt.verbose;
             c.replayAlways = opt.replaysAll;
             if (!opt.replays.empty())
-                c.replayFile = opt.replays + "/level-" + std::to_string(level) + "-seed-" + std::to_string(c.seed) +
-                               ".replay";
+                c.replayFile = opt.replays + "/level-" + std::to_string(level) + "-seed-" +
+                               std::to_string(c.seed) + ".replay";
             out.push_back(c);
         }
         return out;
@@ -316,11 +321,13 @@ int main(int argc, char** argv) {
     std::printf("\ntuning (%s, %d runs per step):\n", opt.playerText().c_str(), stepRuns);
     for (const SimTuneLevel& t : tuned) {
         const char* unit = t.levelType == 2 ? "seconds" : "moves";
-        std::printf("  level %d: %d %s -> %d (wins %.1f%% -> %.1f%%%s), stars %d/%d/%d -> %d/%d/%d%s%s\n", t.level,
-                    t.limit, unit, t.suggestedLimit, t.current.winRate * 100, t.suggested.winRate * 100,
-                    t.target < 0 ? "" : (", target " + std::to_string((int)std::lround(t.target * 100)) + "%").c_str(),
-                    t.stars[0], t.stars[1], t.stars[2], t.suggestedStars[0], t.suggestedStars[1], t.suggestedStars[2],
-                    t.note.empty() ? "" : "; ", t.note.c_str());
+        std::printf(
+            "  level %d: %d %s -> %d (wins %.1f%% -> %.1f%%%s), stars %d/%d/%d -> %d/%d/%d%s%s\n", t.level,
+            t.limit, unit, t.suggestedLimit, t.current.winRate * 100, t.suggested.winRate * 100,
+            t.target < 0 ? ""
+                         : (", target " + std::to_string((int)std::lround(t.target * 100)) + "%").c_str(),
+            t.stars[0], t.stars[1], t.stars[2], t.suggestedStars[0], t.suggestedStars[1], t.suggestedStars[2],
+            t.note.empty() ? "" : "; ", t.note.c_str());
     }
     std::printf("suggestions written to %s\n", suggest.c_str());
 

@@ -6,16 +6,16 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/core/Director.h"
 #include "engine/scene/ClippingNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/TouchGroup.h"
-#include "engine/core/Director.h"
-#include "engine/scene/Label.h"
-#include "engine/scene/Layer.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 
 using namespace engine;
 
@@ -49,10 +49,9 @@ engine::Scene* createDemoScene() {
         scene->addChild(tile, 1);
         float delay = 0.15f * i;
         tile->runAction(RepeatForever::create(Sequence::create(
-            {DelayTime::create(delay),
-             EaseSineOut::create(MoveBy::create(0.4f, Vec2(0, 120))),
-             MoveBy::create(0.4f, Vec2(0, -120)), RotateBy::create(0.5f, 90),
-             FadeTo::create(0.3f, 90), FadeTo::create(0.3f, 255), DelayTime::create(0.9f - delay)})));
+            {DelayTime::create(delay), EaseSineOut::create(MoveBy::create(0.4f, Vec2(0, 120))),
+             MoveBy::create(0.4f, Vec2(0, -120)), RotateBy::create(0.5f, 90), FadeTo::create(0.3f, 90),
+             FadeTo::create(0.3f, 255), DelayTime::create(0.9f - delay)})));
     }
 
     // A tile flying along a Bezier curve and back.
@@ -60,9 +59,9 @@ engine::Scene* createDemoScene() {
     flyer->setAnchorPoint(Vec2(0.5f, 0.5f));
     flyer->setPosition(100, 300);
     scene->addChild(flyer, 2);
-    flyer->runAction(RepeatForever::create(Sequence::create(
-        {BezierTo::create(1.5f, {Vec2(620, 300), Vec2(200, 700), Vec2(520, -100)}),
-         BezierTo::create(1.5f, {Vec2(100, 300), Vec2(520, 700), Vec2(200, -100)})})));
+    flyer->runAction(RepeatForever::create(
+        Sequence::create({BezierTo::create(1.5f, {Vec2(620, 300), Vec2(200, 700), Vec2(520, -100)}),
+                          BezierTo::create(1.5f, {Vec2(100, 300), Vec2(520, 700), Vec2(200, -100)})})));
 
     // A two-bone armature playing a looping movement.
     ArmatureDataManager::getInstance()->addArmatureText(R"({"armatures": [{"name": "demo_star",
@@ -116,8 +115,9 @@ engine::Scene* createDemoScene() {
     clip->addChild(stripes);
     auto* band = LayerColor::create(Color4B(255, 255, 255, 255), 240, 40);
     band->setPosition(-120, -20);
-    band->runAction(RepeatForever::create(Sequence::create({MoveBy::create(1.0f, Vec2(0, 100)), MoveBy::create(1.0f, Vec2(0, -200)),
-                                                           MoveBy::create(1.0f, Vec2(0, 100))})));
+    band->runAction(RepeatForever::create(
+        Sequence::create({MoveBy::create(1.0f, Vec2(0, 100)), MoveBy::create(1.0f, Vec2(0, -200)),
+                          MoveBy::create(1.0f, Vec2(0, 100))})));
     clip->addChild(band);
     scene->addChild(clip, 3);
 
@@ -135,10 +135,12 @@ engine::Scene* createDemoScene() {
         },
         "fill", 0.02f);
 
-    auto* hint = LabelTTF::create("engine demo: shapes, labels, actions", "fonts/VAG Rounded LT Pro Thin.ttf", 28);
+    auto* hint =
+        LabelTTF::create("engine demo: shapes, labels, actions", "fonts/VAG Rounded LT Pro Thin.ttf", 28);
     hint->setAnchorPoint(Vec2(0.5f, 0.5f));
     hint->setPosition(win.width / 2, 160);
     scene->addChild(hint, 5);
-    hint->runAction(RepeatForever::create(Sequence::create({FadeTo::create(1.0f, 100), FadeTo::create(1.0f, 255)})));
+    hint->runAction(
+        RepeatForever::create(Sequence::create({FadeTo::create(1.0f, 100), FadeTo::create(1.0f, 255)})));
     return scene;
 }

@@ -46,8 +46,8 @@ bool loadFile(const std::string& file) {
 }
 
 // An armature playing a movement; null (logged by the engine) when it cannot be built.
-Armature* armature(Node* parent, const std::string& name, const std::string& movement, float x, float y, float scale,
-                   int z = 10) {
+Armature* armature(Node* parent, const std::string& name, const std::string& movement, float x, float y,
+                   float scale, int z = 10) {
     Armature* a = Armature::create(name);
     if (!a) return nullptr;
     a->setPosition(x, y);
@@ -63,8 +63,8 @@ void effect(Node* parent, const std::string& name, const std::string& movement, 
     Armature* a = armature(parent, name, movement, x, y, scale);
     if (!a) return;
     a->runAction(RepeatForever::create(Sequence::create(
-        {DelayTime::create(peak / 60.0f), CallFunc::create([a] { a->getAnimation()->pause(); }), DelayTime::create(1.5f),
-         CallFunc::create([a, movement] {
+        {DelayTime::create(peak / 60.0f), CallFunc::create([a] { a->getAnimation()->pause(); }),
+         DelayTime::create(1.5f), CallFunc::create([a, movement] {
              a->getAnimation()->resume();
              a->getAnimation()->play(movement, 1);
          })})));
@@ -82,7 +82,9 @@ Node* window(Node* parent, float x, float y, float w, float h) {
     return clip;
 }
 
-bool isPlainColour(const OBJ& o) { return o.key.size() == 1 && o.key[0] >= 'A' && o.key[0] <= 'F'; }
+bool isPlainColour(const OBJ& o) {
+    return o.key.size() == 1 && o.key[0] >= 'A' && o.key[0] <= 'F';
+}
 
 }  // namespace
 
@@ -106,16 +108,18 @@ engine::Scene* createGalleryScene() {
     for (auto& o : CandyGameObjData::SharedGameObjData()->GetOBJData())
         if (o.key != "Z") loadFile(o.armatureFile);
     for (auto& g : CandyGridData::SharedGridData()->GetGridData()) loadFile(g.armatureFile);
-    for (auto& s : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData()) loadFile(s.armatureFile);
+    for (auto& s : CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData())
+        loadFile(s.armatureFile);
     for (auto& a : ActionData::SharedActionData()->GetActionData()) loadFile(a.armatureFile);
-    for (const char* f : {"Effects/fx_skillAnimation/fx_skillAnimation.ExportJson",
-                          "Effects/fx_Light_skill/fx_Light_skill.ExportJson",
-                          "Effects/fx_daoju_chuizi/fx_daoju_chuizi.ExportJson",
-                          "Effects/fx_daoju_pingzi/fx_daoju_pingzi.ExportJson",
-                          "Effects/fx_daoju_chanzi/fx_daoju_chanzi.ExportJson",
-                          "Effects/fx_daoju_daodan/fx_daoju_daodan.ExportJson",
-                          "Effects/fx_complete/fx_complete.ExportJson", "Effects/fx_win_star/fx_win_star.ExportJson",
-                          "UI/CandyADplay/Candygift/fx_libaohe1.ExportJson", "gold/Candycoin.ExportJson"})
+    for (const char* f :
+         {"Effects/fx_skillAnimation/fx_skillAnimation.ExportJson",
+          "Effects/fx_Light_skill/fx_Light_skill.ExportJson",
+          "Effects/fx_daoju_chuizi/fx_daoju_chuizi.ExportJson",
+          "Effects/fx_daoju_pingzi/fx_daoju_pingzi.ExportJson",
+          "Effects/fx_daoju_chanzi/fx_daoju_chanzi.ExportJson",
+          "Effects/fx_daoju_daodan/fx_daoju_daodan.ExportJson", "Effects/fx_complete/fx_complete.ExportJson",
+          "Effects/fx_win_star/fx_win_star.ExportJson", "UI/CandyADplay/Candygift/fx_libaohe1.ExportJson",
+          "gold/Candycoin.ExportJson"})
         loadFile(f);
 
     caption(page, "Gallery", 360, 1250, 34);
@@ -210,7 +214,8 @@ engine::Scene* createGalleryScene() {
         put("Candy_Piece_2.png", cx + q * 3.5f, y + q * 1.5f, -90);
         put("Candy_Piece_2.png", cx - q * 1.5f, y - q * 1.5f, 90);
         put("Candy_Piece_2.png", cx + q * 3.5f, y - q * 1.5f, 0);
-        const char* loose[4] = {"Candy_Piece_C.png", "Candy_Piece_C_1.png", "Candy_Piece_1.png", "Candy_Piece_2.png"};
+        const char* loose[4] = {"Candy_Piece_C.png", "Candy_Piece_C_1.png", "Candy_Piece_1.png",
+                                "Candy_Piece_2.png"};
         const char* names[4] = {"wall", "edge", "inner", "corner"};
         for (int k = 0; k < 4; ++k) {
             put(loose[k], 400 + k * 70, y, 0);

@@ -72,8 +72,8 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!toLong(v, o.frames) || o.frames < 0 || o.frames > kMaxRunFrames) {
-                error = std::string("--frames: not a frame count from 0 to ") + std::to_string(kMaxRunFrames) +
-                        ": " + v;
+                error = std::string("--frames: not a frame count from 0 to ") +
+                        std::to_string(kMaxRunFrames) + ": " + v;
                 return false;
             }
         } else if (a == "--seconds") {
@@ -111,13 +111,13 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
                 error = a + " needs a non-empty value";
                 return false;
             }
-            std::string* slot = a == "--snapshot" ? &o.snapshot
-                                : a == "--assets" ? &o.assets
+            std::string* slot = a == "--snapshot"  ? &o.snapshot
+                                : a == "--assets"  ? &o.assets
                                 : a == "--profile" ? &o.profile
-                                : a == "--script" ? &o.script
-                                : a == "--record" ? &o.record
-                                : a == "--replay" ? &o.replay
-                                                  : &o.dumpState;
+                                : a == "--script"  ? &o.script
+                                : a == "--record"  ? &o.record
+                                : a == "--replay"  ? &o.replay
+                                                   : &o.dumpState;
             *slot = v;
         } else {
             error = "unknown option: " + a;

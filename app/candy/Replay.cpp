@@ -1,7 +1,5 @@
 #include "Replay.h"
 
-#include "Options.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Options.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/storage/UserDefault.h"
@@ -47,7 +46,9 @@ bool isSettingName(const std::string& name) {
     return false;
 }
 
-std::string stockKey(const std::string& tool) { return "PRO_" + tool.substr(4) + "_CONT"; }
+std::string stockKey(const std::string& tool) {
+    return "PRO_" + tool.substr(4) + "_CONT";
+}
 }  // namespace
 
 std::vector<ReplaySetting> captureReplaySettings(int level) {
@@ -66,11 +67,16 @@ void applyReplaySettings(const std::vector<ReplaySetting>& settings, int level) 
     CandyUserData* user = CandyUserData::sharedUserData();
     engine::UserDefault* store = engine::UserDefault::getInstance();
     for (const ReplaySetting& s : settings) {
-        if (s.name == "sound") user->SetIsSoundOn(s.value != 0);
-        else if (s.name == "music") user->SetIsMusicOn(s.value != 0);
-        else if (s.name == "coins") store->setIntegerForKey("USER_GOLD", (int)s.value);
-        else if (s.name.compare(0, 4, "tool") == 0) store->setIntegerForKey(stockKey(s.name).c_str(), (int)s.value);
-        else if (s.name == "losses" && level > 0) user->setLevelLoseTimes(level, (int)s.value);
+        if (s.name == "sound")
+            user->SetIsSoundOn(s.value != 0);
+        else if (s.name == "music")
+            user->SetIsMusicOn(s.value != 0);
+        else if (s.name == "coins")
+            store->setIntegerForKey("USER_GOLD", (int)s.value);
+        else if (s.name.compare(0, 4, "tool") == 0)
+            store->setIntegerForKey(stockKey(s.name).c_str(), (int)s.value);
+        else if (s.name == "losses" && level > 0)
+            user->setLevelLoseTimes(level, (int)s.value);
     }
 }
 
@@ -150,7 +156,8 @@ bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::
                 return fail("not a replay file");
             header = true;
         } else if (first == "seed") {
-            if (!wholeNumber(words, 0, LONG_MAX, &seed_)) return fail("bad seed: a whole number >= 0 expected");
+            if (!wholeNumber(words, 0, LONG_MAX, &seed_))
+                return fail("bad seed: a whole number >= 0 expected");
             haveSeed = true;
         } else if (first == "level") {
             long level = 0;

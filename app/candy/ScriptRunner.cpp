@@ -84,7 +84,8 @@ bool ScriptRunner::parse(const std::string& text, const std::string& name, std::
         } else if (op == "wait" && w.size() == 2) {
             double s = 0;
             // At most a day, the longest run: the frame count then stays far inside an int.
-            if (!parseNumber(w[1], &s) || s < 0 || s > 86400) return fail("wait needs a number of seconds from 0 to 86400");
+            if (!parseNumber(w[1], &s) || s < 0 || s > 86400)
+                return fail("wait needs a number of seconds from 0 to 86400");
             c.kind = Kind::Wait;
             c.frames = (int)std::lround(s * 60.0);
         } else if ((op == "down" || op == "move" || op == "up") && w.size() == 3) {
@@ -96,11 +97,16 @@ bool ScriptRunner::parse(const std::string& text, const std::string& name, std::
             if (!parseInt(w[1], &c.row) || !parseInt(w[2], &c.col) || c.row < 0 || c.col < 0)
                 return fail("swap needs ROW COL as whole numbers >= 0");
             const std::string& d = w[3];
-            if (d == "up") c.dRow = -1;
-            else if (d == "down") c.dRow = 1;
-            else if (d == "left") c.dCol = -1;
-            else if (d == "right") c.dCol = 1;
-            else return fail("swap direction must be up, down, left or right, not \"" + d + "\"");
+            if (d == "up")
+                c.dRow = -1;
+            else if (d == "down")
+                c.dRow = 1;
+            else if (d == "left")
+                c.dCol = -1;
+            else if (d == "right")
+                c.dCol = 1;
+            else
+                return fail("swap direction must be up, down, left or right, not \"" + d + "\"");
             c.kind = Kind::Swap;
         } else {
             return fail("unknown command or wrong number of arguments: \"" + op + "\"");
@@ -118,7 +124,9 @@ CandyMapLayer* ScriptRunner::findBoard(engine::Node* root) {
     return nullptr;
 }
 
-CandyMapLayer* ScriptRunner::findBoard() { return findBoard(engine::Director::getInstance()->getRunningScene()); }
+CandyMapLayer* ScriptRunner::findBoard() {
+    return findBoard(engine::Director::getInstance()->getRunningScene());
+}
 
 bool ScriptRunner::boardIdle() {
     CandyMapLayer* board = findBoard();

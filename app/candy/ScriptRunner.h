@@ -61,6 +61,6 @@ private:
     std::vector<Command> commands_;
     std::string name_;
     size_t pc_ = 0;
-    int phase_ = 0;      // swap: next event; wait: frames waited
+    int phase_ = 0;  // swap: next event; wait: frames waited
     engine::Vec2 from_, to_;
 };

@@ -32,11 +32,15 @@ void writeBoard(StateDumpWriter& w, CandyMapLayer* board) {
             w.Key("col");
             w.Int(c);
             w.Key("cell");
-            if (CandyGrid* g = board->gridAt(r, c)) w.String(g->getKind().key.c_str());
-            else w.Null();
+            if (CandyGrid* g = board->gridAt(r, c))
+                w.String(g->getKind().key.c_str());
+            else
+                w.Null();
             w.Key("overlay");
-            if (CandyGameSubjoin* s = board->subjoinAt(r, c)) w.String(s->getKind().key.c_str());
-            else w.Null();
+            if (CandyGameSubjoin* s = board->subjoinAt(r, c))
+                w.String(s->getKind().key.c_str());
+            else
+                w.Null();
             w.Key("piece");
             if (CanyGameObj* p = board->pieceAt(r, c)) {
                 w.StartObject();
@@ -88,8 +92,10 @@ std::string stateDumpJson(const StateDumpOptions& o) {
     for (const Sections* list : lists) {
         for (const auto& s : *list) {
             w.Key(s.first.c_str());
-            if (s.second) s.second(w);
-            else w.Null();
+            if (s.second)
+                s.second(w);
+            else
+                w.Null();
         }
     }
     w.EndObject();

@@ -10,13 +10,13 @@
 // Other parts add their own top-level sections (score, moves, stars, profile) by registering a
 // writer once: addStateDumpSection("level", [](StateDumpWriter& w) { w.StartObject(); ... });
 // Each writer must write exactly one JSON value.
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
 class CandyMapLayer;
 

@@ -1,19 +1,21 @@
 // candy: the game in a desktop window, or headless for tests, pictures, replays and bots.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 
 #include "DemoScene.h"
 #include "Gallery.h"
 #include "LevelStateDump.h"
-#include "Replay.h"
 #include "Options.h"
+#include "Replay.h"
 #include "ScriptRunner.h"
 #include "StateDump.h"
+#include "data/CandyLevelData.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -22,7 +24,6 @@
 #include "engine/render/Backend.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
-#include "data/CandyLevelData.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
 #include "shell/CandyScreens.h"
@@ -41,7 +42,8 @@ std::string defaultProfileDir() {
 std::string defaultAssetDir(const char* argv0) {
     std::string exe = argv0 ? argv0 : "";
     size_t slash = exe.rfind('/');
-    std::string nearExe = (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/../assets";
+    std::string nearExe =
+        (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/../assets";
     FILE* f = std::fopen((nearExe + "/README.md").c_str(), "r");
     if (f) {
         std::fclose(f);
@@ -128,7 +130,8 @@ int main(int argc, char** argv) {
         const auto opened = std::chrono::steady_clock::now();
         window = WindowBackend::create("Candy", 405, 720, rendererKind);
         if (!window) {
-            std::fprintf(stderr, "candy: cannot open a window (no display?); use --headless to run without one\n");
+            std::fprintf(stderr,
+                         "candy: cannot open a window (no display?); use --headless to run without one\n");
             return 1;
         }
         frame = window->pixelSize();
@@ -153,14 +156,15 @@ int main(int argc, char** argv) {
     app.onSurfaceCreated(frame.width, frame.height);
     if (window) {
         window->setLifecycleHandler([&app](bool foreground) {
-            if (foreground) app.applicationWillEnterForeground();
-            else app.applicationDidEnterBackground();
+            if (foreground)
+                app.applicationWillEnterForeground();
+            else
+                app.applicationDidEnterBackground();
         });
     }
 
     ReplayRecorder recorder;
     if (!opt.record.empty()) recorder.start(opt.record, seed, opt.level);
-
 
     long frameLimit = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? (long)(opt.seconds * 60 + 0.5) : -1);
     // A headless run without a limit: one second, or with a script until the script has run and
@@ -205,14 +209,18 @@ int main(int argc, char** argv) {
             window->renderFrame();
             if (director->getTotalFrames() == 1) {
                 const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startClock).count();
-                logAt(LogLevel::Info, "window: first frame %.0f ms after the window was asked for (%s renderer)", ms,
-                    rendererKindName(window->rendererKind()));
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startClock)
+                        .count();
+                logAt(LogLevel::Info,
+                      "window: first frame %.0f ms after the window was asked for (%s renderer)", ms,
+                      rendererKindName(window->rendererKind()));
             }
             next += frameTime;
             auto now = Clock::now();
-            if (next > now) std::this_thread::sleep_for(next - now);
-            else if (now - next > std::chrono::milliseconds(250)) next = now;
+            if (next > now)
+                std::this_thread::sleep_for(next - now);
+            else if (now - next > std::chrono::milliseconds(250))
+                next = now;
         }
     }
 

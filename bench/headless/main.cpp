@@ -13,6 +13,7 @@
 // --bin: where candy and candy-sim are (default: this build's), so an older build can be
 // measured with the same program.
 #include <fcntl.h>
+#include <rapidjson/document.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -27,8 +28,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <rapidjson/document.h>
 
 #include "SimBot.h"
 #include "board/CandyMapLayer.h"
@@ -90,19 +89,22 @@ double processCpu() {
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-void figure(const char* name, double value, const char* unit) { std::printf("%-24s %12.3f %s\n", name, value, unit); }
+void figure(const char* name, double value, const char* unit) {
+    std::printf("%-24s %12.3f %s\n", name, value, unit);
+}
 
 // The simulator on levels 1-20, one job: CPU of candy-sim and all its runs.
 double simFigures(const std::string& bin, int runs) {
     const std::string json = "/tmp/bench-headless-" + std::to_string(getpid()) + ".json";
     struct rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
-    const Usage u = runChild({bin + "/candy-sim", "--levels", "1-20", "--runs", std::to_string(runs), "--jobs", "1",
-                              "--quiet", "--json", json});
+    const Usage u = runChild({bin + "/candy-sim", "--levels", "1-20", "--runs", std::to_string(runs),
+                              "--jobs", "1", "--quiet", "--json", json});
     struct rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
     auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-    const double cpu = secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
+    const double cpu =
+        secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
     std::ifstream in(json);
     std::stringstream text;
     text << in.rdbuf();
@@ -136,7 +138,8 @@ void startFigures(const std::string& bin) {
     std::vector<double> cpu, wall;
     const std::string save = "/tmp/bench-headless-save-" + std::to_string(getpid());
     for (int i = 0; i < 9; ++i) {
-        const Usage u = runChild({bin + "/candy", "--headless", "--level", "1", "--frames", "1", "--profile", save});
+        const Usage u =
+            runChild({bin + "/candy", "--headless", "--level", "1", "--frames", "1", "--profile", save});
         cpu.push_back(u.cpu);
         wall.push_back(u.wall);
     }
@@ -167,7 +170,8 @@ std::string boardTree(const std::string& assets, const std::string& root) {
           << ",\"pieces\":" << grid("@") << ",\"subjoin\":" << grid("@")
           << "},\"Objective\":{\"levelTpye\":1,\"levelCondition\":500,\"targetType\":1,\"target\":99999999},"
              "\"gemSpawnChance\":{\"A\":20,\"B\":20,\"C\":20,\"D\":20,\"E\":20,\"F\":20},\"ActionChance\":{},"
-             "\"levelMasteryScore1\":99999997,\"levelMasteryScore2\":99999998,\"levelMasteryScore3\":99999999}\n";
+             "\"levelMasteryScore1\":99999997,\"levelMasteryScore2\":99999998,\"levelMasteryScore3\":"
+             "99999999}\n";
     return tree;
 }
 
@@ -206,7 +210,8 @@ void stepFigures(const std::string& assets) {
     for (int i = 0; i < 60 * 30; ++i) {
         scene = runningGameScene();
         board = scene ? scene->getMapLayer() : nullptr;
-        if (scene && scene->isStarted() && idle(board) && !scene->getChildByTag(CandyGameScene::kTutorialTag)) break;
+        if (scene && scene->isStarted() && idle(board) && !scene->getChildByTag(CandyGameScene::kTutorialTag))
+            break;
         d->step();
     }
     if (!board || !idle(board)) {
@@ -265,7 +270,8 @@ void kernelFigures(const std::string& kernel, double simMovesPerSecond) {
     const size_t start = all.rfind(' ', at - 1);
     const double kernelRate = std::atof(all.substr(start + 1, at - start - 1).c_str());
     figure("kernel_moves_per_s", kernelRate, "moves/s");
-    if (simMovesPerSecond > 0) figure("kernel_ratio", kernelRate / simMovesPerSecond, "x (kernel / candy-sim)");
+    if (simMovesPerSecond > 0)
+        figure("kernel_ratio", kernelRate / simMovesPerSecond, "x (kernel / candy-sim)");
 }
 
 }  // namespace
@@ -275,9 +281,12 @@ int main(int argc, char** argv) {
     int runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--bin") bin = argv[i + 1];
-        else if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--kernel") kernel = argv[i + 1];
+        if (a == "--bin")
+            bin = argv[i + 1];
+        else if (a == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--kernel")
+            kernel = argv[i + 1];
     }
     const double movesRate = simFigures(bin, runs);
     startFigures(bin);

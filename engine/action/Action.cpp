@@ -11,7 +11,9 @@ void Action::startWithTarget(Node* target) {
     originalTarget_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -32,7 +34,9 @@ float ActionInterval::advance(float dt) {
     return -1;
 }
 
-bool ActionInterval::isDone() const { return done_; }
+bool ActionInterval::isDone() const {
+    return done_;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);

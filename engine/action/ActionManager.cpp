@@ -9,7 +9,9 @@
 namespace engine {
 
 ActionManager::ActionManager() = default;
-ActionManager::~ActionManager() { removeAll(); }
+ActionManager::~ActionManager() {
+    removeAll();
+}
 
 ActionManager::Entry* ActionManager::find(Node* target) const {
     auto it = byTarget_.find(target);
@@ -112,7 +114,9 @@ void ActionManager::resumeTarget(Node* target) {
     if (Entry* e = find(target)) e->paused = false;
 }
 
-void ActionManager::beginFrame() { stepping_ = true; }
+void ActionManager::beginFrame() {
+    stepping_ = true;
+}
 
 void ActionManager::endFrame() {
     stepping_ = false;

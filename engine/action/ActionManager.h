@@ -35,11 +35,11 @@ public:
 
 private:
     struct Slot {
-        Action* action;      // retained; null once removed
+        Action* action;  // retained; null once removed
         unsigned long addedStep;
     };
     struct Entry {
-        Node* target;        // retained while the entry exists
+        Node* target;  // retained while the entry exists
         std::vector<Slot> slots;
         bool paused = false;
     };

@@ -12,7 +12,9 @@ T* pooled(T* t) {
     t->autorelease();
     return t;
 }
-FiniteTimeAction* cloneOf(const FiniteTimeAction* a) { return a ? a->clone() : nullptr; }
+FiniteTimeAction* cloneOf(const FiniteTimeAction* a) {
+    return a ? a->clone() : nullptr;
+}
 float bezierAt(float a, float b, float c, float d, float t) {
     float u = 1 - t;
     return u * u * u * a + 3 * t * u * u * b + 3 * t * t * u * c + t * t * t * d;
@@ -21,8 +23,12 @@ float bezierAt(float a, float b, float c, float d, float t) {
 
 // ---- move -----------------------------------------------------------------------------------
 
-MoveTo* MoveTo::create(float d, const Vec2& p) { return pooled(new MoveTo(d, p)); }
-MoveTo* MoveTo::clone() const { return create(duration_, end_); }
+MoveTo* MoveTo::create(float d, const Vec2& p) {
+    return pooled(new MoveTo(d, p));
+}
+MoveTo* MoveTo::clone() const {
+    return create(duration_, end_);
+}
 void MoveTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = t->getPosition();
@@ -32,8 +38,12 @@ void MoveTo::update(float t) {
     if (target_) target_->setPosition(t >= 1 ? end_ : start_ + delta_ * t);
 }
 
-MoveBy* MoveBy::create(float d, const Vec2& delta) { return pooled(new MoveBy(d, delta)); }
-MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
+MoveBy* MoveBy::create(float d, const Vec2& delta) {
+    return pooled(new MoveBy(d, delta));
+}
+MoveBy* MoveBy::clone() const {
+    return create(duration_, delta_);
+}
 void MoveBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = t->getPosition();
@@ -44,9 +54,15 @@ void MoveBy::update(float t) {
 
 // ---- scale ----------------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float d, float s) { return pooled(new ScaleTo(d, s, s)); }
-ScaleTo* ScaleTo::create(float d, float sx, float sy) { return pooled(new ScaleTo(d, sx, sy)); }
-ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
+ScaleTo* ScaleTo::create(float d, float s) {
+    return pooled(new ScaleTo(d, s, s));
+}
+ScaleTo* ScaleTo::create(float d, float sx, float sy) {
+    return pooled(new ScaleTo(d, sx, sy));
+}
+ScaleTo* ScaleTo::clone() const {
+    return create(duration_, endX_, endY_);
+}
 void ScaleTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     startX_ = t->getScaleX();
@@ -58,9 +74,15 @@ void ScaleTo::update(float t) {
     target_->setScaleY(startY_ + (endY_ - startY_) * t);
 }
 
-ScaleBy* ScaleBy::create(float d, float s) { return pooled(new ScaleBy(d, s, s)); }
-ScaleBy* ScaleBy::create(float d, float sx, float sy) { return pooled(new ScaleBy(d, sx, sy)); }
-ScaleBy* ScaleBy::clone() const { return create(duration_, fx_, fy_); }
+ScaleBy* ScaleBy::create(float d, float s) {
+    return pooled(new ScaleBy(d, s, s));
+}
+ScaleBy* ScaleBy::create(float d, float sx, float sy) {
+    return pooled(new ScaleBy(d, sx, sy));
+}
+ScaleBy* ScaleBy::clone() const {
+    return create(duration_, fx_, fy_);
+}
 void ScaleBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     startX_ = t->getScaleX();
@@ -74,8 +96,12 @@ void ScaleBy::update(float t) {
 
 // ---- rotate ---------------------------------------------------------------------------------
 
-RotateTo* RotateTo::create(float d, float deg) { return pooled(new RotateTo(d, deg)); }
-RotateTo* RotateTo::clone() const { return create(duration_, end_); }
+RotateTo* RotateTo::create(float d, float deg) {
+    return pooled(new RotateTo(d, deg));
+}
+RotateTo* RotateTo::clone() const {
+    return create(duration_, end_);
+}
 void RotateTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = std::fmod(t->getRotation(), 360.0f);
@@ -87,8 +113,12 @@ void RotateTo::update(float t) {
     if (target_) target_->setRotation(start_ + diff_ * t);
 }
 
-RotateBy* RotateBy::create(float d, float deg) { return pooled(new RotateBy(d, deg)); }
-RotateBy* RotateBy::clone() const { return create(duration_, delta_); }
+RotateBy* RotateBy::create(float d, float deg) {
+    return pooled(new RotateBy(d, deg));
+}
+RotateBy* RotateBy::clone() const {
+    return create(duration_, delta_);
+}
 void RotateBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = t->getRotation();
@@ -99,8 +129,12 @@ void RotateBy::update(float t) {
 
 // ---- bezier ---------------------------------------------------------------------------------
 
-BezierBy* BezierBy::create(float d, const BezierConfig& c) { return pooled(new BezierBy(d, c)); }
-BezierBy* BezierBy::clone() const { return create(duration_, config_); }
+BezierBy* BezierBy::create(float d, const BezierConfig& c) {
+    return pooled(new BezierBy(d, c));
+}
+BezierBy* BezierBy::clone() const {
+    return create(duration_, config_);
+}
 void BezierBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = t->getPosition();
@@ -113,8 +147,12 @@ void BezierBy::update(float t) {
     target_->setPosition(start_ + Vec2(x, y));
 }
 
-BezierTo* BezierTo::create(float d, const BezierConfig& c) { return pooled(new BezierTo(d, c)); }
-BezierTo* BezierTo::clone() const { return create(duration_, absolute_); }
+BezierTo* BezierTo::create(float d, const BezierConfig& c) {
+    return pooled(new BezierTo(d, c));
+}
+BezierTo* BezierTo::clone() const {
+    return create(duration_, absolute_);
+}
 void BezierTo::startWithTarget(Node* t) {
     BezierBy::startWithTarget(t);
     config_.controlPoint_1 = absolute_.controlPoint_1 - start_;
@@ -124,8 +162,12 @@ void BezierTo::startWithTarget(Node* t) {
 
 // ---- fade / tint ----------------------------------------------------------------------------
 
-FadeTo* FadeTo::create(float d, uint8_t o) { return pooled(new FadeTo(d, o)); }
-FadeTo* FadeTo::clone() const { return create(duration_, end_); }
+FadeTo* FadeTo::create(float d, uint8_t o) {
+    return pooled(new FadeTo(d, o));
+}
+FadeTo* FadeTo::clone() const {
+    return create(duration_, end_);
+}
 void FadeTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = t->getOpacity();
@@ -133,15 +175,25 @@ void FadeTo::startWithTarget(Node* t) {
 void FadeTo::update(float t) {
     if (target_) target_->setOpacity((uint8_t)std::lround(start_ + ((float)end_ - start_) * t));
 }
-FadeIn* FadeIn::create(float d) { return pooled(new FadeIn(d)); }
-FadeIn* FadeIn::clone() const { return create(duration_); }
-FadeOut* FadeOut::create(float d) { return pooled(new FadeOut(d)); }
-FadeOut* FadeOut::clone() const { return create(duration_); }
+FadeIn* FadeIn::create(float d) {
+    return pooled(new FadeIn(d));
+}
+FadeIn* FadeIn::clone() const {
+    return create(duration_);
+}
+FadeOut* FadeOut::create(float d) {
+    return pooled(new FadeOut(d));
+}
+FadeOut* FadeOut::clone() const {
+    return create(duration_);
+}
 
 TintTo* TintTo::create(float d, uint8_t r, uint8_t g, uint8_t b) {
     return pooled(new TintTo(d, Color3B(r, g, b)));
 }
-TintTo* TintTo::clone() const { return create(duration_, end_.r, end_.g, end_.b); }
+TintTo* TintTo::clone() const {
+    return create(duration_, end_.r, end_.g, end_.b);
+}
 void TintTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = t->getColor();
@@ -152,13 +204,21 @@ void TintTo::update(float t) {
     target_->setColor(Color3B(mix(start_.r, end_.r), mix(start_.g, end_.g), mix(start_.b, end_.b)));
 }
 
-DelayTime* DelayTime::create(float d) { return pooled(new DelayTime(d)); }
-DelayTime* DelayTime::clone() const { return create(duration_); }
+DelayTime* DelayTime::create(float d) {
+    return pooled(new DelayTime(d));
+}
+DelayTime* DelayTime::clone() const {
+    return create(duration_);
+}
 
 // ---- instants -------------------------------------------------------------------------------
 
-CallFunc* CallFunc::create(const std::function<void()>& fn) { return pooled(new CallFunc(fn)); }
-CallFunc* CallFunc::clone() const { return create(fn_); }
+CallFunc* CallFunc::create(const std::function<void()>& fn) {
+    return pooled(new CallFunc(fn));
+}
+CallFunc* CallFunc::clone() const {
+    return create(fn_);
+}
 void CallFunc::execute() {
     if (fn_) {
         auto fn = fn_;  // the call-back may stop (and free) this action
@@ -166,8 +226,12 @@ void CallFunc::execute() {
     }
 }
 
-CallFuncN* CallFuncN::create(const std::function<void(Node*)>& fn) { return pooled(new CallFuncN(fn)); }
-CallFuncN* CallFuncN::clone() const { return create(fn_); }
+CallFuncN* CallFuncN::create(const std::function<void(Node*)>& fn) {
+    return pooled(new CallFuncN(fn));
+}
+CallFuncN* CallFuncN::clone() const {
+    return create(fn_);
+}
 void CallFuncN::execute() {
     if (fn_) {
         auto fn = fn_;
@@ -176,20 +240,42 @@ void CallFuncN::execute() {
     }
 }
 
-Show* Show::create() { return pooled(new Show()); }
-Show* Show::clone() const { return create(); }
-void Show::execute() { if (target_) target_->setVisible(true); }
+Show* Show::create() {
+    return pooled(new Show());
+}
+Show* Show::clone() const {
+    return create();
+}
+void Show::execute() {
+    if (target_) target_->setVisible(true);
+}
 
-Hide* Hide::create() { return pooled(new Hide()); }
-Hide* Hide::clone() const { return create(); }
-void Hide::execute() { if (target_) target_->setVisible(false); }
+Hide* Hide::create() {
+    return pooled(new Hide());
+}
+Hide* Hide::clone() const {
+    return create();
+}
+void Hide::execute() {
+    if (target_) target_->setVisible(false);
+}
 
-Place* Place::create(const Vec2& p) { return pooled(new Place(p)); }
-Place* Place::clone() const { return create(pos_); }
-void Place::execute() { if (target_) target_->setPosition(pos_); }
+Place* Place::create(const Vec2& p) {
+    return pooled(new Place(p));
+}
+Place* Place::clone() const {
+    return create(pos_);
+}
+void Place::execute() {
+    if (target_) target_->setPosition(pos_);
+}
 
-RemoveSelf* RemoveSelf::create() { return pooled(new RemoveSelf()); }
-RemoveSelf* RemoveSelf::clone() const { return create(); }
+RemoveSelf* RemoveSelf::create() {
+    return pooled(new RemoveSelf());
+}
+RemoveSelf* RemoveSelf::clone() const {
+    return create();
+}
 void RemoveSelf::execute() {
     if (target_) {
         RefPtr<Node> keep(target_);
@@ -212,7 +298,9 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& list) {
     }
     return pooled(s);
 }
-Sequence* Sequence::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) { return create({a, b}); }
+Sequence* Sequence::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
+    return create({a, b});
+}
 Sequence::~Sequence() {
     for (auto* a : actions_) a->release();
 }
@@ -251,7 +339,9 @@ float Sequence::advance(float dt) {
     }
     return left;
 }
-bool Sequence::isDone() const { return current_ >= actions_.size(); }
+bool Sequence::isDone() const {
+    return current_ >= actions_.size();
+}
 
 // ---- spawn ----------------------------------------------------------------------------------
 
@@ -268,7 +358,9 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& list) {
     }
     return pooled(s);
 }
-Spawn* Spawn::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) { return create({a, b}); }
+Spawn* Spawn::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
+    return create({a, b});
+}
 Spawn::~Spawn() {
     for (auto* a : actions_) a->release();
 }
@@ -312,7 +404,9 @@ float Spawn::advance(float dt) {
     done_ = true;
     return std::max(0.0f, elapsed_ - duration_);
 }
-bool Spawn::isDone() const { return done_; }
+bool Spawn::isDone() const {
+    return done_;
+}
 
 // ---- repeat ---------------------------------------------------------------------------------
 
@@ -327,8 +421,12 @@ Repeat* Repeat::create(FiniteTimeAction* a, unsigned times) {
     }
     return pooled(new Repeat(a, times));
 }
-Repeat::~Repeat() { inner_->release(); }
-Repeat* Repeat::clone() const { return create(inner_->clone(), times_); }
+Repeat::~Repeat() {
+    inner_->release();
+}
+Repeat* Repeat::clone() const {
+    return create(inner_->clone(), times_);
+}
 void Repeat::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     count_ = 0;
@@ -359,7 +457,9 @@ float Repeat::advance(float dt) {
     }
 }
 
-RepeatForever::RepeatForever(FiniteTimeAction* a) : inner_(a) { inner_->retain(); }
+RepeatForever::RepeatForever(FiniteTimeAction* a) : inner_(a) {
+    inner_->retain();
+}
 RepeatForever* RepeatForever::create(FiniteTimeAction* a) {
     if (!a) {
         log("RepeatForever::create: null action");
@@ -367,8 +467,12 @@ RepeatForever* RepeatForever::create(FiniteTimeAction* a) {
     }
     return pooled(new RepeatForever(a));
 }
-RepeatForever::~RepeatForever() { inner_->release(); }
-RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
+RepeatForever::~RepeatForever() {
+    inner_->release();
+}
+RepeatForever* RepeatForever::clone() const {
+    return create(inner_->clone());
+}
 void RepeatForever::startWithTarget(Node* t) {
     Action::startWithTarget(t);
     inner_->startWithTarget(t);
@@ -393,11 +497,14 @@ void RepeatForever::step(float dt) {
 
 // ---- ease -----------------------------------------------------------------------------------
 
-ActionEase::ActionEase(ActionInterval* inner) : ActionInterval(inner ? inner->getDuration() : 0), inner_(inner) {
+ActionEase::ActionEase(ActionInterval* inner)
+    : ActionInterval(inner ? inner->getDuration() : 0), inner_(inner) {
     if (!inner_) inner_ = DelayTime::create(0);
     inner_->retain();
 }
-ActionEase::~ActionEase() { inner_->release(); }
+ActionEase::~ActionEase() {
+    inner_->release();
+}
 void ActionEase::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     inner_->startWithTarget(t);
@@ -406,22 +513,48 @@ void ActionEase::stop() {
     inner_->stop();
     ActionInterval::stop();
 }
-void ActionEase::update(float t) { inner_->update(ease(t)); }
+void ActionEase::update(float t) {
+    inner_->update(ease(t));
+}
 
-EaseSineOut* EaseSineOut::create(ActionInterval* a) { return pooled(new EaseSineOut(a)); }
-EaseSineOut* EaseSineOut::clone() const { return create(inner_->clone()); }
-float EaseSineOut::ease(float t) const { return std::sin(t * 3.14159265358979f / 2); }
+EaseSineOut* EaseSineOut::create(ActionInterval* a) {
+    return pooled(new EaseSineOut(a));
+}
+EaseSineOut* EaseSineOut::clone() const {
+    return create(inner_->clone());
+}
+float EaseSineOut::ease(float t) const {
+    return std::sin(t * 3.14159265358979f / 2);
+}
 
-EaseSineIn* EaseSineIn::create(ActionInterval* a) { return pooled(new EaseSineIn(a)); }
-EaseSineIn* EaseSineIn::clone() const { return create(inner_->clone()); }
-float EaseSineIn::ease(float t) const { return 1 - std::cos(t * 3.14159265358979f / 2); }
+EaseSineIn* EaseSineIn::create(ActionInterval* a) {
+    return pooled(new EaseSineIn(a));
+}
+EaseSineIn* EaseSineIn::clone() const {
+    return create(inner_->clone());
+}
+float EaseSineIn::ease(float t) const {
+    return 1 - std::cos(t * 3.14159265358979f / 2);
+}
 
-EaseIn* EaseIn::create(ActionInterval* a, float rate) { return pooled(new EaseIn(a, rate)); }
-EaseIn* EaseIn::clone() const { return create(inner_->clone(), rate_); }
-float EaseIn::ease(float t) const { return std::pow(t, rate_); }
+EaseIn* EaseIn::create(ActionInterval* a, float rate) {
+    return pooled(new EaseIn(a, rate));
+}
+EaseIn* EaseIn::clone() const {
+    return create(inner_->clone(), rate_);
+}
+float EaseIn::ease(float t) const {
+    return std::pow(t, rate_);
+}
 
-EaseOut* EaseOut::create(ActionInterval* a, float rate) { return pooled(new EaseOut(a, rate)); }
-EaseOut* EaseOut::clone() const { return create(inner_->clone(), rate_); }
-float EaseOut::ease(float t) const { return std::pow(t, 1 / rate_); }
+EaseOut* EaseOut::create(ActionInterval* a, float rate) {
+    return pooled(new EaseOut(a, rate));
+}
+EaseOut* EaseOut::clone() const {
+    return create(inner_->clone(), rate_);
+}
+float EaseOut::ease(float t) const {
+    return std::pow(t, 1 / rate_);
+}
 
 }  // namespace engine

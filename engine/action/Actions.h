@@ -14,6 +14,7 @@ public:
     MoveTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     MoveTo(float d, const Vec2& p) : ActionInterval(d), end_(p) {}
     Vec2 end_, start_, delta_;
@@ -25,6 +26,7 @@ public:
     MoveBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     MoveBy(float d, const Vec2& delta) : ActionInterval(d), delta_(delta) {}
     Vec2 delta_, start_;
@@ -37,6 +39,7 @@ public:
     ScaleTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     ScaleTo(float d, float sx, float sy) : ActionInterval(d), endX_(sx), endY_(sy) {}
     float endX_, endY_, startX_ = 1, startY_ = 1;
@@ -50,6 +53,7 @@ public:
     ScaleBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     ScaleBy(float d, float sx, float sy) : ActionInterval(d), fx_(sx), fy_(sy) {}
     float fx_, fy_, startX_ = 1, startY_ = 1;
@@ -62,6 +66,7 @@ public:
     RotateTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     RotateTo(float d, float deg) : ActionInterval(d), end_(deg) {}
     float end_, start_ = 0, diff_ = 0;
@@ -73,6 +78,7 @@ public:
     RotateBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     RotateBy(float d, float deg) : ActionInterval(d), delta_(deg) {}
     float delta_, start_ = 0;
@@ -91,6 +97,7 @@ public:
     BezierBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     BezierBy(float d, const BezierConfig& c) : ActionInterval(d), config_(c) {}
     BezierConfig config_;
@@ -103,6 +110,7 @@ public:
     static BezierTo* create(float duration, const BezierConfig& c);
     BezierTo* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     BezierTo(float d, const BezierConfig& c) : BezierBy(d, c), absolute_(c) {}
     BezierConfig absolute_;
@@ -114,6 +122,7 @@ public:
     FadeTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     FadeTo(float d, uint8_t o) : ActionInterval(d), end_(o) {}
     uint8_t end_, start_ = 255;
@@ -123,6 +132,7 @@ class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
     FadeIn* clone() const override;
+
 protected:
     explicit FadeIn(float d) : FadeTo(d, 255) {}
 };
@@ -131,6 +141,7 @@ class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
     FadeOut* clone() const override;
+
 protected:
     explicit FadeOut(float d) : FadeTo(d, 0) {}
 };
@@ -141,6 +152,7 @@ public:
     TintTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     TintTo(float d, Color3B c) : ActionInterval(d), end_(c) {}
     Color3B end_, start_;
@@ -151,6 +163,7 @@ public:
     static DelayTime* create(float duration);
     DelayTime* clone() const override;
     void update(float) override {}
+
 protected:
     explicit DelayTime(float d) : ActionInterval(d) {}
 };
@@ -160,6 +173,7 @@ public:
     static CallFunc* create(const std::function<void()>& fn);
     CallFunc* clone() const override;
     void execute() override;
+
 protected:
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     std::function<void()> fn_;
@@ -171,6 +185,7 @@ public:
     static CallFuncN* create(const std::function<void(Node*)>& fn);
     CallFuncN* clone() const override;
     void execute() override;
+
 protected:
     explicit CallFuncN(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
     std::function<void(Node*)> fn_;
@@ -195,6 +210,7 @@ public:
     static Place* create(const Vec2& p);
     Place* clone() const override;
     void execute() override;
+
 protected:
     explicit Place(const Vec2& p) : pos_(p) {}
     Vec2 pos_;
@@ -220,6 +236,7 @@ public:
     void stop() override;
     float advance(float dt) override;
     bool isDone() const override;
+
 protected:
     Sequence() = default;
     std::vector<FiniteTimeAction*> actions_;
@@ -239,6 +256,7 @@ public:
     void stop() override;
     float advance(float dt) override;
     bool isDone() const override;
+
 protected:
     Spawn() = default;
     std::vector<FiniteTimeAction*> actions_;
@@ -257,6 +275,7 @@ public:
     void stop() override;
     float advance(float dt) override;
     bool isDone() const override { return done_; }
+
 protected:
     Repeat(FiniteTimeAction* a, unsigned times);
     FiniteTimeAction* inner_;
@@ -274,6 +293,7 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+
 protected:
     explicit RepeatForever(FiniteTimeAction* a);
     FiniteTimeAction* inner_;
@@ -287,6 +307,7 @@ public:
     void stop() override;
     void update(float t) override;
     virtual float ease(float t) const = 0;
+
 protected:
     explicit ActionEase(ActionInterval* inner);
     ActionInterval* inner_;
@@ -297,6 +318,7 @@ public:
     static EaseSineOut* create(ActionInterval* inner);
     EaseSineOut* clone() const override;
     float ease(float t) const override;
+
 protected:
     using ActionEase::ActionEase;
 };
@@ -306,6 +328,7 @@ public:
     static EaseSineIn* create(ActionInterval* inner);
     EaseSineIn* clone() const override;
     float ease(float t) const override;
+
 protected:
     using ActionEase::ActionEase;
 };
@@ -316,6 +339,7 @@ public:
     static EaseIn* create(ActionInterval* inner, float rate);
     EaseIn* clone() const override;
     float ease(float t) const override;
+
 protected:
     EaseIn(ActionInterval* inner, float rate) : ActionEase(inner), rate_(rate) {}
     float rate_;
@@ -327,6 +351,7 @@ public:
     static EaseOut* create(ActionInterval* inner, float rate);
     EaseOut* clone() const override;
     float ease(float t) const override;
+
 protected:
     EaseOut(ActionInterval* inner, float rate) : ActionEase(inner), rate_(rate) {}
     float rate_;

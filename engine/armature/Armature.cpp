@@ -88,9 +88,13 @@ void Armature::visit(Renderer& renderer, const AffineTransform& parentToWorld, c
     Node::visit(renderer, parentToWorld, parent);
 }
 
-size_t Armature::liveCount() { return registry().size(); }
+size_t Armature::liveCount() {
+    return registry().size();
+}
 
-unsigned long Armature::currentEpoch() { return g_inLateStep ? g_epoch : 0; }
+unsigned long Armature::currentEpoch() {
+    return g_inLateStep ? g_epoch : 0;
+}
 
 void Armature::ensureLateStep() {
     // Director::reset() drops every late step, so registration is renewed on use.

@@ -23,7 +23,9 @@ void applyBonePose(Bone* bone, const BonePose& p, const Rect& bounds) {
     bone->setVisible(p.visible);
 }
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 }  // namespace
 
 bool ArmatureAnimation::play(const std::string& movementName, int loop) {

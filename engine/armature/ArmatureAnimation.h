@@ -110,13 +110,13 @@ private:
     bool playing_ = false;
     bool paused_ = false;
     bool complete_ = false;
-    bool includeStart_ = true;     // events at the start frame fire on the next advance
-    bool restPending_ = false;     // play() asked for the rest pose, not yet applied
-    bool posePending_ = false;     // the playhead moved since the bones were posed
+    bool includeStart_ = true;         // events at the start frame fire on the next advance
+    bool restPending_ = false;         // play() asked for the rest pose, not yet applied
+    bool posePending_ = false;         // the playhead moved since the bones were posed
     unsigned long deferredSteps_ = 0;  // steps of `deferredFrames_` frames not yet run
     double deferredFrames_ = 0;
-    unsigned long playEpoch_ = 0;  // the late step during which play() was called (0: outside one)
-    unsigned long playSerial_ = 0; // bumped by every play/stop, to notice changes in call-backs
+    unsigned long playEpoch_ = 0;   // the late step during which play() was called (0: outside one)
+    unsigned long playSerial_ = 0;  // bumped by every play/stop, to notice changes in call-backs
     MovementCallback movementCallback_;
     FrameCallback frameCallback_;
 };

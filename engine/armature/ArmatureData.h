@@ -29,15 +29,15 @@ struct BoneData {
 
 struct KeyFrameData {
     int frame = 0;
-    BonePose pose;         // complete: omitted values already filled from the previous keyframe
-    bool tween = true;     // interpolate towards the next keyframe
-    std::string texture;   // the bone's picture from this keyframe on (carried over when omitted)
+    BonePose pose;        // complete: omitted values already filled from the previous keyframe
+    bool tween = true;    // interpolate towards the next keyframe
+    std::string texture;  // the bone's picture from this keyframe on (carried over when omitted)
 };
 
 struct FrameEventData {
     int frame = 0;
     std::string name;
-    int bone = 0;          // index into ArmatureData::bones
+    int bone = 0;  // index into ArmatureData::bones
 };
 
 struct MovementData {
@@ -51,7 +51,7 @@ struct MovementData {
 
 struct ArmatureData {
     std::string name;
-    std::string file;      // the description file it came from
+    std::string file;  // the description file it came from
     Rect bounds;
     std::vector<BoneData> bones;
     std::vector<MovementData> movements;

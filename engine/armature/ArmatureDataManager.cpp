@@ -184,8 +184,9 @@ bool parseArmature(const Value& a, const std::string& origin, ArmatureData& out)
                 }
                 md.events.push_back(fe);
             }
-            std::stable_sort(md.events.begin(), md.events.end(),
-                             [](const FrameEventData& l, const FrameEventData& r) { return l.frame < r.frame; });
+            std::stable_sort(
+                md.events.begin(), md.events.end(),
+                [](const FrameEventData& l, const FrameEventData& r) { return l.frame < r.frame; });
         }
         if (out.findMovement(md.name)) {
             log("%s: armature '%s' declares movement '%s' twice; the second is skipped", origin.c_str(),

@@ -13,7 +13,9 @@ Bone* Bone::create(const std::string& name) {
     return b;
 }
 
-Armature* Bone::getArmature() const { return dynamic_cast<Armature*>(getParent()); }
+Armature* Bone::getArmature() const {
+    return dynamic_cast<Armature*>(getParent());
+}
 
 void Bone::setDisplayTexture(const std::string& path) {
     if (textureTried_ && path == texturePath_) return;

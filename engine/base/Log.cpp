@@ -40,9 +40,17 @@ void logAt(LogLevel level, const char* fmt, ...) {
     va_end(ap);
 }
 
-void setLogLevel(LogLevel l) { lowest() = l; }
-LogLevel getLogLevel() { return lowest(); }
-void setLogSink(std::function<void(const std::string&)> s) { sink() = std::move(s); }
-void setLogQuiet(bool q) { quiet() = q; }
+void setLogLevel(LogLevel l) {
+    lowest() = l;
+}
+LogLevel getLogLevel() {
+    return lowest();
+}
+void setLogSink(std::function<void(const std::string&)> s) {
+    sink() = std::move(s);
+}
+void setLogQuiet(bool q) {
+    quiet() = q;
+}
 
 }  // namespace engine

@@ -15,8 +15,16 @@ struct Vec2 {
     Vec2 operator-() const { return {-x, -y}; }
     Vec2 operator*(float s) const { return {x * s, y * s}; }
     Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
+    Vec2& operator+=(const Vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
     bool operator!=(const Vec2& o) const { return !(*this == o); }
     float length() const { return std::sqrt(x * x + y * y); }
@@ -82,7 +90,12 @@ struct AffineTransform {
     static AffineTransform identity() { return {}; }
     static AffineTransform make(float a, float b, float c, float d, float tx, float ty) {
         AffineTransform t;
-        t.a = a; t.b = b; t.c = c; t.d = d; t.tx = tx; t.ty = ty;
+        t.a = a;
+        t.b = b;
+        t.c = c;
+        t.d = d;
+        t.tx = tx;
+        t.ty = ty;
         return t;
     }
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
@@ -96,8 +109,7 @@ struct AffineTransform {
         float det = a * d - b * c;
         if (det == 0) return identity();
         float inv = 1.0f / det;
-        return make(d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv,
-                    (b * tx - a * ty) * inv);
+        return make(d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv);
     }
     static AffineTransform translation(float x, float y) { return make(1, 0, 0, 1, x, y); }
     static AffineTransform scaling(float sx, float sy) { return make(sx, 0, 0, sy, 0, 0); }

@@ -130,9 +130,13 @@ Vec2 Director::convertToUI(const Vec2& p) const {
     return Vec2(p.x * scaleX_, frameSize_.height - p.y * scaleY_);
 }
 
-void Director::queueTouch(TouchPhase phase, const Vec2& p) { input_.push_back({(int)phase, p}); }
+void Director::queueTouch(TouchPhase phase, const Vec2& p) {
+    input_.push_back({(int)phase, p});
+}
 
-void Director::queueBackKey() { input_.push_back({4, Vec2()}); }
+void Director::queueBackKey() {
+    input_.push_back({4, Vec2()});
+}
 
 void Director::step() {
     const float dt = kFrameTime;
@@ -143,8 +147,10 @@ void Director::step() {
     now.swap(input_);
     for (const QueuedInput& q : now) {
         if (inputObserver_) inputObserver_(frames_, q.kind, q.point);
-        if (q.kind == 4) keypadDispatcher_->dispatchBack();
-        else touchDispatcher_->dispatch((TouchPhase)q.kind, q.point);
+        if (q.kind == 4)
+            keypadDispatcher_->dispatchBack();
+        else
+            touchDispatcher_->dispatch((TouchPhase)q.kind, q.point);
     }
     if (!paused_) {
         // 2. actions; 3. updates, timers, late steps
@@ -165,8 +171,12 @@ void Director::advance(float seconds) {
     for (long i = 0; i < n && !ended_; ++i) step();
 }
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
 
 void Director::drawScene(Renderer& renderer) {
     if (running_) running_->visit(renderer, AffineTransform::identity(), DrawState());

@@ -20,8 +20,8 @@ void Scheduler::unscheduleUpdate(Node* target) {
     if (!stepping_) compact();
 }
 
-void Scheduler::schedule(Node* target, const std::string& key, const Fn& fn, float interval,
-                         unsigned repeat, float delay) {
+void Scheduler::schedule(Node* target, const std::string& key, const Fn& fn, float interval, unsigned repeat,
+                         float delay) {
     for (Timer& t : timers_) {
         if (!t.dead && t.target == target && t.key == key) {
             // Rescheduling keeps the timer's place and elapsed time.
@@ -79,7 +79,9 @@ void Scheduler::removeLateStep(const std::string& key) {
     if (!stepping_) compact();
 }
 
-void Scheduler::beginFrame() { stepping_ = true; }
+void Scheduler::beginFrame() {
+    stepping_ = true;
+}
 
 void Scheduler::endFrame() {
     stepping_ = false;
@@ -131,8 +133,9 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::compact() {
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const UpdateEntry& u) { return u.dead; }),
-                   updates_.end());
+    updates_.erase(
+        std::remove_if(updates_.begin(), updates_.end(), [](const UpdateEntry& u) { return u.dead; }),
+        updates_.end());
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
                   timers_.end());
     late_.erase(std::remove_if(late_.begin(), late_.end(), [](const LateStep& l) { return l.dead; }),

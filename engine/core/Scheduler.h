@@ -24,8 +24,8 @@ public:
     void unscheduleUpdate(Node* target);
 
     // target may be null for process-wide timers (never paused by a node).
-    void schedule(Node* target, const std::string& key, const Fn& fn, float interval,
-                  unsigned repeat, float delay);
+    void schedule(Node* target, const std::string& key, const Fn& fn, float interval, unsigned repeat,
+                  float delay);
     void unschedule(Node* target, const std::string& key);
     bool isScheduled(const Node* target, const std::string& key) const;
     // Removes the target's update and timers.

@@ -25,8 +25,9 @@ void TouchDispatcher::addTargetedDelegate(TouchDelegate* d, int priority, bool s
 void TouchDispatcher::removeDelegate(TouchDelegate* d) {
     for (Handler& h : handlers_)
         if (h.delegate == d) h.removed = true;
-    toAdd_.erase(std::remove_if(toAdd_.begin(), toAdd_.end(), [d](const Handler& h) { return h.delegate == d; }),
-                 toAdd_.end());
+    toAdd_.erase(
+        std::remove_if(toAdd_.begin(), toAdd_.end(), [d](const Handler& h) { return h.delegate == d; }),
+        toAdd_.end());
     if (!dispatching_) applyPending();
 }
 
@@ -57,8 +58,9 @@ bool TouchDispatcher::hasDelegate(const TouchDelegate* d) const {
 }
 
 void TouchDispatcher::applyPending() {
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [](const Handler& h) { return h.removed; }),
-                    handlers_.end());
+    handlers_.erase(
+        std::remove_if(handlers_.begin(), handlers_.end(), [](const Handler& h) { return h.removed; }),
+        handlers_.end());
     std::vector<Handler> adds;
     adds.swap(toAdd_);
     for (const Handler& h : adds) addTargetedDelegate(h.delegate, h.priority, h.swallows);
@@ -90,9 +92,12 @@ void TouchDispatcher::dispatch(TouchPhase phase, const Vec2& location) {
         } else if (h.claimed) {
             bool swallows = h.swallows;
             TouchDelegate* d = h.delegate;
-            if (phase == TouchPhase::Moved) d->ccTouchMoved(&touch_);
-            else if (phase == TouchPhase::Ended) d->ccTouchEnded(&touch_);
-            else d->ccTouchCancelled(&touch_);
+            if (phase == TouchPhase::Moved)
+                d->ccTouchMoved(&touch_);
+            else if (phase == TouchPhase::Ended)
+                d->ccTouchEnded(&touch_);
+            else
+                d->ccTouchCancelled(&touch_);
             if (swallows) break;
         }
     }
@@ -112,7 +117,9 @@ void KeypadDispatcher::removeDelegate(KeypadDelegate* d) {
     std::replace(delegates_.begin(), delegates_.end(), d, static_cast<KeypadDelegate*>(nullptr));
 }
 
-void KeypadDispatcher::removeAllDelegates() { std::fill(delegates_.begin(), delegates_.end(), nullptr); }
+void KeypadDispatcher::removeAllDelegates() {
+    std::fill(delegates_.begin(), delegates_.end(), nullptr);
+}
 
 void KeypadDispatcher::dispatchBack() {
     // Delegates removed during the call are nulled, not erased, so the walk stays valid.

@@ -22,7 +22,9 @@ bool parseRendererKind(const std::string& name, RendererKind& out) {
     return false;
 }
 
-const char* rendererKindName(RendererKind kind) { return kind == RendererKind::Gl ? "gl" : "software"; }
+const char* rendererKindName(RendererKind kind) {
+    return kind == RendererKind::Gl ? "gl" : "software";
+}
 
 struct OffscreenBackend::Impl {
     Canvas canvas;
@@ -61,8 +63,12 @@ void OffscreenBackend::renderFrame() {
     m.renderer.flush();
 }
 
-bool OffscreenBackend::savePng(const std::string& path) const { return impl_->canvas.savePng(path); }
+bool OffscreenBackend::savePng(const std::string& path) const {
+    return impl_->canvas.savePng(path);
+}
 
-Color4B OffscreenBackend::pixelAt(int x, int y) const { return impl_->canvas.pixelAt(x, y); }
+Color4B OffscreenBackend::pixelAt(int x, int y) const {
+    return impl_->canvas.pixelAt(x, y);
+}
 
 }  // namespace engine

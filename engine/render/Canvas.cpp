@@ -7,7 +7,9 @@
 
 namespace engine {
 
-Canvas::Canvas(int width, int height) { resize(width, height); }
+Canvas::Canvas(int width, int height) {
+    resize(width, height);
+}
 
 Canvas Canvas::borrow(uint8_t* pixels, int width, int height, int pitch) {
     Canvas c;

@@ -15,9 +15,14 @@ inline AffineTransform designToPixels(const Director& director, int width, int h
     }
     float sx = width / design.width, sy = height / design.height;
     switch (director.getResolutionPolicy()) {
-        case ResolutionPolicy::FixedWidth: sy = sx; break;
-        case ResolutionPolicy::FixedHeight: sx = sy; break;
-        case ResolutionPolicy::ExactFit: break;
+        case ResolutionPolicy::FixedWidth:
+            sy = sx;
+            break;
+        case ResolutionPolicy::FixedHeight:
+            sx = sy;
+            break;
+        case ResolutionPolicy::ExactFit:
+            break;
     }
     return AffineTransform::make(sx, 0, 0, -sy, 0, (float)height);
 }

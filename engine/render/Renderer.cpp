@@ -4,7 +4,6 @@
 
 namespace engine {
 
-
 void Renderer::drawQuad(Texture* texture, const Rect& uvPixels, const Vec2 corners[4], const Color4B& color,
                         const BlendFunc& blend) {
     Vertex v[4];

@@ -9,7 +9,18 @@ namespace engine {
 
 class Texture;
 
-enum class BlendFactor { Zero, One, SrcAlpha, OneMinusSrcAlpha, DstAlpha, OneMinusDstAlpha, SrcColor, OneMinusSrcColor, DstColor, OneMinusDstColor };
+enum class BlendFactor {
+    Zero,
+    One,
+    SrcAlpha,
+    OneMinusSrcAlpha,
+    DstAlpha,
+    OneMinusDstAlpha,
+    SrcColor,
+    OneMinusSrcColor,
+    DstColor,
+    OneMinusDstColor
+};
 
 // Colour blending: result = src * srcFactor + dst * dstFactor (alpha likewise). The normal
 // function is "over" compositing: on an opaque target it is exactly the formula above, and drawing

@@ -58,16 +58,26 @@ Edge makeEdge(float xa, float ya, float xb, float yb, bool flip) {
 
 float factor(BlendFactor f, const float* s, const float* d, int ch) {
     switch (f) {
-        case BlendFactor::Zero: return 0;
-        case BlendFactor::One: return 1;
-        case BlendFactor::SrcAlpha: return s[3];
-        case BlendFactor::OneMinusSrcAlpha: return 1 - s[3];
-        case BlendFactor::DstAlpha: return d[3];
-        case BlendFactor::OneMinusDstAlpha: return 1 - d[3];
-        case BlendFactor::SrcColor: return s[ch];
-        case BlendFactor::OneMinusSrcColor: return 1 - s[ch];
-        case BlendFactor::DstColor: return d[ch];
-        case BlendFactor::OneMinusDstColor: return 1 - d[ch];
+        case BlendFactor::Zero:
+            return 0;
+        case BlendFactor::One:
+            return 1;
+        case BlendFactor::SrcAlpha:
+            return s[3];
+        case BlendFactor::OneMinusSrcAlpha:
+            return 1 - s[3];
+        case BlendFactor::DstAlpha:
+            return d[3];
+        case BlendFactor::OneMinusDstAlpha:
+            return 1 - d[3];
+        case BlendFactor::SrcColor:
+            return s[ch];
+        case BlendFactor::OneMinusSrcColor:
+            return 1 - s[ch];
+        case BlendFactor::DstColor:
+            return d[ch];
+        case BlendFactor::OneMinusDstColor:
+            return 1 - d[ch];
     }
     return 0;
 }
@@ -109,7 +119,9 @@ struct TexView {
 
 // v within [lo, hi]; NaN (from content scaled past the range of a float) gives lo, so the
 // conversions to texel indices below stay defined.
-inline float clampf(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+inline float clampf(float v, float lo, float hi) {
+    return v >= lo ? (v <= hi ? v : hi) : lo;
+}
 
 // Premultiplied sample in [0, 1].
 inline void sampleNearest(const TexView& t, float u, float v, float out[4]) {
@@ -127,7 +139,8 @@ inline void sampleNearest(const TexView& t, float u, float v, float out[4]) {
 // Filtering in premultiplied form, so transparent texels do not darken edges.
 // Samples stay inside the triangle's picture rectangle (lo, hi: texel-centre bounds), so a
 // stretched piece of an atlas never bleeds its neighbours in.
-inline void sampleBilinear(const TexView& t, float u, float v, const float lo[2], const float hi[2], float out[4]) {
+inline void sampleBilinear(const TexView& t, float u, float v, const float lo[2], const float hi[2],
+                           float out[4]) {
     u = clampf(u, lo[0], hi[0]);
     v = clampf(v, lo[1], hi[1]);
     float fx = u - 0.5f, fy = v - 0.5f;
@@ -158,7 +171,9 @@ inline void sampleBilinear(const TexView& t, float u, float v, const float lo[2]
 
 }  // namespace
 
-SoftwareRenderer::SoftwareRenderer(Canvas* target) { setTarget(target); }
+SoftwareRenderer::SoftwareRenderer(Canvas* target) {
+    setTarget(target);
+}
 
 void SoftwareRenderer::setTarget(Canvas* target) {
     if (target_ && target != target_) flush();
@@ -176,9 +191,11 @@ void SoftwareRenderer::showDesignArea(float width, float height) {
     view_ = AffineTransform::make(sx, 0, 0, -sy, 0, (float)target_->height());
 }
 
-void SoftwareRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, const BlendFunc& blend) {
+void SoftwareRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int count,
+                                     const BlendFunc& blend) {
     if (!target_ || target_->empty() || !vertices || count < 3) return;
-    if (texture && (!texture->getPixels() || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0)) return;
+    if (texture && (!texture->getPixels() || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0))
+        return;
     Command c;
     c.op = Op::Triangles;
     c.texture = texture;
@@ -258,11 +275,18 @@ void SoftwareRenderer::runBand(Band& band) {
         switch (c.op) {
             case Op::Triangles:
                 for (size_t i = c.first; i + 3 <= c.first + c.count; i += 3)
-                    drawTriangle(band, c.texture.get(), vertices_[i], vertices_[i + 1], vertices_[i + 2], c.blend);
+                    drawTriangle(band, c.texture.get(), vertices_[i], vertices_[i + 1], vertices_[i + 2],
+                                 c.blend);
                 break;
-            case Op::BeginStencil: bandBeginStencil(band, c.threshold); break;
-            case Op::EndStencil: bandEndStencil(band, c.inverted); break;
-            case Op::PopClip: bandPopClip(band); break;
+            case Op::BeginStencil:
+                bandBeginStencil(band, c.threshold);
+                break;
+            case Op::EndStencil:
+                bandEndStencil(band, c.inverted);
+                break;
+            case Op::PopClip:
+                bandPopClip(band);
+                break;
         }
     }
 }
@@ -280,7 +304,8 @@ void SoftwareRenderer::drawTriangle(Band& band, Texture* texture, const Vertex& 
     float area2 = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0]);
     if (!(std::fabs(area2) > 1e-6f)) return;  // degenerate (or NaN)
     const bool flip = area2 < 0;
-    const Edge edges[3] = {makeEdge(px[0], py[0], px[1], py[1], flip), makeEdge(px[1], py[1], px[2], py[2], flip),
+    const Edge edges[3] = {makeEdge(px[0], py[0], px[1], py[1], flip),
+                           makeEdge(px[1], py[1], px[2], py[2], flip),
                            makeEdge(px[2], py[2], px[0], py[0], flip)};
 
     const int W = target_->width();
@@ -288,7 +313,8 @@ void SoftwareRenderer::drawTriangle(Band& band, Texture* texture, const Vertex& 
     // Clamped as floats first: far-off or huge shapes must not overflow the conversions.
     auto clampTo = [](float v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : (int)v); };
     if (!(minX <= maxX) || !(minY <= maxY)) return;  // NaN
-    int y0 = clampTo(std::floor(minY), band.y0, band.y1 - 1), y1 = clampTo(std::ceil(maxY), band.y0, band.y1 - 1);
+    int y0 = clampTo(std::floor(minY), band.y0, band.y1 - 1),
+        y1 = clampTo(std::ceil(maxY), band.y0, band.y1 - 1);
     int bx0 = clampTo(std::floor(minX), 0, W - 1), bx1 = clampTo(std::ceil(maxX), 0, W - 1);
     if (maxY < band.y0 || minY > band.y1 || maxX < 0 || minX > W) return;
     if (y0 > y1 || bx0 > bx1) return;
@@ -351,7 +377,8 @@ void SoftwareRenderer::drawTriangle(Band& band, Texture* texture, const Vertex& 
     // The common cases (normal blending, one colour per triangle) run on bytes.
     enum class Fast { None, Solid, Nearest, Bilinear };
     Fast fast = Fast::None;
-    if (!stencil && normal && flatColor) fast = !texture ? Fast::Solid : nearest ? Fast::Nearest : Fast::Bilinear;
+    if (!stencil && normal && flatColor)
+        fast = !texture ? Fast::Solid : nearest ? Fast::Nearest : Fast::Bilinear;
     const int cr = va.color.r, cg = va.color.g, cb = va.color.b, ca = va.color.a;
     const bool white = cr == 255 && cg == 255 && cb == 255;
     const int solidA = ca, solidR = mul255(cr, ca), solidG = mul255(cg, ca), solidB = mul255(cb, ca);

@@ -6,8 +6,8 @@
 
 #include "engine/base/Ref.h"
 #include "engine/render/Canvas.h"
-#include "engine/render/Texture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

@@ -19,8 +19,7 @@ public:
     // default font. dimensions (0, 0) sizes the label to its text; otherwise the text wraps at
     // the given width and is aligned in the box.
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
-                            const Size& dimensions = Size(),
-                            TextHAlignment h = TextHAlignment::Center,
+                            const Size& dimensions = Size(), TextHAlignment h = TextHAlignment::Center,
                             TextVAlignment v = TextVAlignment::Top);
     ~LabelTTF() override;
     void setString(const std::string& s);
@@ -52,7 +51,7 @@ protected:
     Size dimensions_;
     TextHAlignment hAlign_ = TextHAlignment::Center;
     TextVAlignment vAlign_ = TextVAlignment::Top;
-    Texture* texture_ = nullptr;  // rendered text, retained
+    Texture* texture_ = nullptr;      // rendered text, retained
     std::vector<std::string> lines_;  // laid out by rebuild(), painted by paint()
     Size pictureSize_;
     bool picturePending_ = false;

@@ -22,7 +22,9 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     return l;
 }
 
-LabelAtlas::LabelAtlas() { anchor_ = Vec2(0, 0); }
+LabelAtlas::LabelAtlas() {
+    anchor_ = Vec2(0, 0);
+}
 
 LabelAtlas::~LabelAtlas() {
     if (texture_) texture_->release();

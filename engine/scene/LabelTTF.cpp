@@ -12,7 +12,9 @@ namespace engine {
 
 namespace {
 
-int textWidth(const Font* font, const std::string& s) { return font->textWidth(s); }
+int textWidth(const Font* font, const std::string& s) {
+    return font->textWidth(s);
+}
 
 // Length of the UTF-8 sequence that starts with byte c.
 size_t utf8Len(unsigned char c) {
@@ -74,7 +76,9 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
     return l;
 }
 
-LabelTTF::LabelTTF() { anchor_ = Vec2(0.5f, 0.5f); }
+LabelTTF::LabelTTF() {
+    anchor_ = Vec2(0.5f, 0.5f);
+}
 
 LabelTTF::~LabelTTF() {
     if (texture_) texture_->release();

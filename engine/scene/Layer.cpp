@@ -5,9 +5,13 @@
 
 namespace engine {
 
-Layer* Layer::create() { return makeAutoreleased<Layer>(); }
+Layer* Layer::create() {
+    return makeAutoreleased<Layer>();
+}
 
-Layer::Layer() { setContentSize(Director::getInstance()->getWinSize()); }
+Layer::Layer() {
+    setContentSize(Director::getInstance()->getWinSize());
+}
 
 Layer::~Layer() {
     if (touchRegistered_) Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
@@ -18,8 +22,10 @@ void Layer::setTouchEnabled(bool enabled) {
     if (touchEnabled_ == enabled) return;
     touchEnabled_ = enabled;
     if (!running_) return;
-    if (enabled) registerWithTouchDispatcher();
-    else unregisterWithTouchDispatcher();
+    if (enabled)
+        registerWithTouchDispatcher();
+    else
+        unregisterWithTouchDispatcher();
 }
 
 void Layer::setTouchPriority(int priority) {
@@ -64,7 +70,9 @@ void Layer::unregisterWithTouchDispatcher() {
     touchRegistered_ = false;
 }
 
-bool Layer::ccTouchBegan(Touch*) { return true; }
+bool Layer::ccTouchBegan(Touch*) {
+    return true;
+}
 
 void Layer::onEnter() {
     if (touchEnabled_ && !touchRegistered_) registerWithTouchDispatcher();
@@ -84,7 +92,9 @@ void Layer::onExit() {
     Node::onExit();
 }
 
-LayerColor* LayerColor::create() { return create(Color4B(0, 0, 0, 0)); }
+LayerColor* LayerColor::create() {
+    return create(Color4B(0, 0, 0, 0));
+}
 
 LayerColor* LayerColor::create(const Color4B& c) {
     Size s = Director::getInstance()->getWinSize();

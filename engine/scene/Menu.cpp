@@ -13,7 +13,9 @@ void MenuItem::activate() {
     cb(this);
 }
 
-Rect MenuItem::rect() const { return boundingBox(); }
+Rect MenuItem::rect() const {
+    return boundingBox();
+}
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, const Callback& cb) {
     return create(normal, selected, nullptr, cb);
@@ -59,9 +61,13 @@ void MenuItemSprite::updateImages() {
     if (disabled_) disabled_->setVisible(showDisabled);
 }
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create() {
+    return createWithArray({});
+}
 
-Menu* Menu::create(std::initializer_list<MenuItem*> items) { return createWithArray(items); }
+Menu* Menu::create(std::initializer_list<MenuItem*> items) {
+    return createWithArray(items);
+}
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     auto* m = makeAutoreleased<Menu>();

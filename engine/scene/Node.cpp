@@ -12,11 +12,17 @@
 namespace engine {
 namespace {
 unsigned g_orderOfArrival = 1;
-Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
-ActionManager* actions() { return Director::getInstance()->getActionManager(); }
+Scheduler* scheduler() {
+    return Director::getInstance()->getScheduler();
+}
+ActionManager* actions() {
+    return Director::getInstance()->getActionManager();
+}
 }  // namespace
 
-Node* Node::create() { return makeAutoreleased<Node>(); }
+Node* Node::create() {
+    return makeAutoreleased<Node>();
+}
 
 Node::Node() = default;
 
@@ -30,7 +36,9 @@ Node::~Node() {
     if (userObject_) userObject_->release();
 }
 
-void Node::setPosition(const Vec2& p) { position_ = p; }
+void Node::setPosition(const Vec2& p) {
+    position_ = p;
+}
 
 void Node::setUserObject(Ref* o) {
     if (o) o->retain();
@@ -40,9 +48,13 @@ void Node::setUserObject(Ref* o) {
 
 // ---- tree -----------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->zOrder_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->zOrder_ : 0);
+}
 
-void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(Node* child, int zOrder) {
+    addChild(child, zOrder, child ? child->tag_ : kInvalidTag);
+}
 
 void Node::addChild(Node* child, int zOrder, int tag) {
     if (!child) {
@@ -119,8 +131,10 @@ void Node::reorderChild(Node* child, int zOrder) {
 }
 
 void Node::setZOrder(int z) {
-    if (parent_) parent_->reorderChild(this, z);
-    else zOrder_ = z;
+    if (parent_)
+        parent_->reorderChild(this, z);
+    else
+        zOrder_ = z;
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -203,22 +217,27 @@ AffineTransform Node::nodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& w) const { return worldToNodeTransform().apply(w); }
-Vec2 Node::convertToWorldSpace(const Vec2& p) const { return nodeToWorldTransform().apply(p); }
+Vec2 Node::convertToNodeSpace(const Vec2& w) const {
+    return worldToNodeTransform().apply(w);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& p) const {
+    return nodeToWorldTransform().apply(p);
+}
 Vec2 Node::convertToNodeSpaceAR(const Vec2& w) const {
     return convertToNodeSpace(w) - getAnchorPointInPoints();
 }
 Vec2 Node::convertToWorldSpaceAR(const Vec2& p) const {
     return convertToWorldSpace(p + getAnchorPointInPoints());
 }
-Vec2 Node::convertTouchToNodeSpace(const Touch* t) const { return convertToNodeSpace(t->getLocation()); }
+Vec2 Node::convertTouchToNodeSpace(const Touch* t) const {
+    return convertToNodeSpace(t->getLocation());
+}
 Vec2 Node::convertTouchToNodeSpaceAR(const Touch* t) const {
     return convertToNodeSpaceAR(t->getLocation());
 }
 
 Rect Node::boundingBox() const {
-    return rectApplyTransform(Rect(0, 0, contentSize_.width, contentSize_.height),
-                              nodeToParentTransform());
+    return rectApplyTransform(Rect(0, 0, contentSize_.width, contentSize_.height), nodeToParentTransform());
 }
 
 // ---- actions --------------------------------------------------------------------------------
@@ -232,10 +251,18 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { actions()->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* a) { if (a) actions()->removeAction(a); }
-void Node::stopActionByTag(int tag) { actions()->removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return actions()->getActionByTag(tag, const_cast<Node*>(this)); }
+void Node::stopAllActions() {
+    actions()->removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* a) {
+    if (a) actions()->removeAction(a);
+}
+void Node::stopActionByTag(int tag) {
+    actions()->removeActionByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return actions()->getActionByTag(tag, const_cast<Node*>(this));
+}
 unsigned Node::numberOfRunningActions() const {
     return actions()->numberOfRunningActionsInTarget(const_cast<Node*>(this));
 }
@@ -259,14 +286,22 @@ void Node::schedule(const std::function<void(float)>& fn, const std::string& key
 void Node::scheduleOnce(const std::function<void(float)>& fn, float delay, const std::string& key) {
     scheduler()->schedule(this, key, fn, 0, 0, delay);
 }
-void Node::unschedule(const std::string& key) { scheduler()->unschedule(this, key); }
-bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(this, key); }
+void Node::unschedule(const std::string& key) {
+    scheduler()->unschedule(this, key);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler()->isScheduled(this, key);
+}
 void Node::unscheduleAllCallbacks() {
     updateScheduled_ = false;
     scheduler()->unscheduleAllForTarget(this);
 }
-void Node::pauseSchedulerAndActions() { paused_ = true; }
-void Node::resumeSchedulerAndActions() { paused_ = false; }
+void Node::pauseSchedulerAndActions() {
+    paused_ = true;
+}
+void Node::resumeSchedulerAndActions() {
+    paused_ = false;
+}
 
 // ---- drawing --------------------------------------------------------------------------------
 

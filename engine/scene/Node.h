@@ -38,7 +38,7 @@ class Touch;
 
 // What a parent hands down while drawing.
 struct DrawState {
-    uint8_t opacity = 255;        // displayed opacity, cascaded
+    uint8_t opacity = 255;             // displayed opacity, cascaded
     Color3B color = Color3B::white();  // displayed colour (own colour unless cascading)
 };
 
@@ -179,8 +179,7 @@ public:
 
     // ---- drawing ------------------------------------------------------------------------
     // Visits the subtree: children with z < 0, this node's draw, children with z >= 0.
-    virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld,
-                       const DrawState& parent);
+    virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld, const DrawState& parent);
     // Draws this node only; `nodeToWorld` maps content space to design (world) space.
     virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state);
     // Derives the state this node draws with from its parent's.

@@ -1,10 +1,10 @@
 #include "engine/scene/ParticleSystem.h"
 
-#include <vector>
 #include <rapidjson/document.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
@@ -96,7 +96,8 @@ bool ParticleSystem::parseConfig(const std::string& text, const std::string& fil
             log("particles %s: \"texture\" is not a string", file.c_str());
     }
     float maxP = (float)c.maxParticles;
-    if (readNumber(doc, "maxParticles", maxP, file)) c.maxParticles = (int)std::max(0.0f, std::min(10000.0f, maxP));
+    if (readNumber(doc, "maxParticles", maxP, file))
+        c.maxParticles = (int)std::max(0.0f, std::min(10000.0f, maxP));
     readNumber(doc, "emissionRate", c.emissionRate, file);
     readNumber(doc, "duration", c.duration, file);
     readNumber(doc, "life", c.life, file);
@@ -275,7 +276,8 @@ void ParticleSystem::update(float dt) {
         p.pos += p.vel * dt;
         p.size = std::max(0.0f, p.size + p.sizeDelta * dt);
         p.spin += p.spinDelta * dt;
-        for (int k = 0; k < 4; ++k) p.color[k] = std::min(1.0f, std::max(0.0f, p.color[k] + p.colorDelta[k] * dt));
+        for (int k = 0; k < 4; ++k)
+            p.color[k] = std::min(1.0f, std::max(0.0f, p.color[k] + p.colorDelta[k] * dt));
         ++i;
     }
     if (!active_ && particles_.empty() && autoRemove_ && getParent()) {
@@ -288,14 +290,15 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
     if (!texture_ || particles_.empty()) return;
     const bool free = config_.positionType == ParticlePositionType::Free;
     // Free particles live in world space; their size still follows the emitter's scale.
-    const float worldScale = std::sqrt(std::fabs(nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c));
+    const float worldScale =
+        std::sqrt(std::fabs(nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c));
     std::vector<Vertex> v;
     v.reserve(particles_.size() * 6);
     const float tint[3] = {state.color.r / 255.0f, state.color.g / 255.0f, state.color.b / 255.0f};
     for (const Particle& p : particles_) {
-        Color4B col((uint8_t)(p.color[0] * tint[0] * 255 + 0.5f), (uint8_t)(p.color[1] * tint[1] * 255 + 0.5f),
-                    (uint8_t)(p.color[2] * tint[2] * 255 + 0.5f),
-                    (uint8_t)(p.color[3] * state.opacity + 0.5f));
+        Color4B col(
+            (uint8_t)(p.color[0] * tint[0] * 255 + 0.5f), (uint8_t)(p.color[1] * tint[1] * 255 + 0.5f),
+            (uint8_t)(p.color[2] * tint[2] * 255 + 0.5f), (uint8_t)(p.color[3] * state.opacity + 0.5f));
         if (col.a == 0) continue;
         float h = p.size / 2;
         float r = -p.spin * kPi / 180, cs = std::cos(r), sn = std::sin(r);

@@ -34,7 +34,7 @@ struct ParticleConfig {
     float angle = 90, angleVar = 0;  // degrees, counter-clockwise from +x (90 = up)
     Vec2 gravity, positionVar;
     float startSize = 16, startSizeVar = 0, endSize = -1, endSizeVar = 0;  // endSize < 0: = start
-    float startSpin = 0, startSpinVar = 0, endSpin = 0, endSpinVar = 0;      // degrees, clockwise
+    float startSpin = 0, startSpinVar = 0, endSpin = 0, endSpinVar = 0;    // degrees, clockwise
     float startColor[4] = {1, 1, 1, 1}, startColorVar[4] = {0, 0, 0, 0};
     float endColor[4] = {1, 1, 1, 0}, endColorVar[4] = {0, 0, 0, 0};
     BlendFunc blend = BlendFunc::normal();

@@ -21,7 +21,9 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     return p;
 }
 
-ProgressTimer::ProgressTimer() { anchor_ = Vec2(0.5f, 0.5f); }
+ProgressTimer::ProgressTimer() {
+    anchor_ = Vec2(0.5f, 0.5f);
+}
 
 ProgressTimer::~ProgressTimer() {
     if (sprite_) sprite_->release();
@@ -48,12 +50,14 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& nodeToWorld,
     const float tw = (float)tex->getPixelsWide(), th = (float)tex->getPixelsHigh();
     const Color3B& sc = sprite_->getColor();
     const Color4B color((uint8_t)(state.color.r * sc.r / 255), (uint8_t)(state.color.g * sc.g / 255),
-                        (uint8_t)(state.color.b * sc.b / 255), (uint8_t)(state.opacity * sprite_->getOpacity() / 255));
+                        (uint8_t)(state.color.b * sc.b / 255),
+                        (uint8_t)(state.opacity * sprite_->getOpacity() / 255));
     // A content point and its place in the picture (rows run top-down).
     auto vertex = [&](const Vec2& p) {
         float px = sprite_->isFlipX() ? W - p.x : p.x;
         float py = sprite_->isFlipY() ? p.y : H - p.y;
-        return Vertex{nodeToWorld.apply(p), Vec2((rect.origin.x + px) / tw, (rect.origin.y + py) / th), color};
+        return Vertex{nodeToWorld.apply(p), Vec2((rect.origin.x + px) / tw, (rect.origin.y + py) / th),
+                      color};
     };
     std::vector<Vertex> tris;
     const float alpha = percentage_ / 100.0f;
@@ -66,7 +70,8 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& nodeToWorld,
         Vertex q[4] = {vertex({x0, y0}), vertex({x1, y0}), vertex({x1, y1}), vertex({x0, y1})};
         tris = {q[0], q[1], q[2], q[0], q[2], q[3]};
     } else {
-        const Vec2 m(std::min(W, std::max(0.0f, midpoint_.x * W)), std::min(H, std::max(0.0f, midpoint_.y * H)));
+        const Vec2 m(std::min(W, std::max(0.0f, midpoint_.x * W)),
+                     std::min(H, std::max(0.0f, midpoint_.y * H)));
         const float sign = reverse_ ? -1.0f : 1.0f;
         // Angles are measured from straight up, in the direction of progress.
         auto angleOf = [&](const Vec2& p) {

@@ -21,7 +21,8 @@ RenderTexture* RenderTexture::create(int width, int height) {
     rt->autorelease();
     rt->texture_ = t;
     t->retain();
-    rt->canvas_ = std::make_unique<Canvas>(Canvas::borrow(t->getMutablePixels(), width, height, t->getPitch()));
+    rt->canvas_ =
+        std::make_unique<Canvas>(Canvas::borrow(t->getMutablePixels(), width, height, t->getPitch()));
     rt->renderer_ = std::make_unique<SoftwareRenderer>(rt->canvas_.get());
     rt->renderer_->showDesignArea((float)width, (float)height);
     rt->setContentSize(Size((float)width, (float)height));
@@ -32,7 +33,9 @@ RenderTexture* RenderTexture::create(int width, int height) {
     return rt;
 }
 
-RenderTexture::RenderTexture() { anchor_ = Vec2(0.5f, 0.5f); }
+RenderTexture::RenderTexture() {
+    anchor_ = Vec2(0.5f, 0.5f);
+}
 
 RenderTexture::~RenderTexture() {
     if (gpuOpen_ && gpu()) gpu()->endPicture();
@@ -41,7 +44,9 @@ RenderTexture::~RenderTexture() {
     if (texture_) texture_->release();
 }
 
-PictureTargets* RenderTexture::gpu() const { return onGpu_ ? PictureTargets::current() : nullptr; }
+PictureTargets* RenderTexture::gpu() const {
+    return onGpu_ ? PictureTargets::current() : nullptr;
+}
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     auto byte = [](float v) { return (uint8_t)(v <= 0 ? 0 : v >= 1 ? 255 : v * 255 + 0.5f); };
@@ -110,8 +115,12 @@ void RenderTexture::changed() {
     texture_->markChanged();
 }
 
-int RenderTexture::getPixelsWide() const { return canvas_->width(); }
-int RenderTexture::getPixelsHigh() const { return canvas_->height(); }
+int RenderTexture::getPixelsWide() const {
+    return canvas_->width();
+}
+int RenderTexture::getPixelsHigh() const {
+    return canvas_->height();
+}
 
 Color4B RenderTexture::pixelAt(int x, int y) const {
     if (PictureTargets* g = gpu()) {

@@ -58,8 +58,8 @@ protected:
     Sprite* sprite_ = nullptr;    // a child
     std::unique_ptr<Canvas> canvas_;
     std::unique_ptr<SoftwareRenderer> renderer_;
-    bool onGpu_ = false;     // the picture lives with PictureTargets::current()
-    bool gpuOpen_ = false;   // getRenderer() began drawing on the GPU; changed() ends it
+    bool onGpu_ = false;    // the picture lives with PictureTargets::current()
+    bool gpuOpen_ = false;  // getRenderer() began drawing on the GPU; changed() ends it
     mutable std::unique_ptr<Canvas> readBack_;
     // The GPU keeper of the picture, or null when drawing in memory.
     PictureTargets* gpu() const;

@@ -17,7 +17,9 @@ Scale9Sprite* Scale9Sprite::create(const std::string& path, const Rect& capInset
     return s;
 }
 
-Scale9Sprite::Scale9Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
+Scale9Sprite::Scale9Sprite() {
+    anchor_ = Vec2(0.5f, 0.5f);
+}
 
 Scale9Sprite::~Scale9Sprite() {
     if (texture_) texture_->release();
@@ -65,9 +67,11 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, 
             float x0 = xs[c], x1 = xs[c + 1];
             float yTop = H - ys[r], yBottom = H - ys[r + 1];
             if (x1 - x0 <= 0 || yTop - yBottom <= 0) continue;
-            const Vec2 corners[4] = {nodeToWorld.apply(Vec2(x0, yBottom)), nodeToWorld.apply(Vec2(x1, yBottom)),
-                                     nodeToWorld.apply(Vec2(x1, yTop)), nodeToWorld.apply(Vec2(x0, yTop))};
-            renderer.drawQuad(texture_, Rect(ux[c], vy[r], ux[c + 1] - ux[c], vy[r + 1] - vy[r]), corners, color);
+            const Vec2 corners[4] = {nodeToWorld.apply(Vec2(x0, yBottom)),
+                                     nodeToWorld.apply(Vec2(x1, yBottom)), nodeToWorld.apply(Vec2(x1, yTop)),
+                                     nodeToWorld.apply(Vec2(x0, yTop))};
+            renderer.drawQuad(texture_, Rect(ux[c], vy[r], ux[c + 1] - ux[c], vy[r + 1] - vy[r]), corners,
+                              color);
         }
     }
 }

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Sprite* Sprite::create() { return makeAutoreleased<Sprite>(); }
+Sprite* Sprite::create() {
+    return makeAutoreleased<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& path) {
     Sprite* s = create();
@@ -33,7 +35,9 @@ Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rectPixels) {
     return s;
 }
 
-Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
+Sprite::Sprite() {
+    anchor_ = Vec2(0.5f, 0.5f);
+}
 
 Sprite::~Sprite() {
     if (texture_) texture_->release();
@@ -48,7 +52,8 @@ void Sprite::setTexture(Texture* texture) {
     if (texture) texture->retain();
     if (texture_) texture_->release();
     texture_ = texture;
-    setTextureRect(texture ? Rect(0, 0, (float)texture->getPixelsWide(), (float)texture->getPixelsHigh()) : Rect());
+    setTextureRect(texture ? Rect(0, 0, (float)texture->getPixelsWide(), (float)texture->getPixelsHigh())
+                           : Rect());
 }
 
 void Sprite::setTextureRect(const Rect& rectPixels) {

@@ -19,7 +19,9 @@ TransitionFade* TransitionFade::create(float duration, Scene* in, const Color3B&
 
 TransitionFade::~TransitionFade() = default;
 
-void TransitionFade::setOutScene(Scene* out) { out_ = out; }
+void TransitionFade::setOutScene(Scene* out) {
+    out_ = out;
+}
 
 void TransitionFade::onEnter() {
     Scene::onEnter();
@@ -72,7 +74,7 @@ void TransitionFade::visit(Renderer& r, const AffineTransform& m, const DrawStat
     uint8_t a = (uint8_t)(std::min(1.0f, t) * 255);
     Size w = Director::getInstance()->getWinSize();
     Color4B c(color_, a);
-    Vertex v[6] = {{{0, 0}, {0, 1}, c}, {{w.width, 0}, {1, 1}, c}, {{w.width, w.height}, {1, 0}, c},
+    Vertex v[6] = {{{0, 0}, {0, 1}, c}, {{w.width, 0}, {1, 1}, c},        {{w.width, w.height}, {1, 0}, c},
                    {{0, 0}, {0, 1}, c}, {{w.width, w.height}, {1, 0}, c}, {{0, w.height}, {0, 0}, c}};
     r.drawTriangles(nullptr, v, 6, BlendFunc());
 }

@@ -104,7 +104,8 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const {
         std::free(real);
         const std::string root = resolvedRoot();
         if (!root.empty() && !within(resolved, root)) {
-            log("FileUtils: refused \"%s\": it links to %s, outside the asset root", path.c_str(), resolved.c_str());
+            log("FileUtils: refused \"%s\": it links to %s, outside the asset root", path.c_str(),
+                resolved.c_str());
             return "";
         }
     }
@@ -252,7 +253,8 @@ std::string FileUtils::getWritablePath() const {
             dir = "./candy-save";
         }
     }
-    if (!makeDirs(dir)) log("FileUtils: cannot create the save folder %s: %s", dir.c_str(), std::strerror(errno));
+    if (!makeDirs(dir))
+        log("FileUtils: cannot create the save folder %s: %s", dir.c_str(), std::strerror(errno));
     return dir.back() == '/' ? dir : dir + "/";
 }
 

@@ -26,7 +26,9 @@ Button* Button::create(const std::string& normal, const std::string& pressed, co
     return b;
 }
 
-Button::Button() { touchEnabled_ = true; }
+Button::Button() {
+    touchEnabled_ = true;
+}
 
 Button::~Button() {
     swapIn(normal_, nullptr);
@@ -34,7 +36,8 @@ Button::~Button() {
     swapIn(disabled_, nullptr);
 }
 
-void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled) {
     swapIn(normal_, loadWidgetTexture(normal));
     swapIn(pressed_, loadWidgetTexture(pressed));
     swapIn(disabled_, loadWidgetTexture(disabled));
@@ -85,8 +88,10 @@ void Button::layoutTitle() {
 
 void Button::draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) {
     Texture* t = normal_;
-    if ((!enabled_ || !bright_) && disabled_) t = disabled_;
-    else if (highlighted_ && pressed_) t = pressed_;
+    if ((!enabled_ || !bright_) && disabled_)
+        t = disabled_;
+    else if (highlighted_ && pressed_)
+        t = pressed_;
     drawPicture(renderer, nodeToWorld, state, t);
 }
 

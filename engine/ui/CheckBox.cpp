@@ -19,7 +19,9 @@ CheckBox* CheckBox::create() {
     return c;
 }
 
-CheckBox::CheckBox() { touchEnabled_ = true; }
+CheckBox::CheckBox() {
+    touchEnabled_ = true;
+}
 
 CheckBox::~CheckBox() {
     swapIn(bg_, nullptr);
@@ -37,8 +39,10 @@ void CheckBox::loadTextures(const std::string& background, const std::string& ba
     swapIn(cross_, loadWidgetTexture(cross));
     swapIn(bgDisabled_, loadWidgetTexture(backgroundDisabled));
     swapIn(crossDisabled_, loadWidgetTexture(crossDisabled));
-    if (bg_) setContentSize(bg_->getContentSize());
-    else if (cross_) setContentSize(cross_->getContentSize());
+    if (bg_)
+        setContentSize(bg_->getContentSize());
+    else if (cross_)
+        setContentSize(cross_->getContentSize());
 }
 
 void CheckBox::onTouchEnded(const Vec2& worldPoint) {
@@ -56,8 +60,10 @@ void CheckBox::onTouchEnded(const Vec2& worldPoint) {
 void CheckBox::draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) {
     const bool off = !enabled_ || !bright_;
     Texture* bg = bg_;
-    if (off && bgDisabled_) bg = bgDisabled_;
-    else if (highlighted_ && bgSelected_) bg = bgSelected_;
+    if (off && bgDisabled_)
+        bg = bgDisabled_;
+    else if (highlighted_ && bgSelected_)
+        bg = bgSelected_;
     drawPicture(renderer, nodeToWorld, state, bg);
     if (selected_) drawPicture(renderer, nodeToWorld, state, off && crossDisabled_ ? crossDisabled_ : cross_);
 }

@@ -10,7 +10,9 @@ Label* Label::create() {
 }
 
 // The widget's colour tints its text.
-Label::Label() { setCascadeColorEnabled(true); }
+Label::Label() {
+    setCascadeColorEnabled(true);
+}
 
 void Label::setText(const std::string& text) {
     text_ = text;

@@ -17,7 +17,9 @@ LayoutAnimationAction* LayoutAnimationAction::create(const LayoutAnimationData& 
 LayoutAnimationAction::LayoutAnimationAction(const LayoutAnimationData& data)
     : ActionInterval(data.frames / 60.0f), data_(data) {}
 
-LayoutAnimationAction* LayoutAnimationAction::clone() const { return create(data_); }
+LayoutAnimationAction* LayoutAnimationAction::clone() const {
+    return create(data_);
+}
 
 void LayoutAnimationAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

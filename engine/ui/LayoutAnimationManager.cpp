@@ -16,7 +16,9 @@ namespace ui {
 
 namespace {
 // Actions of one animation share a tag so they can be found and stopped by name.
-int tagFor(const std::string& name) { return (int)((std::hash<std::string>()(name) & 0x3fffffff) | 0x40000000); }
+int tagFor(const std::string& name) {
+    return (int)((std::hash<std::string>()(name) & 0x3fffffff) | 0x40000000);
+}
 
 // Runs a call-back in the next step, for animations that cannot be played.
 void callSoon(std::function<void()> done) {
@@ -49,7 +51,8 @@ Widget* LayoutAnimationManager::latestRoot(const std::string& fileName) const {
     return it == roots_.end() || it->second.empty() ? nullptr : it->second.back();
 }
 
-const LayoutAnimationData* LayoutAnimationManager::find(const std::string& fileName, const std::string& name) {
+const LayoutAnimationData* LayoutAnimationManager::find(const std::string& fileName,
+                                                        const std::string& name) {
     auto it = anims_.find(fileName);
     if (it == anims_.end()) {
         const std::vector<LayoutAnimationData>* a = LayoutReader::getInstance()->getAnimations(fileName);
@@ -72,7 +75,8 @@ bool LayoutAnimationManager::playActionByName(const std::string& fileName, const
     return playActionByName(root, name, std::move(done));
 }
 
-bool LayoutAnimationManager::playActionByName(Widget* root, const std::string& name, std::function<void()> done) {
+bool LayoutAnimationManager::playActionByName(Widget* root, const std::string& name,
+                                              std::function<void()> done) {
     const LayoutAnimationData* data = root ? find(root->getLayoutFile(), name) : nullptr;
     if (!data) {
         log("Layout animation '%s' of %s does not exist", name.c_str(),

@@ -70,7 +70,9 @@ bool color(const Value& o, const char* k, Color3B& out) {
 // A day at 60 frames a second: longer animations are content faults, not worth an overflow.
 constexpr int kMaxFrames = 60 * 60 * 60 * 24;
 
-uint8_t byte(float v) { return (uint8_t)std::max(0.0f, std::min(255.0f, v)); }
+uint8_t byte(float v) {
+    return (uint8_t)std::max(0.0f, std::min(255.0f, v));
+}
 
 Widget* build(const Value& v, const std::string& file, int depth);
 
@@ -134,10 +136,10 @@ Widget* build(const Value& v, const std::string& file, int depth) {
         l->setFontName(str(v, "font"));
         l->setFontSize(num(v, "fontSize", 24));
         std::string h = str(v, "hAlign"), va = str(v, "vAlign");
-        l->setTextHorizontalAlignment(h == "left" ? TextHAlignment::Left
+        l->setTextHorizontalAlignment(h == "left"    ? TextHAlignment::Left
                                       : h == "right" ? TextHAlignment::Right
                                                      : TextHAlignment::Center);
-        l->setTextVerticalAlignment(va == "top" ? TextVAlignment::Top
+        l->setTextVerticalAlignment(va == "top"      ? TextVAlignment::Top
                                     : va == "bottom" ? TextVAlignment::Bottom
                                                      : TextVAlignment::Center);
         l->setTextAreaSize(Size(num(v, "areaWidth", 0), num(v, "areaHeight", 0)));
@@ -149,7 +151,9 @@ Widget* build(const Value& v, const std::string& file, int depth) {
         s->setInnerContainerSize(Size(num(v, "innerWidth", size.width), num(v, "innerHeight", size.height)));
         w = s;
     } else {
-        if (type != "Panel") log("%s: widget '%s' has unknown type '%s'; made a Panel", file.c_str(), name.c_str(), type.c_str());
+        if (type != "Panel")
+            log("%s: widget '%s' has unknown type '%s'; made a Panel", file.c_str(), name.c_str(),
+                type.c_str());
         Panel* p = Panel::create();
         p->setContentSize(size);
         p->setBackGroundImage(str(v, "backgroundImage"));
@@ -237,15 +241,16 @@ void parseAnimations(const Value& doc, const std::string& file, std::vector<Layo
                     last = std::max(last, f.frame);
                     track.keyframes.push_back(f);
                 }
-                std::stable_sort(track.keyframes.begin(), track.keyframes.end(),
-                                 [](const LayoutKeyFrame& l, const LayoutKeyFrame& r) { return l.frame < r.frame; });
+                std::stable_sort(
+                    track.keyframes.begin(), track.keyframes.end(),
+                    [](const LayoutKeyFrame& l, const LayoutKeyFrame& r) { return l.frame < r.frame; });
                 if (!track.keyframes.empty()) d.tracks.push_back(std::move(track));
             }
         }
         d.frames = hasNum(a, "frames") ? integer(a, "frames", 0, kMaxFrames, 0) : last;
         if (d.frames < last) {
-            log("%s: animation '%s' is %d frames long but keys frame %d; lengthened", file.c_str(), d.name.c_str(),
-                d.frames, last);
+            log("%s: animation '%s' is %d frames long but keys frame %d; lengthened", file.c_str(),
+                d.name.c_str(), d.frames, last);
             d.frames = last;
         }
         // A loop of no length would never yield.
@@ -313,9 +318,13 @@ const std::vector<LayoutAnimationData>* LayoutReader::getAnimations(const std::s
     return p ? &p->animations : nullptr;
 }
 
-void LayoutReader::purge() { cache_.clear(); }
+void LayoutReader::purge() {
+    cache_.clear();
+}
 
-size_t LayoutReader::cachedFileCount() const { return cache_.size(); }
+size_t LayoutReader::cachedFileCount() const {
+    return cache_.size();
+}
 
 }  // namespace ui
 }  // namespace engine

@@ -12,7 +12,9 @@ Panel* Panel::create() {
     return p;
 }
 
-Panel::Panel() { setAnchorPoint(Vec2(0, 0)); }
+Panel::Panel() {
+    setAnchorPoint(Vec2(0, 0));
+}
 
 Panel::~Panel() {
     if (background_) background_->release();
@@ -37,7 +39,8 @@ void Panel::visit(Renderer& renderer, const AffineTransform& parentToWorld, cons
         return;
     }
     AffineTransform world = parentToWorld.after(nodeToParentTransform());
-    ClipRenderer clip(renderer, rectApplyTransform(Rect(0, 0, contentSize_.width, contentSize_.height), world));
+    ClipRenderer clip(renderer,
+                      rectApplyTransform(Rect(0, 0, contentSize_.width, contentSize_.height), world));
     Widget::visit(clip, parentToWorld, parent);
 }
 

@@ -93,11 +93,14 @@ void ScrollView::setContentSize(const Size& s) {
 }
 
 void ScrollView::setInnerContainerSize(const Size& s) {
-    inner_->setContentSize(Size(std::max(s.width, contentSize_.width), std::max(s.height, contentSize_.height)));
+    inner_->setContentSize(
+        Size(std::max(s.width, contentSize_.width), std::max(s.height, contentSize_.height)));
     scrollToTop();
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return inner_->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const {
+    return inner_->getContentSize();
+}
 
 float ScrollView::getMinOffsetY() const {
     return std::min(0.0f, contentSize_.height - inner_->getContentSize().height);
@@ -108,11 +111,19 @@ void ScrollView::setContentOffset(const Vec2& offset) {
     inner_->setPosition(0, std::max(getMinOffsetY(), std::min(0.0f, offset.y)));
 }
 
-Vec2 ScrollView::getContentOffset() const { return inner_->getPosition(); }
+Vec2 ScrollView::getContentOffset() const {
+    return inner_->getPosition();
+}
 
-void ScrollView::addChild(Node* child) { inner_->addChild(child); }
-void ScrollView::addChild(Node* child, int zOrder) { inner_->addChild(child, zOrder); }
-void ScrollView::addChild(Node* child, int zOrder, int tag) { inner_->addChild(child, zOrder, tag); }
+void ScrollView::addChild(Node* child) {
+    inner_->addChild(child);
+}
+void ScrollView::addChild(Node* child, int zOrder) {
+    inner_->addChild(child, zOrder);
+}
+void ScrollView::addChild(Node* child, int zOrder, int tag) {
+    inner_->addChild(child, zOrder, tag);
+}
 
 void ScrollView::beginDrag(const Vec2& worldPoint) {
     velocity_ = 0;
@@ -130,7 +141,9 @@ void ScrollView::dragTo(const Vec2& worldPoint) {
     velocity_ = dy;
 }
 
-void ScrollView::endDrag() { dragging_ = false; }
+void ScrollView::endDrag() {
+    dragging_ = false;
+}
 
 void ScrollView::update(float) {
     if (dragging_ || velocity_ == 0) return;

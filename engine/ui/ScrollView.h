@@ -64,7 +64,7 @@ protected:
     Panel* inner_ = nullptr;  // child
     bool dragging_ = false;
     Vec2 lastPoint_;
-    float velocity_ = 0;      // points per frame, for the glide after release
+    float velocity_ = 0;  // points per frame, for the glide after release
     bool ownTouch_ = false;
     bool registered_ = false;
     int priority_ = 0;

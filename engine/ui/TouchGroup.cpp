@@ -11,7 +11,9 @@ TouchGroup* TouchGroup::create() {
     return g;
 }
 
-TouchGroup::TouchGroup() { touchEnabled_ = true; }
+TouchGroup::TouchGroup() {
+    touchEnabled_ = true;
+}
 
 TouchGroup::~TouchGroup() = default;
 
@@ -23,7 +25,9 @@ void TouchGroup::removeWidget(Widget* widget) {
     if (widget && widget->getParent() == this) removeChild(widget, true);
 }
 
-void TouchGroup::clear() { removeAllChildren(); }
+void TouchGroup::clear() {
+    removeAllChildren();
+}
 
 Widget* TouchGroup::getWidgetByName(const std::string& name) const {
     for (Node* c : getChildren())
@@ -116,8 +120,10 @@ void TouchGroup::ccTouchEnded(Touch* touch) {
     if (s) s->endDrag();
     if (!t || !t->isRunning()) return;
     // A widget disabled or hidden while it was held does not act on the release.
-    if (t->isInteractive()) t->onTouchEnded(p);
-    else t->onTouchCancelled();
+    if (t->isInteractive())
+        t->onTouchEnded(p);
+    else
+        t->onTouchCancelled();
 }
 
 void TouchGroup::ccTouchCancelled(Touch*) {

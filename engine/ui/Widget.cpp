@@ -16,7 +16,9 @@ Widget* Widget::create() {
     return w;
 }
 
-Widget::Widget() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Widget::Widget() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 Widget::~Widget() {
     if (!layoutFile_.empty()) LayoutAnimationManager::getInstance()->rootGone(this);
@@ -75,10 +77,18 @@ Widget* seek(Node* n, const std::string* name, int tag) {
 }
 }  // namespace
 
-Widget* Widget::seekByName(const std::string& name) { return seek(this, &name, 0); }
-Widget* Widget::seekByTag(int tag) { return seek(this, nullptr, tag); }
-Widget* seekWidgetByName(Widget* root, const std::string& name) { return root ? root->seekByName(name) : nullptr; }
-Widget* seekWidgetByTag(Widget* root, int tag) { return root ? root->seekByTag(tag) : nullptr; }
+Widget* Widget::seekByName(const std::string& name) {
+    return seek(this, &name, 0);
+}
+Widget* Widget::seekByTag(int tag) {
+    return seek(this, nullptr, tag);
+}
+Widget* seekWidgetByName(Widget* root, const std::string& name) {
+    return root ? root->seekByName(name) : nullptr;
+}
+Widget* seekWidgetByTag(Widget* root, int tag) {
+    return root ? root->seekByTag(tag) : nullptr;
+}
 
 void Widget::notify(TouchEventType type) {
     if (!listener_) return;

@@ -1,13 +1,13 @@
 // The candy program as a user runs it: options, exit statuses and the snapshot it writes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace {
 std::string tempDir() {
@@ -34,11 +34,12 @@ bool pngSize(const std::string& path, unsigned& w, unsigned& h) {
 }  // namespace
 
 TEST(CandyProgram, BadOptionsExitWithStatusTwo) {
-    const char* cases[] = {"--bogus", "--frames", "--frames -3", "--seconds soon", "--seed x",
-                           "--level 0", "--snapshot", "--record a --replay b", "--renderer vulkan",
+    const char* cases[] = {"--bogus", "--frames", "--frames -3", "--seconds soon", "--seed x", "--level 0",
+                           "--snapshot", "--record a --replay b", "--renderer vulkan",
                            // numbers outside what a run can be
-                           "--headless --seconds nan", "--headless --seconds inf", "--headless --seconds 1e23",
-                           "--headless --frames 9223372036854775807", "--headless --frames 5184001"};
+                           "--headless --seconds nan", "--headless --seconds inf",
+                           "--headless --seconds 1e23", "--headless --frames 9223372036854775807",
+                           "--headless --frames 5184001"};
     for (const char* args : cases) EXPECT_EQ(run(args), 2) << args;
     EXPECT_EQ(run("--help"), 0);
 }
@@ -48,8 +49,8 @@ TEST(CandyProgram, HeadlessSnapshotIsTheDesignCanvas) {
     for (const char* start : {"--demo", "", "--level 1"}) {
         std::string png = dir + "/shot.png";
         std::remove(png.c_str());
-        ASSERT_EQ(run(std::string("--headless ") + start + " --frames 60 --snapshot " + png + " --profile " + dir +
-                      "/profile"),
+        ASSERT_EQ(run(std::string("--headless ") + start + " --frames 60 --snapshot " + png + " --profile " +
+                      dir + "/profile"),
                   0)
             << start;
         unsigned w = 0, h = 0;
@@ -79,7 +80,8 @@ int runCapturing(const std::string& env, const std::string& args, std::string& o
     char tmpl[] = "/tmp/candy-app-out-XXXXXX";
     const int fd = mkstemp(tmpl);
     if (fd >= 0) close(fd);
-    const std::string cmd = env + " " + std::string(CANDY_BIN_DIR) + "/candy " + args + " > " + tmpl + " 2>&1";
+    const std::string cmd =
+        env + " " + std::string(CANDY_BIN_DIR) + "/candy " + args + " > " + tmpl + " 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(tmpl);
     output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -104,7 +106,8 @@ TEST(CandyProgram, WhatCannotBeStartedIsSaidBeforeAnyWindowOpens) {
     };
     for (const Case& c : cases) {
         std::string out;
-        EXPECT_EQ(runCapturing("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=", c.args + " --profile " + dir + "/p", out),
+        EXPECT_EQ(runCapturing("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=",
+                               c.args + " --profile " + dir + "/p", out),
                   c.status)
             << c.args;
         EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out;
@@ -112,7 +115,9 @@ TEST(CandyProgram, WhatCannotBeStartedIsSaidBeforeAnyWindowOpens) {
     }
     // With nothing wrong but no display, the program says so and stops instead of running unseen.
     std::string out;
-    EXPECT_EQ(runCapturing("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy", "--profile " + dir + "/p", out), 1);
+    EXPECT_EQ(runCapturing("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy",
+                           "--profile " + dir + "/p", out),
+              1);
     EXPECT_NE(out.find("no display"), std::string::npos) << out;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
@@ -121,7 +126,8 @@ TEST(CandyProgram, TheDefaultLogShowsNoSoundLinesAndVerboseDoes) {
     std::string dir = tempDir();
     std::string quiet, verbose;
     ASSERT_EQ(runCapturing("", "--headless --level 12 --seconds 5 --profile " + dir + "/a", quiet), 0);
-    ASSERT_EQ(runCapturing("", "--headless --level 12 --seconds 5 --verbose --profile " + dir + "/b", verbose), 0);
+    ASSERT_EQ(
+        runCapturing("", "--headless --level 12 --seconds 5 --verbose --profile " + dir + "/b", verbose), 0);
     EXPECT_EQ(quiet.find("effectsound"), std::string::npos) << quiet;
     EXPECT_NE(verbose.find("effectsound name is showTarget"), std::string::npos) << verbose;
     std::system(("rm -rf '" + dir + "'").c_str());

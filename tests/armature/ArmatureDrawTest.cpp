@@ -1,8 +1,7 @@
 // Bones on screen: their pictures follow the keyed pose.
-#include "render/RenderTestSupport.h"
-
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "render/RenderTestSupport.h"
 
 using namespace engine;
 using namespace rt;

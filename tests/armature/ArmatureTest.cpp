@@ -129,8 +129,8 @@ TEST_F(ArmatureTest, LoopingMovementReportsEachLoopAndNothingAfterStop) {
     Armature* a = make();
     a->getAnimation()->play("cycle");
     step(12);
-    const std::vector<std::string> want = {"2:Tick@2/2(body)", "4:loop cycle", "6:Tick@2/2(body)",
-                                           "8:loop cycle", "10:Tick@2/2(body)", "12:loop cycle"};
+    const std::vector<std::string> want = {"2:Tick@2/2(body)", "4:loop cycle",      "6:Tick@2/2(body)",
+                                           "8:loop cycle",     "10:Tick@2/2(body)", "12:loop cycle"};
     EXPECT_EQ(trace, want);
     a->getAnimation()->stop();
     EXPECT_FALSE(a->getAnimation()->isPlaying());
@@ -149,7 +149,10 @@ TEST_F(ArmatureTest, LargeStepsFireEveryPassedEventOnce) {
         {"once", 3, 6, {"1:Start@0/3(body)", "2:Mid@5/6(body)", "4:End@10/10(glow)", "4:complete once"}},
         {"once", 25, 3, {"1:Start@0/10(body)", "1:Mid@5/10(body)", "1:End@10/10(glow)", "1:complete once"}},
         // 10 frames per step through a 4-frame loop: two whole loops and half of the third.
-        {"cycle", 10, 1, {"1:Tick@2/4(body)", "1:loop cycle", "1:Tick@2/4(body)", "1:loop cycle", "1:Tick@2/2(body)"}},
+        {"cycle",
+         10,
+         1,
+         {"1:Tick@2/4(body)", "1:loop cycle", "1:Tick@2/4(body)", "1:loop cycle", "1:Tick@2/2(body)"}},
     };
     for (const Case& c : cases) {
         trace.clear();
@@ -204,10 +207,12 @@ TEST_F(ArmatureTest, CallbacksMayRemoveTheArmatureOrPlayAnother) {
     // Chains into another movement from its complete event.
     Armature* chain = make();
     chain->getAnimation()->setFrameEventCallFunc(nullptr);
-    chain->getAnimation()->setMovementEventCallFunc([&](Armature* arm, MovementEventType t, const std::string& id) {
-        trace.push_back(std::to_string(steps + 1) + ":" + id + (t == MovementEventType::Complete ? "!" : "~"));
-        if (id == "once") arm->getAnimation()->play("cycle");
-    });
+    chain->getAnimation()->setMovementEventCallFunc(
+        [&](Armature* arm, MovementEventType t, const std::string& id) {
+            trace.push_back(std::to_string(steps + 1) + ":" + id +
+                            (t == MovementEventType::Complete ? "!" : "~"));
+            if (id == "once") arm->getAnimation()->play("cycle");
+        });
     chain->getAnimation()->play("once");
 
     const size_t live = Armature::liveCount();
@@ -303,10 +308,11 @@ TEST_F(ArmatureTest, UnheardLoopsOfUndrawnRunsCatchUpExactly) {
         seen.push_back((float)a->getAnimation()->getCurrentFrameIndex());
         seen.push_back(a->getBone("body")->getPositionX());
         step(9);
-        a->getAnimation()->setMovementEventCallFunc([this](Armature*, MovementEventType t, const std::string& id) {
-            trace.push_back(std::to_string(steps + 1) + ":" + (t == MovementEventType::Complete ? "complete " : "loop ") +
-                            id);
-        });
+        a->getAnimation()->setMovementEventCallFunc(
+            [this](Armature*, MovementEventType t, const std::string& id) {
+                trace.push_back(std::to_string(steps + 1) + ":" +
+                                (t == MovementEventType::Complete ? "complete " : "loop ") + id);
+            });
         step(30);
         seen.push_back(a->getAnimation()->getCurrentFrame());
         a->removeFromParent();

@@ -49,7 +49,8 @@ TEST(FormatExampleTest, DocumentedExamplesLoadCleanly) {
     ASSERT_TRUE(reader->addLayoutText("Format_UI.ExportJson", layout));
     ui::Widget* root = reader->widgetFromJsonFile("Format_UI.ExportJson");
     ASSERT_NE(root, nullptr);
-    for (const char* name : {"win_panel", "win_1star", "AtlasLabel_score", "win_text", "btn_next", "CheckBox_sound", "map"})
+    for (const char* name :
+         {"win_panel", "win_1star", "AtlasLabel_score", "win_text", "btn_next", "CheckBox_sound", "map"})
         EXPECT_NE(root->seekByName(name), nullptr) << name;
     ASSERT_NE(reader->getAnimations("Format_UI.ExportJson"), nullptr);
     EXPECT_EQ(reader->getAnimations("Format_UI.ExportJson")->size(), 3u);

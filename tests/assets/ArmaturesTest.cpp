@@ -48,9 +48,10 @@ struct Expect {
 TEST(Armatures, EveryPieceKindHasItsMovements) {
     auto rows = tableRows("FileCSV/CandyGameObj.csv");
     ASSERT_FALSE(rows.empty());
-    const Expect moves[] = {{"_Static", true},     {"_Static2", true}, {"_SelectMe", true}, {"_UnSelectMe", false},
-                            {"_MoveDown", false},  {"_MoveEnd", false}, {"_Removing", true}, {"_Remove", false},
-                            {"_Remove2", false},   {"_Chongjibo", false}};
+    const Expect moves[] = {{"_Static", true},      {"_Static2", true},   {"_SelectMe", true},
+                            {"_UnSelectMe", false}, {"_MoveDown", false}, {"_MoveEnd", false},
+                            {"_Removing", true},    {"_Remove", false},   {"_Remove2", false},
+                            {"_Chongjibo", false}};
     for (auto& r : rows) {
         if (cell(r, 0) == "Z") continue;
         std::string anim = cell(r, 2), file = cell(r, 18), name = cell(r, 22);
@@ -110,21 +111,36 @@ TEST(Armatures, ActionAndEffectSkeletonsHaveTheirMovements) {
         std::vector<Expect> moves;
     };
     std::vector<Case> cases = {
-        {"Effects/fx_skillAnimation/fx_skillAnimation.ExportJson", "fx_skillAnimation",
-         {{"fx_skillAnimation_H", true}, {"fx_skillAnimation_V", true}, {"fx_skillAnimation_HV", true},
-          {"fx_skillAnimation_Bomb", true}, {"fx_skillAnimation_X", true}}},
-        {"Effects/fx_Light_skill/fx_Light_skill.ExportJson", "fx_Light_skill",
-         {{"fx_Light_skill_H", false}, {"fx_Light_skill_V", false}, {"fx_Light_skill_HV", false},
-          {"fx_Light_skill_X", false}, {"fx_Light_skill_zhadan", false}}},
-        {"Effects/fx_daoju_chuizi/fx_daoju_chuizi.ExportJson", "fx_daoju_chuizi", {{"fx_daoju_chuizi_Remove", false}}},
-        {"Effects/fx_daoju_chanzi/fx_daoju_chanzi.ExportJson", "fx_daoju_chanzi",
+        {"Effects/fx_skillAnimation/fx_skillAnimation.ExportJson",
+         "fx_skillAnimation",
+         {{"fx_skillAnimation_H", true},
+          {"fx_skillAnimation_V", true},
+          {"fx_skillAnimation_HV", true},
+          {"fx_skillAnimation_Bomb", true},
+          {"fx_skillAnimation_X", true}}},
+        {"Effects/fx_Light_skill/fx_Light_skill.ExportJson",
+         "fx_Light_skill",
+         {{"fx_Light_skill_H", false},
+          {"fx_Light_skill_V", false},
+          {"fx_Light_skill_HV", false},
+          {"fx_Light_skill_X", false},
+          {"fx_Light_skill_zhadan", false}}},
+        {"Effects/fx_daoju_chuizi/fx_daoju_chuizi.ExportJson",
+         "fx_daoju_chuizi",
+         {{"fx_daoju_chuizi_Remove", false}}},
+        {"Effects/fx_daoju_chanzi/fx_daoju_chanzi.ExportJson",
+         "fx_daoju_chanzi",
          {{"fx_daoju_chanzi_Remove", false}, {"fx_daoju_chanzi_Remove1", false}}},
-        {"Effects/fx_daoju_daodan/fx_daoju_daodan.ExportJson", "fx_daoju_daodan",
+        {"Effects/fx_daoju_daodan/fx_daoju_daodan.ExportJson",
+         "fx_daoju_daodan",
          {{"fx_daoju_daodan_Remove", false}, {"fx_daoju_daodan_Remove1", false}}},
-        {"Effects/fx_daoju_pingzi/fx_daoju_pingzi.ExportJson", "fx_daoju_pingzi", {{"fx_daoju_pingzi_Remove", false}}},
+        {"Effects/fx_daoju_pingzi/fx_daoju_pingzi.ExportJson",
+         "fx_daoju_pingzi",
+         {{"fx_daoju_pingzi_Remove", false}}},
         {"Effects/fx_complete/fx_complete.ExportJson", "complete", {{"Complete_light", false}}},
         {"Effects/fx_win_star/fx_win_star.ExportJson", "fx_win_star", {{"fx_win_star_Light", false}}},
-        {"UI/CandyADplay/Candygift/fx_libaohe1.ExportJson", "fx_libaohe1",
+        {"UI/CandyADplay/Candygift/fx_libaohe1.ExportJson",
+         "fx_libaohe1",
          {{"fx_libaohe1_Static", true}, {"fx_libaohe1_Lizi", false}, {"fx_libaohe1_Shuaxin", true}}},
         {"gold/Candycoin.ExportJson", "coin", {{"coin_add", false}}},
     };

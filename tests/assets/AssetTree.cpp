@@ -2,14 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace assettest {
 
-std::string assetPath(const std::string& rel) { return std::string(CANDY_ASSET_DIR) + "/" + rel; }
+std::string assetPath(const std::string& rel) {
+    return std::string(CANDY_ASSET_DIR) + "/" + rel;
+}
 
 bool exists(const std::string& rel) {
     struct stat st;
@@ -74,7 +76,9 @@ std::vector<std::vector<std::string>> tableRows(const std::string& rel) {
     return rows;
 }
 
-std::string cell(const std::vector<std::string>& row, size_t col) { return col < row.size() ? row[col] : ""; }
+std::string cell(const std::vector<std::string>& row, size_t col) {
+    return col < row.size() ? row[col] : "";
+}
 
 std::pair<int, int> pictureSize(const std::string& rel) {
     SDL_Surface* s = IMG_Load(assetPath(rel).c_str());

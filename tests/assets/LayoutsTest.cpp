@@ -9,10 +9,10 @@
 #include <set>
 
 #include "AssetTree.h"
-#include "support/LayoutContracts.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
+#include "support/LayoutContracts.h"
 
 using namespace assettest;
 using engine::ui::LayoutReader;
@@ -45,8 +45,12 @@ TEST(Layouts, EveryScreenHasItsWidgetsTagsAndAnimations) {
 }
 
 TEST(Layouts, EveryPictureALayoutNamesExists) {
-    const char* keys[] = {"image", "normal", "pressed", "disabled", "background", "backgroundSelected", "cross",
-                          "backgroundDisabled", "crossDisabled", "charMap", "backgroundImage"};
+    const char* keys[] = {"image",          "normal",
+                          "pressed",        "disabled",
+                          "background",     "backgroundSelected",
+                          "cross",          "backgroundDisabled",
+                          "crossDisabled",  "charMap",
+                          "backgroundImage"};
     for (auto& s : layoutContracts()) {
         std::string text;
         ASSERT_TRUE(readText(std::string("UI/") + s.file, text)) << s.file;
@@ -74,7 +78,8 @@ TEST(Layouts, LevelTopBarLeavesTheBoardFree) {
         if (!n->isVisible()) return;
         if (n != root && n->getContentSize().height > 0) {
             engine::Vec2 low = n->convertToWorldSpace(engine::Vec2(0, 0));
-            engine::Vec2 high = n->convertToWorldSpace(engine::Vec2(n->getContentSize().width, n->getContentSize().height));
+            engine::Vec2 high =
+                n->convertToWorldSpace(engine::Vec2(n->getContentSize().width, n->getContentSize().height));
             EXPECT_GE(std::min(low.y, high.y), 989.0f) << n->getName();
         }
         for (engine::Node* c : n->getChildren()) walk(c);

@@ -1,9 +1,8 @@
 // Every asset path written in the game's own code exists in the built tree, and every sound key
 // the game or the tables play is in the sound table.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-
-#include <dirent.h>
 
 #include <fstream>
 #include <regex>
@@ -76,17 +75,21 @@ TEST(References, EveryAssetPathInTheGameCodeExists) {
 TEST(References, EverySoundKeyIsInTheSoundTable) {
     std::set<std::string> keys = soundKeys();
     ASSERT_FALSE(keys.empty()) << "no sound table";
-    const char* played[] = {"bgm1",        "bgm2",        "btnClick",    "goldDeduction", "addTime",  "timeWarning",
-                            "showTarget",  "showTargetClose", "collect",  "complete",      "targetComplete", "shock",
-                            "starLighten", "win",         "lose",        "popStar",       "ui_winstar1", "ui_winstar2",
-                            "ui_winstar3", "ui_open_chest", "prop1",     "prop2",         "prop3",    "prop4",
-                            "elimate",     "tips",        "error",       "drop1",         "xiediao",  "caiqiu",
-                            "skillH",      "skillV",      "skillHV",     "skillX",        "hecheng",  "skillBomb"};
+    const char* played[] = {"bgm1",        "bgm2",        "btnClick",       "goldDeduction",
+                            "addTime",     "timeWarning", "showTarget",     "showTargetClose",
+                            "collect",     "complete",    "targetComplete", "shock",
+                            "starLighten", "win",         "lose",           "popStar",
+                            "ui_winstar1", "ui_winstar2", "ui_winstar3",    "ui_open_chest",
+                            "prop1",       "prop2",       "prop3",          "prop4",
+                            "elimate",     "tips",        "error",          "drop1",
+                            "xiediao",     "caiqiu",      "skillH",         "skillV",
+                            "skillHV",     "skillX",      "hecheng",        "skillBomb"};
     for (const char* k : played) EXPECT_TRUE(keys.count(k)) << k;
     struct Table {
         const char* file;
         size_t soundCol;
-    } tables[] = {{"FileCSV/CandyGameObj.csv", 19}, {"FileCSV/CandyGrid.csv", 8}, {"FileCSV/CandySubjoin.csv", 10}};
+    } tables[] = {
+        {"FileCSV/CandyGameObj.csv", 19}, {"FileCSV/CandyGrid.csv", 8}, {"FileCSV/CandySubjoin.csv", 10}};
     for (auto& t : tables)
         for (auto& r : tableRows(t.file)) {
             std::string k = cell(r, t.soundCol);

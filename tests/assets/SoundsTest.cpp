@@ -1,9 +1,8 @@
 // Every sound of the sound table is a playable WAV file; the music loops are short loops.
-#include <gtest/gtest.h>
-#include <rapidjson/document.h>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cstring>
 

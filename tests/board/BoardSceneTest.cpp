@@ -10,7 +10,8 @@ bool near(const engine::Color4B& c, int r, int g, int b) {
 }  // namespace
 
 TEST_F(BoardTest, BoardScenePicturesFrameCellsOverlaysAndPieces) {
-    writeLevel(1, LevelSpec({"B A A", "A B B", "B A A"}).withTiles({"0 X X", "X X X", "X X X"})
+    writeLevel(1, LevelSpec({"B A A", "A B B", "B A A"})
+                      .withTiles({"0 X X", "X X X", "X X X"})
                       .withSubjoin({"@ @ @", "@ I @", "@ @ @"}));
     engine::Director::getInstance()->replaceScene(createBoardScene(1));
     frames(1);
@@ -21,7 +22,9 @@ TEST_F(BoardTest, BoardScenePicturesFrameCellsOverlaysAndPieces) {
     const float cell = 85;
     // A 3 x 3 board sits in the middle of the 8 x 8 square (x 20 to 700, y 300 to 980).
     const float left = 360 - 1.5f * cell, top = 640 + 1.5f * cell;
-    auto centre = [&](int r, int c) { return std::make_pair(left + (c + 0.5f) * cell, top - (r + 0.5f) * cell); };
+    auto centre = [&](int r, int c) {
+        return std::make_pair(left + (c + 0.5f) * cell, top - (r + 0.5f) * cell);
+    };
 
     auto [px, py] = centre(0, 1);
     EXPECT_TRUE(near(pixel(px, py), 220, 40, 40)) << "piece A at (0, 1)";

@@ -1,7 +1,5 @@
 #include "BoardTestSupport.h"
 
-#include "support/FixtureTree.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +20,7 @@
 #include "engine/storage/FileUtils.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
+#include "support/FixtureTree.h"
 
 namespace fs = std::filesystem;
 
@@ -147,6 +146,12 @@ void BoardTest::frames(int n) {
     }
 }
 
-CanyGameObj* BoardTest::at(int r, int c) const { return board->pieceAt(r, c); }
-CandyGrid* BoardTest::cell(int r, int c) const { return board->gridAt(r, c); }
-CandyGameSubjoin* BoardTest::overlay(int r, int c) const { return board->subjoinAt(r, c); }
+CanyGameObj* BoardTest::at(int r, int c) const {
+    return board->pieceAt(r, c);
+}
+CandyGrid* BoardTest::cell(int r, int c) const {
+    return board->gridAt(r, c);
+}
+CandyGameSubjoin* BoardTest::overlay(int r, int c) const {
+    return board->subjoinAt(r, c);
+}

@@ -20,9 +20,18 @@ class CanyGameObj;
 struct LevelSpec {
     LevelSpec() = default;
     explicit LevelSpec(std::vector<std::string> p) : pieces(std::move(p)) {}
-    LevelSpec& withTiles(std::vector<std::string> t) { tiles = std::move(t); return *this; }
-    LevelSpec& withSubjoin(std::vector<std::string> s) { subjoin = std::move(s); return *this; }
-    LevelSpec& withSpawn(std::vector<std::pair<std::string, int>> s) { spawn = std::move(s); return *this; }
+    LevelSpec& withTiles(std::vector<std::string> t) {
+        tiles = std::move(t);
+        return *this;
+    }
+    LevelSpec& withSubjoin(std::vector<std::string> s) {
+        subjoin = std::move(s);
+        return *this;
+    }
+    LevelSpec& withSpawn(std::vector<std::pair<std::string, int>> s) {
+        spawn = std::move(s);
+        return *this;
+    }
 
     std::vector<std::string> pieces;
     std::vector<std::string> tiles;    // default: every position "X"

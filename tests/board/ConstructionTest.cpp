@@ -1,5 +1,5 @@
-#include <set>
 #include <algorithm>
+#include <set>
 
 #include "BoardTestSupport.h"
 #include "board/CandyGameSubjoin.h"
@@ -45,7 +45,8 @@ TEST_F(BoardTest, BoardsAreCentredUnderTheHudAndShrunkOnlyPastEightCells) {
         EXPECT_EQ(board->getCols(), c.cols);
         // Every cell lies on the screen, under the HUD (y 980) and above the tool bar (y 300).
         const float half = board->getCellSize() / 2;
-        const engine::Vec2 first = board->positionOfItem(0, 0), last = board->positionOfItem(c.rows - 1, c.cols - 1);
+        const engine::Vec2 first = board->positionOfItem(0, 0),
+                           last = board->positionOfItem(c.rows - 1, c.cols - 1);
         EXPECT_GE(first.x - half, -1e-3);
         EXPECT_LE(last.x + half, c.w + 1e-3);
         EXPECT_LE(first.y + half, c.h - 300 + 1e-3);
@@ -134,15 +135,16 @@ TEST_F(BoardTest, UnbuildableLevelsGiveAnEmptyBoardAndALogLine) {
     const std::string at10 = "[\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\"]";
     const Case cases[] = {
         {"ten columns",
-         "{\"board\":{\"visibleSize\":{\"width\":10,\"height\":1},\"tiles\":[" + x10 + "],\"pieces\":[" + row10 +
-             "],\"subjoin\":[" + at10 + "]}}",
+         "{\"board\":{\"visibleSize\":{\"width\":10,\"height\":1},\"tiles\":[" + x10 + "],\"pieces\":[" +
+             row10 + "],\"subjoin\":[" + at10 + "]}}",
          "9 columns"},
         {"short pieces list",
          "{\"board\":{\"visibleSize\":{\"width\":2,\"height\":2},\"tiles\":[[\"X\",\"X\"],[\"X\",\"X\"]],"
          "\"pieces\":[[\"A\",\"B\"]],\"subjoin\":[[\"@\",\"@\"],[\"@\",\"@\"]]}}",
          "\"pieces\""},
         {"ninety positions",
-         "{\"board\":{\"visibleSize\":{\"width\":9,\"height\":10},\"tiles\":[],\"pieces\":[],\"subjoin\":[]}}",
+         "{\"board\":{\"visibleSize\":{\"width\":9,\"height\":10},\"tiles\":[],\"pieces\":[],\"subjoin\":[]}"
+         "}",
          "81"},
     };
     for (const Case& c : cases) {
@@ -179,8 +181,9 @@ TEST_F(BoardTest, RandomPiecesWithoutSpawnWeightsDrawFromTheBoardsColours) {
         for (int i = 0; i < 200; ++i) seen.insert(CanyGameObj::create(0, 0, "@", false)->getKey());
         EXPECT_EQ(seen, c.kinds) << c.pieces[0];
         const auto log = takeLog();
-        EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                                [](const std::string& l) { return l.find("gameLevel/6.json") != std::string::npos; }),
+        EXPECT_EQ(std::count_if(
+                      log.begin(), log.end(),
+                      [](const std::string& l) { return l.find("gameLevel/6.json") != std::string::npos; }),
                   1);
     }
 }

@@ -50,7 +50,9 @@ TEST_F(BoardTest, PieceCodesCarryActions) {
         const char* kind;
         ActionType action;
     };
-    const Case cases[] = {{"C#B", "C", ACTION_BOMB}, {"C#T", "C", ACTION_TIME}, {"C#", "C", ACTION_NONE},
+    const Case cases[] = {{"C#B", "C", ACTION_BOMB},
+                          {"C#T", "C", ACTION_TIME},
+                          {"C#", "C", ACTION_NONE},
                           {"CB", "F", ACTION_NONE} /* unknown key: the table's last row */};
     for (const Case& c : cases) {
         CanyGameObj* p = CanyGameObj::create(0, 0, c.code, false);
@@ -152,7 +154,7 @@ TEST_F(BoardTest, BombActionOnBecomingSpecialMarksTheSquareButNotItself) {
 TEST_F(BoardTest, ScoreColourPacksRedGreenBlue) {
     build(1, LevelSpec({"A F"}));
     EXPECT_EQ(at(0, 0)->getScoreColor(), 255u | (0u << 8) | (10u << 16));  // "255;0;10"
-    EXPECT_EQ(at(0, 1)->getScoreColor(), 0xFFFFFFu);                        // "255;0"
+    EXPECT_EQ(at(0, 1)->getScoreColor(), 0xFFFFFFu);                       // "255;0"
 }
 
 TEST_F(BoardTest, CompoundAndClaimedPiecesSkipTheRemovalEffect) {
@@ -182,8 +184,8 @@ TEST_F(BoardTest, FallAnimationsDependOnTheSpecialKind) {
         SkillType type;
         bool playsMoveDown, selectsOnLanding;
     };
-    const Case cases[] = {{SKILL_NONE, true, false}, {SKILL_H, false, true},  {SKILL_V, false, true},
-                          {SKILL_HV, false, true},   {SKILL_X, false, true},  {SKILL_BOMB, true, false},
+    const Case cases[] = {{SKILL_NONE, true, false},     {SKILL_H, false, true}, {SKILL_V, false, true},
+                          {SKILL_HV, false, true},       {SKILL_X, false, true}, {SKILL_BOMB, true, false},
                           {SKILL_HOMOCHROMY, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "skill " << c.type);

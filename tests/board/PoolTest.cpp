@@ -4,8 +4,10 @@
 #include "match/CanyGameObj.h"
 
 namespace {
-MyArmaturePool* pool() { return MyArmaturePool::SharedArmaturePool(); }
+MyArmaturePool* pool() {
+    return MyArmaturePool::SharedArmaturePool();
 }
+}  // namespace
 
 TEST_F(BoardTest, RemovedPieceSkeletonIsFreeOnlyOnceItsAnimationStopped) {
     build(1, LevelSpec({"A B C"}));

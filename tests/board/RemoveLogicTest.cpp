@@ -22,7 +22,8 @@ TEST_F(BoardTest, RowBlastNumbersBlastablePiecesOutwardAcrossGaps) {
         bool marked;
         int index;
     };
-    const Expect expects[] = {{0, true, 1}, {1, true, 0}, {2, true, 0}, {4, true, 0}, {5, false, 0}, {6, true, 1}};
+    const Expect expects[] = {{0, true, 1}, {1, true, 0},  {2, true, 0},
+                              {4, true, 0}, {5, false, 0}, {6, true, 1}};
     for (const Expect& e : expects) {
         CanyGameObj* q = at(0, e.col);
         EXPECT_EQ(q->getIsNeedRemove(), e.marked) << "col " << e.col;
@@ -66,8 +67,8 @@ TEST_F(BoardTest, CrossBlastFiresHitSpecialsAtOnceAcrossTheirArm) {
 TEST_F(BoardTest, DiagonalBlastIndicesOnFiveByFive) {
     build(1, LevelSpec({"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}));
     board->getRemoveLogic()->ExplodeObjX(2, 2);
-    const int expect[5][5] = {{2, -1, -1, -1, 2}, {-1, 1, -1, 1, -1}, {-1, -1, 0, -1, -1},
-                              {-1, 1, -1, 1, -1}, {2, -1, -1, -1, 2}};
+    const int expect[5][5] = {
+        {2, -1, -1, -1, 2}, {-1, 1, -1, 1, -1}, {-1, -1, 0, -1, -1}, {-1, 1, -1, 1, -1}, {2, -1, -1, -1, 2}};
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 5; ++c) {
             CanyGameObj* q = at(r, c);
@@ -134,8 +135,9 @@ TEST_F(BoardTest, HitsGoToTheOverlayFirstThenToTheCell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.overlay << "/" << c.tile << "/" << c.piece);
-        build(1, LevelSpec({std::string(c.piece) + " D"}).withTiles({std::string(c.tile) + " X"})
-                  .withSubjoin({std::string(c.overlay) + " @"}));
+        build(1, LevelSpec({std::string(c.piece) + " D"})
+                     .withTiles({std::string(c.tile) + " X"})
+                     .withSubjoin({std::string(c.overlay) + " @"}));
         CanyGameObj* p = at(0, 0);
         CandyGameSubjoin* s = overlay(0, 0);
         p->setIsNeedRemove(true);
@@ -165,8 +167,8 @@ TEST_F(BoardTest, TwoColourBallsSweepFromTheTopLeft) {
     spec.pieces[2] = "A B N N A B";
     build(1, spec);
     board->getRemoveLogic()->removeALL(at(2, 2), at(2, 3));
-    CanyGameObj* first = at(0, 0);   // index 0: 0.2 s
-    CanyGameObj* later = at(5, 0);   // index 30: 0.8 s
+    CanyGameObj* first = at(0, 0);  // index 0: 0.2 s
+    CanyGameObj* later = at(5, 0);  // index 30: 0.8 s
     EXPECT_EQ(first->getScore(), 55);
     frames(11);
     EXPECT_FALSE(first->getIsNeedRemove());
@@ -184,7 +186,7 @@ TEST_F(BoardTest, MovabilityAsksTheOverlayThenTheKind) {
     EXPECT_FALSE(logic->isCanMove(at(0, 0)));  // held by the ice
     EXPECT_FALSE(logic->isCanMove(at(0, 1)));  // a stone never moves
     EXPECT_TRUE(logic->isCanMove(at(0, 2)));
-    EXPECT_TRUE(logic->isCanMove(nullptr));    // an empty cell holds nothing back
+    EXPECT_TRUE(logic->isCanMove(nullptr));  // an empty cell holds nothing back
 }
 
 TEST_F(BoardTest, RulesHoldWhenAnimationsCannotBeBuilt) {

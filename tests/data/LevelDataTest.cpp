@@ -70,7 +70,7 @@ TEST_F(LevelDataTest, CollectLevelReadsEveryMemberInTableOrder) {
 
 TEST_F(LevelDataTest, MinusOneCountsPieceCodesByFirstCharacter) {
     level()->InitLveleData(2);
-    EXPECT_EQ(level()->GetViewSize(), engine::Size(7, 9));  // 7 columns, 9 rows
+    EXPECT_EQ(level()->GetViewSize(), engine::Size(7, 9));                        // 7 columns, 9 rows
     EXPECT_EQ(keysOf(level()->pieceTargets), (std::vector<std::string>{"A=2"}));  // "A" and "A#B"
 }
 
@@ -103,11 +103,8 @@ TEST_F(LevelDataTest, RejectedFilesLeaveThePreviousLevelWithALogLine) {
         int level;
         const char* fault;
     } cases[] = {
-        {4, "not a JSON object"},
-        {5, "not valid JSON"},
-        {6, "\"pieces\" holds 4 codes, 6 needed"},
-        {7, "more than 81"},
-        {404, "cannot be read"},
+        {4, "not a JSON object"}, {5, "not valid JSON"},   {6, "\"pieces\" holds 4 codes, 6 needed"},
+        {7, "more than 81"},      {404, "cannot be read"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -181,7 +178,8 @@ TEST_F(LevelInputTest, FoundInputsAreRefusedOrBoundedWithTheirFault) {
         ASSERT_FALSE(text.empty()) << c.file;
         std::string error;
         std::vector<std::string> warnings;
-        EXPECT_EQ(CandyLevelData::getInstance()->loadText(text, &error, &warnings), c.loads) << c.file << ": " << error;
+        EXPECT_EQ(CandyLevelData::getInstance()->loadText(text, &error, &warnings), c.loads)
+            << c.file << ": " << error;
         std::string said = error;
         for (const std::string& w : warnings) said += "\n" + w;
         EXPECT_NE(said.find(c.fault), std::string::npos) << c.file << " said:\n" << said;
@@ -202,11 +200,14 @@ TEST_F(LevelInputTest, AHugeLevelCountIsBoundedToTheLevelsThatExist) {
     LogCapture log;
     std::string dir = "/tmp/candy-maxlevel-XXXXXX";
     ASSERT_TRUE(mkdtemp(&dir[0]));
-    std::system(("cp -r '" CANDY_ASSET_DIR "/FileCSV' '" CANDY_ASSET_DIR "/gameLevel' '" + dir + "/'").c_str());
+    std::system(
+        ("cp -r '" CANDY_ASSET_DIR "/FileCSV' '" CANDY_ASSET_DIR "/gameLevel' '" + dir + "/'").c_str());
     std::ofstream(dir + "/FileCSV/Candyconfig.csv", std::ios::app) << "max_level,10000000,\n";
     // The first row of a key wins: put the huge value first.
-    std::system(("cd '" + dir + "/FileCSV' && (head -1 Candyconfig.csv; tail -1 Candyconfig.csv; "
-                 "sed '1d;$d' Candyconfig.csv | grep -v '^max_level,') > c && mv c Candyconfig.csv").c_str());
+    std::system(("cd '" + dir +
+                 "/FileCSV' && (head -1 Candyconfig.csv; tail -1 Candyconfig.csv; "
+                 "sed '1d;$d' Candyconfig.csv | grep -v '^max_level,') > c && mv c Candyconfig.csv")
+                    .c_str());
     reloadTablesFrom(dir);
     EXPECT_EQ(CandyConfigData::SharedConfigData()->getMaxLevel(), CandyConfigData::kMaxLevels);
     EXPECT_TRUE(log.has("max_level 10000000"));

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "DataFixture.h"
 #include "data/HCSVFile.h"
 #include "support/FixtureTree.h"
-
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -139,8 +139,10 @@ TEST(TablesTest, WindowsLineEndingsAreStrippedOnRead) {
         << "key,colour,animName,canMatch,canMove,canFall,turnsInto,kind,neighbourHit,hitsNeighbours,"
            "hitsNeighboursWhenKilled,hitsCell,canBecomeSpecial,canBonus,canBeBlasted,canCarryAction,"
            "compoundMode,compoundTurnsInto,armatureFile,removeSound,scoreColour,description,armatureName\r\n"
-           "A,1,Candy_A,Y,Y,Y,N,plain,0,Y,N,Y,Y,Y,Y,Y,1,N,Effects/Candy_A/Candy_A.ExportJson,pop,255;96;96,red,Candy_A\r\n"
-           "B,2,Candy_B,Y,Y,Y,N,plain,0,Y,N,Y,Y,Y,Y,Y,1,N,Effects/Candy_B/Candy_B.ExportJson,pop,255;96;96,orange,Candy_B\r\n";
+           "A,1,Candy_A,Y,Y,Y,N,plain,0,Y,N,Y,Y,Y,Y,Y,1,N,Effects/Candy_A/"
+           "Candy_A.ExportJson,pop,255;96;96,red,Candy_A\r\n"
+           "B,2,Candy_B,Y,Y,Y,N,plain,0,Y,N,Y,Y,Y,Y,Y,1,N,Effects/Candy_B/"
+           "Candy_B.ExportJson,pop,255;96;96,orange,Candy_B\r\n";
     reloadTablesFrom(root);
     const auto& rows = CandyGameObjData::SharedGameObjData()->GetOBJData();
     ASSERT_EQ(rows.size(), 2u);

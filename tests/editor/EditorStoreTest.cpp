@@ -29,7 +29,9 @@ struct Folder {
         s << in.rdbuf();
         return s.str();
     }
-    void write(const std::string& rel, const std::string& text) const { std::ofstream(root + "/" + rel) << text; }
+    void write(const std::string& rel, const std::string& text) const {
+        std::ofstream(root + "/" + rel) << text;
+    }
 };
 
 rapidjson::Document parse(const char* text) {
@@ -71,7 +73,7 @@ TEST(EditorLevelStore, DraftsLiveApartAndGoWithTheCleanSave) {
     Folder f;
     LevelStore store(f.root + "/gameLevel");
     f.write("gameLevel/3.json", "{\"old\": 1}");
-    f.write("gameLevel/03.json", "{}");      // not the game's spelling of a level number
+    f.write("gameLevel/03.json", "{}");  // not the game's spelling of a level number
     f.write("gameLevel/notes.json", "{}");
     ASSERT_EQ(store.save(3, true, "{\"draft\": 1}", "", false).status, LevelStore::Status::Saved);
     EXPECT_EQ(f.read("gameLevel/3.json"), "{\"old\": 1}");
@@ -86,7 +88,8 @@ TEST(EditorLevelStore, DraftsLiveApartAndGoWithTheCleanSave) {
     LevelStore::File draft = store.load(3, true);
     ASSERT_TRUE(draft.found);
     EXPECT_EQ(draft.text, "{\"draft\": 1}");
-    ASSERT_EQ(store.save(3, false, "{\"new\": 1}", store.load(3, false).revision, false).status, LevelStore::Status::Saved);
+    ASSERT_EQ(store.save(3, false, "{\"new\": 1}", store.load(3, false).revision, false).status,
+              LevelStore::Status::Saved);
     EXPECT_FALSE(fs::exists(f.root + "/gameLevel/drafts/3.json"));
     EXPECT_FALSE(store.load(4, false).found);
 }
@@ -112,7 +115,11 @@ TEST(EditorAdvice, WilsonInterval) {
     struct Case {
         int wins, n;
         double low, high;
-    } cases[] = {{12, 12, 0.7575, 1.0}, {9, 12, 0.4677, 0.9111}, {0, 10, 0.0, 0.2775}, {50, 100, 0.4038, 0.5962}, {0, 0, 0, 1}};
+    } cases[] = {{12, 12, 0.7575, 1.0},
+                 {9, 12, 0.4677, 0.9111},
+                 {0, 10, 0.0, 0.2775},
+                 {50, 100, 0.4038, 0.5962},
+                 {0, 0, 0, 1}};
     for (const Case& c : cases) {
         WilsonInterval w = wilsonInterval(c.wins, c.n);
         EXPECT_NEAR(w.low, c.low, 1e-4) << c.wins << "/" << c.n;
@@ -132,7 +139,8 @@ TEST(EditorAdvice, SuggestionsFromOneRun) {
     std::string results;
     for (int i = 0; i < 10; ++i) {
         results += std::string(i ? "," : "") + "{\"outcome\":\"" + (i < 8 ? "won" : "lost") +
-                   "\",\"score\":" + std::to_string(1000 * (i + 1)) + ",\"left\":" + std::to_string(i + 2) + "}";
+                   "\",\"score\":" + std::to_string(1000 * (i + 1)) + ",\"left\":" + std::to_string(i + 2) +
+                   "}";
     }
     rapidjson::Document report = parse(("{\"wins\":8,\"losses\":2,\"results\":[" + results + "]}").c_str());
     rapidjson::Document level = parse(
@@ -183,9 +191,11 @@ TEST(EditorOptions, ParsesAndRefuses) {
     ASSERT_TRUE(parseEditorOptions(5, good, o, error)) << error;
     EXPECT_EQ(o.assets, "/a");
     EXPECT_EQ(o.port, 0);
-    for (std::vector<const char*> bad : std::vector<std::vector<const char*>>{
-             {"candy-editor", "--port", "70000"}, {"candy-editor", "--port", "8x"}, {"candy-editor", "--port"},
-             {"candy-editor", "--what"}}) {
+    for (std::vector<const char*> bad :
+         std::vector<std::vector<const char*>>{{"candy-editor", "--port", "70000"},
+                                               {"candy-editor", "--port", "8x"},
+                                               {"candy-editor", "--port"},
+                                               {"candy-editor", "--what"}}) {
         EditorOptions x;
         EXPECT_FALSE(parseEditorOptions(static_cast<int>(bad.size()), bad.data(), x, error)) << bad[1];
         EXPECT_FALSE(error.empty());

@@ -122,7 +122,7 @@ const test = (name, fn) => tests.push({ name, fn });
 
 test('paint a new level, see the checks react, save it and reload it', async ({ page, assets }) => {
   await page.click('#new');
-  await page.waitForFunction(() => window.editor.number === 21);
+  await page.waitForFunction(() => window.editor.number === 100);
   await setField(page, 'cols', 6);
   await setField(page, 'rows', 5);
   await waitLint(page, (m) => m.length === 0, 'a fresh level is clean');
@@ -176,8 +176,8 @@ test('paint a new level, see the checks react, save it and reload it', async ({ 
 
   // Save: the file appears, in the game's layout, and candy-lint agrees that it is clean.
   await page.click('#save');
-  await page.waitForFunction(() => /saved level 21/.test(document.getElementById('status').textContent));
-  const file = path.join(assets, 'gameLevel', '21.json');
+  await page.waitForFunction(() => /saved level 100/.test(document.getElementById('status').textContent));
+  const file = path.join(assets, 'gameLevel', '100.json');
   const saved = JSON.parse(fs.readFileSync(file, 'utf8'));
   assert.deepStrictEqual(saved, lvl);
   assert.ok(fs.readFileSync(file, 'utf8').startsWith('{\n "board": {\n  "visibleSize"'), 'one space a level, as shipped');
@@ -187,12 +187,12 @@ test('paint a new level, see the checks react, save it and reload it', async ({ 
   // Reload the page and open it again: the same level comes back.
   await page.reload();
   await page.waitForSelector('body[data-ready="1"]');
-  await openLevel(page, '21');
+  await openLevel(page, '100');
   assert.deepStrictEqual(await page.evaluate(() => window.editor.level), saved);
 });
 
 test('the checks point at the cell of a hand-made mistake, and saving waits for a fix or a draft', async ({ page, assets }) => {
-  const file = path.join(assets, 'gameLevel', '22.json');
+  const file = path.join(assets, 'gameLevel', '101.json');
   const broken = JSON.parse(fs.readFileSync(path.join(assets, 'gameLevel', '1.json'), 'utf8'));
   broken.board.tiles[2][5] = 'W';
   broken.board.pieces[2][5] = 'B';  // a piece standing on a wall
@@ -200,7 +200,7 @@ test('the checks point at the cell of a hand-made mistake, and saving waits for 
   const before = fs.readFileSync(file);
   await page.reload();
   await page.waitForSelector('body[data-ready="1"]');
-  await openLevel(page, '22');
+  await openLevel(page, '101');
   await waitLint(page, (m) => m.some((t) => /row 2, column 5/.test(t)), 'the piece on the wall');
   const marked = await page.$eval('#lint li[data-row]', (li) => [li.dataset.row, li.dataset.col]);
   assert.deepStrictEqual(marked, ['2', '5']);
@@ -219,7 +219,7 @@ test('the checks point at the cell of a hand-made mistake, and saving waits for 
   assert.ok(before.equals(fs.readFileSync(file)), 'the file is untouched');
   await page.click('#save-draft');
   await page.waitForFunction(() => /as a draft/.test(document.getElementById('status').textContent));
-  assert.ok(fs.existsSync(path.join(assets, 'gameLevel', 'drafts', '22.json')));
+  assert.ok(fs.existsSync(path.join(assets, 'gameLevel', 'drafts', '101.json')));
   assert.ok(before.equals(fs.readFileSync(file)));
 
   // Painting the wall back into a plain cell fixes it; the clean save replaces the file and the draft goes.
@@ -227,15 +227,15 @@ test('the checks point at the cell of a hand-made mistake, and saving waits for 
   await clickCell(page, 2, 5);
   await waitLint(page, (m) => m.length === 0, 'fixed');
   await page.click('#save');
-  await page.waitForFunction(() => /saved level 22$/.test(document.getElementById('status').textContent));
+  await page.waitForFunction(() => /saved level 101$/.test(document.getElementById('status').textContent));
   assert.strictEqual(JSON.parse(fs.readFileSync(file, 'utf8')).board.pieces[2][5], 'B');
-  assert.ok(!fs.existsSync(path.join(assets, 'gameLevel', 'drafts', '22.json')));
+  assert.ok(!fs.existsSync(path.join(assets, 'gameLevel', 'drafts', '101.json')));
 });
 
 test('a file changed on disk is never overwritten without asking', async ({ page, assets }) => {
   await openLevel(page, '2');
   const file = path.join(assets, 'gameLevel', '2.json');
-  const theirs = fs.readFileSync(file, 'utf8').replace('"levelCondition": 22', '"levelCondition": 23');
+  const theirs = fs.readFileSync(file, 'utf8').replace(/"levelCondition": (\d+)/, (_, n) => `"levelCondition": ${Number(n) + 1}`);
   fs.writeFileSync(file, theirs);
   await setField(page, 'limit', 30);
   const answers = [false, true];

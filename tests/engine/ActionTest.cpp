@@ -61,7 +61,8 @@ TEST_F(EngineTest, MoveAndBezierEndExactlyAtTheirTargets) {
         {"MoveBy", [] { return MoveBy::create(0.3f, Vec2(100, 50)); }, Vec2(110, 70)},
         {"BezierTo", [&] { return BezierTo::create(0.3f, cfg); }, Vec2(100, 50)},
         {"BezierBy", [&] { return BezierBy::create(0.3f, cfg); }, Vec2(110, 70)},
-        {"EaseSineOut(MoveTo)", [] { return EaseSineOut::create(MoveTo::create(0.3f, Vec2(5, 6))); }, Vec2(5, 6)},
+        {"EaseSineOut(MoveTo)", [] { return EaseSineOut::create(MoveTo::create(0.3f, Vec2(5, 6))); },
+         Vec2(5, 6)},
     };
     for (const Case& c : cases) {
         Node* n = Node::create();
@@ -113,7 +114,8 @@ TEST_F(EngineTest, SpawnAndRepeatCarryTimeAcrossParts) {
     Node* n = Node::create();
     scene->addChild(n);
     int calls = 0;
-    n->runAction(Repeat::create(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })}), 3));
+    n->runAction(
+        Repeat::create(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })}), 3));
     n->runAction(Spawn::create({ScaleTo::create(0.2f, 2.0f), FadeTo::create(0.4f, 0)}));
     steps(6);
     EXPECT_EQ(calls, 1);

@@ -66,11 +66,12 @@ TEST_F(EngineTest, CallbacksMayRemoveTheirOwnNodeOrStopItsActions) {
     scene->addChild(a);
     scene->addChild(b);
     int after = 0;
-    a->runAction(Sequence::create({CallFuncN::create([](Node* self) { self->removeFromParentAndCleanup(true); }),
-                                   CallFunc::create([&] { ++after; })}));
+    a->runAction(
+        Sequence::create({CallFuncN::create([](Node* self) { self->removeFromParentAndCleanup(true); }),
+                          CallFunc::create([&] { ++after; })}));
     a->schedule([&](float) { ++after; }, "tick", 0, kRepeatForever, 0);
-    b->runAction(Sequence::create({CallFuncN::create([](Node* self) { self->stopAllActions(); }),
-                                   CallFunc::create([&] { ++after; })}));
+    b->runAction(Sequence::create(
+        {CallFuncN::create([](Node* self) { self->stopAllActions(); }), CallFunc::create([&] { ++after; })}));
     b->schedule(
         [&](float) {
             b->removeFromParent();

@@ -38,11 +38,14 @@ TEST_F(EngineTest, TouchPrioritiesSwallowingAndClaims) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"swallowing claimant stops later delegates", true, true,
-         {"low:began", "low:moved", "low:ended"}},
-        {"non-swallowing claimant lets later ones see it", false, true,
+        {"swallowing claimant stops later delegates", true, true, {"low:began", "low:moved", "low:ended"}},
+        {"non-swallowing claimant lets later ones see it",
+         false,
+         true,
          {"low:began", "high:began", "low:moved", "high:moved", "low:ended", "high:ended"}},
-        {"a delegate that declines gets no moves", true, false,
+        {"a delegate that declines gets no moves",
+         true,
+         false,
          {"low:began", "high:began", "high:moved", "high:ended"}},
     };
     for (const Case& c : cases) {

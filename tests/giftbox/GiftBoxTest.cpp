@@ -18,7 +18,8 @@
 #include "shell/CandyloadingLayer.h"
 
 namespace {
-const char* kLayout = R"({"root": {"type": "Panel", "name": "play_root", "width": 720, "height": 1280, "children": [
+const char* kLayout =
+    R"({"root": {"type": "Panel", "name": "play_root", "width": 720, "height": 1280, "children": [
     {"type": "Panel", "name": "play_panel", "x": 360, "y": 700, "width": 600, "height": 600,
      "anchorX": 0.5, "anchorY": 0.5},
     {"type": "Button", "name": "btn_ADplay", "x": 360, "y": 300, "width": 200, "height": 80},
@@ -41,7 +42,8 @@ protected:
         MatchTest::SetUp();
         engine::ui::LayoutReader::getInstance()->purge();
         ASSERT_TRUE(engine::ui::LayoutReader::getInstance()->addLayoutText("Play_UI.ExportJson", kLayout));
-        ASSERT_TRUE(engine::ArmatureDataManager::getInstance()->addArmatureText(kSkeleton, "gift box fixture"));
+        ASSERT_TRUE(
+            engine::ArmatureDataManager::getInstance()->addArmatureText(kSkeleton, "gift box fixture"));
         CandySimulatedHost::getInstance()->reset();
         CandylibaoLayer::Can_click_refresh = true;
         CandyConfigData::isShowGiftLayer = true;
@@ -82,7 +84,8 @@ protected:
     }
     int giftAds() const {
         int n = 0;
-        for (const std::string& c : CandySimulatedHost::getInstance()->getCalls()) n += c.find("getGiftAd") == 0;
+        for (const std::string& c : CandySimulatedHost::getInstance()->getCalls())
+            n += c.find("getGiftAd") == 0;
         return n;
     }
     CanyGameObj* preview(CandylibaoLayer* box) {
@@ -113,8 +116,10 @@ TEST_F(GiftBoxTest, OpeningByTheBoxOrTheButtonDrawsOneGift) {
         CandySimulatedHost::getInstance()->clearCalls();
         CandyConfigData::GameCanGift = false;
 
-        if (byButton) press(box, "get_it");
-        else tapAt(box->getBoxNode()->getPosition());
+        if (byButton)
+            press(box, "get_it");
+        else
+            tapAt(box->getBoxNode()->getPosition());
 
         EXPECT_EQ(box->getBoxNode(), nullptr);
         EXPECT_EQ(giftAds(), 1);
@@ -159,7 +164,8 @@ TEST_F(GiftBoxTest, TappingTheGiftDrawsAgainOnlyHalfASecondAfterTheLastRedraw) {
     EXPECT_NE(preview(box), second);
     EXPECT_EQ(giftAds(), 3);
     int previews = 0;
-    for (engine::Node* child : box->getChildren()) previews += child->getTag() == CandylibaoLayer::kPreviewTag;
+    for (engine::Node* child : box->getChildren())
+        previews += child->getTag() == CandylibaoLayer::kPreviewTag;
     EXPECT_EQ(previews, 1);
 }
 
@@ -227,7 +233,8 @@ TEST_F(GiftBoxTest, ALevelWithoutPlainColoursStartsWithoutAGiftBox) {
     takeLogLines();
     EXPECT_EQ(CandyScreens::giftBox(), nullptr);
     bool named = false;
-    for (const std::string& l : takeLogLines()) named = named || l.find("gameLevel/9.json") != std::string::npos;
+    for (const std::string& l : takeLogLines())
+        named = named || l.find("gameLevel/9.json") != std::string::npos;
     EXPECT_TRUE(named);
     EXPECT_EQ(scene->getChildByTag(CandylibaoLayer::kTag), nullptr);
     EXPECT_FALSE(CandyConfigData::isShowGiftLayer);

@@ -53,11 +53,14 @@ std::string makeTree(const std::string& root) {
     const std::string tree = root + "/assets";
     fs::copy(CANDY_ASSET_DIR, tree, fs::copy_options::recursive);
     for (const auto& e : fs::directory_iterator(CANDY_GOLDEN_DIR "/levels"))
-        fs::copy(e.path(), tree + "/gameLevel/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
+        fs::copy(e.path(), tree + "/gameLevel/" + e.path().filename().string(),
+                 fs::copy_options::overwrite_existing);
     return tree;
 }
 
-int run(const std::string& cmd) { return std::system((cmd + " > /dev/null 2>&1").c_str()); }
+int run(const std::string& cmd) {
+    return std::system((cmd + " > /dev/null 2>&1").c_str());
+}
 
 // The first differing line, so a failure says where the run went another way.
 std::string firstDifference(const std::string& want, const std::string& got) {
@@ -101,8 +104,8 @@ TEST(GoldenTest, DrawnRunsEndInTheSameDumps) {
         const std::string base = std::string(CANDY_GOLDEN_DIR) + "/replays/" + name;
         TempDir dir;
         const std::string tree = makeTree(dir.path);
-        ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy --headless --assets '" + tree + "' --replay '" + base +
-                      ".replay' --profile '" + dir.path + "/save' --dump-state '" + dir.path +
+        ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy --headless --assets '" + tree + "' --replay '" +
+                      base + ".replay' --profile '" + dir.path + "/save' --dump-state '" + dir.path +
                       "/dump.json' --snapshot '" + dir.path + "/last.png'"),
                   0);
         const std::string want = readAll(base + ".dump.json"), got = readAll(dir.path + "/dump.json");
@@ -127,7 +130,8 @@ TEST(GoldenTest, CorpusCoversEveryShippedLevel) {
 // The simulator's own pipeline (worker start-up, bots, report) on the shipped levels.
 TEST(GoldenTest, SimulatorReportIsUnchanged) {
     TempDir dir;
-    ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy-sim --assets '" CANDY_ASSET_DIR
+    ASSERT_EQ(run(std::string(CANDY_BIN_DIR) +
+                  "/candy-sim --assets '" CANDY_ASSET_DIR
                   "' --levels 1-20 --runs 1 --seed 11 --jobs 2 --quiet --json '" +
                   dir.path + "/report.json'"),
               0);

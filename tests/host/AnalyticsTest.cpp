@@ -34,8 +34,8 @@ TEST_F(Analytics, OneLinePerReportTicksOnlyCounted) {
 
     const std::vector<std::string> lines = analyticsLines();
     ASSERT_EQ(lines.size(), 8u);
-    const char* events[] = {"start",        "startLevel", "enterBackground", "enterForeground",
-                            "setUserLevel", "finishLevel", "failLevel",      "end"};
+    const char* events[] = {"start",        "startLevel",  "enterBackground", "enterForeground",
+                            "setUserLevel", "finishLevel", "failLevel",       "end"};
     for (size_t i = 0; i < lines.size(); ++i) {
         rapidjson::Document d = parse(lines[i]);
         ASSERT_TRUE(d.HasMember("event"));

@@ -7,7 +7,9 @@
 
 namespace {
 
-CandySimulatedHost* sim() { return CandySimulatedHost::getInstance(); }
+CandySimulatedHost* sim() {
+    return CandySimulatedHost::getInstance();
+}
 
 using SimBridge = HostTest;
 
@@ -39,16 +41,15 @@ TEST_F(SimBridge, NoVmMeansTheSimulatedHostAnswers) {
 
 TEST_F(SimBridge, CallsReachTheHostWithTheirArguments) {
     engine::Director::getInstance()->setFrameSize(1080, 2400);
-    engine::Director::getInstance()->setDesignResolutionSize(720, 1280,
-                                                             engine::ResolutionPolicy::FixedWidth);
+    engine::Director::getInstance()->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
     OpJni::callShowInterstitial("PAGE_PAUES");
     OpJni::onEvent("into_level", "level_id", 7);
     OpJni::showIcon(0.1f, 0.1f, 0.75f, 0.66f);
     OpJni::showNativeAdByUp();  // visible 720 x 1600
     OpJni::setLevel(12);
     const std::vector<std::string> expected = {
-        "callShowInterstitial(PAGE_PAUES)", "onEvent(into_level,level_id,7)",
-        "showIcon(0.1,0.1,0.75,0.66)", "showNativeAdByUp(720,1600)", "setLevel(12)"};
+        "callShowInterstitial(PAGE_PAUES)", "onEvent(into_level,level_id,7)", "showIcon(0.1,0.1,0.75,0.66)",
+        "showNativeAdByUp(720,1600)", "setLevel(12)"};
     EXPECT_EQ(sim()->getCalls(), expected);
 }
 

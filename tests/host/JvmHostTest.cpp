@@ -16,12 +16,16 @@ std::string classPath() {
     return cp && *cp ? cp : CANDY_JAVA_DOUBLES;
 }
 
-bool isMissingHost() { return classPath() == CANDY_JAVA_MISSING; }
+bool isMissingHost() {
+    return classPath() == CANDY_JAVA_MISSING;
+}
 
 JavaVM* g_vm = nullptr;
 JNIEnv* g_env = nullptr;
 
-void* exported(const char* name) { return dlsym(RTLD_DEFAULT, name); }
+void* exported(const char* name) {
+    return dlsym(RTLD_DEFAULT, name);
+}
 
 // The VM as the phone's host would bring it: created once, the game's library "loaded" through
 // JNI_OnLoad, the callbacks bound to the game's exported functions found by their names.
@@ -127,16 +131,14 @@ std::vector<HostRow> hostRows() {
         {"callOnBackPressed", [] { OpJni::callOnBackPressed(); }, "callOnBackPressed()"},
         {"callToMarket", [] { OpJni::callToMarket(); }, "callViewInMarket()"},
         {"callShare", [] { OpJni::callShare(); }, "callShare()"},
-        {"mustbeShowInterstitial", [] { OpJni::mustbeShowInterstitial(); },
-         "InterstitialForNecessary()"},
+        {"mustbeShowInterstitial", [] { OpJni::mustbeShowInterstitial(); }, "InterstitialForNecessary()"},
         {"callShowInterstitial", [] { OpJni::callShowInterstitial("PAGE_PAUES"); },
          "callShowInterstitial(PAGE_PAUES)"},
         {"callShowInterstitialByAfter", [] { OpJni::callShowInterstitialByAfter("PAGE_PAUES"); },
          "callShowInterstitialByAfter(PAGE_PAUES)"},
         {"showGiftAd", [] { OpJni::showGiftAd(); }, "getGiftAd()"},
         {"isNativeAdsAvailable", [] { OpJni::isNativeAdsAvailable(); }, "usableNativeAds()"},
-        {"showNativeAdByPosin", [] { OpJni::showNativeAdByPosin(0.25f); },
-         "showNativeAdByPostion(0.25)"},
+        {"showNativeAdByPosin", [] { OpJni::showNativeAdByPosin(0.25f); }, "showNativeAdByPostion(0.25)"},
         {"showNativeAdByUp", [] { OpJni::showNativeAdByUp(); }, "showNativeAdByUp(720,1600)"},
         {"hiddenNativeAd", [] { OpJni::hiddenNativeAd(); }, "concealNativeAd()"},
         {"callIsVideoReady", [] { OpJni::callIsVideoReady(); }, "callIsVideoReady()"},
@@ -144,21 +146,18 @@ std::vector<HostRow> hostRows() {
         {"hasOffer", [] { OpJni::hasOffer(); }, "hasOffer()"},
         {"callOfferWall", [] { OpJni::callOfferWall(); }, "callOferrwallPlay()"},
         {"hasIcon", [] { OpJni::hasIcon(); }, "hasIcon()"},
-        {"showIcon", [] { OpJni::showIcon(0.1f, 0.1f, 0.75f, 0.66f); },
-         "showIcon(0.1,0.1,0.75,0.66)"},
+        {"showIcon", [] { OpJni::showIcon(0.1f, 0.1f, 0.75f, 0.66f); }, "showIcon(0.1,0.1,0.75,0.66)"},
         {"hiddenIcon", [] { OpJni::hiddenIcon(); }, "hiddenIcon()"},
         {"setLevel", [] { OpJni::setLevel(37); }, "setLevel(37)"},
         {"toaWakenCoin", [] { OpJni::toaWakenCoin(); }, "callOnRewardAwaken()"},
-        {"callStartRewardAwaken", [] { OpJni::callStartRewardAwaken(); },
-         "callStartRewardAwaken()"},
+        {"callStartRewardAwaken", [] { OpJni::callStartRewardAwaken(); }, "callStartRewardAwaken()"},
     };
 }
 
 void tallScreen() {
     // A 9:20 phone: the visible area is 720 x 1600.
     engine::Director::getInstance()->setFrameSize(1080, 2400);
-    engine::Director::getInstance()->setDesignResolutionSize(720, 1280,
-                                                             engine::ResolutionPolicy::FixedWidth);
+    engine::Director::getInstance()->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
 }
 
 // ---- the full host -------------------------------------------------------------------------
@@ -170,9 +169,9 @@ TEST_F(JvmHost, LoadReportsVersionAndCallbacksAreExported) {
     OpJni::attachJavaVM(nullptr);
     EXPECT_EQ(JNI_OnLoad(g_vm, nullptr), JNI_VERSION_1_4);
     EXPECT_TRUE(OpJni::hasJavaVM());
-    for (const char* name : {"JNI_OnLoad", "Java_com_tessaroplugin_OpMain_coinsReward",
-                             "Java_com_tessaroplugin_OpMain_signSucc",
-                             "Java_com_tessaroplugin_OpMain_exitApp"}) {
+    for (const char* name :
+         {"JNI_OnLoad", "Java_com_tessaroplugin_OpMain_coinsReward", "Java_com_tessaroplugin_OpMain_signSucc",
+          "Java_com_tessaroplugin_OpMain_exitApp"}) {
         EXPECT_NE(exported(name), nullptr) << name;
     }
 }

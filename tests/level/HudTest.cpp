@@ -26,7 +26,8 @@ protected:
     }
     // A node's box in the level-play layer's space (pieces and cells draw centred on their origin).
     static engine::Rect centredBox(engine::Node* n) {
-        const float w = n->getContentSize().width * n->getScale(), h = n->getContentSize().height * n->getScale();
+        const float w = n->getContentSize().width * n->getScale(),
+                    h = n->getContentSize().height * n->getScale();
         return engine::Rect(n->getPositionX() - w / 2, n->getPositionY() - h / 2, w, h);
     }
     engine::Rect targetArea;
@@ -42,7 +43,8 @@ TEST_F(HudTest, AScoreLevelShowsItsTargetInTheObjectiveBoxAndHighlightsIt) {
     ASSERT_NE(goal, nullptr);
     EXPECT_EQ(goal->getString(), "1500");
     EXPECT_TRUE(goal->isVisible());
-    EXPECT_TRUE(targetArea.containsPoint(goal->getPosition())) << "the highlight covers the target, not an empty slot";
+    EXPECT_TRUE(targetArea.containsPoint(goal->getPosition()))
+        << "the highlight covers the target, not an empty slot";
 }
 
 TEST_F(HudTest, ObjectiveCountsStandUnderTheirIconsAndTheHighlightCoversEveryIcon) {
@@ -57,7 +59,8 @@ TEST_F(HudTest, ObjectiveCountsStandUnderTheirIconsAndTheHighlightCoversEveryIco
         ASSERT_NE(count, nullptr);
         const engine::Rect box = centredBox(icon.get());
         // The count's top edge (in the icon's space) stands at or below the picture's bottom edge.
-        const float countTop = count->getPositionY() + (1 - count->getAnchorPoint().y) * count->getContentSize().height * count->getScale();
+        const float countTop = count->getPositionY() + (1 - count->getAnchorPoint().y) *
+                                                           count->getContentSize().height * count->getScale();
         EXPECT_LE(countTop, -icon->getContentSize().height * 0.5f + 4.5f) << icon->getKey();
         // Drawn at least 40 points tall on screen, whatever the number of digits, narrower than a slot.
         const float scale = count->getScale() * icon->getScale();

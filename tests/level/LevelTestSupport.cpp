@@ -1,7 +1,5 @@
 #include "LevelTestSupport.h"
 
-#include "support/FixtureTree.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +24,7 @@
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
 #include "profile/CandyUserData.h"
+#include "support/FixtureTree.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +41,7 @@ public:
         engine::setLogQuiet(true);
         fixture::useTree(g_root);
     }
-    void TearDown() override {
-        fixture::removeTree(g_root);
-    }
+    void TearDown() override { fixture::removeTree(g_root); }
 };
 
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new LevelEnvironment);

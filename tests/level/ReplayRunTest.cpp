@@ -31,7 +31,8 @@ TEST(ReplayRunTest, ReplayOfARecordedRunEndsInTheSameDump) {
     const std::string dir = mkdtemp(tmpl);
     // Level 3 with seed 5: a tap closes the level's one-page tutorial, then the top-left swap
     // lines up three.
-    std::ofstream(dir + "/s.txt") << "wait 3\ndown 360 640\nup 360 640\nwait 1\nwait-idle\nswap 0 1 down\nwait-idle\nwait 1\n";
+    std::ofstream(dir + "/s.txt")
+        << "wait 3\ndown 360 640\nup 360 640\nwait 1\nwait-idle\nswap 0 1 down\nwait-idle\nwait 1\n";
     ASSERT_EQ(run("--level 3 --seed 5 --script " + dir + "/s.txt --record " + dir +
                   "/r.replay --dump-state " + dir + "/d1.json --profile " + dir + "/p1"),
               0);
@@ -62,14 +63,16 @@ TEST(ReplayRunTest, ReplayOfARecordedRunEndsInTheSameDump) {
 TEST(ReplayRunTest, ReplayPlaysOnTheSettingsItRecorded) {
     char tmpl[] = "/tmp/candy-replay-set-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
-    ASSERT_EQ(run("--level 3 --seed 5 --frames 30 --record " + dir + "/r.replay --profile " + dir + "/p1"), 0);
+    ASSERT_EQ(run("--level 3 --seed 5 --frames 30 --record " + dir + "/r.replay --profile " + dir + "/p1"),
+              0);
     std::string replay = readAll(dir + "/r.replay");
     for (const char* line : {"setting sound 1\n", "setting coins 50\n", "setting losses 0\n"})
         ASSERT_NE(replay.find(line), std::string::npos) << line << replay;
     replay.replace(replay.find("setting coins 50"), 16, "setting coins 777");
     replay.replace(replay.find("setting losses 0"), 16, "setting losses 3");
     std::ofstream(dir + "/r.replay") << replay;
-    ASSERT_EQ(run("--replay " + dir + "/r.replay --dump-state " + dir + "/d.json --profile " + dir + "/p2"), 0);
+    ASSERT_EQ(run("--replay " + dir + "/r.replay --dump-state " + dir + "/d.json --profile " + dir + "/p2"),
+              0);
     ASSERT_EQ(run("--level 3 --frames 1 --dump-state " + dir + "/own.json --profile " + dir + "/p2"), 0);
     rapidjson::Document d, own;
     d.Parse(readAll(dir + "/d.json").c_str());

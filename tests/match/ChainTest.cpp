@@ -11,9 +11,7 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 }  // namespace
 
 TEST_F(MatchTest, SwapThatLinesUpThreeStandsAndScoresTen) {
-    build({"G G G G G",
-           "A A B C G",
-           "G G A G G"});
+    build({"G G G G G", "A A B C G", "G G A G G"});
     ASSERT_TRUE(settle());
     swap(2, 2, -1, 0);  // the A below the B moves up
     ASSERT_TRUE(stepUntil([&] { return hit(1, 0); }, 60));
@@ -55,21 +53,19 @@ TEST_P(RunScoring, GroupIsMarkedAndScored) {
     EXPECT_EQ(marked, rc.pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, RunScoring,
-    ::testing::Values(RunCase{"three", {"A A A G G", "G G G G G"}, 3, 10, 1},
-                      RunCase{"four", {"A A A A G", "G G G G G"}, 4, 15, 1},
-                      RunCase{"five", {"A A A A A", "G G G G G"}, 5, 20, 1},
-                      RunCase{"fourDown", {"A G", "A G", "A G", "A G"}, 4, 15, 0},
-                      RunCase{"L", {"A G G", "A G G", "A A A"}, 5, 20, 0},
-                      // Equal runs through the anchor: the vertical one is taken.
-                      RunCase{"tie", {"A A A", "A G G", "A G G"}, 5, 20, 0},
-                      RunCase{"longerRow", {"A A A A", "A G G G", "A G G G"}, 6, 25, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, RunScoring,
+                         ::testing::Values(RunCase{"three", {"A A A G G", "G G G G G"}, 3, 10, 1},
+                                           RunCase{"four", {"A A A A G", "G G G G G"}, 4, 15, 1},
+                                           RunCase{"five", {"A A A A A", "G G G G G"}, 5, 20, 1},
+                                           RunCase{"fourDown", {"A G", "A G", "A G", "A G"}, 4, 15, 0},
+                                           RunCase{"L", {"A G G", "A G G", "A A A"}, 5, 20, 0},
+                                           // Equal runs through the anchor: the vertical one is taken.
+                                           RunCase{"tie", {"A A A", "A G G", "A G G"}, 5, 20, 0},
+                                           RunCase{"longerRow", {"A A A A", "A G G G", "A G G G"}, 6, 25, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MatchTest, RefusedSwapGoesThereAndBackAndCostsNothing) {
-    build({"A B G G",
-           "C C D C"});
+    build({"A B G G", "C C D C"});
     ASSERT_TRUE(settle());
     CanyGameObj* a = at(0, 0);
     CanyGameObj* b = at(0, 1);
@@ -120,9 +116,7 @@ TEST_F(MatchTest, SwapOntoEmptyCellOrOffTheBoardDoesNothing) {
 }
 
 TEST_F(MatchTest, DisabledPieceRefusesTheTouch) {
-    build({"G G G G G",
-           "A A B C G",
-           "G G A G G"});
+    build({"G G G G G", "A A B C G", "G G A G G"});
     ASSERT_TRUE(settle());
     at(2, 2)->setEnabled(false);
     swap(2, 2, -1, 0);
@@ -133,8 +127,7 @@ TEST_F(MatchTest, DisabledPieceRefusesTheTouch) {
 }
 
 TEST_F(MatchTest, NewSpecialIsProtectedUntilTheNextScan) {
-    build({"G G G G G",
-           "A A A A G"});
+    build({"G G G G G", "A A A A G"});
     CanyGameObj* leftmost = at(1, 0);
     ASSERT_TRUE(stepUntil([&] { return at(1, 0) != leftmost; }));
     CanyGameObj* special = at(1, 0);

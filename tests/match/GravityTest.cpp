@@ -47,9 +47,12 @@ TEST_P(BlockedColumn, HoleUnderItIsFilledFromTheSides) {
         frames(1);
         EXPECT_NE(gravity->getLeftToRight(), firstPassLeftToRight);
         EXPECT_EQ(at(0, 1), blocker);
-        if (at(1, 1) == left) ++fromLeft;
-        else if (at(1, 1) == right) ++fromRight;
-        else ADD_FAILURE() << "hole not filled from a side, seed " << seed;
+        if (at(1, 1) == left)
+            ++fromLeft;
+        else if (at(1, 1) == right)
+            ++fromRight;
+        else
+            ADD_FAILURE() << "hole not filled from a side, seed " << seed;
         frames(1);
         EXPECT_EQ(gravity->getLeftToRight(), firstPassLeftToRight);
     }

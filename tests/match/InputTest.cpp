@@ -16,7 +16,8 @@ class ToolBarInput : public MatchTest {
 protected:
     void SetUp() override {
         MatchTest::SetUp();
-        CandyLevelHooks::ops().createScreen = [this](CandyLevelHooks::Screen s, engine::Node*, engine::Node*) {
+        CandyLevelHooks::ops().createScreen = [this](CandyLevelHooks::Screen s, engine::Node*,
+                                                     engine::Node*) {
             if (s == CandyLevelHooks::Screen::BuyTool) ++purchases;
             return engine::Node::create();
         };

@@ -1,7 +1,5 @@
 #include "MatchTestSupport.h"
 
-#include "support/FixtureTree.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +21,7 @@
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandySoundController.h"
+#include "support/FixtureTree.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +76,9 @@ SkillType specialOf(const std::string& token) {
     return SKILL_NONE;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 std::string grid(const std::vector<std::vector<std::string>>& rows) {
     std::string out = "[";
@@ -205,7 +206,9 @@ bool MatchTest::settle(int limit) {
                      limit);
 }
 
-engine::Vec2 MatchTest::centre(int row, int col) const { return board->positionOfItem(row, col); }
+engine::Vec2 MatchTest::centre(int row, int col) const {
+    return board->positionOfItem(row, col);
+}
 
 void MatchTest::swap(int row, int col, int dRow, int dCol, bool release) {
     auto* d = engine::Director::getInstance();
@@ -220,7 +223,9 @@ void MatchTest::swap(int row, int col, int dRow, int dCol, bool release) {
     d->step();
 }
 
-CanyGameObj* MatchTest::at(int r, int c) const { return board->pieceAt(r, c); }
+CanyGameObj* MatchTest::at(int r, int c) const {
+    return board->pieceAt(r, c);
+}
 
 std::string MatchTest::key(int r, int c) const {
     CanyGameObj* p = at(r, c);

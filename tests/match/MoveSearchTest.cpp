@@ -1,7 +1,7 @@
 // The move search behind the stalemate check and the hints.
 #include "MatchTestSupport.h"
-#include "match/CanyGameObj.h"
 #include "match/CandyTutorialGate.h"
+#include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 
 struct SearchCase {

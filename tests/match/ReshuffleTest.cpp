@@ -7,7 +7,8 @@
 
 namespace {
 bool anyLine(const std::vector<std::string>& log, const std::string& text) {
-    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 }  // namespace
 
@@ -36,10 +37,7 @@ protected:
 
 // Only the two diagonal specials could be swapped, which the search does not count.
 TEST_F(Reshuffle, MovesOnlyMovableMatchablePiecesAmongTheirOwnCells) {
-    build({"A:X B:X C G",
-           "B   C   A G",
-           "C   A   B G",
-           "G   G   G G"});
+    build({"A:X B:X C G", "B   C   A G", "C   A   B G", "G   G   G G"});
     std::vector<std::pair<int, int>> shuffled, fixed;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) (r < 3 && c < 3 ? shuffled : fixed).emplace_back(r, c);
@@ -53,7 +51,8 @@ TEST_F(Reshuffle, MovesOnlyMovableMatchablePiecesAmongTheirOwnCells) {
     EXPECT_TRUE(mode->CheckGameStalemate());
     EXPECT_EQ(piecesIn(fixed), walls);
     const std::vector<CanyGameObj*> after = piecesIn(shuffled);
-    EXPECT_EQ(std::set<CanyGameObj*>(after.begin(), after.end()), std::set<CanyGameObj*>(before.begin(), before.end()));
+    EXPECT_EQ(std::set<CanyGameObj*>(after.begin(), after.end()),
+              std::set<CanyGameObj*>(before.begin(), before.end()));
     EXPECT_NE(after, before);
     expectConsistentMatrix();
     // The pieces grow back to their size.
@@ -62,10 +61,7 @@ TEST_F(Reshuffle, MovesOnlyMovableMatchablePiecesAmongTheirOwnCells) {
 }
 
 TEST_F(Reshuffle, BoardThatHasAMoveAgainByThenIsLeftAlone) {
-    build({"A B C G",
-           "B C A G",
-           "C A B G",
-           "G G G G"});
+    build({"A B C G", "B C A G", "C A B G", "G G G G"});
     ASSERT_TRUE(stepUntil([&] { return mode->getIsReshuffling(); }, 120));
     CanyGameObj* c = at(0, 2);
     CanyGameObj* a = at(1, 2);
@@ -83,10 +79,7 @@ TEST_F(Reshuffle, BoardThatHasAMoveAgainByThenIsLeftAlone) {
 // Fewer than three pieces of every colour: no arrangement has a move, so the pieces get new
 // kinds from the level's spawn weights until one does.
 TEST_F(Reshuffle, BoardWithNoPossibleArrangementDrawsNewKinds) {
-    Level level{{"A B C G",
-                 "D E A G",
-                 "B C D G",
-                 "G G G G"}};
+    Level level{{"A B C G", "D E A G", "B C D G", "G G G G"}};
     level.spawn = {{"A", 1}, {"B", 1}, {"C", 1}};
     build(level);
     takeLogLines();

@@ -25,30 +25,28 @@ class ScriptErrors : public ::testing::TestWithParam<BadLine> {};
 TEST_P(ScriptErrors, NameTheFileLineAndFault) {
     ScriptRunner script;
     std::string err;
-    EXPECT_FALSE(script.parse(std::string("wait-idle\n# fine so far\n") + GetParam().text + "\n", "s.txt", &err));
+    EXPECT_FALSE(
+        script.parse(std::string("wait-idle\n# fine so far\n") + GetParam().text + "\n", "s.txt", &err));
     EXPECT_NE(err.find("s.txt:3: "), std::string::npos) << err;
     EXPECT_NE(err.find(GetParam().fault), std::string::npos) << err;
     EXPECT_EQ(script.commandCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ScriptErrors,
-                         ::testing::Values(BadLine{"jump 1 2", "unknown command"},
-                                           BadLine{"swap 1 2 sideways", "direction"},
-                                           BadLine{"swap -1 2 up", "ROW COL"},
-                                           BadLine{"swap 1 2", "unknown command"},
-                                           BadLine{"wait -1", "seconds"},
-                                           BadLine{"wait soon", "seconds"},
-                                           BadLine{"wait 1e10", "seconds from 0 to 86400"},
-                                           BadLine{"wait nan", "seconds"},
-                                           BadLine{"down 10", "unknown command"},
-                                           BadLine{"move 10 y", "two numbers"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptErrors,
+    ::testing::Values(BadLine{"jump 1 2", "unknown command"}, BadLine{"swap 1 2 sideways", "direction"},
+                      BadLine{"swap -1 2 up", "ROW COL"}, BadLine{"swap 1 2", "unknown command"},
+                      BadLine{"wait -1", "seconds"}, BadLine{"wait soon", "seconds"},
+                      BadLine{"wait 1e10", "seconds from 0 to 86400"}, BadLine{"wait nan", "seconds"},
+                      BadLine{"down 10", "unknown command"}, BadLine{"move 10 y", "two numbers"}));
 
 TEST(ScriptParse, CommentsAndBlankLinesAreSkipped) {
     ScriptRunner script;
     std::string err;
-    ASSERT_TRUE(script.parse("# a level 1 check\n\nwait-idle   # settle first\nswap 0 0 right\n"
-                             "down 10 20\nmove 10 30\nup 10 30\nback\nwait 0.5\n",
-                             "s.txt", &err))
+    ASSERT_TRUE(
+        script.parse("# a level 1 check\n\nwait-idle   # settle first\nswap 0 0 right\n"
+                     "down 10 20\nmove 10 30\nup 10 30\nback\nwait 0.5\n",
+                     "s.txt", &err))
         << err;
     EXPECT_EQ(script.commandCount(), 7u);
     EXPECT_FALSE(script.load("/nonexistent/script.txt", &err));
@@ -125,7 +123,8 @@ TEST(ScriptedRepeat, SameSeedAndScriptGiveTheSameDump) {
     char dir[] = "/tmp/candy-repeat-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     auto run = [&](const char* seed, const std::string& out) {
-        const std::string cmd = std::string("CANDY_MATCH_DUMP=") + out + " CANDY_MATCH_SEED=" + seed + " '" + self +
+        const std::string cmd = std::string("CANDY_MATCH_DUMP=") + out + " CANDY_MATCH_SEED=" + seed + " '" +
+                                self +
                                 "' --gtest_filter=ScriptedRun.TwentyFiveSwapsEndAtRest"
                                 " > /dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -159,7 +158,8 @@ TEST_F(MatchTest, StateDumpDescribesEveryPosition) {
     for (const char* expected :
          {"\"level\": 1", "\"seed\": 99", "\"rows\": 2", "\"cols\": 2", "\"extra\": 42",
           "\"kind\": \"A\",\n        \"skill\": 2,\n        \"action\": 1",
-          "\"kind\": \"N\",\n        \"skill\": 5", "\"cell\": \"0\",\n      \"overlay\": null,\n      \"piece\": null",
-          "\"overlay\": \"I\"", "\"atRest\": true"})
+          "\"kind\": \"N\",\n        \"skill\": 5",
+          "\"cell\": \"0\",\n      \"overlay\": null,\n      \"piece\": null", "\"overlay\": \"I\"",
+          "\"atRest\": true"})
         EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
 }

@@ -44,18 +44,26 @@ INSTANTIATE_TEST_SUITE_P(
         // The swapped piece of four, not the first.
         SpecialCase{"fourSwapped", {"G G A G", "A A B A"}, 0, 2, 1, 0, 1, 2, "A", SKILL_V},
         // The swapped piece of five cannot become special: the run's first piece becomes the ball.
-        SpecialCase{"fiveSwappedUnspecial", {"G G S G G", "S S B S S"}, 0, 2, 1, 0, 1, 0, "N", SKILL_HOMOCHROMY},
+        SpecialCase{
+            "fiveSwappedUnspecial", {"G G S G G", "S S B S S"}, 0, 2, 1, 0, 1, 0, "N", SKILL_HOMOCHROMY},
         SpecialCase{"L", {"A G G", "A G G", "A A A"}, 0, 0, 0, 0, 2, 0, "A", SKILL_X},
         // A plus: the scan meets the top of the upright first; the crossing piece takes the special.
         SpecialCase{"plus", {"G A G", "A A A", "G A G"}, 0, 0, 0, 0, 1, 1, "A", SKILL_X},
-        SpecialCase{"TWithBarOfFive", {"A A A A A", "G G A G G", "G G A G G"}, 0, 0, 0, 0, 0, 2, "N",
+        SpecialCase{"TWithBarOfFive",
+                    {"A A A A A", "G G A G G", "G G A G G"},
+                    0,
+                    0,
+                    0,
+                    0,
+                    0,
+                    2,
+                    "N",
                     SKILL_HOMOCHROMY}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MatchTest, SwappedPieceThatCannotBecomeSpecialLeavesItToTheFirst) {
     // S cannot become special: the run's first piece gets the line special instead.
-    build({"G G S G",
-           "S S B S"});
+    build({"G G S G", "S S B S"});
     ASSERT_TRUE(settle());
     swap(0, 2, 1, 0);
     CanyGameObj* first = at(1, 0);
@@ -64,9 +72,7 @@ TEST_F(MatchTest, SwappedPieceThatCannotBecomeSpecialLeavesItToTheFirst) {
 }
 
 TEST_F(MatchTest, SwapThatMakesTwoFoursGivesEachSwappedPieceItsSpecial) {
-    build({"A A B A G",
-           "B B A B G",
-           "G G G G G"});
+    build({"A A B A G", "B B A B G", "G G G G G"});
     ASSERT_TRUE(settle());
     swap(0, 2, 1, 0);
     CanyGameObj* up = at(0, 2);
@@ -79,8 +85,7 @@ TEST_F(MatchTest, SwapThatMakesTwoFoursGivesEachSwappedPieceItsSpecial) {
 }
 
 TEST_F(MatchTest, CompoundMergesIntoTheSwappedPiecesCell) {
-    build({"L L B G",
-           "G G L G"});
+    build({"L L B G", "G G L G"});
     ASSERT_TRUE(settle());
     swap(1, 2, -1, 0);
     ASSERT_TRUE(stepUntil([&] { return key(0, 2) == "M"; }, 120));
@@ -93,8 +98,7 @@ TEST_F(MatchTest, CompoundMergesIntoTheSwappedPiecesCell) {
 }
 
 TEST_F(MatchTest, CompoundFormedByTheBoardMergesIntoItsFirstPiece) {
-    build({"G L L L",
-           "G G G G"});
+    build({"G L L L", "G G G G"});
     ASSERT_TRUE(stepUntil([&] { return key(0, 1) == "M"; }, 120));
     ASSERT_TRUE(settle());
     EXPECT_EQ(key(0, 1), "M");
@@ -103,8 +107,7 @@ TEST_F(MatchTest, CompoundFormedByTheBoardMergesIntoItsFirstPiece) {
 }
 
 TEST_F(MatchTest, CompoundWithoutMergeTargetIsRemovedWhole) {
-    build({"Q Q Q",
-           "G G G"});
+    build({"Q Q Q", "G G G"});
     ASSERT_TRUE(settle());
     for (int c = 0; c < 3; ++c) EXPECT_NE(key(0, c), "Q");
     for (int c = 0; c < 3; ++c) EXPECT_NE(key(0, c), "M");
@@ -126,12 +129,7 @@ class Combination : public MatchTest, public ::testing::WithParamInterface<Combo
 TEST_P(Combination, MarksItsArea) {
     const ComboCase& cc = GetParam();
     const std::string a = cc.first, b = cc.second;
-    build({"C D E F C",
-           "E F C D E",
-           "C " + a + " " + b + " F C",
-           "E F C D E",
-           "C D E F C",
-           "A A B A D"});
+    build({"C D E F C", "E F C D E", "C " + a + " " + b + " F C", "E F C D E", "C D E F C", "A A B A D"});
     ASSERT_TRUE(settle());
     CanyGameObj* first = at(2, 1);
     swap(2, 1, 0, 1);
@@ -160,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MatchTest, ColourBallWithUnmatchableKindFallsBackToTheChainTest) {
-    build({"N P G G",
-           "A A B A"});
+    build({"N P G G", "A A B A"});
     ASSERT_TRUE(settle());
     swap(0, 0, 0, 1);
     frames(30);

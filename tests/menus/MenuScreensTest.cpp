@@ -12,8 +12,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "engine/ui/LayoutReader.h"
 #include "engine/ui/CheckBox.h"
+#include "engine/ui/LayoutReader.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TouchGroup.h"
 #include "profile/CandyUserData.h"
@@ -26,14 +26,16 @@
 using namespace engine;
 
 namespace {
-const char* kLevelLayout = R"({"root": {"type": "Panel", "name": "root", "width": 720, "height": 1280, "children": [
+const char* kLevelLayout =
+    R"({"root": {"type": "Panel", "name": "root", "width": 720, "height": 1280, "children": [
   {"type": "Button", "name": "btn_back", "x": 80, "y": 1200, "width": 100, "height": 80},
   {"type": "Button", "name": "btn_FreeCoins", "x": 600, "y": 1200, "width": 100, "height": 80},
   {"type": "Button", "name": "btn_coins", "x": 400, "y": 1200, "width": 100, "height": 80},
   {"type": "Button", "name": "btn_add", "x": 460, "y": 1200, "width": 40, "height": 40},
   {"type": "LabelAtlas", "name": "AtlasLabel_coins", "x": 300, "y": 1200, "text": "0",
    "charMap": "UI/Candyfont/level_win_score.png", "itemWidth": 44, "itemHeight": 65, "startChar": "0"}]}})";
-const char* kMainLayout = R"({"root": {"type": "Panel", "name": "root", "width": 720, "height": 1280, "children": [
+const char* kMainLayout =
+    R"({"root": {"type": "Panel", "name": "root", "width": 720, "height": 1280, "children": [
   {"type": "Button", "name": "btn_play", "x": 360, "y": 500, "width": 200, "height": 100},
   {"type": "CheckBox", "name": "CheckBox_sound", "x": 200, "y": 200, "width": 100, "height": 100}]},
   "animations": [{"name": "on", "frames": 10, "tracks": []}]})";
@@ -104,11 +106,11 @@ TEST_F(MenuScreensTest, InitialScrollOffsets) {
         float offset;
     };
     const Case cases[] = {
-        {99, 0, 0, (3 - 32) * 220.0f},   // a new player sees the top: the whole height less the window
-        {99, 50, 0, (1 - 16) * 220.0f},  // F = 50, b = 1, D = 49
-        {99, 50, 40, (1 - 18) * 220.0f}, // back from level 40: F = 42
-        {99, 95, 0, 0},                  // D = 4: the bottom of the map
-        {99, 3, 0, (2 - 31) * 220.0f},   // b = 2 between the two ends
+        {99, 0, 0, (3 - 32) * 220.0f},    // a new player sees the top: the whole height less the window
+        {99, 50, 0, (1 - 16) * 220.0f},   // F = 50, b = 1, D = 49
+        {99, 50, 40, (1 - 18) * 220.0f},  // back from level 40: F = 42
+        {99, 95, 0, 0},                   // D = 4: the bottom of the map
+        {99, 3, 0, (2 - 31) * 220.0f},    // b = 2 between the two ends
     };
     for (const Case& c : cases)
         EXPECT_EQ(CandySelevtLevelScene::initialOffsetY(c.M, c.U, c.current), c.offset)
@@ -184,11 +186,13 @@ TEST_F(MenuScreensTest, LevelSixOpensTheGiftBoxAndHiddenButtonsIgnoreTaps) {
     view->setContentOffset(Vec2(0, CandySelevtLevelScene::kWindowHeight + hh + 4 - six->getPositionY()));
     Vec2 at = six->convertToWorldSpace(Vec2());
     tap(at, at);
-    EXPECT_EQ(Director::getInstance()->getRunningScene()->getChildByTag(CandySelevtLevelScene::kGiftBoxTag), nullptr);
+    EXPECT_EQ(Director::getInstance()->getRunningScene()->getChildByTag(CandySelevtLevelScene::kGiftBoxTag),
+              nullptr);
     view->setContentOffset(Vec2(0, CandySelevtLevelScene::kWindowHeight + hh - 4 - six->getPositionY()));
     at = six->convertToWorldSpace(Vec2());
     tap(at, at);
-    EXPECT_NE(Director::getInstance()->getRunningScene()->getChildByTag(CandySelevtLevelScene::kGiftBoxTag), nullptr);
+    EXPECT_NE(Director::getInstance()->getRunningScene()->getChildByTag(CandySelevtLevelScene::kGiftBoxTag),
+              nullptr);
     EXPECT_FALSE(runningHasLoading());
 }
 
@@ -200,12 +204,9 @@ TEST_F(MenuScreensTest, LoadingContinuesByLevelAndFlags) {
         bool toGame;
     };
     const Case cases[] = {
-        {"a level button", 4, true, false, true},
-        {"retry of 3", 3, false, true, true},
-        {"retry of 8", 8, false, true, false},
-        {"menu from level 8", 8, false, false, false},
-        {"the gift box's start", 8, true, false, true},
-        {"menu from level 2", 2, false, false, false},
+        {"a level button", 4, true, false, true},       {"retry of 3", 3, false, true, true},
+        {"retry of 8", 8, false, true, false},          {"menu from level 8", 8, false, false, false},
+        {"the gift box's start", 8, true, false, true}, {"menu from level 2", 2, false, false, false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -266,7 +267,8 @@ TEST_F(MenuScreensTest, ASoundSwitchTappedTwiceInItsBusyTimeShowsTheSetting) {
     Scene* s = Director::getInstance()->getRunningScene();
     ui::CheckBox* sw = nullptr;
     for (Node* n : s->getChildren())
-        if (auto* m = dynamic_cast<CandymajorScene*>(n)) sw = dynamic_cast<ui::CheckBox*>(m->getTouchGroup()->getWidgetByName("CheckBox_sound"));
+        if (auto* m = dynamic_cast<CandymajorScene*>(n))
+            sw = dynamic_cast<ui::CheckBox*>(m->getTouchGroup()->getWidgetByName("CheckBox_sound"));
     ASSERT_NE(sw, nullptr);
     tap(Vec2(200, 200), Vec2(200, 200));
     tap(Vec2(200, 200), Vec2(200, 200));  // within the 0.2 s the first one keeps it busy

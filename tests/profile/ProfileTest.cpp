@@ -32,7 +32,8 @@ protected:
     }
     int hostEvents(const std::string& what) {
         int n = 0;
-        for (const std::string& c : CandySimulatedHost::getInstance()->getCalls()) n += c.find(what) != std::string::npos;
+        for (const std::string& c : CandySimulatedHost::getInstance()->getCalls())
+            n += c.find(what) != std::string::npos;
         return n;
     }
     CandyUserData* user() { return CandyUserData::sharedUserData(); }
@@ -58,12 +59,13 @@ TEST(CandyEncrytionUtilTest, ScramblesReversiblyAndRefusesBadRanges) {
         int from, to;
         const char* key;
     } refused[] = {
-        {"", 0, -1, "qomel"}, {"abc", 2, 1, "qomel"}, {"abc", -1, 2, "qomel"}, {"abc", 0, 3, "qomel"},
-        {"abc", 0, 2, ""},
+        {"", 0, -1, "qomel"},   {"abc", 2, 1, "qomel"}, {"abc", -1, 2, "qomel"},
+        {"abc", 0, 3, "qomel"}, {"abc", 0, 2, ""},
     };
     for (Case c : refused) {
         std::string before = c.text;
-        EXPECT_EQ(CandyEncrytionUtil::XORM(c.text, c.from, c.to, c.key), -1) << before << " " << c.from << ".." << c.to;
+        EXPECT_EQ(CandyEncrytionUtil::XORM(c.text, c.from, c.to, c.key), -1)
+            << before << " " << c.from << ".." << c.to;
         EXPECT_EQ(c.text, before);
     }
 }
@@ -73,8 +75,12 @@ TEST(CandyStringUtilTest, SplitsTheWayTheCallersExpect) {
         const char* text;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"a,b,c", {"a", "b", "c"}}, {"abc", {"abc"}},   {"", {}},
-        {"a,", {"a"}},              {",a", {",a"}},     {"a,,b", {"a", ",b"}},
+        {"a,b,c", {"a", "b", "c"}},
+        {"abc", {"abc"}},
+        {"", {}},
+        {"a,", {"a"}},
+        {",a", {",a"}},
+        {"a,,b", {"a", ",b"}},
         {"255;128;0", {"255", "128", "0"}},
     };
     CandyStringUtil* util = CandyStringUtil::shareStringUtil();

@@ -1,5 +1,4 @@
 #include "RenderTestSupport.h"
-
 #include "engine/base/Log.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/FrameOverlay.h"
@@ -65,7 +64,8 @@ TEST_F(BackendTest, TouchingQuadsBlendEveryPixelOnce) {
         }
     render();
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x) ASSERT_TRUE(near(at(x, y), Color4B(128, 128, 128, 255), 1)) << x << ", " << y;
+        for (int x = 0; x < 100; ++x)
+            ASSERT_TRUE(near(at(x, y), Color4B(128, 128, 128, 255), 1)) << x << ", " << y;
 }
 
 TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {

@@ -1,5 +1,4 @@
 #include "RenderTestSupport.h"
-
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
@@ -33,7 +32,12 @@ protected:
 
 TEST_F(ClippingTest, StencilModes) {
     // Probes: over the opaque square, over the stencil's transparent margin, far outside.
-    struct Case { const char* name; bool inverted; float threshold; Color4B square, margin, outside; };
+    struct Case {
+        const char* name;
+        bool inverted;
+        float threshold;
+        Color4B square, margin, outside;
+    };
     const Case cases[] = {
         {"inverted, alpha 0: everywhere but the opaque pixels", true, 0, kBlack, kGreen, kGreen},
         {"alpha 0: only the opaque pixels", false, 0, kGreen, kBlack, kBlack},

@@ -1,5 +1,4 @@
 #include "RenderTestSupport.h"
-
 #include "engine/scene/Label.h"
 
 using namespace engine;
@@ -10,19 +9,22 @@ namespace {
 class LabelDrawTest : public RenderTest {};
 
 // Glyph i of the strip is a solid colour of its own, so the drawn colour names the glyph.
-Color4B glyphColor(int i) { return Color4B((uint8_t)(20 * i + 10), (uint8_t)(200 - 15 * i), 128, 255); }
+Color4B glyphColor(int i) {
+    return Color4B((uint8_t)(20 * i + 10), (uint8_t)(200 - 15 * i), 128, 255);
+}
 
 TEST_F(LabelDrawTest, AtlasPicksGlyphsFromTheStartCharacter) {
     // Twelve glyphs 5 x 8 in two rows of six: "0".."9", then ":" and ";".
     writePng("digits.png", 30, 16, [](int x, int y) { return glyphColor(y / 8 * 6 + x / 5); });
-    struct Case { const char* text; std::vector<int> glyphs; };  // -1: no glyph, left empty
+    struct Case {
+        const char* text;
+        std::vector<int> glyphs;
+    };  // -1: no glyph, left empty
     const Case cases[] = {
-        {"0", {0}},
-        {"3917", {3, 9, 1, 7}},
-        {":5", {10, 5}},     // ":" is the glyph after "9", on the second row
-        {";", {11}},
-        {"4<2", {4, -1, 2}},  // "<" is past the strip
-        {"/", {-1}},          // before the start character
+        {"0", {0}},      {"3917", {3, 9, 1, 7}},
+        {":5", {10, 5}},                       // ":" is the glyph after "9", on the second row
+        {";", {11}},     {"4<2", {4, -1, 2}},  // "<" is past the strip
+        {"/", {-1}},                           // before the start character
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -83,14 +85,15 @@ TEST_F(LabelDrawTest, TextWithAnUnshippedFontStillDraws) {
     EXPECT_TRUE(sawRed);
 
     // A fixed box wraps long text onto more lines and keeps the box's size.
-    LabelTTF* wrapped = LabelTTF::create("one two three four five six", "missing", 14, Size(60, 0),
-                                         TextHAlignment::Left);
+    LabelTTF* wrapped =
+        LabelTTF::create("one two three four five six", "missing", 14, Size(60, 0), TextHAlignment::Left);
     EXPECT_EQ(wrapped->getContentSize().width, 60);
     LabelTTF* single = LabelTTF::create("one", "missing", 14);
     EXPECT_GE(wrapped->getContentSize().height, 3 * single->getContentSize().height - 1);
     // Text without spaces wraps between characters.
-    LabelTTF* cjk = LabelTTF::create("\xe6\x95\x99\xe7\xa8\x8b\xe6\x95\x99\xe7\xa8\x8b\xe6\x95\x99\xe7\xa8\x8b", "missing",
-                                     14, Size(30, 0));
+    LabelTTF* cjk =
+        LabelTTF::create("\xe6\x95\x99\xe7\xa8\x8b\xe6\x95\x99\xe7\xa8\x8b\xe6\x95\x99\xe7\xa8\x8b",
+                         "missing", 14, Size(30, 0));
     EXPECT_GE(cjk->getContentSize().height, 2 * single->getContentSize().height - 1);
     // Empty text draws nothing and has no width.
     l->setString("");
@@ -101,7 +104,11 @@ TEST_F(LabelDrawTest, TextWithAnUnshippedFontStillDraws) {
 
 TEST_F(LabelDrawTest, TextAlignsInsideItsBox) {
     // Ink's horizontal centre in a 90-point box for each alignment, and vertically for each.
-    struct Case { TextHAlignment h; TextVAlignment v; float minX, maxX, minY, maxY; };
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+        float minX, maxX, minY, maxY;
+    };
     const Case cases[] = {
         {TextHAlignment::Left, TextVAlignment::Top, 5, 30, 60, 95},
         {TextHAlignment::Center, TextVAlignment::Center, 35, 65, 30, 70},
@@ -134,8 +141,8 @@ TEST_F(LabelDrawTest, TextAlignsInsideItsBox) {
 TEST_F(LabelDrawTest, ShrunkTextIsPaintedAtItsShrunkSize) {
     // Text that does not fit its box is measured and painted at the same, smaller size: its ink
     // stays about as wide as the shrunk text, not clipped from a picture painted at full size.
-    LabelTTF* l = LabelTTF::create("Ag", "missing", 60, Size(90, 30), TextHAlignment::Center,
-                                   TextVAlignment::Center);
+    LabelTTF* l =
+        LabelTTF::create("Ag", "missing", 60, Size(90, 30), TextHAlignment::Center, TextVAlignment::Center);
     l->setShrinkToFit(true, 8);
     ASSERT_LT(l->getDrawnFontSize(), 40);
     l->setAnchorPoint(Vec2(0, 0));
@@ -147,6 +154,6 @@ TEST_F(LabelDrawTest, ShrunkTextIsPaintedAtItsShrunkSize) {
         for (int x = 0; x < 100; ++x)
             if (at(x, y).r > 100) first = std::min(first, x), last = std::max(last, x);
     ASSERT_GE(last, first);
-    EXPECT_GT(first, 5 + 10);      // a margin on each side: the text is narrower than the box
+    EXPECT_GT(first, 5 + 10);  // a margin on each side: the text is narrower than the box
     EXPECT_LT(last, 5 + 90 - 10);
 }

@@ -1,5 +1,4 @@
 #include "RenderTestSupport.h"
-
 #include "engine/base/Log.h"
 #include "engine/scene/ParticleSystem.h"
 
@@ -72,7 +71,11 @@ TEST_F(ParticleSystemTest, BadFilesAreLoggedAndFinishAtOnce) {
     setLogQuiet(true);
     writeText("broken.plist", "{ \"life\": ");
     writeText("typed.plist", R"({"life": "long", "blend": "glow", "duration": 0.1})");
-    struct Case { const char* file; const char* logged; bool emits; };
+    struct Case {
+        const char* file;
+        const char* logged;
+        bool emits;
+    };
     const Case cases[] = {
         {"missing.plist", "missing.plist", false},
         {"broken.plist", "broken.plist", false},

@@ -1,5 +1,4 @@
 #include "RenderTestSupport.h"
-
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
 
@@ -23,16 +22,16 @@ TEST_F(ProgressTimerTest, RadialSectors) {
     ProgressTimer* t = timer();
     EXPECT_EQ(t->getContentSize(), Size(40, 40));
     // Probes around the centre: top-right, bottom-right, bottom-left, top-left quadrants.
-    struct Case { float percent; bool reverse; bool tr, br, bl, tl; };
+    struct Case {
+        float percent;
+        bool reverse;
+        bool tr, br, bl, tl;
+    };
     const Case cases[] = {
-        {0, false, false, false, false, false},
-        {25, false, true, false, false, false},
-        {50, false, true, true, false, false},
-        {75, false, true, true, true, false},
-        {100, false, true, true, true, true},
-        {25, true, false, false, false, true},
-        {50, true, false, false, true, true},
-        {150, false, true, true, true, true},  // clamped
+        {0, false, false, false, false, false}, {25, false, true, false, false, false},
+        {50, false, true, true, false, false},  {75, false, true, true, true, false},
+        {100, false, true, true, true, true},   {25, true, false, false, false, true},
+        {50, true, false, false, true, true},   {150, false, true, true, true, true},  // clamped
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.percent << "% reverse " << c.reverse);

@@ -1,16 +1,15 @@
 #pragma once
 // Drawing tests: an off-screen frame where one design point is one pixel, and pictures made at
 // test time in a temporary asset root.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/Director.h"
 #include "engine/render/Backend.h"
@@ -55,11 +54,12 @@ inline void writeText(const std::string& path, const std::string& text) {
 // Colours within a small rounding distance.
 inline ::testing::AssertionResult near(const Color4B& got, const Color4B& want, int tol = 3) {
     auto d = [](int a, int b) { return std::abs(a - b); };
-    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol && d(got.a, want.a) <= tol)
+    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol &&
+        d(got.a, want.a) <= tol)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b)
-                                         << ", " << int(got.a) << "), want (" << int(want.r) << ", " << int(want.g)
-                                         << ", " << int(want.b) << ", " << int(want.a) << ")";
+                                         << ", " << int(got.a) << "), want (" << int(want.r) << ", "
+                                         << int(want.g) << ", " << int(want.b) << ", " << int(want.a) << ")";
 }
 
 class RenderTest : public ::testing::Test {
@@ -88,9 +88,7 @@ protected:
         (void)std::system(cmd.c_str());
     }
     // The pixel whose square spans design (x, y) to (x + 1, y + 1).
-    Color4B at(int x, int y) {
-        return backend->pixelAt(x, kSize - 1 - y);
-    }
+    Color4B at(int x, int y) { return backend->pixelAt(x, kSize - 1 - y); }
     void render() { backend->renderFrame(); }
 
     std::string root;

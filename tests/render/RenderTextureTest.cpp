@@ -1,5 +1,4 @@
 #include "RenderTestSupport.h"
-
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/RenderTexture.h"
@@ -31,7 +30,7 @@ TEST_F(RenderTextureTest, EraseBlendCutsAHoleInAVeil) {
     EXPECT_EQ(veil->pixelAt(25, 100 - 1 - 35).a, 0);
     EXPECT_EQ(veil->pixelAt(5, 5).a, 204);
     render();
-    EXPECT_TRUE(near(at(25, 35), kWhite));          // the hole shows what is under the veil
+    EXPECT_TRUE(near(at(25, 35), kWhite));  // the hole shows what is under the veil
     EXPECT_TRUE(near(at(49, 49), kWhite));
     EXPECT_TRUE(near(at(51, 35), Color4B(51, 51, 51, 255)));  // 20 % of white through the veil
     EXPECT_TRUE(near(at(25, 51), Color4B(51, 51, 51, 255)));

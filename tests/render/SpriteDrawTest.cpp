@@ -1,5 +1,4 @@
 #include "RenderTestSupport.h"
-
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -31,21 +30,69 @@ class SpriteDrawTest : public RenderTest {};
 TEST_F(SpriteDrawTest, SpriteFollowsItsTransform) {
     writeQuadrants("q.png");
     const std::vector<TransformCase> cases = {
-        {"centred", [](Sprite* s) { s->setPosition(50, 50); },
-         {{{45, 55}, kRed}, {{55, 55}, kGreen}, {{45, 45}, kBlue}, {{55, 45}, kYellow}, {{61, 50}, kBlack}, {{50, 39}, kBlack}}},
-        {"anchor bottom-left", [](Sprite* s) { s->setAnchorPoint(Vec2(0, 0)); s->setPosition(10, 10); },
-         {{{12, 28}, kRed}, {{28, 28}, kGreen}, {{12, 12}, kBlue}, {{28, 12}, kYellow}, {{9, 15}, kBlack}, {{31, 15}, kBlack}}},
-        {"rotated 90 clockwise", [](Sprite* s) { s->setPosition(50, 50); s->setRotation(90); },
+        {"centred",
+         [](Sprite* s) { s->setPosition(50, 50); },
+         {{{45, 55}, kRed},
+          {{55, 55}, kGreen},
+          {{45, 45}, kBlue},
+          {{55, 45}, kYellow},
+          {{61, 50}, kBlack},
+          {{50, 39}, kBlack}}},
+        {"anchor bottom-left",
+         [](Sprite* s) {
+             s->setAnchorPoint(Vec2(0, 0));
+             s->setPosition(10, 10);
+         },
+         {{{12, 28}, kRed},
+          {{28, 28}, kGreen},
+          {{12, 12}, kBlue},
+          {{28, 12}, kYellow},
+          {{9, 15}, kBlack},
+          {{31, 15}, kBlack}}},
+        {"rotated 90 clockwise",
+         [](Sprite* s) {
+             s->setPosition(50, 50);
+             s->setRotation(90);
+         },
          {{{55, 55}, kRed}, {{55, 45}, kGreen}, {{45, 55}, kBlue}, {{45, 45}, kYellow}}},
-        {"scaled 2 from the corner", [](Sprite* s) { s->setAnchorPoint(Vec2(0, 0)); s->setPosition(10, 10); s->setScale(2); },
+        {"scaled 2 from the corner",
+         [](Sprite* s) {
+             s->setAnchorPoint(Vec2(0, 0));
+             s->setPosition(10, 10);
+             s->setScale(2);
+         },
          {{{15, 45}, kRed}, {{45, 45}, kGreen}, {{15, 15}, kBlue}, {{45, 15}, kYellow}, {{51, 15}, kBlack}}},
-        {"scaled apart", [](Sprite* s) { s->setPosition(50, 50); s->setScaleX(3); s->setScaleY(0.5f); },
-         {{{25, 52}, kRed}, {{75, 52}, kGreen}, {{25, 47}, kBlue}, {{75, 47}, kYellow}, {{50, 56}, kBlack}, {{19, 50}, kBlack}}},
-        {"flipped x", [](Sprite* s) { s->setPosition(50, 50); s->setFlipX(true); },
+        {"scaled apart",
+         [](Sprite* s) {
+             s->setPosition(50, 50);
+             s->setScaleX(3);
+             s->setScaleY(0.5f);
+         },
+         {{{25, 52}, kRed},
+          {{75, 52}, kGreen},
+          {{25, 47}, kBlue},
+          {{75, 47}, kYellow},
+          {{50, 56}, kBlack},
+          {{19, 50}, kBlack}}},
+        {"flipped x",
+         [](Sprite* s) {
+             s->setPosition(50, 50);
+             s->setFlipX(true);
+         },
          {{{45, 55}, kGreen}, {{55, 55}, kRed}, {{45, 45}, kYellow}, {{55, 45}, kBlue}}},
-        {"flipped y", [](Sprite* s) { s->setPosition(50, 50); s->setFlipY(true); },
+        {"flipped y",
+         [](Sprite* s) {
+             s->setPosition(50, 50);
+             s->setFlipY(true);
+         },
          {{{45, 55}, kBlue}, {{55, 55}, kYellow}, {{45, 45}, kRed}, {{55, 45}, kGreen}}},
-        {"flipped both, rotated 180 back", [](Sprite* s) { s->setPosition(50, 50); s->setFlipX(true); s->setFlipY(true); s->setRotation(180); },
+        {"flipped both, rotated 180 back",
+         [](Sprite* s) {
+             s->setPosition(50, 50);
+             s->setFlipX(true);
+             s->setFlipY(true);
+             s->setRotation(180);
+         },
          {{{45, 55}, kRed}, {{55, 55}, kGreen}, {{45, 45}, kBlue}, {{55, 45}, kYellow}}},
     };
     for (const auto& c : cases) {
@@ -56,7 +103,8 @@ TEST_F(SpriteDrawTest, SpriteFollowsItsTransform) {
         scene->addChild(s);
         render();
         for (const auto& e : c.expect) {
-            EXPECT_TRUE(near(at(e.first.first, e.first.second), e.second)) << "at " << e.first.first << ", " << e.first.second;
+            EXPECT_TRUE(near(at(e.first.first, e.first.second), e.second))
+                << "at " << e.first.first << ", " << e.first.second;
         }
         scene->removeChild(s);
     }
@@ -86,7 +134,13 @@ TEST_F(SpriteDrawTest, OpacityCascadesAndColourTints) {
     Node* parent = Node::create();
     parent->setOpacity(128);
     scene->addChild(parent);
-    struct Case { const char* name; bool cascade; uint8_t own; Color3B tint; Color4B want; };
+    struct Case {
+        const char* name;
+        bool cascade;
+        uint8_t own;
+        Color3B tint;
+        Color4B want;
+    };
     const Case cases[] = {
         {"parent half", true, 255, Color3B::white(), Color4B(128, 128, 128, 255)},
         {"parent and own half", true, 128, Color3B::white(), Color4B(64, 64, 64, 255)},
@@ -169,9 +223,9 @@ TEST_F(SpriteDrawTest, Scale9KeepsCornersAndStretchesTheMiddle) {
     EXPECT_TRUE(near(at(9, 50), kRed));    // left edge keeps 10 points
     EXPECT_TRUE(near(at(16, 50), kBlue));  // the centre starts right after it
     EXPECT_TRUE(near(at(83, 50), kBlue));
-    EXPECT_TRUE(near(at(90, 50), kRed));   // right edge: the last 10 points
-    EXPECT_TRUE(near(at(50, 34), kRed));   // bottom edge
-    EXPECT_TRUE(near(at(50, 66), kRed));   // top edge
+    EXPECT_TRUE(near(at(90, 50), kRed));  // right edge: the last 10 points
+    EXPECT_TRUE(near(at(50, 34), kRed));  // bottom edge
+    EXPECT_TRUE(near(at(50, 66), kRed));  // top edge
     EXPECT_TRUE(near(at(50, 45), kBlue));
     EXPECT_TRUE(near(at(96, 50), kBlack));
     // Shorter than both corners: they shrink together instead of overlapping.

@@ -4,13 +4,13 @@
 #include "ScreensFixture.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/LabelAtlas.h"
+#include "host/CandyAnalytics.h"
+#include "host/CandyHostDialog.h"
 #include "screens/CandyBuyToolLayer.h"
 #include "screens/CandyCoins.h"
 #include "screens/CandyVideoAndOffer.h"
 #include "screens/CandygetRewardLayer.h"
 #include "shell/CandyApplication.h"
-#include "host/CandyHostDialog.h"
-#include "host/CandyAnalytics.h"
 
 namespace {
 
@@ -118,7 +118,8 @@ TEST_F(CoinsTest, RewardRefreshesTheCoinDisplaysOnScreen) {
     open(shop, gameScene, CandyBuyToolLayer::kZOrder, CandyBuyToolLayer::kTag);
     OpJni::onCoinsReward(30);
     seconds(1.1f);
-    EXPECT_EQ(dynamic_cast<engine::ui::LabelAtlas*>(shop->getWidget("AtlasLabel_coins"))->getStringValue(), "35");
+    EXPECT_EQ(dynamic_cast<engine::ui::LabelAtlas*>(shop->getWidget("AtlasLabel_coins"))->getStringValue(),
+              "35");
 
     // On the level select: its own refresh.
     engine::Scene* map = engine::Scene::create();

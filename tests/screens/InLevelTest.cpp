@@ -7,6 +7,7 @@
 #include "LevelTestSupport.h"
 #include "board/CandyMapLayer.h"
 #include "engine/core/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/LayoutReader.h"
@@ -21,7 +22,6 @@
 #include "screens/CandyBuyToolLayer.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyLoseLayer.h"
-#include "engine/scene/Label.h"
 #include "screens/CandyResurrection.h"
 #include "screens/CandyScreensWiring.h"
 #include "screens/CandyWinLayer.h"
@@ -47,11 +47,13 @@ protected:
             won = w;
         };
         // The windows' layouts: the screens' fixture layouts, under their shipped names.
-        for (const char* name : {"Win_UI", "Lose_UI", "Reborn_UI", "Paused_UI", "Rate_UI", "Item_UI", "FreeCoins_UI"}) {
+        for (const char* name :
+             {"Win_UI", "Lose_UI", "Reborn_UI", "Paused_UI", "Rate_UI", "Item_UI", "FreeCoins_UI"}) {
             std::ifstream in(std::string(CANDY_FIXTURE_DIR) + "/screens/UI/" + name + ".ExportJson");
             std::stringstream text;
             text << in.rdbuf();
-            engine::ui::LayoutReader::getInstance()->addLayoutText(std::string(name) + ".ExportJson", text.str());
+            engine::ui::LayoutReader::getInstance()->addLayoutText(std::string(name) + ".ExportJson",
+                                                                   text.str());
         }
         CandySimulatedHost::getInstance()->reset();
         CandySimulatedHost::getInstance()->setExitOnBack(false);

@@ -48,6 +48,8 @@ void checkTree(const std::string& root) {
     EXPECT_GT(checked, 0) << "no layout of the contract in " << root;
 }
 
-TEST(LayoutContract, FixtureLayoutsHaveEveryName) { checkTree(std::string(CANDY_FIXTURE_DIR) + "/screens"); }
+TEST(LayoutContract, FixtureLayoutsHaveEveryName) {
+    checkTree(std::string(CANDY_FIXTURE_DIR) + "/screens");
+}
 
 }  // namespace

@@ -103,8 +103,9 @@ TEST_F(PauseTest, ASecondChoiceWhileTheWindowLeavesIsIgnored) {
 TEST_F(PauseTest, TellsTheHostAboutThePause) {
     openPause();
     const std::vector<std::string>& host = CandySimulatedHost::getInstance()->getCalls();
-    const std::vector<std::string> expected = {"callShowInterstitial(PAGE_PAUES)", "onEvent(into_pause_level,into_pause_level,1)",
-                                               "usableNativeAds()", "callShowInterstitialByAfter(PAGE_PAUES)"};
+    const std::vector<std::string> expected = {
+        "callShowInterstitial(PAGE_PAUES)", "onEvent(into_pause_level,into_pause_level,1)",
+        "usableNativeAds()", "callShowInterstitialByAfter(PAGE_PAUES)"};
     EXPECT_EQ(host, expected);
 }
 

@@ -2,8 +2,8 @@
 // of the pressed tool.
 #include "ScreensFixture.h"
 #include "engine/ui/ImageView.h"
-#include "engine/ui/LabelAtlas.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
 #include "level/CandyLevelHooks.h"
 #include "level/CandyPropsSprite.h"
 #include "screens/CandyBuyToolLayer.h"
@@ -72,8 +72,10 @@ TEST_F(PurchaseTest, ShortBalanceWithAVideoOpensThePromptAndKeepsThePause) {
     CandyBuyToolLayer* w = openFor(1);
     EXPECT_TRUE(enabled(w, "reborn_btn_buy"));
     press(w, "reborn_btn_buy");
-    EXPECT_NE(dynamic_cast<CandyVideoAndOffer*>(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame)), nullptr);
-    EXPECT_EQ(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame)->getZOrder(), CandyVideoAndOffer::kZOrder);
+    EXPECT_NE(dynamic_cast<CandyVideoAndOffer*>(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame)),
+              nullptr);
+    EXPECT_EQ(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame)->getZOrder(),
+              CandyVideoAndOffer::kZOrder);
     EXPECT_EQ(gameScene->getChildByTag(CandyBuyToolLayer::kTag), w);
     EXPECT_EQ(gold(), 29);
     EXPECT_TRUE(calls.empty());
@@ -156,9 +158,9 @@ TEST_F(PurchaseTest, TheLevelsScreenHookSellsForARealPropsButton) {
     EXPECT_EQ(intKey("PRO_2_CONT"), 5);
     EXPECT_EQ(calls, std::vector<std::string>{"resumeGame"});
 
-    const CandyLevelHooks::Screen others[] = {CandyLevelHooks::Screen::Win, CandyLevelHooks::Screen::Lose,
-                                              CandyLevelHooks::Screen::Resurrection, CandyLevelHooks::Screen::FiveStar,
-                                              CandyLevelHooks::Screen::Suspend};
+    const CandyLevelHooks::Screen others[] = {
+        CandyLevelHooks::Screen::Win, CandyLevelHooks::Screen::Lose, CandyLevelHooks::Screen::Resurrection,
+        CandyLevelHooks::Screen::FiveStar, CandyLevelHooks::Screen::Suspend};
     for (CandyLevelHooks::Screen s : others) {
         engine::Node* n = CandyLevelHooks::createScreen(s, gameScene, nullptr);
         EXPECT_NE(dynamic_cast<CandyUIWindow*>(n), nullptr) << static_cast<int>(s);

@@ -64,7 +64,7 @@ TEST_F(RevivalTest, AWatchedVideoRevivesOneSecondAfterTheReward) {
     tap(w, "btn_free");
     step(6);  // the press acts
     EXPECT_EQ(hostCallCount("callVideoPlay"), 1);
-    seconds(0.5f);  // the reward arrives
+    seconds(0.5f);                             // the reward arrives
     EXPECT_EQ(scene->getChildrenCount(), 1u);  // no coin reward layer
     seconds(0.9f);
     EXPECT_TRUE(calls.empty());

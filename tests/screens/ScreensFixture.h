@@ -124,7 +124,9 @@ protected:
         ops.hideBoardMask = [this](engine::Node*) { calls.push_back("hideMask"); };
         ops.emptyEffectPool = [this] { calls.push_back("deleteArmature"); };
         ops.propKind = [this](engine::Node* n) { return n == propButton ? propKind : 0; };
-        ops.updatePropCnt = [this](engine::Node*, int delta) { calls.push_back("updatePropCnt " + std::to_string(delta)); };
+        ops.updatePropCnt = [this](engine::Node*, int delta) {
+            calls.push_back("updatePropCnt " + std::to_string(delta));
+        };
         ops.refreshLevelSelectGold = [this](engine::Node*) { calls.push_back("refreshGoldLable"); };
         ops.leaveLevelScene = [this] {
             calls.push_back("loading");
@@ -175,11 +177,11 @@ protected:
         return window;
     }
 
-    void setGold(int coins) {
-        engine::UserDefault::getInstance()->setIntegerForKey("USER_GOLD", coins);
-    }
+    void setGold(int coins) { engine::UserDefault::getInstance()->setIntegerForKey("USER_GOLD", coins); }
     int gold() { return engine::UserDefault::getInstance()->getIntegerForKey("USER_GOLD", 0); }
-    int intKey(const char* key, int def = 0) { return engine::UserDefault::getInstance()->getIntegerForKey(key, def); }
+    int intKey(const char* key, int def = 0) {
+        return engine::UserDefault::getInstance()->getIntegerForKey(key, def);
+    }
 
     int effectCount(const std::string& sound) const {
         int n = 0;

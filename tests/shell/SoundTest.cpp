@@ -1,7 +1,6 @@
-#include "ShellFixture.h"
-
 #include <stdlib.h>
 
+#include "ShellFixture.h"
 #include "engine/base/Random.h"
 
 namespace {
@@ -46,7 +45,8 @@ TEST_F(SoundTest, RestartsOfOneFileAreThrottled) {
     now += 150;
     sound->effectSound("btnClick");
     sound->effectSound("win");  // another file is not held back
-    EXPECT_EQ(rec->calls, (Calls{"effect:music/click.wav", "effect:music/click.wav", "effect:music/win.wav"}));
+    EXPECT_EQ(rec->calls,
+              (Calls{"effect:music/click.wav", "effect:music/click.wav", "effect:music/win.wav"}));
 }
 
 TEST_F(SoundTest, ThrottleSurvivesTheClockWrapping) {
@@ -92,7 +92,8 @@ TEST_F(SoundTest, MusicSwitching) {
     sound->backgroundSound(101, true);
     sound->backgroundSound(102, true);
     sound->backgroundSound(102, true);  // same tune, music off: nothing
-    EXPECT_EQ(rec->calls, (Calls{"music:music/menu.wav:loop", "pause", "music:music/level.wav:loop", "pause"}));
+    EXPECT_EQ(rec->calls,
+              (Calls{"music:music/menu.wav:loop", "pause", "music:music/level.wav:loop", "pause"}));
     CandyUserData::sharedUserData()->SetIsMusicOn(true);
     sound->setBackgroundSound(true);
     EXPECT_EQ(rec->calls.back(), "resume");

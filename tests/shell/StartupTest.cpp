@@ -39,10 +39,10 @@ TEST_F(StartupTest, ScreenPolicyFollowsTheAspectRatio) {
         ResolutionPolicy policy;
         float visibleW, visibleH;
     } cases[] = {
-        {720, 1280, ResolutionPolicy::FixedWidth, 720, 1280},    // exactly 16:9
+        {720, 1280, ResolutionPolicy::FixedWidth, 720, 1280},  // exactly 16:9
         {1080, 1920, ResolutionPolicy::FixedWidth, 720, 1280},
-        {540, 1080, ResolutionPolicy::FixedWidth, 720, 1440},    // twice as tall as wide
-        {768, 1024, ResolutionPolicy::FixedHeight, 960, 1280},   // tablet
+        {540, 1080, ResolutionPolicy::FixedWidth, 720, 1440},   // twice as tall as wide
+        {768, 1024, ResolutionPolicy::FixedHeight, 960, 1280},  // tablet
         {900, 1200, ResolutionPolicy::FixedHeight, 960, 1280},
         {1280, 720, ResolutionPolicy::FixedHeight, 2276, 1280},  // landscape, rounded by the engine
     };
@@ -71,7 +71,8 @@ TEST_F(StartupTest, LaunchRunsEveryStepAndEndsInTheFirstScene) {
     d->step();
     EXPECT_EQ(CandyAnalytics::getTickCount(), ticks + 2);
     bool woke = false;
-    for (const std::string& c : CandySimulatedHost::getInstance()->getCalls()) woke |= c.find("callOnRewardAwaken") == 0;
+    for (const std::string& c : CandySimulatedHost::getInstance()->getCalls())
+        woke |= c.find("callOnRewardAwaken") == 0;
     EXPECT_TRUE(woke);
     EXPECT_EQ(CandySoundController::shareSoundController()->getSoundPath("btnClick"), "music/click.wav");
 

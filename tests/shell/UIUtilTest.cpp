@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/base/Log.h"
 #include "shell/UIUtil.h"
 
 namespace {
@@ -66,7 +66,8 @@ TEST_F(UIUtilTest, LevelButtonCarriesStarsAndNumber) {
     for (const Case& c : cases) {
         Sprite* normal = image(150, 160);
         Sprite* pressed = image(150, 160);
-        UIUtil::sharedUIUtil()->createMenuItemSprite(normal, pressed, nullptr, [](engine::Ref*) {}, c.stars, 12);
+        UIUtil::sharedUIUtil()->createMenuItemSprite(
+            normal, pressed, nullptr, [](engine::Ref*) {}, c.stars, 12);
         for (Sprite* img : {normal, pressed}) {
             const bool isPressed = img == pressed;
             ASSERT_EQ(img->getChildrenCount(), c.starSprites + 1) << c.stars;

@@ -108,7 +108,8 @@ TEST_F(StorageTest, KilledProcessKeepsEverythingFlushed) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     UserDefault* ud = UserDefault::getInstance();
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(ud->getIntegerForKey("LEVEL_" + std::to_string(i) + "_LOSE_TIMES", -1), i);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(ud->getIntegerForKey("LEVEL_" + std::to_string(i) + "_LOSE_TIMES", -1), i);
     EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "scrambled");
 }
 
@@ -211,7 +212,8 @@ TEST_F(StorageTest, KeptContentIsReadOnceAndFilteredWhenPreloaded) {
     const std::string saved = fu->getAssetRoot();
     fu->setAssetRoot(dir + "/tree");
     fu->setKeepContent(true);
-    EXPECT_EQ(fu->keepAllContent([](const std::string& p) { return p.find(".wav") == std::string::npos; }), 2u);
+    EXPECT_EQ(fu->keepAllContent([](const std::string& p) { return p.find(".wav") == std::string::npos; }),
+              2u);
     { std::ofstream(dir + "/tree/a.json") << "two"; }
     { std::ofstream(dir + "/tree/sub/c.wav") << "new"; }
     bool ok = false;
@@ -337,8 +339,9 @@ TEST_F(StorageTest, AnEmptyStoreFileBesideItsLogGetsTheLoggedProfileBack) {
 TEST_F(StorageTest, AStoreThatCannotBeWrittenKeepsItsProfileForTheRun) {
     // Permissions do not bind root: the store is used by an unprivileged child then.
     const std::string file = dir + "/settings.db";
-    ASSERT_TRUE(rawExec(file, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);"
-                              "INSERT INTO settings VALUES ('USER_GOLD', 40);"));
+    ASSERT_TRUE(rawExec(file,
+                        "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);"
+                        "INSERT INTO settings VALUES ('USER_GOLD', 40);"));
     for (const char* what : {"folder", "file"}) {
         chmod(dir.c_str(), std::string(what) == "folder" ? 0555 : 0777);
         chmod(file.c_str(), 0444);
@@ -353,7 +356,7 @@ TEST_F(StorageTest, AStoreThatCannotBeWrittenKeepsItsProfileForTheRun) {
             faults += ud->isPersistent();
             ud->setIntegerForKey("USER_GOLD", 41);
             ud->flush();
-            faults += ud->getIntegerForKey("USER_GOLD", 0) != 41;  // play goes on with it
+            faults += ud->getIntegerForKey("USER_GOLD", 0) != 41;      // play goes on with it
             faults += countLines(logLines, "cannot be written") != 1;  // said once
             _exit(faults);
         }
@@ -385,9 +388,9 @@ TEST_F(StorageTest, AFullDiskKeepsWhatWasWrittenForTheRunAndSaysSoOnce) {
             ud->setStringForKey("BIG_" + std::to_string(i), big);
             ud->flush();
         }
-        faults += ud->isPersistent();                           // it noticed
-        faults += ud->getIntegerForKey("USER_GOLD", 0) != 40;   // the profile is still there
-        faults += ud->getStringForKey("BIG_63") != big;         // and so is what came after
+        faults += ud->isPersistent();                          // it noticed
+        faults += ud->getIntegerForKey("USER_GOLD", 0) != 40;  // the profile is still there
+        faults += ud->getStringForKey("BIG_63") != big;        // and so is what came after
         faults += countLines(logLines, "cannot be written") != 1;
         _exit(faults);
     }
@@ -406,8 +409,8 @@ TEST_F(StorageTest, AStoreLockedElsewhereNeitherStallsTheGameNorLosesWrites) {
     ud->setIntegerForKey("USER_GOLD", 1);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT OR REPLACE INTO settings VALUES ('X', 1);", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT OR REPLACE INTO settings VALUES ('X', 1);",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 30; ++i) {
@@ -481,8 +484,14 @@ TEST_F(StorageTest, PathsAreResolvedUnderTheAssetRootOnly) {
         const char* path;
         bool readable;
     } cases[] = {
-        {"a.txt", true},       {"./a.txt", true},          {"x/../a.txt", true},     {"../inside.txt", false},
-        {"x/../../inside.txt", false}, {"/etc/hostname", false}, {"..", false},     {"", false},
+        {"a.txt", true},
+        {"./a.txt", true},
+        {"x/../a.txt", true},
+        {"../inside.txt", false},
+        {"x/../../inside.txt", false},
+        {"/etc/hostname", false},
+        {"..", false},
+        {"", false},
         {"missing.txt", false},
     };
     for (const Case& c : cases) {

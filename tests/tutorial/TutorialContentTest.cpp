@@ -1,14 +1,13 @@
 // The shipped tutorials: every listed level has a playable script, its texts exist, and every
 // demonstrated swap lines up a chain on the level's fixed pieces.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <rapidjson/document.h>
 
 #include "engine/storage/FileUtils.h"
 #include "shell/UINameUtil.h"
@@ -24,7 +23,9 @@ rapidjson::Document readJson(const std::string& path) {
     return doc;
 }
 
-bool plain(const std::string& key) { return key.size() == 1 && key[0] >= 'A' && key[0] <= 'F'; }
+bool plain(const std::string& key) {
+    return key.size() == 1 && key[0] >= 'A' && key[0] <= 'F';
+}
 
 // The colour a piece code matches as: a plain colour, or one carrying a bomb or clock ("A#B").
 std::string colourOf(const std::string& code) {
@@ -40,7 +41,9 @@ bool inChain(const std::vector<std::vector<std::string>>& g, int r, int c) {
         for (int s : {-1, 1})
             for (int i = 1;; ++i) {
                 const int rr = r + s * dr * i, cc = c + s * dc * i;
-                if (rr < 0 || cc < 0 || rr >= (int)g.size() || cc >= (int)g[rr].size() || colourOf(g[rr][cc]) != k) break;
+                if (rr < 0 || cc < 0 || rr >= (int)g.size() || cc >= (int)g[rr].size() ||
+                    colourOf(g[rr][cc]) != k)
+                    break;
                 ++n;
             }
         return n;
@@ -88,7 +91,8 @@ TEST_F(TutorialContent, EveryScriptPlaysAndEveryDemonstratedSwapMakesAChain) {
             for (const auto& code : row.GetArray()) pieces.back().push_back(code.GetString());
         }
         auto named = [&](const rapidjson::Value& key) {
-            EXPECT_FALSE(UINameUtil::sharedUINameUtil()->getUIName(key.GetString()).empty()) << key.GetString();
+            EXPECT_FALSE(UINameUtil::sharedUINameUtil()->getUIName(key.GetString()).empty())
+                << key.GetString();
         };
         for (const auto& step : script["steps"].GetArray()) {
             if (step.HasMember("tapLayer")) {

@@ -95,16 +95,18 @@ protected:
     std::string fixtureRoot;
 };
 
-std::string where(int r, int c) { return "(" + std::to_string(r) + ", " + std::to_string(c) + ")"; }
+std::string where(int r, int c) {
+    return "(" + std::to_string(r) + ", " + std::to_string(c) + ")";
+}
 
 }  // namespace
 
 TEST_F(TutorialDemo, EveryDemonstratedSwapTeachesWhatItsTextSaysOnEverySeed) {
     const Demo demos[] = {
-        {1, 3, Made::Nothing, {}, {}},                        // "line up three"
-        {2, 4, Made::Striped, {}, {}},                        // "four makes a striped candy"
-        {5, 3, Made::Nothing, {{6, 0}, {6, 1}}, {}},          // crates break next to a match
-        {6, 3, Made::Nothing, {}, {{4, 3}, {4, 4}, {4, 5}}},  // ice breaks under a match
+        {1, 3, Made::Nothing, {}, {}},                         // "line up three"
+        {2, 4, Made::Striped, {}, {}},                         // "four makes a striped candy"
+        {5, 3, Made::Nothing, {{6, 0}, {6, 1}}, {}},           // crates break next to a match
+        {6, 3, Made::Nothing, {}, {{4, 3}, {4, 4}, {4, 5}}},   // ice breaks under a match
         {21, 3, Made::Nothing, {}, {{3, 1}, {3, 2}, {3, 3}}},  // double ice cracks under a match
         {24, 3, Made::Nothing, {}, {{6, 0}, {7, 0}}},          // caged candies still match
         {33, 3, Made::Nothing, {}, {}},                        // a line beside the walls
@@ -128,7 +130,8 @@ TEST_F(TutorialDemo, EveryDemonstratedSwapTeachesWhatItsTextSaysOnEverySeed) {
             std::vector<engine::RefPtr<CanyGameObj>> crates;
             for (const auto& [r, c] : demo.crates) {
                 ASSERT_NE(at(r, c), nullptr);
-                ASSERT_TRUE(at(r, c)->getKey() == "G" || at(r, c)->getKey() == "H") << "crate at " << where(r, c);
+                ASSERT_TRUE(at(r, c)->getKey() == "G" || at(r, c)->getKey() == "H")
+                    << "crate at " << where(r, c);
                 crates.emplace_back(at(r, c));
             }
             std::vector<engine::RefPtr<CandyGameSubjoin>> ice;
@@ -139,12 +142,15 @@ TEST_F(TutorialDemo, EveryDemonstratedSwapTeachesWhatItsTextSaysOnEverySeed) {
                 iceLevels.push_back(ice.back()->getLevel());
             }
             MatchTest::swap(swap[0].first, swap[0].second, dr, dc);
-            ASSERT_TRUE(stepUntil([&] {
-                for (int r = 0; r < board->getRows(); ++r)
-                    for (int c = 0; c < board->getCols(); ++c)
-                        if (hit(r, c)) return true;
-                return false;
-            }, 120)) << "the demonstrated swap made no line";
+            ASSERT_TRUE(stepUntil(
+                [&] {
+                    for (int r = 0; r < board->getRows(); ++r)
+                        for (int c = 0; c < board->getCols(); ++c)
+                            if (hit(r, c)) return true;
+                    return false;
+                },
+                120))
+                << "the demonstrated swap made no line";
             // The first scan: the line, and the special its anchor piece turns into.
             int hits = 0, made = 0;
             Made kind = Made::Nothing;
@@ -164,7 +170,8 @@ TEST_F(TutorialDemo, EveryDemonstratedSwapTeachesWhatItsTextSaysOnEverySeed) {
             seconds(0.5f);
             for (size_t i = 0; i < crates.size(); ++i) {
                 const auto [r, c] = demo.crates[i];
-                EXPECT_TRUE(crates[i]->getIsRemoveing() || crates[i]->getIsNeedRemove() || at(r, c) != crates[i].get())
+                EXPECT_TRUE(crates[i]->getIsRemoveing() || crates[i]->getIsNeedRemove() ||
+                            at(r, c) != crates[i].get())
                     << "crate at " << where(r, c) << " not hit";
             }
             for (size_t i = 0; i < ice.size(); ++i) {

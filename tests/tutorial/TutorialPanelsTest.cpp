@@ -1,6 +1,5 @@
 // What the hint panel, its pictures and the tap-step overlay draw.
 #include "TutorialTestSupport.h"
-
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scale9Sprite.h"

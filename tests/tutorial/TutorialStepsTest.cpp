@@ -1,7 +1,6 @@
 // Scripts played on real boards: board steps, tap steps, skipping, and scripts that cannot be
 // played.
 #include "TutorialTestSupport.h"
-
 #include "board/CandyGrid.h"
 #include "engine/scene/Layer.h"
 #include "match/CanyGameObj.h"
@@ -51,8 +50,9 @@ TEST_F(TutorialTest, BoardStepFreesOnlyTheSwapAndTheNextStepWaitsForTheCascade) 
             for (int c = 0; c < 5; ++c) busy = busy || hit(r, c) || (at(r, c) && at(r, c)->getIsMoveing());
         if (busy) {
             sawCascade = true;
-            fingerGoneDuringCascade = !scene->getChildByTag(CandyTutorialManager::kFingerTag) &&
-                                      !manager()->getMaskLayer()->getChildByTag(CandyTutorialManager::kHintPanelTag);
+            fingerGoneDuringCascade =
+                !scene->getChildByTag(CandyTutorialManager::kFingerTag) &&
+                !manager()->getMaskLayer()->getChildByTag(CandyTutorialManager::kHintPanelTag);
         }
         return false;
     }));
@@ -144,12 +144,14 @@ TEST_F(TutorialTest, ScriptsThatCannotBePlayedLeaveTheLevelFree) {
     build(Level{swapBoard()}, 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(engine::FileUtils::getInstance()->getAssetRoot() + "/FileJSON/tutorial_0003.json");
+        std::filesystem::remove(engine::FileUtils::getInstance()->getAssetRoot() +
+                                "/FileJSON/tutorial_0003.json");
         if (!c.file.empty()) writeTestAsset("FileJSON/tutorial_0003.json", c.file);
         takeLogLines();
         const size_t children = scene->getChildrenCount();
         start(c.level);
-        EXPECT_TRUE(anyLogLineHas(takeLogLines(), c.level == 7 ? "tutorial_0007.json" : "tutorial_0003.json"));
+        EXPECT_TRUE(
+            anyLogLineHas(takeLogLines(), c.level == 7 ? "tutorial_0007.json" : "tutorial_0003.json"));
         EXPECT_TRUE(CandyLevelHooks::isHasToutorial(c.level));
         EXPECT_FALSE(manager()->getIsTutorial());
         EXPECT_TRUE(CandyLevelHooks::isTutorialEnd());
@@ -161,7 +163,8 @@ TEST_F(TutorialTest, ScriptsThatCannotBePlayedLeaveTheLevelFree) {
 TEST_F(TutorialTest, ABoardStepWithoutOneSwapIsLoggedAndTheScriptGoesOn) {
     // Step 2 names one swap position, so there is nothing to demonstrate: it is left out and the
     // tap pages before and after it still show. Step 4 names three: the finger shows the first two.
-    script(3, tapStep(R"("t_done")") + R"(, {"disabledGemsArray": ["xxxxx", "xx1xx"]}, )" + tapStep(R"("t_swap")") +
+    script(3, tapStep(R"("t_done")") + R"(, {"disabledGemsArray": ["xxxxx", "xx1xx"]}, )" +
+                  tapStep(R"("t_swap")") +
                   R"(, {"disabledGemsArray": ["xxxxx", "xxxxx", "xx1xx", "011xx", "xxxxx"]})");
     build(Level{swapBoard()}, 3);
     start(3);

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "MatchTestSupport.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/storage/FileUtils.h"
 #include "level/CandyLevelHooks.h"
 #include "shell/UINameUtil.h"
-#include "engine/scene/Label.h"
 #include "tutorial/CandyOverlayLayer.h"
 #include "tutorial/CandyTutorialManager.h"
 

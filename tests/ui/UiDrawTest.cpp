@@ -1,11 +1,10 @@
 // What layouts put on screen: button states and the scroll view's window.
-#include "render/RenderTestSupport.h"
-
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TouchGroup.h"
+#include "render/RenderTestSupport.h"
 
 using namespace engine;
 using namespace rt;
@@ -78,7 +77,7 @@ TEST_F(UiDrawTest, ScrollViewShowsOnlyItsWindow) {
     map->scrollToBottom();
     render();
     EXPECT_TRUE(near(at(50, 12), kYellow));
-    EXPECT_TRUE(near(at(50, 5), kBlack));   // below the bar's start at 10
+    EXPECT_TRUE(near(at(50, 5), kBlack));  // below the bar's start at 10
     EXPECT_TRUE(near(at(50, 39), kYellow));
     EXPECT_TRUE(near(at(50, 45), kBlack));  // the bar goes on to 90, but the window ends at 40
 }

@@ -118,10 +118,14 @@ TEST_F(UiTest, ButtonPressProtocolAndTouchRouting) {
          {{TouchPhase::Began, on}, {TouchPhase::Moved, Vec2(300, 420)}, {TouchPhase::Ended, Vec2(300, 420)}},
          {"btn_ok:began", "btn_ok:moved", "btn_ok:cancelled"},
          0},
-        {"slide off and back", {{TouchPhase::Began, on}, {TouchPhase::Moved, nowhere}, {TouchPhase::Ended, on}},
+        {"slide off and back",
+         {{TouchPhase::Began, on}, {TouchPhase::Moved, nowhere}, {TouchPhase::Ended, on}},
          {"btn_ok:began", "btn_ok:moved", "btn_ok:ended"},
          0},
-        {"cancelled", {{TouchPhase::Began, on}, {TouchPhase::Cancelled, on}}, {"btn_ok:began", "btn_ok:cancelled"}, 0},
+        {"cancelled",
+         {{TouchPhase::Began, on}, {TouchPhase::Cancelled, on}},
+         {"btn_ok:began", "btn_ok:cancelled"},
+         0},
         // The disabled button takes nothing: the touch goes on to the layer below.
         {"disabled", {{TouchPhase::Began, offButton}, {TouchPhase::Ended, offButton}}, {}, 1},
         {"miss", {{TouchPhase::Began, nowhere}, {TouchPhase::Ended, nowhere}}, {}, 1},
@@ -235,14 +239,15 @@ TEST_F(UiTest, LayoutAnimationEndsOnItsLastFrame) {
     Widget* outer = group->getWidgetByName("outer");
     Widget* caption = group->getWidgetByName("caption");
     int doneAt = -1, frames = 0;
-    ASSERT_TRUE(LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Add", [&] { doneAt = frames; }));
-    for (; frames < 40; ) {
+    ASSERT_TRUE(
+        LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Add", [&] { doneAt = frames; }));
+    for (; frames < 40;) {
         ++frames;
         step();
         if (frames == 15) {
             EXPECT_NEAR(outer->getScale(), 0.5f, 1e-4);
             EXPECT_NEAR(outer->getPositionX(), 130, 1e-3);  // from its own x 100 towards 160
-            EXPECT_FALSE(caption->isVisible());            // held between frames 10 and 20
+            EXPECT_FALSE(caption->isVisible());             // held between frames 10 and 20
         }
     }
     EXPECT_EQ(doneAt, 30);  // 30 frames of 1/60 s
@@ -252,7 +257,8 @@ TEST_F(UiTest, LayoutAnimationEndsOnItsLastFrame) {
     // A missing animation (or widget) is reported; its end call-back still runs, next step.
     logs.clear();
     bool called = false;
-    EXPECT_FALSE(LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Nope", [&] { called = true; }));
+    EXPECT_FALSE(
+        LayoutAnimationManager::getInstance()->playActionByName(kLayout, "Nope", [&] { called = true; }));
     EXPECT_FALSE(called);
     step();
     EXPECT_TRUE(called);

@@ -66,8 +66,9 @@ bool writeArmatureFile(const std::string& path, const std::vector<ArmatureDef>& 
         o << "\n      ],\n      \"movements\": [";
         for (size_t mi = 0; mi < a.movements.size(); ++mi) {
             const Movement& m = a.movements[mi];
-            o << (mi ? "," : "") << "\n        {\n          \"name\": " << str(m.name) << ", \"frames\": " << m.frames
-              << ", \"loop\": " << (m.loop ? "true" : "false") << ",\n          \"bones\": {";
+            o << (mi ? "," : "") << "\n        {\n          \"name\": " << str(m.name)
+              << ", \"frames\": " << m.frames << ", \"loop\": " << (m.loop ? "true" : "false")
+              << ",\n          \"bones\": {";
             for (size_t bi = 0; bi < m.bones.size(); ++bi) {
                 o << (bi ? "," : "") << "\n            " << str(m.bones[bi].first) << ": [";
                 const auto& ks = m.bones[bi].second;
@@ -84,8 +85,8 @@ bool writeArmatureFile(const std::string& path, const std::vector<ArmatureDef>& 
             }
             o << "\n          },\n          \"events\": [";
             for (size_t ei = 0; ei < m.events.size(); ++ei)
-                o << (ei ? ", " : "") << "{\"frame\": " << m.events[ei].first << ", \"name\": " << str(m.events[ei].second)
-                  << "}";
+                o << (ei ? ", " : "") << "{\"frame\": " << m.events[ei].first
+                  << ", \"name\": " << str(m.events[ei].second) << "}";
             o << "]\n        }";
         }
         o << "\n      ]\n    }";

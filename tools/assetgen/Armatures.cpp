@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <set>
 
-#include "Art.h"
 #include "ArmatureWriter.h"
+#include "Art.h"
 #include "Canvas.h"
 
 namespace assetgen {
@@ -71,11 +71,12 @@ void raysTexture(const std::string& path, int size, Color c) {
 void fireballTexture(const std::string& path, int size) {
     Canvas cv(size, size);
     float m = size / 2.0f;
-    cv.fill(circle({m, m}, m * 0.55f), radial({m, m}, m, Color::hex(0xfff4c0), Color::hex(0xff5a00, 0.0f)), m * 0.4f);
+    cv.fill(circle({m, m}, m * 0.55f), radial({m, m}, m, Color::hex(0xfff4c0), Color::hex(0xff5a00, 0.0f)),
+            m * 0.4f);
     for (int i = 0; i < 9; ++i) {
         float a = i * 2 * kPi / 9;
-        cv.fill(circle({m + std::cos(a) * m * 0.55f, m + std::sin(a) * m * 0.55f}, m * 0.2f), Color::hex(0xffa020, 0.7f),
-                m * 0.15f);
+        cv.fill(circle({m + std::cos(a) * m * 0.55f, m + std::sin(a) * m * 0.55f}, m * 0.2f),
+                Color::hex(0xffa020, 0.7f), m * 0.15f);
     }
     cv.fill(circle({m, m}, m * 0.3f), Color(1, 1, 0.9f, 1), m * 0.2f);
     cv.savePng(path);
@@ -93,18 +94,22 @@ void sharedTextures(const std::string& out) {
     fireballTexture(d + "/fireball.png", 256);
 }
 
-std::string common(const char* name) { return std::string(kCommon) + "/" + name; }
+std::string common(const char* name) {
+    return std::string(kCommon) + "/" + name;
+}
 
 // ---- kind art -------------------------------------------------------------------------------
 
 struct Look {
-    int colour = -1;     // 0..5 for plain colours
-    bool ball = false;   // the colour ball
-    std::string style;   // drawThing style otherwise
+    int colour = -1;    // 0..5 for plain colours
+    bool ball = false;  // the colour ball
+    std::string style;  // drawThing style otherwise
     int variant = 0;
 };
 
-bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool has(const std::string& s, const char* part) {
+    return s.find(part) != std::string::npos;
+}
 
 // Plain colours are told by their piece key ("A".."F"); cell and overlay keys are another
 // alphabet and never name a colour.
@@ -122,11 +127,12 @@ Look lookFor(const std::string& key, const std::string& name, bool piece) {
         const char* part;
         const char* style;
         int variant;
-    } table[] = {{"box2", "crate", 1},     {"box", "crate", 0},      {"bear", "bear", 0},   {"seed", "seed", 0},
-                 {"cherry", "fruit", 0},   {"jelly2", "jelly2", 0},  {"jelly", "jelly", 0}, {"redtile", "redtile", 0},
-                 {"ice2", "ice", 1},       {"ice", "ice", 0},        {"cage", "cage", 0},   {"syrup", "syrup", 0},
-                 {"stone", "stone", 0},    {"choc", "chocolate", 0}, {"net", "net", 0},     {"key", "key", 0},
-                 {"chest", "chest", 0},    {"egg", "egg", 0}};
+    } table[] = {{"box2", "crate", 1},  {"box", "crate", 0},       {"bear", "bear", 0},
+                 {"seed", "seed", 0},   {"cherry", "fruit", 0},    {"jelly2", "jelly2", 0},
+                 {"jelly", "jelly", 0}, {"redtile", "redtile", 0}, {"ice2", "ice", 1},
+                 {"ice", "ice", 0},     {"cage", "cage", 0},       {"syrup", "syrup", 0},
+                 {"stone", "stone", 0}, {"choc", "chocolate", 0},  {"net", "net", 0},
+                 {"key", "key", 0},     {"chest", "chest", 0},     {"egg", "egg", 0}};
     for (auto& t : table)
         if (has(name, t.part)) {
             l.style = t.style;
@@ -134,7 +140,8 @@ Look lookFor(const std::string& key, const std::string& name, bool piece) {
             return l;
         }
     // A plain colour named by its last letter (Candy_A .. Candy_F) under another key.
-    if (piece && name.size() > 2 && name[name.size() - 2] == '_' && name.back() >= 'A' && name.back() <= 'F') {
+    if (piece && name.size() > 2 && name[name.size() - 2] == '_' && name.back() >= 'A' &&
+        name.back() <= 'F') {
         l.colour = name.back() - 'A';
         return l;
     }
@@ -168,7 +175,8 @@ void drawLook(Canvas& c, const Look& l, float size) {
 
 // Pieces: an idle breath, a wiggle, selection pulse, fall stretch and landing squash, a shiver
 // before going off, two removals that end with "RemoveEnd", and a shock wave.
-ArmatureDef pieceArmature(const std::string& name, const std::string& dir, const std::string& out, const Look& look) {
+ArmatureDef pieceArmature(const std::string& name, const std::string& dir, const std::string& out,
+                          const Look& look) {
     {
         Canvas body(84, 84);
         drawLook(body, look, 76);
@@ -190,10 +198,12 @@ ArmatureDef pieceArmature(const std::string& name, const std::string& dir, const
     a.movement(name + "_Static", 120, true)
         .keys("body", {Key(0).scale(1), Key(60).sx(1.03).sy(0.98), Key(120).scale(1)});
     a.movement(name + "_Static2", 60, true)
-        .keys("body", {Key(0).rot(0), Key(10).rot(-8), Key(20).rot(8), Key(30).rot(-4), Key(40).rot(0), Key(60).rot(0)});
+        .keys("body", {Key(0).rot(0), Key(10).rot(-8), Key(20).rot(8), Key(30).rot(-4), Key(40).rot(0),
+                       Key(60).rot(0)});
     a.movement(name + "_SelectMe", 40, true)
         .keys("body", {Key(0).scale(1.0), Key(20).scale(1.1), Key(40).scale(1.0)})
-        .keys("glow", {Key(0).show(true).scale(0.75).op(120), Key(20).scale(0.85).op(200), Key(40).scale(0.75).op(120)});
+        .keys("glow", {Key(0).show(true).scale(0.75).op(120), Key(20).scale(0.85).op(200),
+                       Key(40).scale(0.75).op(120)});
     a.movement(name + "_UnSelectMe", 8, false).keys("body", {Key(0).scale(1.08), Key(8).scale(1)});
     a.movement(name + "_MoveDown", 6, false).keys("body", {Key(0).scale(1), Key(6).sx(0.93).sy(1.08)});
     a.movement(name + "_MoveEnd", 14, false)
@@ -201,28 +211,33 @@ ArmatureDef pieceArmature(const std::string& name, const std::string& dir, const
     a.movement(name + "_Removing", 16, true)
         .keys("body", {Key(0).rot(0).scale(1.05), Key(4).rot(-10).scale(1.12), Key(8).rot(0).scale(1.05),
                        Key(12).rot(10).scale(1.12), Key(16).rot(0).scale(1.05)})
-        .keys("glow", {Key(0).show(true).scale(0.8).op(160), Key(8).scale(1.1).op(255), Key(16).scale(0.8).op(160)});
+        .keys("glow",
+              {Key(0).show(true).scale(0.8).op(160), Key(8).scale(1.1).op(255), Key(16).scale(0.8).op(160)});
     a.movement(name + "_Remove", 24, false)
         .keys("body", {Key(0).scale(1).op(255), Key(5).scale(1.25), Key(18).scale(0.1).op(0)})
         .keys("burst", {Key(0).show(true).scale(0.3).op(255), Key(20).scale(1.0).op(0)})
-        .keys("glow", {Key(0).show(true).scale(0.4).op(230), Key(8).scale(0.9).op(160), Key(18).scale(1.1).op(0)})
-        .keys("spark", {Key(0).show(true).scale(0.3).rot(0).op(255), Key(10).scale(0.8).rot(30), Key(16).scale(0.9).rot(45).op(0)})
+        .keys("glow",
+              {Key(0).show(true).scale(0.4).op(230), Key(8).scale(0.9).op(160), Key(18).scale(1.1).op(0)})
+        .keys("spark", {Key(0).show(true).scale(0.3).rot(0).op(255), Key(10).scale(0.8).rot(30),
+                        Key(16).scale(0.9).rot(45).op(0)})
         .event(21, "RemoveEnd");
     a.movement(name + "_Remove2", 27, false)
-        .keys("body", {Key(0).scale(1).rot(0).op(255), Key(8).scale(1.3).rot(120), Key(22).scale(0).rot(360).op(0)})
+        .keys("body",
+              {Key(0).scale(1).rot(0).op(255), Key(8).scale(1.3).rot(120), Key(22).scale(0).rot(360).op(0)})
         .keys("glow", {Key(0).show(true).scale(0.5).op(255), Key(12).scale(1.3), Key(26).scale(1.6).op(0)})
         .keys("spark", {Key(0).show(true).scale(0.6).op(255), Key(24).scale(1.8).rot(180).op(0)})
         .event(24, "RemoveEnd");
     a.movement(name + "_Chongjibo", 30, false)
-        .keys("body", {Key(0).scale(1), Key(6).scale(1.2), Key(14).scale(0.92), Key(22).scale(1.04), Key(30).scale(1)})
+        .keys("body", {Key(0).scale(1), Key(6).scale(1.2), Key(14).scale(0.92), Key(22).scale(1.04),
+                       Key(30).scale(1)})
         .keys("burst", {Key(0).show(true).scale(0.4).op(255), Key(24).scale(1.6).op(0), Key(30).show(false)});
     return a;
 }
 
 // Cells and overlays: a looping idle and a removal; overlays signal early in their removal so
 // the board can put the next layer in place while the old one breaks.
-ArmatureDef layerArmature(const std::string& name, const std::string& dir, const std::string& out, const Look& look,
-                          bool overlay) {
+ArmatureDef layerArmature(const std::string& name, const std::string& dir, const std::string& out,
+                          const Look& look, bool overlay) {
     {
         Canvas body(84, 84);
         drawLook(body, look, 84);
@@ -241,8 +256,9 @@ ArmatureDef layerArmature(const std::string& name, const std::string& dir, const
     for (auto s : shards) a.bone(s, dir + "/shard.png", 2).visible = false;
     a.movement(name + "_Static", 150, true)
         .keys("body", {Key(0).scale(1), Key(75).scale(overlay ? 1.02 : 1.0), Key(150).scale(1)})
-        .keys("shine", {Key(0).show(true).pos(-30, 30).scale(0.2).op(0), Key(100).pos(-30, 30).scale(0.2).op(0),
-                        Key(115).pos(0, 0).scale(0.35).op(140), Key(130).pos(30, -30).scale(0.2).op(0)});
+        .keys("shine",
+              {Key(0).show(true).pos(-30, 30).scale(0.2).op(0), Key(100).pos(-30, 30).scale(0.2).op(0),
+               Key(115).pos(0, 0).scale(0.35).op(140), Key(130).pos(30, -30).scale(0.2).op(0)});
     Movement& m = a.movement(name + "_Remove", overlay ? 24 : 20, false);
     m.keys("body", {Key(0).scale(1).op(255), Key(4).scale(1.12), Key(overlay ? 16 : 18).scale(0.6).op(0)});
     const double dx[4] = {-1, 1, -1, 1}, dy[4] = {1, 1, -1, -1};
@@ -268,9 +284,11 @@ ArmatureDef skillOverlay(const std::string& out) {
     for (int k = 0; k < 5; ++k) {
         Movement& m = a.movement(std::string("fx_skillAnimation_") + marks[k], 60, true);
         if (k == 3)
-            m.keys(marks[k], {Key(0).show(true).scale(1).rot(0), Key(30).scale(1.06).rot(45), Key(60).scale(1).rot(90)});
+            m.keys(marks[k], {Key(0).show(true).scale(1).rot(0), Key(30).scale(1.06).rot(45),
+                              Key(60).scale(1).rot(90)});
         else
-            m.keys(marks[k], {Key(0).show(true).scale(0.96).op(255), Key(30).scale(1.04).op(200), Key(60).scale(0.96).op(255)});
+            m.keys(marks[k], {Key(0).show(true).scale(0.96).op(255), Key(30).scale(1.04).op(200),
+                              Key(60).scale(0.96).op(255)});
     }
     return a;
 }
@@ -302,11 +320,18 @@ ArmatureDef blasts() {
         return std::vector<Key>{Key(0).show(true).rot(rot).sx(0.3).sy(0.3).op(255), Key(6).sx(3.2).sy(1.3),
                                 Key(20).sx(3.4).sy(0.9).op(220), Key(30).sx(3.4).sy(0.1).op(0)};
     };
-    std::vector<Key> flash = {Key(0).show(true).scale(0.4).op(255), Key(8).scale(1.6), Key(30).scale(2.0).op(0)};
+    std::vector<Key> flash = {Key(0).show(true).scale(0.4).op(255), Key(8).scale(1.6),
+                              Key(30).scale(2.0).op(0)};
     a.movement("fx_Light_skill_H", 30, false).keys("beamH", beam(0)).keys("flash", flash);
     a.movement("fx_Light_skill_V", 30, false).keys("beamV", beam(90)).keys("flash", flash);
-    a.movement("fx_Light_skill_HV", 30, false).keys("beamH", beam(0)).keys("beamV", beam(90)).keys("flash", flash);
-    a.movement("fx_Light_skill_X", 30, false).keys("beamX1", beam(45)).keys("beamX2", beam(-45)).keys("flash", flash);
+    a.movement("fx_Light_skill_HV", 30, false)
+        .keys("beamH", beam(0))
+        .keys("beamV", beam(90))
+        .keys("flash", flash);
+    a.movement("fx_Light_skill_X", 30, false)
+        .keys("beamX1", beam(45))
+        .keys("beamX2", beam(-45))
+        .keys("flash", flash);
     a.movement("fx_Light_skill_zhadan", 30, false)
         .keys("fire", {Key(0).show(true).scale(0.3).op(255), Key(10).scale(1.1), Key(30).scale(1.3).op(0)})
         .keys("ring", {Key(0).show(true).scale(0.2).op(255), Key(24).scale(1.2).op(0)})
@@ -324,7 +349,8 @@ ArmatureDef bombAction(const std::string& out) {
     a.bone("bomb", dir + "/bomb.png", 1);
     a.bone("fire", common("fireball.png"), 2).visible = false;
     a.bone("ring", common("ring.png"), 3).visible = false;
-    a.movement("fx_zhadan_Static", 30, true).keys("bomb", {Key(0).scale(1), Key(15).scale(1.06), Key(30).scale(1)});
+    a.movement("fx_zhadan_Static", 30, true)
+        .keys("bomb", {Key(0).scale(1), Key(15).scale(1.06), Key(30).scale(1)});
     a.movement("fx_zhadan_Remove", 36, false)
         .keys("bomb", {Key(0).show(false)})
         .keys("fire", {Key(0).show(true).scale(0.2).op(255), Key(12).scale(1.0), Key(36).scale(1.2).op(0)})
@@ -350,7 +376,8 @@ ArmatureDef timeAction(const std::string& out) {
         .keys("clock", {Key(0).rot(0), Key(15).rot(-8), Key(30).rot(0), Key(45).rot(8), Key(60).rot(0)});
     a.movement("fx_jiashi_Remove", 30, false)
         .keys("clock", {Key(0).scale(1).op(255), Key(10).scale(1.5).y(50), Key(30).scale(1.8).y(90).op(0)})
-        .keys("glow", {Key(0).show(true).pos(30, 30).scale(0.5).op(255), Key(30).pos(30, 90).scale(1.5).op(0)});
+        .keys("glow",
+              {Key(0).show(true).pos(30, 30).scale(0.5).op(255), Key(30).pos(30, 90).scale(1.5).op(0)});
     return a;
 }
 
@@ -375,18 +402,22 @@ ArmatureDef meteor() {
     };
     for (auto mv : {std::make_pair("fx_liuxing_01", 30), std::make_pair("fx_liuxing_02", 24)}) {
         a.movement(mv.first, mv.second, true)
-            .keys("star", {Key(0).rot(0).scale(0.9), Key(mv.second / 2).rot(45).scale(1.1), Key(mv.second).rot(90).scale(0.9)})
-            .keys("glow", {Key(0).scale(0.7).op(220), Key(mv.second / 2).scale(0.9).op(255), Key(mv.second).scale(0.7).op(220)})
+            .keys("star", {Key(0).rot(0).scale(0.9), Key(mv.second / 2).rot(45).scale(1.1),
+                           Key(mv.second).rot(90).scale(0.9)})
+            .keys("glow", {Key(0).scale(0.7).op(220), Key(mv.second / 2).scale(0.9).op(255),
+                           Key(mv.second).scale(0.7).op(220)})
             .keys("s1", orbit(mv.second, 26, 0))
             .keys("s2", orbit(mv.second, 26, 2.1))
             .keys("s3", orbit(mv.second, 26, 4.2));
     }
     Movement& r = a.movement("fx_liuxing_remove", 33, false);
-    r.keys("star", {Key(0).scale(1).rot(0).op(255), Key(10).scale(1.6).rot(60), Key(33).scale(0.2).rot(180).op(0)});
+    r.keys("star",
+           {Key(0).scale(1).rot(0).op(255), Key(10).scale(1.6).rot(60), Key(33).scale(0.2).rot(180).op(0)});
     r.keys("glow", {Key(0).scale(0.8).op(255), Key(12).scale(1.6), Key(33).scale(2.0).op(0)});
     for (int i = 0; i < 3; ++i) {
         double ang = i * 2 * kPi / 3;
-        r.keys(s[i], {Key(0).pos(0, 0).scale(0.5).op(255), Key(33).pos(std::cos(ang) * 60, std::sin(ang) * 60).scale(0.2).op(0)});
+        r.keys(s[i], {Key(0).pos(0, 0).scale(0.5).op(255),
+                      Key(33).pos(std::cos(ang) * 60, std::sin(ang) * 60).scale(0.2).op(0)});
     }
     return a;
 }
@@ -400,7 +431,8 @@ ArmatureDef ballBlast() {
     a.bone("ring2", common("ring.png"), 1);
     a.bone("flash", common("glow.png"), 2);
     a.movement("caiqiu_boom", 60, false)
-        .keys("rays", {Key(0).scale(0.3).rot(0).op(255), Key(30).scale(2.4).rot(60), Key(60).scale(3.0).rot(120).op(0)})
+        .keys("rays", {Key(0).scale(0.3).rot(0).op(255), Key(30).scale(2.4).rot(60),
+                       Key(60).scale(3.0).rot(120).op(0)})
         .keys("ring", {Key(0).scale(0.2).op(255), Key(45).scale(5.0).op(0)})
         .keys("ring2", {Key(0).scale(0.1).op(0), Key(10).scale(0.3).op(255), Key(60).scale(4.0).op(0)})
         .keys("flash", {Key(0).scale(0.5).op(255), Key(15).scale(3.0), Key(60).scale(4.0).op(0)});
@@ -408,7 +440,8 @@ ArmatureDef ballBlast() {
 }
 
 ArmatureDef toolArmature(int kind, const std::string& out) {
-    static const char* names[5] = {"", "fx_daoju_chuizi", "fx_daoju_chanzi", "fx_daoju_daodan", "fx_daoju_pingzi"};
+    static const char* names[5] = {"", "fx_daoju_chuizi", "fx_daoju_chanzi", "fx_daoju_daodan",
+                                   "fx_daoju_pingzi"};
     std::string name = names[kind], dir = "Effects/" + name;
     Canvas c(110, 110);
     drawTool(c, kind, {55, 55}, 96);
@@ -423,14 +456,16 @@ ArmatureDef toolArmature(int kind, const std::string& out) {
     switch (kind) {
         case 1:  // hammer: lifts, swings down, strikes
             a.movement(name + "_Remove", 54, false)
-                .keys("tool", {Key(0).pos(40, 70).rot(40).scale(0).op(255), Key(10).scale(1.1), Key(22).rot(60),
-                               Key(28).pos(20, 40).rot(-35), Key(34).rot(-25), Key(44).op(255), Key(54).op(0)})
-                .keys("impact", {Key(0).show(false), Key(28).show(true).scale(0.3).op(255), Key(46).scale(1.0).op(0)});
+                .keys("tool",
+                      {Key(0).pos(40, 70).rot(40).scale(0).op(255), Key(10).scale(1.1), Key(22).rot(60),
+                       Key(28).pos(20, 40).rot(-35), Key(34).rot(-25), Key(44).op(255), Key(54).op(0)})
+                .keys("impact",
+                      {Key(0).show(false), Key(28).show(true).scale(0.3).op(255), Key(46).scale(1.0).op(0)});
             break;
         case 2:  // shovel: digs in at the row start, then sweeps the row
             a.movement(name + "_Remove", 30, false)
-                .keys("tool", {Key(0).scale(0).rot(0), Key(10).scale(1.1).rot(-20), Key(18).rot(15), Key(24).rot(-10),
-                               Key(30).rot(0).scale(1)});
+                .keys("tool", {Key(0).scale(0).rot(0), Key(10).scale(1.1).rot(-20), Key(18).rot(15),
+                               Key(24).rot(-10), Key(30).rot(0).scale(1)});
             a.movement(name + "_Remove1", 54, false)
                 .keys("tool", {Key(0).x(-330).rot(20).op(255), Key(48).x(330).rot(20), Key(54).x(340).op(0)})
                 .keys("beam", {Key(0).show(true).x(-300).sx(0.1).sy(1.2).op(200), Key(24).x(0).sx(1.5),
@@ -438,18 +473,22 @@ ArmatureDef toolArmature(int kind, const std::string& out) {
             break;
         case 3:  // missile: dives down the column, then a light runs along it
             a.movement(name + "_Remove", 40, false)
-                .keys("tool", {Key(0).pos(0, 420).rot(135).scale(1.2).op(255), Key(30).pos(0, 0), Key(34).op(0)})
-                .keys("impact", {Key(0).show(false), Key(30).show(true).scale(0.3).op(255), Key(40).scale(1.2).op(0)});
+                .keys("tool",
+                      {Key(0).pos(0, 420).rot(135).scale(1.2).op(255), Key(30).pos(0, 0), Key(34).op(0)})
+                .keys("impact",
+                      {Key(0).show(false), Key(30).show(true).scale(0.3).op(255), Key(40).scale(1.2).op(0)});
             a.movement(name + "_Remove1", 40, false)
                 .keys("tool", {Key(0).show(false)})
-                .keys("beam", {Key(0).show(true).rot(90).sx(0.2).sy(0.6).op(0), Key(30).op(0), Key(34).sx(2.8).sy(1.6).op(255),
-                               Key(40).sx(2.8).sy(0.2).op(0)});
+                .keys("beam", {Key(0).show(true).rot(90).sx(0.2).sy(0.6).op(0), Key(30).op(0),
+                               Key(34).sx(2.8).sy(1.6).op(255), Key(40).sx(2.8).sy(0.2).op(0)});
             break;
         default:  // bottle: pops up in the middle and shakes out its magic
             a.movement(name + "_Remove", 50, false)
-                .keys("tool", {Key(0).scale(0).rot(0).op(255), Key(10).scale(1.7), Key(18).rot(-15), Key(26).rot(15),
-                               Key(34).rot(-15), Key(42).rot(0).scale(1.6), Key(50).scale(1.8).op(0)})
-                .keys("glow", {Key(0).show(true).scale(0.5).op(0), Key(10).scale(1.5).op(220), Key(50).scale(2.4).op(0)});
+                .keys("tool",
+                      {Key(0).scale(0).rot(0).op(255), Key(10).scale(1.7), Key(18).rot(-15), Key(26).rot(15),
+                       Key(34).rot(-15), Key(42).rot(0).scale(1.6), Key(50).scale(1.8).op(0)})
+                .keys("glow", {Key(0).show(true).scale(0.5).op(0), Key(10).scale(1.5).op(220),
+                               Key(50).scale(2.4).op(0)});
             break;
     }
     return a;
@@ -458,7 +497,8 @@ ArmatureDef toolArmature(int kind, const std::string& out) {
 ArmatureDef completion(const std::string& out) {
     std::string dir = "Effects/fx_complete";
     Canvas c(460, 130);
-    drawText(c, "Complete!", {230, 62}, 72, Color::hex(0xfffbe0), Color::hex(0xffb020), Color::hex(0x8a1050), 6);
+    drawText(c, "Complete!", {230, 62}, 72, Color::hex(0xfffbe0), Color::hex(0xffb020), Color::hex(0x8a1050),
+             6);
     c.savePng(out + "/" + dir + "/text.png");
     ArmatureDef a;
     a.name = "complete";
@@ -469,12 +509,14 @@ ArmatureDef completion(const std::string& out) {
     a.bone("star1", common("spark.png"), 1);
     a.bone("star2", common("spark.png"), 1);
     a.movement("Complete_light", 90, false)
-        .keys("rays", {Key(0).scale(0.2).rot(0).op(0), Key(15).scale(1.8).op(255), Key(70).scale(2.0).rot(90).op(200),
-                       Key(90).scale(2.2).rot(120).op(0)})
-        .keys("text", {Key(0).scale(0).op(255), Key(12).scale(1.25), Key(20).scale(1.0), Key(75).scale(1.0).op(255),
-                       Key(90).scale(1.1).op(0)})
-        .keys("star1", {Key(0).pos(-200, 40).scale(0).op(255), Key(20).pos(-220, 60).scale(0.9), Key(90).pos(-240, 80).scale(0.2).op(0)})
-        .keys("star2", {Key(0).pos(200, -30).scale(0).op(255), Key(25).pos(220, -50).scale(0.8), Key(90).pos(240, -70).scale(0.2).op(0)});
+        .keys("rays", {Key(0).scale(0.2).rot(0).op(0), Key(15).scale(1.8).op(255),
+                       Key(70).scale(2.0).rot(90).op(200), Key(90).scale(2.2).rot(120).op(0)})
+        .keys("text", {Key(0).scale(0).op(255), Key(12).scale(1.25), Key(20).scale(1.0),
+                       Key(75).scale(1.0).op(255), Key(90).scale(1.1).op(0)})
+        .keys("star1", {Key(0).pos(-200, 40).scale(0).op(255), Key(20).pos(-220, 60).scale(0.9),
+                        Key(90).pos(-240, 80).scale(0.2).op(0)})
+        .keys("star2", {Key(0).pos(200, -30).scale(0).op(255), Key(25).pos(220, -50).scale(0.8),
+                        Key(90).pos(240, -70).scale(0.2).op(0)});
     return a;
 }
 
@@ -486,9 +528,11 @@ ArmatureDef winStar() {
     a.bone("glow", common("glow_gold.png"), 1);
     a.bone("spark", common("spark.png"), 2);
     a.movement("fx_win_star_Light", 40, false)
-        .keys("rays", {Key(0).scale(0.1).rot(0).op(255), Key(20).scale(0.9).rot(30), Key(40).scale(1.1).rot(60).op(0)})
+        .keys("rays", {Key(0).scale(0.1).rot(0).op(255), Key(20).scale(0.9).rot(30),
+                       Key(40).scale(1.1).rot(60).op(0)})
         .keys("glow", {Key(0).scale(0.3).op(255), Key(10).scale(1.4), Key(40).scale(1.6).op(0)})
-        .keys("spark", {Key(0).scale(0.2).rot(0).op(255), Key(14).scale(2.0).rot(45), Key(40).scale(0.5).rot(90).op(0)});
+        .keys("spark", {Key(0).scale(0.2).rot(0).op(255), Key(14).scale(2.0).rot(45),
+                        Key(40).scale(0.5).rot(90).op(0)});
     return a;
 }
 
@@ -506,14 +550,16 @@ ArmatureDef giftBox(const std::string& out) {
         Sdf l = roundRect({95, 60}, {88, 22}, 10);
         lid.glossy(l, Color::hex(0xff6aa0), {95, 38}, {95, 82}, 3);
         lid.fill(roundRect({95, 60}, {15, 22}, 3), Color::hex(0xffd23a));
-        Sdf bow = unite(rotate(ellipse({70, 26}, 26, 14), {70, 26}, -20), rotate(ellipse({120, 26}, 26, 14), {120, 26}, 20));
+        Sdf bow = unite(rotate(ellipse({70, 26}, 26, 14), {70, 26}, -20),
+                        rotate(ellipse({120, 26}, 26, 14), {120, 26}, 20));
         lid.fill(rounded(bow, 2.5f), Color::hex(0x8a5a00));
         lid.fill(bow, linear({0, 10}, Color::hex(0xfff080), {0, 42}, Color::hex(0xffb000)));
         lid.fill(circle({95, 34}, 10), Color::hex(0xffc020));
         lid.savePng(out + "/" + dir + "/lid.png");
         Canvas refresh(80, 80);
         refresh.fill(ring({40, 40}, 26, 9), Color::hex(0x3a1630));
-        refresh.fill(subtract(ring({40, 40}, 26, 6), polygon({{40, 40}, {80, 10}, {80, 40}})), Color::hex(0x7cff6a));
+        refresh.fill(subtract(ring({40, 40}, 26, 6), polygon({{40, 40}, {80, 10}, {80, 40}})),
+                     Color::hex(0x7cff6a));
         refresh.fill(rounded(polygon({{62, 6}, {74, 30}, {50, 28}}), 1), Color::hex(0x7cff6a));
         refresh.savePng(out + "/" + dir + "/refresh.png");
     }
@@ -537,18 +583,22 @@ ArmatureDef giftBox(const std::string& out) {
         .keys("box", {Key(0).y(-20).sy(1), Key(30).y(-16).sy(1.03), Key(60).y(-20).sy(1)})
         .keys("lid", {Key(0).y(40).rot(0), Key(30).y(46).rot(-3), Key(60).y(40).rot(0)});
     Movement& open = a.movement("fx_libaohe1_Lizi", 60, false);
-    open.keys("lid", {Key(0).y(40).rot(0).op(255), Key(12).y(150).x(40).rot(30), Key(40).y(220).x(80).rot(60).op(0)})
-        .keys("rays", {Key(0).show(true).scale(0.2).op(0), Key(10).scale(1.2).op(255), Key(60).scale(1.6).rot(60).op(0)})
+    open.keys("lid",
+              {Key(0).y(40).rot(0).op(255), Key(12).y(150).x(40).rot(30), Key(40).y(220).x(80).rot(60).op(0)})
+        .keys("rays", {Key(0).show(true).scale(0.2).op(0), Key(10).scale(1.2).op(255),
+                       Key(60).scale(1.6).rot(60).op(0)})
         .keys("box", {Key(0).op(255), Key(40).op(255), Key(60).op(0)});
     for (int i = 0; i < 4; ++i) {
         double ang = kPi / 4 + i * kPi / 2;
-        open.keys(sp[i], {Key(0).show(true).pos(0, 20).scale(0.3).op(255),
-                          Key(40).pos(std::cos(ang) * 120, 20 + std::sin(ang) * 120).scale(0.8).rot(90).op(0)});
+        open.keys(sp[i],
+                  {Key(0).show(true).pos(0, 20).scale(0.3).op(255),
+                   Key(40).pos(std::cos(ang) * 120, 20 + std::sin(ang) * 120).scale(0.8).rot(90).op(0)});
     }
     a.movement("fx_libaohe1_Shuaxin", 60, true)
         .keys("box", {Key(0).show(false)})
         .keys("lid", {Key(0).show(false)})
-        .keys("refresh", {Key(0).show(true).rot(0).scale(0.9), Key(30).rot(180).scale(1.0), Key(60).rot(360).scale(0.9)});
+        .keys("refresh", {Key(0).show(true).rot(0).scale(0.9), Key(30).rot(180).scale(1.0),
+                          Key(60).rot(360).scale(0.9)});
     return a;
 }
 
@@ -567,9 +617,10 @@ ArmatureDef coinRain(const std::string& out) {
     for (int i = 0; i < n; ++i) {
         double x = -180 + 40 * i + ((i * 37) % 23) - 11;
         int start = (i * 7) % 25;
-        mv.keys("c" + std::to_string(i), {Key(0).show(false), Key(start).show(true).pos(x, 40).sx(1).op(255).hold(),
-                                          Key(start + 1).pos(x, 40).sx(1), Key(start + 12).sx(0.2),
-                                          Key(start + 24).sx(1), Key(start + 50).pos(x * 0.6, -640).sx(0.3).op(0)});
+        mv.keys("c" + std::to_string(i),
+                {Key(0).show(false), Key(start).show(true).pos(x, 40).sx(1).op(255).hold(),
+                 Key(start + 1).pos(x, 40).sx(1), Key(start + 12).sx(0.2), Key(start + 24).sx(1),
+                 Key(start + 50).pos(x * 0.6, -640).sx(0.3).op(0)});
     }
     return a;
 }
@@ -605,19 +656,31 @@ void generateArmatures(const std::string& out, const Content& content) {
         save(r.armatureFile, pieceArmature(r.armatureName, dir, out, lookFor(r.key, r.armatureName, true)));
     }
     for (auto& r : content.cells)
-        if (usable(r)) save(r.armatureFile, layerArmature(r.armatureName, dirOf(r.armatureFile), out, lookFor(r.key, r.armatureName, false), false));
+        if (usable(r))
+            save(r.armatureFile, layerArmature(r.armatureName, dirOf(r.armatureFile), out,
+                                               lookFor(r.key, r.armatureName, false), false));
     for (auto& r : content.overlays)
-        if (usable(r)) save(r.armatureFile, layerArmature(r.armatureName, dirOf(r.armatureFile), out, lookFor(r.key, r.armatureName, false), true));
+        if (usable(r))
+            save(r.armatureFile, layerArmature(r.armatureName, dirOf(r.armatureFile), out,
+                                               lookFor(r.key, r.armatureName, false), true));
     // Actions and effects: known skeletons by name; the action table decides the file.
-    std::string meteorFile = "Effects/fx_liuxing/fx_liuxing.ExportJson", ballFile = "Effects/fx_caiqiuBoom/fx_caiqiuBoom.ExportJson",
-                bombFile = "Effects/fx_zhadan/fx_zhadan.ExportJson", timeFile = "Effects/fx_jiashi/fx_jiashi.ExportJson";
+    std::string meteorFile = "Effects/fx_liuxing/fx_liuxing.ExportJson",
+                ballFile = "Effects/fx_caiqiuBoom/fx_caiqiuBoom.ExportJson",
+                bombFile = "Effects/fx_zhadan/fx_zhadan.ExportJson",
+                timeFile = "Effects/fx_jiashi/fx_jiashi.ExportJson";
     for (auto& r : content.actions) {
         if (!usable(r)) continue;
-        if (r.armatureName == "fx_liuxing") meteorFile = r.armatureFile;
-        else if (r.armatureName == "fx_caiqiuBoom") ballFile = r.armatureFile;
-        else if (r.armatureName == "fx_zhadan") bombFile = r.armatureFile;
-        else if (r.armatureName == "fx_jiashi") timeFile = r.armatureFile;
-        else std::fprintf(stderr, "assetgen: action %s names an unknown skeleton %s\n", r.key.c_str(), r.armatureName.c_str());
+        if (r.armatureName == "fx_liuxing")
+            meteorFile = r.armatureFile;
+        else if (r.armatureName == "fx_caiqiuBoom")
+            ballFile = r.armatureFile;
+        else if (r.armatureName == "fx_zhadan")
+            bombFile = r.armatureFile;
+        else if (r.armatureName == "fx_jiashi")
+            timeFile = r.armatureFile;
+        else
+            std::fprintf(stderr, "assetgen: action %s names an unknown skeleton %s\n", r.key.c_str(),
+                         r.armatureName.c_str());
     }
     // The bomb and time overlays are also created by name from piece codes, so they always exist.
     save(bombFile, bombAction(out));

@@ -40,8 +40,8 @@ struct Arrow {
 void drawArrowMarks(Canvas& c, std::initializer_list<Arrow> arrows, float thick) {
     for (auto& a : arrows) c.fill(rounded(arrowShape(a.from, a.to, thick), 3.0f), kInk.withAlpha(0.9f));
     for (auto& a : arrows)
-        c.fill(arrowShape(a.from, a.to, thick),
-               linear({0, a.from.y - thick}, Color::hex(0xffffff), {0, a.from.y + thick}, Color::hex(0xfff3a0)));
+        c.fill(arrowShape(a.from, a.to, thick), linear({0, a.from.y - thick}, Color::hex(0xffffff),
+                                                       {0, a.from.y + thick}, Color::hex(0xfff3a0)));
 }
 }  // namespace
 
@@ -58,9 +58,10 @@ void drawPiece(Canvas& c, int index, Vec p, float size) {
         case 0: {  // red drop
             float r = h * 0.7f;
             Vec b(p.x, p.y + h * 0.27f);
-            Sdf drop = unite(circle(b, r), rounded(polygon({{p.x, p.y - h * 0.95f}, {b.x + r * 0.93f, b.y - r * 0.35f},
-                                                             {b.x - r * 0.93f, b.y - r * 0.35f}}),
-                                                    1));
+            Sdf drop = unite(circle(b, r), rounded(polygon({{p.x, p.y - h * 0.95f},
+                                                            {b.x + r * 0.93f, b.y - r * 0.35f},
+                                                            {b.x - r * 0.93f, b.y - r * 0.35f}}),
+                                                   1));
             c.glossy(drop, base, top, bottom);
             break;
         }
@@ -77,7 +78,8 @@ void drawPiece(Canvas& c, int index, Vec p, float size) {
         }
         case 3: {  // green leaf
             float r = h * 1.18f;
-            Sdf leaf = rotate(intersect(circle({p.x - r * 0.42f, p.y}, r * 0.85f), circle({p.x + r * 0.42f, p.y}, r * 0.85f)),
+            Sdf leaf = rotate(intersect(circle({p.x - r * 0.42f, p.y}, r * 0.85f),
+                                        circle({p.x + r * 0.42f, p.y}, r * 0.85f)),
                               p, 45);
             c.glossy(rounded(leaf, 1), base, top, bottom);
             c.fill(segment({p.x - h * 0.45f, p.y + h * 0.45f}, {p.x + h * 0.4f, p.y - h * 0.4f}, 1.6f),
@@ -138,8 +140,9 @@ void drawSpecialMark(Canvas& c, int kind, Vec p, float size) {
         }
         default: {
             float d = h * 0.68f;
-            drawArrowMarks(c, {{{p.x - d, p.y - d}, {p.x + d, p.y + d}}, {{p.x - d, p.y + d}, {p.x + d, p.y - d}}},
-                           t * 0.85f);
+            drawArrowMarks(
+                c, {{{p.x - d, p.y - d}, {p.x + d, p.y + d}}, {{p.x - d, p.y + d}, {p.x + d, p.y - d}}},
+                t * 0.85f);
             break;
         }
     }
@@ -150,9 +153,11 @@ void drawBombAction(Canvas& c, Vec p, float size) {
     Vec b(p.x + size * 0.26f, p.y + size * 0.24f);
     c.fill(circle({b.x, b.y + 2}, r + 2), Color(0, 0, 0, 0.4f), 4);
     c.fill(circle(b, r + 2), Color::hex(0xffffff));
-    c.fill(circle(b, r), radial({b.x - r * 0.4f, b.y - r * 0.4f}, r * 1.4f, Color::hex(0x5a5a6a), Color::hex(0x101018)));
+    c.fill(circle(b, r),
+           radial({b.x - r * 0.4f, b.y - r * 0.4f}, r * 1.4f, Color::hex(0x5a5a6a), Color::hex(0x101018)));
     c.fill(roundRect({b.x + r * 0.55f, b.y - r * 0.75f}, {r * 0.22f, r * 0.22f}, 2), Color::hex(0x8a8a9a));
-    c.fill(segment({b.x + r * 0.7f, b.y - r * 0.95f}, {b.x + r * 1.05f, b.y - r * 1.35f}, 1.6f), Color::hex(0xc8a060));
+    c.fill(segment({b.x + r * 0.7f, b.y - r * 0.95f}, {b.x + r * 1.05f, b.y - r * 1.35f}, 1.6f),
+           Color::hex(0xc8a060));
     c.fill(star({b.x + r * 1.1f, b.y - r * 1.45f}, r * 0.55f, r * 0.2f, 6), Color::hex(0xffd23a));
     c.fill(circle({b.x - r * 0.35f, b.y - r * 0.35f}, r * 0.25f), Color(1, 1, 1, 0.6f));
 }
@@ -160,11 +165,13 @@ void drawBombAction(Canvas& c, Vec p, float size) {
 void drawClock(Canvas& c, Vec p, float r) {
     c.fill(circle({p.x, p.y + 2}, r + 3), Color(0, 0, 0, 0.35f), 4);
     c.fill(circle(p, r + 3), Color::hex(0x1a6fd0));
-    c.fill(circle(p, r), radial({p.x - r * 0.3f, p.y - r * 0.3f}, r * 1.3f, Color::hex(0xffffff), Color::hex(0xcfe6ff)));
+    c.fill(circle(p, r),
+           radial({p.x - r * 0.3f, p.y - r * 0.3f}, r * 1.3f, Color::hex(0xffffff), Color::hex(0xcfe6ff)));
     for (int i = 0; i < 12; ++i) {
         float a = i * kPi / 6;
         Vec d(std::cos(a), std::sin(a));
-        c.fill(segment(p + d * (r * 0.78f), p + d * (r * 0.9f), i % 3 == 0 ? 1.8f : 1.0f), Color::hex(0x24426a));
+        c.fill(segment(p + d * (r * 0.78f), p + d * (r * 0.9f), i % 3 == 0 ? 1.8f : 1.0f),
+               Color::hex(0x24426a));
     }
     c.fill(segment(p, {p.x, p.y - r * 0.62f}, r * 0.08f), Color::hex(0x24426a));
     c.fill(segment(p, {p.x + r * 0.45f, p.y + r * 0.1f}, r * 0.08f), Color::hex(0x24426a));
@@ -186,14 +193,18 @@ void drawThing(Canvas& c, const std::string& style, Vec p, float size, int varia
     float h = size * 0.5f;
     Vec top(p.x, p.y - h), bottom(p.x, p.y + h);
     if (style == "stone") {
-        Sdf rock = rounded(polygon({{p.x - h * 0.85f, p.y + h * 0.1f}, {p.x - h * 0.55f, p.y - h * 0.7f},
-                                    {p.x + h * 0.2f, p.y - h * 0.85f}, {p.x + h * 0.85f, p.y - h * 0.3f},
-                                    {p.x + h * 0.8f, p.y + h * 0.55f}, {p.x + h * 0.1f, p.y + h * 0.85f},
+        Sdf rock = rounded(polygon({{p.x - h * 0.85f, p.y + h * 0.1f},
+                                    {p.x - h * 0.55f, p.y - h * 0.7f},
+                                    {p.x + h * 0.2f, p.y - h * 0.85f},
+                                    {p.x + h * 0.85f, p.y - h * 0.3f},
+                                    {p.x + h * 0.8f, p.y + h * 0.55f},
+                                    {p.x + h * 0.1f, p.y + h * 0.85f},
                                     {p.x - h * 0.6f, p.y + h * 0.7f}}),
                            4);
         c.glossy(rock, variant ? Color::hex(0x6d6f7d) : Color::hex(0x9a9cab), top, bottom);
         c.fill(segment({p.x - h * 0.3f, p.y - h * 0.3f}, {p.x, p.y + h * 0.05f}, 1.6f), Color::hex(0x40424e));
-        c.fill(segment({p.x, p.y + h * 0.05f}, {p.x + h * 0.35f, p.y + h * 0.3f}, 1.6f), Color::hex(0x40424e));
+        c.fill(segment({p.x, p.y + h * 0.05f}, {p.x + h * 0.35f, p.y + h * 0.3f}, 1.6f),
+               Color::hex(0x40424e));
         if (variant)
             c.fill(segment({p.x + h * 0.2f, p.y - h * 0.55f}, {p.x + h * 0.05f, p.y - h * 0.1f}, 1.6f),
                    Color::hex(0x40424e));
@@ -201,22 +212,28 @@ void drawThing(Canvas& c, const std::string& style, Vec p, float size, int varia
         Sdf box = roundRect(p, {h * 0.86f, h * 0.86f}, 6);
         c.glossy(box, Color::hex(0xc98a3c), top, bottom, 3);
         c.stroke(roundRect(p, {h * 0.62f, h * 0.62f}, 3), Color::hex(0x7a4a18), 4);
-        c.fill(segment({p.x - h * 0.6f, p.y + h * 0.6f}, {p.x + h * 0.6f, p.y - h * 0.6f}, 3.5f), Color::hex(0x7a4a18));
+        c.fill(segment({p.x - h * 0.6f, p.y + h * 0.6f}, {p.x + h * 0.6f, p.y - h * 0.6f}, 3.5f),
+               Color::hex(0x7a4a18));
         if (variant) {  // double crate: iron bands and rivets
             for (float yy : {-0.45f, 0.45f}) {
                 Sdf band = roundRect({p.x, p.y + h * yy}, {h * 0.88f, h * 0.1f}, 2);
                 c.fill(rounded(band, 1.5f), kInk);
-                c.fill(band, linear({0, p.y + h * yy - 4}, Color::hex(0xd8dce8), {0, p.y + h * yy + 4}, Color::hex(0x7a8090)));
-                for (float xx : {-0.65f, 0.0f, 0.65f}) c.fill(circle({p.x + h * xx, p.y + h * yy}, 2.2f), Color::hex(0x40444e));
+                c.fill(band, linear({0, p.y + h * yy - 4}, Color::hex(0xd8dce8), {0, p.y + h * yy + 4},
+                                    Color::hex(0x7a8090)));
+                for (float xx : {-0.65f, 0.0f, 0.65f})
+                    c.fill(circle({p.x + h * xx, p.y + h * yy}, 2.2f), Color::hex(0x40444e));
             }
         }
     } else if (style == "bear") {
         Color col = Color::hex(0xff6a3a);
         Vec hc(p.x, p.y - h * 0.38f);
         Sdf body = unite(unite(circle(hc, h * 0.36f), ellipse({p.x, p.y + h * 0.3f}, h * 0.42f, h * 0.5f)),
-                         unite(circle({hc.x - h * 0.3f, hc.y - h * 0.3f}, h * 0.15f), circle({hc.x + h * 0.3f, hc.y - h * 0.3f}, h * 0.15f)));
-        body = unite(body, unite(circle({p.x - h * 0.48f, p.y + h * 0.12f}, h * 0.16f), circle({p.x + h * 0.48f, p.y + h * 0.12f}, h * 0.16f)));
-        body = unite(body, unite(circle({p.x - h * 0.28f, p.y + h * 0.78f}, h * 0.18f), circle({p.x + h * 0.28f, p.y + h * 0.78f}, h * 0.18f)));
+                         unite(circle({hc.x - h * 0.3f, hc.y - h * 0.3f}, h * 0.15f),
+                               circle({hc.x + h * 0.3f, hc.y - h * 0.3f}, h * 0.15f)));
+        body = unite(body, unite(circle({p.x - h * 0.48f, p.y + h * 0.12f}, h * 0.16f),
+                                 circle({p.x + h * 0.48f, p.y + h * 0.12f}, h * 0.16f)));
+        body = unite(body, unite(circle({p.x - h * 0.28f, p.y + h * 0.78f}, h * 0.18f),
+                                 circle({p.x + h * 0.28f, p.y + h * 0.78f}, h * 0.18f)));
         c.fill(translate(body, {0, 3}), Color(0, 0, 0, 0.3f), 4);
         c.fill(rounded(body, 2.5f), col.darker(0.5f));
         c.fill(body, linear(top, col.lighter(0.45f).withAlpha(0.95f), bottom, col.withAlpha(0.95f)));
@@ -228,15 +245,18 @@ void drawThing(Canvas& c, const std::string& style, Vec p, float size, int varia
     } else if (style == "seed") {
         Sdf seed = ellipse({p.x, p.y + h * 0.12f}, h * 0.5f, h * 0.62f);
         c.glossy(seed, Color::hex(0xc07a3a), {p.x, p.y - h * 0.5f}, {p.x, p.y + h * 0.75f});
-        c.fill(segment({p.x, p.y - h * 0.45f}, {p.x + h * 0.2f, p.y - h * 0.85f}, 2.5f), Color::hex(0x2f7a1a));
-        c.fill(rotate(ellipse({p.x + h * 0.42f, p.y - h * 0.78f}, h * 0.26f, h * 0.12f), {p.x + h * 0.2f, p.y - h * 0.85f}, -15),
+        c.fill(segment({p.x, p.y - h * 0.45f}, {p.x + h * 0.2f, p.y - h * 0.85f}, 2.5f),
+               Color::hex(0x2f7a1a));
+        c.fill(rotate(ellipse({p.x + h * 0.42f, p.y - h * 0.78f}, h * 0.26f, h * 0.12f),
+                      {p.x + h * 0.2f, p.y - h * 0.85f}, -15),
                Color::hex(0x5ad02a));
         c.stroke(ellipse({p.x, p.y + h * 0.12f}, h * 0.28f, h * 0.4f), Color(1, 1, 1, 0.3f), 2);
     } else if (style == "syrup") {
         Color col = Color::hex(0xd08a20);
         Sdf goo = unite(roundRect({p.x, p.y - h * 0.35f}, {h * 0.98f, h * 0.6f}, 12),
                         unite(circle({p.x - h * 0.55f, p.y + h * 0.35f}, h * 0.28f),
-                              unite(circle({p.x + h * 0.05f, p.y + h * 0.55f}, h * 0.3f), circle({p.x + h * 0.6f, p.y + h * 0.28f}, h * 0.24f))));
+                              unite(circle({p.x + h * 0.05f, p.y + h * 0.55f}, h * 0.3f),
+                                    circle({p.x + h * 0.6f, p.y + h * 0.28f}, h * 0.24f))));
         goo = unite(goo, roundRect({p.x, p.y + h * 0.1f}, {h * 0.9f, h * 0.4f}, 10));
         c.fill(goo, linear(top, col.lighter(0.4f).withAlpha(0.8f), bottom, col.withAlpha(0.85f)));
         c.stroke(goo, col.darker(0.4f).withAlpha(0.9f), 2.5f);
@@ -250,13 +270,16 @@ void drawThing(Canvas& c, const std::string& style, Vec p, float size, int varia
         // the red drop's outline marks which candy clears it
         float r = h * 0.36f;
         Vec b(p.x, p.y + h * 0.15f);
-        Sdf drop = unite(circle(b, r), polygon({{p.x, p.y - h * 0.55f}, {b.x + r * 0.93f, b.y - r * 0.35f}, {b.x - r * 0.93f, b.y - r * 0.35f}}));
+        Sdf drop = unite(circle(b, r), polygon({{p.x, p.y - h * 0.55f},
+                                                {b.x + r * 0.93f, b.y - r * 0.35f},
+                                                {b.x - r * 0.93f, b.y - r * 0.35f}}));
         c.stroke(drop, Color(1, 1, 1, 0.75f), 3);
     } else if (style == "chocolate") {
         Sdf sq = roundRect(p, {h * 0.9f, h * 0.9f}, 8);
         c.glossy(sq, Color::hex(0x6b3a1f), top, bottom);
         for (int i = -1; i <= 1; i += 2) {
-            c.fill(segment({p.x + i * h * 0.0f, p.y - h * 0.8f}, {p.x, p.y + h * 0.8f}, 1.5f), Color::hex(0x3a1a08));
+            c.fill(segment({p.x + i * h * 0.0f, p.y - h * 0.8f}, {p.x, p.y + h * 0.8f}, 1.5f),
+                   Color::hex(0x3a1a08));
             c.fill(segment({p.x - h * 0.8f, p.y}, {p.x + h * 0.8f, p.y}, 1.5f), Color::hex(0x3a1a08));
         }
     } else if (style == "ice") {
@@ -265,11 +288,15 @@ void drawThing(Canvas& c, const std::string& style, Vec p, float size, int varia
         c.fill(sq, linear(top, Color::hex(0xe8fbff, variant ? 0.5f : 0.32f), bottom,
                           Color::hex(0x7ccfff, variant ? 0.55f : 0.36f)));
         c.stroke(sq, Color::hex(0xffffff, 0.95f), 3);
-        c.fill(polygon({{p.x - h * 0.7f, p.y - h * 0.2f}, {p.x - h * 0.2f, p.y - h * 0.75f}, {p.x, p.y - h * 0.6f},
+        c.fill(polygon({{p.x - h * 0.7f, p.y - h * 0.2f},
+                        {p.x - h * 0.2f, p.y - h * 0.75f},
+                        {p.x, p.y - h * 0.6f},
                         {p.x - h * 0.55f, p.y}}),
                Color(1, 1, 1, 0.6f));
-        c.fill(polygon({{p.x + h * 0.3f, p.y + h * 0.75f}, {p.x + h * 0.75f, p.y + h * 0.3f},
-                        {p.x + h * 0.8f, p.y + h * 0.45f}, {p.x + h * 0.45f, p.y + h * 0.8f}}),
+        c.fill(polygon({{p.x + h * 0.3f, p.y + h * 0.75f},
+                        {p.x + h * 0.75f, p.y + h * 0.3f},
+                        {p.x + h * 0.8f, p.y + h * 0.45f},
+                        {p.x + h * 0.45f, p.y + h * 0.8f}}),
                Color(1, 1, 1, 0.5f));
         if (variant) c.stroke(roundRect(p, {h * 0.78f, h * 0.78f}, 8), Color::hex(0xffffff, 0.7f), 2.5f);
     } else if (style == "cage" || style == "net") {
@@ -310,14 +337,17 @@ void drawThing(Canvas& c, const std::string& style, Vec p, float size, int varia
         if (two) c.stroke(roundRect(p, {h * 0.72f, h * 0.72f}, 9), Color(1, 1, 1, 0.6f), 2.5f);
     } else if (style == "fruit") {
         // a pair of cherries
-        c.fill(segment({p.x - h * 0.3f, p.y + h * 0.15f}, {p.x + h * 0.1f, p.y - h * 0.75f}, 2.2f), Color::hex(0x2f7a1a));
-        c.fill(segment({p.x + h * 0.35f, p.y + h * 0.2f}, {p.x + h * 0.1f, p.y - h * 0.75f}, 2.2f), Color::hex(0x2f7a1a));
-        c.fill(rotate(ellipse({p.x + h * 0.3f, p.y - h * 0.72f}, h * 0.3f, h * 0.12f), {p.x + h * 0.1f, p.y - h * 0.75f}, -20),
+        c.fill(segment({p.x - h * 0.3f, p.y + h * 0.15f}, {p.x + h * 0.1f, p.y - h * 0.75f}, 2.2f),
+               Color::hex(0x2f7a1a));
+        c.fill(segment({p.x + h * 0.35f, p.y + h * 0.2f}, {p.x + h * 0.1f, p.y - h * 0.75f}, 2.2f),
+               Color::hex(0x2f7a1a));
+        c.fill(rotate(ellipse({p.x + h * 0.3f, p.y - h * 0.72f}, h * 0.3f, h * 0.12f),
+                      {p.x + h * 0.1f, p.y - h * 0.75f}, -20),
                Color::hex(0x4cc02a));
         c.glossy(circle({p.x - h * 0.35f, p.y + h * 0.38f}, h * 0.42f), Color::hex(0xd0102a),
                  {p.x, p.y - h * 0.05f}, {p.x, p.y + h * 0.8f});
-        c.glossy(circle({p.x + h * 0.4f, p.y + h * 0.45f}, h * 0.4f), Color::hex(0xd0102a), {p.x, p.y + h * 0.05f},
-                 {p.x, p.y + h * 0.85f});
+        c.glossy(circle({p.x + h * 0.4f, p.y + h * 0.45f}, h * 0.4f), Color::hex(0xd0102a),
+                 {p.x, p.y + h * 0.05f}, {p.x, p.y + h * 0.85f});
     } else if (style == "key") {
         c.fill(rounded(ring({p.x - h * 0.35f, p.y}, h * 0.3f, h * 0.18f), 2), kInk);
         c.fill(ring({p.x - h * 0.35f, p.y}, h * 0.3f, h * 0.16f), Color::hex(0xffc81e));
@@ -333,8 +363,9 @@ void drawThing(Canvas& c, const std::string& style, Vec p, float size, int varia
     } else if (style == "egg") {
         c.glossy(ellipse(p, h * 0.7f, h * 0.9f), Color::hex(0xfff2d0), top, bottom);
         for (int i = 0; i < 5; ++i)
-            c.fill(circle({p.x + (hash01(i, 3) - 0.5f) * h, p.y + (hash01(i, 5) - 0.5f) * h * 1.2f}, h * 0.09f),
-                   Color::hex(0x7ac0ff));
+            c.fill(
+                circle({p.x + (hash01(i, 3) - 0.5f) * h, p.y + (hash01(i, 5) - 0.5f) * h * 1.2f}, h * 0.09f),
+                Color::hex(0x7ac0ff));
     } else {
         Sdf sq = roundRect(p, {h * 0.85f, h * 0.85f}, 10);
         c.glossy(sq, Color::hex(0x8a5ae0), top, bottom);
@@ -356,7 +387,8 @@ void drawStar(Canvas& c, Vec p, float r, bool lit) {
 void drawCoin(Canvas& c, Vec p, float r) {
     c.fill(circle({p.x, p.y + r * 0.08f}, r), Color(0, 0, 0, 0.3f), r * 0.15f);
     c.fill(circle(p, r), Color::hex(0xa86a00));
-    c.fill(circle(p, r - 2), linear({p.x, p.y - r}, Color::hex(0xfff080), {p.x, p.y + r}, Color::hex(0xf0a000)));
+    c.fill(circle(p, r - 2),
+           linear({p.x, p.y - r}, Color::hex(0xfff080), {p.x, p.y + r}, Color::hex(0xf0a000)));
     c.stroke(circle(p, r * 0.72f), Color::hex(0xc88000), 2);
     Sdf s = rounded(star({p.x, p.y + r * 0.05f}, r * 0.48f, r * 0.22f, 5), 1);
     c.fill(s, Color::hex(0xd08a00));
@@ -366,8 +398,9 @@ void drawCoin(Canvas& c, Vec p, float r) {
 
 void drawCheck(Canvas& c, Vec p, float r) {
     c.glossy(circle(p, r), Color::hex(0x2fbf3a), {p.x, p.y - r}, {p.x, p.y + r}, 2.5f);
-    Sdf tick = unite(segment({p.x - r * 0.45f, p.y}, {p.x - r * 0.1f, p.y + r * 0.35f}, r * 0.13f),
-                     segment({p.x - r * 0.1f, p.y + r * 0.35f}, {p.x + r * 0.5f, p.y - r * 0.35f}, r * 0.13f));
+    Sdf tick =
+        unite(segment({p.x - r * 0.45f, p.y}, {p.x - r * 0.1f, p.y + r * 0.35f}, r * 0.13f),
+              segment({p.x - r * 0.1f, p.y + r * 0.35f}, {p.x + r * 0.5f, p.y - r * 0.35f}, r * 0.13f));
     c.fill(rounded(tick, 2), Color::hex(0x146a1a));
     c.fill(tick, kWhite);
 }
@@ -380,24 +413,31 @@ void drawTool(Canvas& c, int kind, Vec p, float size) {
     float h = size * 0.5f;
     switch (kind) {
         case 1: {  // hammer
-            Sdf handle = segment({p.x - h * 0.55f, p.y + h * 0.6f}, {p.x + h * 0.2f, p.y - h * 0.2f}, h * 0.1f);
+            Sdf handle =
+                segment({p.x - h * 0.55f, p.y + h * 0.6f}, {p.x + h * 0.2f, p.y - h * 0.2f}, h * 0.1f);
             c.fill(rounded(handle, 2.5f), kInk);
-            c.fill(handle, linear({p.x - h, p.y}, Color::hex(0xf0b060), {p.x + h, p.y}, Color::hex(0xa0602a)));
+            c.fill(handle,
+                   linear({p.x - h, p.y}, Color::hex(0xf0b060), {p.x + h, p.y}, Color::hex(0xa0602a)));
             Sdf head = rotate(roundRect({p.x + h * 0.2f, p.y - h * 0.2f}, {h * 0.6f, h * 0.26f}, 5),
                               {p.x + h * 0.2f, p.y - h * 0.2f}, 45);
             c.glossy(head, Color::hex(0xff5a7a), {p.x, p.y - h * 0.8f}, {p.x, p.y + h * 0.3f}, 2.5f);
             break;
         }
         case 2: {  // shovel
-            Sdf handle = segment({p.x + h * 0.55f, p.y - h * 0.7f}, {p.x - h * 0.05f, p.y + h * 0.05f}, h * 0.09f);
+            Sdf handle =
+                segment({p.x + h * 0.55f, p.y - h * 0.7f}, {p.x - h * 0.05f, p.y + h * 0.05f}, h * 0.09f);
             c.fill(rounded(handle, 2.5f), kInk);
             c.fill(handle, Color::hex(0xd08a40));
-            c.fill(rounded(segment({p.x + h * 0.42f, p.y - h * 0.78f}, {p.x + h * 0.7f, p.y - h * 0.55f}, h * 0.08f), 2.5f),
+            c.fill(rounded(segment({p.x + h * 0.42f, p.y - h * 0.78f}, {p.x + h * 0.7f, p.y - h * 0.55f},
+                                   h * 0.08f),
+                           2.5f),
                    kInk);
             c.fill(segment({p.x + h * 0.42f, p.y - h * 0.78f}, {p.x + h * 0.7f, p.y - h * 0.55f}, h * 0.08f),
                    Color::hex(0xd08a40));
-            Sdf blade = rotate(rounded(polygon({{p.x - h * 0.3f, p.y - h * 0.05f}, {p.x + h * 0.3f, p.y - h * 0.05f},
-                                                {p.x + h * 0.3f, p.y + h * 0.45f}, {p.x, p.y + h * 0.8f},
+            Sdf blade = rotate(rounded(polygon({{p.x - h * 0.3f, p.y - h * 0.05f},
+                                                {p.x + h * 0.3f, p.y - h * 0.05f},
+                                                {p.x + h * 0.3f, p.y + h * 0.45f},
+                                                {p.x, p.y + h * 0.8f},
                                                 {p.x - h * 0.3f, p.y + h * 0.45f}}),
                                        3),
                                {p.x - h * 0.1f, p.y + h * 0.2f}, 45);
@@ -407,14 +447,19 @@ void drawTool(Canvas& c, int kind, Vec p, float size) {
         }
         case 3: {  // missile
             Vec a(p.x - h * 0.55f, p.y + h * 0.55f), b(p.x + h * 0.5f, p.y - h * 0.5f);
-            Sdf fins = unite(polygon({{a.x + h * 0.2f, a.y - h * 0.55f}, {a.x - h * 0.2f, a.y - h * 0.45f}, {a.x + h * 0.15f, a.y - h * 0.1f}}),
-                             polygon({{a.x + h * 0.55f, a.y - h * 0.2f}, {a.x + h * 0.45f, a.y + h * 0.2f}, {a.x + h * 0.1f, a.y - h * 0.15f}}));
+            Sdf fins = unite(polygon({{a.x + h * 0.2f, a.y - h * 0.55f},
+                                      {a.x - h * 0.2f, a.y - h * 0.45f},
+                                      {a.x + h * 0.15f, a.y - h * 0.1f}}),
+                             polygon({{a.x + h * 0.55f, a.y - h * 0.2f},
+                                      {a.x + h * 0.45f, a.y + h * 0.2f},
+                                      {a.x + h * 0.1f, a.y - h * 0.15f}}));
             c.fill(rounded(fins, 2.5f), kInk);
             c.fill(fins, Color::hex(0x3a7aff));
             Sdf body = segment(a + Vec(h * 0.15f, -h * 0.15f), b, h * 0.22f);
             c.glossy(body, Color::hex(0xff4040), {p.x, p.y - h * 0.7f}, {p.x, p.y + h * 0.6f}, 2.5f);
             c.fill(circle(b, h * 0.12f), Color::hex(0xffe070));
-            c.fill(star(a - Vec(h * 0.05f, -h * 0.05f), h * 0.32f, h * 0.14f, 7, 0), Color::hex(0xffb020, 0.9f));
+            c.fill(star(a - Vec(h * 0.05f, -h * 0.05f), h * 0.32f, h * 0.14f, 7, 0),
+                   Color::hex(0xffb020, 0.9f));
             c.fill(circle({p.x + h * 0.05f, p.y - h * 0.05f}, h * 0.09f), Color::hex(0xcfe8ff));
             break;
         }
@@ -423,11 +468,15 @@ void drawTool(Canvas& c, int kind, Vec p, float size) {
             Sdf body = unite(circle({p.x, p.y + h * 0.25f}, h * 0.55f), neck);
             c.fill(rounded(body, 3), kInk);
             c.fill(body, Color::hex(0xdff4ff, 0.95f));
-            Sdf liquid = intersect(circle({p.x, p.y + h * 0.25f}, h * 0.5f), [p, h](Vec q) { return p.y + h * 0.05f - q.y; });
-            c.fill(liquid, linear({p.x - h * 0.5f, p.y}, Color::hex(0xff4fa0), {p.x + h * 0.5f, p.y}, Color::hex(0x7a4aff)));
+            Sdf liquid = intersect(circle({p.x, p.y + h * 0.25f}, h * 0.5f),
+                                   [p, h](Vec q) { return p.y + h * 0.05f - q.y; });
+            c.fill(liquid, linear({p.x - h * 0.5f, p.y}, Color::hex(0xff4fa0), {p.x + h * 0.5f, p.y},
+                                  Color::hex(0x7a4aff)));
             for (int i = 0; i < 5; ++i)
-                c.fill(circle({p.x + (hash01(i, 21) - 0.5f) * h * 0.7f, p.y + h * (0.3f + hash01(i, 23) * 0.4f)}, h * 0.06f),
-                       Color(1, 1, 1, 0.7f));
+                c.fill(
+                    circle({p.x + (hash01(i, 21) - 0.5f) * h * 0.7f, p.y + h * (0.3f + hash01(i, 23) * 0.4f)},
+                           h * 0.06f),
+                    Color(1, 1, 1, 0.7f));
             c.fill(roundRect({p.x, p.y - h * 0.82f}, {h * 0.2f, h * 0.1f}, 3), Color::hex(0xb06a2a));
             c.fill(ellipse({p.x - h * 0.22f, p.y + h * 0.05f}, h * 0.1f, h * 0.2f), Color(1, 1, 1, 0.6f), 2);
             break;
@@ -470,8 +519,9 @@ void drawText(Canvas& c, const std::string& text, Vec p, int size, Color top, Co
               int outlineWidth) {
     if (outlineWidth > 0) {
         Mask o = Text::render(text, size, outlineWidth);
-        if (o.w) c.blitMask(o.a, o.w, o.h, (int)std::lround(p.x - o.w / 2.0f), (int)std::lround(p.y - o.h / 2.0f) + 1,
-                            solid(outline));
+        if (o.w)
+            c.blitMask(o.a, o.w, o.h, (int)std::lround(p.x - o.w / 2.0f),
+                       (int)std::lround(p.y - o.h / 2.0f) + 1, solid(outline));
     }
     Mask m = Text::render(text, size, 0);
     if (!m.w) return;

@@ -11,16 +11,26 @@ namespace assetgen {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
-float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-float len(Vec v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-float dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+float clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+float len(Vec v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+float dot(Vec a, Vec b) {
+    return a.x * b.x + a.y * b.y;
+}
 }  // namespace
 
 Color Color::hex(uint32_t rgb, float a) {
     return {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, a};
 }
-Color Color::lighter(float t) const { return {r + (1 - r) * t, g + (1 - g) * t, b + (1 - b) * t, a}; }
-Color Color::darker(float t) const { return {r * (1 - t), g * (1 - t), b * (1 - t), a}; }
+Color Color::lighter(float t) const {
+    return {r + (1 - r) * t, g + (1 - g) * t, b + (1 - b) * t, a};
+}
+Color Color::darker(float t) const {
+    return {r * (1 - t), g * (1 - t), b * (1 - t), a};
+}
 Color mix(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -67,7 +77,7 @@ Sdf polygon(std::vector<Vec> v) {
             float t = clamp01(dot(w, e) / std::max(1e-9f, dot(e, e)));
             Vec b = w - e * t;
             d = std::min(d, dot(b, b));
-            bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+            bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
             if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
         }
         return s * std::sqrt(d);
@@ -95,10 +105,10 @@ Sdf heart(Vec c, float s) {
     float lr = s * 0.52f;
     Sdf left = circle({c.x - s * 0.45f, c.y - s * 0.22f}, lr);
     Sdf right = circle({c.x + s * 0.45f, c.y - s * 0.22f}, lr);
-    Sdf point = rounded(polygon({{c.x - s * 0.93f, c.y - s * 0.05f},
-                                 {c.x + s * 0.93f, c.y - s * 0.05f},
-                                 {c.x, c.y + s * 0.88f}}),
-                        s * 0.08f);
+    Sdf point = rounded(
+        polygon(
+            {{c.x - s * 0.93f, c.y - s * 0.05f}, {c.x + s * 0.93f, c.y - s * 0.05f}, {c.x, c.y + s * 0.88f}}),
+        s * 0.08f);
     return unite(unite(left, right), point);
 }
 Sdf segment(Vec a, Vec b, float radius) {
@@ -135,7 +145,9 @@ Sdf rotate(Sdf s, Vec about, float degrees) {
     };
 }
 
-Canvas::Canvas(int w, int h) : w_(w), h_(h), px_((size_t)w * h * 4, 0.0f) { clearClip(); }
+Canvas::Canvas(int w, int h) : w_(w), h_(h), px_((size_t)w * h * 4, 0.0f) {
+    clearClip();
+}
 
 void Canvas::setClip(int x0, int y0, int x1, int y1) {
     cx0_ = std::max(0, x0);
@@ -143,7 +155,9 @@ void Canvas::setClip(int x0, int y0, int x1, int y1) {
     cx1_ = std::min(w_, x1);
     cy1_ = std::min(h_, y1);
 }
-void Canvas::clearClip() { setClip(0, 0, w_, h_); }
+void Canvas::clearClip() {
+    setClip(0, 0, w_, h_);
+}
 
 void Canvas::blend(int x, int y, const Color& c, float cover) {
     float a = clamp01(c.a * cover);
@@ -181,12 +195,14 @@ void Canvas::glossy(const Sdf& s, Color base, Vec top, Vec bottom, float outline
     fill(rounded(s, outline), base.darker(0.55f));
     fill(s, linear(top, base.lighter(0.35f), bottom, base.darker(0.25f)));
     Sdf inner = rounded(s, -h * 0.10f);
-    fill(inner, radial({(top.x + bottom.x) / 2, top.y + h * 0.62f}, h * 0.5f, base.lighter(0.15f).withAlpha(0.6f),
-                       base.withAlpha(0.0f)));
+    fill(inner, radial({(top.x + bottom.x) / 2, top.y + h * 0.62f}, h * 0.5f,
+                       base.lighter(0.15f).withAlpha(0.6f), base.withAlpha(0.0f)));
     // glossy highlight on the upper half
     Vec hc((top.x + bottom.x) / 2 - h * 0.1f, top.y + h * 0.25f);
     fill(intersect(inner, ellipse(hc, h * 0.26f, h * 0.14f)),
-         linear({hc.x, hc.y - h * 0.14f}, Color(1, 1, 1, 0.85f), {hc.x, hc.y + h * 0.14f}, Color(1, 1, 1, 0.05f)), 2.0f);
+         linear({hc.x, hc.y - h * 0.14f}, Color(1, 1, 1, 0.85f), {hc.x, hc.y + h * 0.14f},
+                Color(1, 1, 1, 0.05f)),
+         2.0f);
 }
 
 void Canvas::blitMask(const std::vector<uint8_t>& mask, int mw, int mh, int x0, int y0, const Paint& p) {
@@ -249,13 +265,17 @@ std::vector<uint8_t> Canvas::rgba() const {
     return out;
 }
 
-bool Canvas::savePng(const std::string& path) const { return writePng(path, w_, h_, rgba()); }
+bool Canvas::savePng(const std::string& path) const {
+    return writePng(path, w_, h_, rgba());
+}
 
 namespace {
 int g_writeFailures = 0;
 }
 
-int writeFailures() { return g_writeFailures; }
+int writeFailures() {
+    return g_writeFailures;
+}
 
 void noteWriteFailure(const std::string& path) {
     ++g_writeFailures;

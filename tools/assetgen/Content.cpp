@@ -72,7 +72,9 @@ std::vector<std::vector<std::string>> readCsv(const std::string& path) {
 }
 
 namespace {
-std::string col(const std::vector<std::string>& r, size_t i) { return i < r.size() ? r[i] : std::string(); }
+std::string col(const std::vector<std::string>& r, size_t i) {
+    return i < r.size() ? r[i] : std::string();
+}
 
 std::vector<KindRow> kinds(const std::string& path, size_t anim, size_t file, size_t name, size_t sound) {
     std::vector<KindRow> out;

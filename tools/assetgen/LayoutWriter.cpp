@@ -55,7 +55,8 @@ Widget& Widget::flag(const std::string& k, bool v) {
     return *this;
 }
 Widget& Widget::rgb(const std::string& k, int r, int g, int b) {
-    props.emplace_back(k, "[" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + "]");
+    props.emplace_back(k,
+                       "[" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + "]");
     return *this;
 }
 
@@ -72,17 +73,27 @@ Widget image(const std::string& name, double x, double y, const std::string& pic
 Widget button(const std::string& name, int tag, double x, double y, const std::string& base) {
     Widget p("Button", name);
     if (tag >= 0) p.tag(tag);
-    p.at(x, y).str("normal", base + ".png").str("pressed", base + "_down.png").str("disabled", base + "_off.png");
+    p.at(x, y)
+        .str("normal", base + ".png")
+        .str("pressed", base + "_down.png")
+        .str("disabled", base + "_off.png");
     return p;
 }
-Widget checkBox(const std::string& name, double x, double y, const std::string& background, const std::string& cross) {
+Widget checkBox(const std::string& name, double x, double y, const std::string& background,
+                const std::string& cross) {
     Widget p("CheckBox", name);
     p.at(x, y).str("background", background).str("cross", cross).flag("selected", false);
     return p;
 }
-Widget atlas(const std::string& name, double x, double y, const std::string& text, const std::string& font, int w, int h) {
+Widget atlas(const std::string& name, double x, double y, const std::string& text, const std::string& font,
+             int w, int h) {
     Widget p("LabelAtlas", name);
-    p.at(x, y).str("text", text).str("charMap", font).num("itemWidth", w).num("itemHeight", h).str("startChar", "0");
+    p.at(x, y)
+        .str("text", text)
+        .str("charMap", font)
+        .num("itemWidth", w)
+        .num("itemHeight", h)
+        .str("startChar", "0");
     return p;
 }
 Widget label(const std::string& name, double x, double y, const std::string& text, int size) {
@@ -101,7 +112,8 @@ bool writeLayoutFile(const std::string& path, const Widget& root, const std::vec
         o << (ai ? "," : "") << "\n  {\"name\": " << quote(a.name) << ", \"frames\": " << a.frames
           << ", \"loop\": " << (a.loop ? "true" : "false") << ", \"tracks\": [";
         for (size_t ti = 0; ti < a.tracks.size(); ++ti) {
-            o << (ti ? "," : "") << "\n    {\"widget\": " << quote(a.tracks[ti].first) << ", \"keyframes\": [";
+            o << (ti ? "," : "") << "\n    {\"widget\": " << quote(a.tracks[ti].first)
+              << ", \"keyframes\": [";
             const auto& ks = a.tracks[ti].second;
             for (size_t ki = 0; ki < ks.size(); ++ki) {
                 const Key& k = ks[ki];

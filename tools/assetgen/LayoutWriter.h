@@ -44,8 +44,10 @@ struct LayoutAnim {
 Widget panel(const std::string& name, double x, double y, double w, double h);
 Widget image(const std::string& name, double x, double y, const std::string& picture);
 Widget button(const std::string& name, int tag, double x, double y, const std::string& base);
-Widget checkBox(const std::string& name, double x, double y, const std::string& background, const std::string& cross);
-Widget atlas(const std::string& name, double x, double y, const std::string& text, const std::string& font, int w, int h);
+Widget checkBox(const std::string& name, double x, double y, const std::string& background,
+                const std::string& cross);
+Widget atlas(const std::string& name, double x, double y, const std::string& text, const std::string& font,
+             int w, int h);
 Widget label(const std::string& name, double x, double y, const std::string& text, int size);
 
 bool writeLayoutFile(const std::string& path, const Widget& root, const std::vector<LayoutAnim>& anims);

@@ -1,5 +1,4 @@
 #include "Layouts.h"
-#include "Text.h"
 
 #include <cmath>
 #include <functional>
@@ -7,6 +6,7 @@
 #include "Art.h"
 #include "Canvas.h"
 #include "LayoutWriter.h"
+#include "Text.h"
 
 namespace assetgen {
 
@@ -26,29 +26,46 @@ void mark(Canvas& c, const Sdf& s, Color fill = kWhite) {
     c.fill(rounded(s, 3), kInk.withAlpha(0.85f));
     c.fill(s, fill);
 }
-void iconPlay(Canvas& c, Vec p, float r) { mark(c, rounded(polygon({{p.x - r * 0.4f, p.y - r * 0.6f}, {p.x + r * 0.62f, p.y}, {p.x - r * 0.4f, p.y + r * 0.6f}}), 3)); }
+void iconPlay(Canvas& c, Vec p, float r) {
+    mark(c, rounded(polygon({{p.x - r * 0.4f, p.y - r * 0.6f},
+                             {p.x + r * 0.62f, p.y},
+                             {p.x - r * 0.4f, p.y + r * 0.6f}}),
+                    3));
+}
 void iconPause(Canvas& c, Vec p, float r) {
-    mark(c, unite(roundRect({p.x - r * 0.3f, p.y}, {r * 0.16f, r * 0.55f}, 3), roundRect({p.x + r * 0.3f, p.y}, {r * 0.16f, r * 0.55f}, 3)));
+    mark(c, unite(roundRect({p.x - r * 0.3f, p.y}, {r * 0.16f, r * 0.55f}, 3),
+                  roundRect({p.x + r * 0.3f, p.y}, {r * 0.16f, r * 0.55f}, 3)));
 }
 void iconRestart(Canvas& c, Vec p, float r) {
-    Sdf arc = subtract(ring(p, r * 0.45f, r * 0.2f), polygon({p, {p.x + r, p.y - r * 0.2f}, {p.x + r, p.y - r}}));
-    Sdf head = polygon({{p.x + r * 0.2f, p.y - r * 0.75f}, {p.x + r * 0.75f, p.y - r * 0.45f}, {p.x + r * 0.25f, p.y - r * 0.15f}});
+    Sdf arc =
+        subtract(ring(p, r * 0.45f, r * 0.2f), polygon({p, {p.x + r, p.y - r * 0.2f}, {p.x + r, p.y - r}}));
+    Sdf head = polygon({{p.x + r * 0.2f, p.y - r * 0.75f},
+                        {p.x + r * 0.75f, p.y - r * 0.45f},
+                        {p.x + r * 0.25f, p.y - r * 0.15f}});
     mark(c, unite(arc, head));
 }
 void iconHome(Canvas& c, Vec p, float r) {
-    Sdf roof = rounded(polygon({{p.x, p.y - r * 0.65f}, {p.x + r * 0.65f, p.y - r * 0.05f}, {p.x - r * 0.65f, p.y - r * 0.05f}}), 2);
+    Sdf roof = rounded(
+        polygon(
+            {{p.x, p.y - r * 0.65f}, {p.x + r * 0.65f, p.y - r * 0.05f}, {p.x - r * 0.65f, p.y - r * 0.05f}}),
+        2);
     Sdf body = roundRect({p.x, p.y + r * 0.28f}, {r * 0.42f, r * 0.35f}, 3);
     mark(c, subtract(unite(roof, body), roundRect({p.x, p.y + r * 0.42f}, {r * 0.12f, r * 0.22f}, 2)));
 }
 void iconNext(Canvas& c, Vec p, float r) {
     mark(c, unite(roundRect({p.x - r * 0.15f, p.y}, {r * 0.38f, r * 0.16f}, 3),
-                  rounded(polygon({{p.x + r * 0.1f, p.y - r * 0.5f}, {p.x + r * 0.65f, p.y}, {p.x + r * 0.1f, p.y + r * 0.5f}}), 2)));
+                  rounded(polygon({{p.x + r * 0.1f, p.y - r * 0.5f},
+                                   {p.x + r * 0.65f, p.y},
+                                   {p.x + r * 0.1f, p.y + r * 0.5f}}),
+                          2)));
 }
 void iconClose(Canvas& c, Vec p, float r) {
     mark(c, unite(segment({p.x - r * 0.4f, p.y - r * 0.4f}, {p.x + r * 0.4f, p.y + r * 0.4f}, r * 0.15f),
                   segment({p.x - r * 0.4f, p.y + r * 0.4f}, {p.x + r * 0.4f, p.y - r * 0.4f}, r * 0.15f)));
 }
-void iconHeart(Canvas& c, Vec p, float r) { mark(c, heart({p.x, p.y - r * 0.05f}, r * 0.55f), Color::hex(0xff5070)); }
+void iconHeart(Canvas& c, Vec p, float r) {
+    mark(c, heart({p.x, p.y - r * 0.05f}, r * 0.55f), Color::hex(0xff5070));
+}
 void iconShare(Canvas& c, Vec p, float r) {
     Vec a(p.x - r * 0.38f, p.y), b(p.x + r * 0.38f, p.y - r * 0.42f), d(p.x + r * 0.38f, p.y + r * 0.42f);
     Sdf s = unite(unite(segment(a, b, r * 0.08f), segment(a, d, r * 0.08f)),
@@ -56,43 +73,66 @@ void iconShare(Canvas& c, Vec p, float r) {
     mark(c, s);
 }
 void iconSound(Canvas& c, Vec p, float r) {
-    Sdf spk = rounded(polygon({{p.x - r * 0.55f, p.y - r * 0.2f}, {p.x - r * 0.25f, p.y - r * 0.2f}, {p.x + r * 0.1f, p.y - r * 0.55f},
-                               {p.x + r * 0.1f, p.y + r * 0.55f}, {p.x - r * 0.25f, p.y + r * 0.2f}, {p.x - r * 0.55f, p.y + r * 0.2f}}),
+    Sdf spk = rounded(polygon({{p.x - r * 0.55f, p.y - r * 0.2f},
+                               {p.x - r * 0.25f, p.y - r * 0.2f},
+                               {p.x + r * 0.1f, p.y - r * 0.55f},
+                               {p.x + r * 0.1f, p.y + r * 0.55f},
+                               {p.x - r * 0.25f, p.y + r * 0.2f},
+                               {p.x - r * 0.55f, p.y + r * 0.2f}}),
                       2);
-    Sdf waves = intersect(unite(ring({p.x + r * 0.05f, p.y}, r * 0.32f, r * 0.1f), ring({p.x + r * 0.05f, p.y}, r * 0.58f, r * 0.1f)),
-                          [p, r](Vec q) { return p.x + r * 0.22f - q.x; } );
+    Sdf waves = intersect(unite(ring({p.x + r * 0.05f, p.y}, r * 0.32f, r * 0.1f),
+                                ring({p.x + r * 0.05f, p.y}, r * 0.58f, r * 0.1f)),
+                          [p, r](Vec q) { return p.x + r * 0.22f - q.x; });
     mark(c, unite(spk, waves));
 }
 void iconMusic(Canvas& c, Vec p, float r) {
-    Sdf s = unite(unite(ellipse({p.x - r * 0.28f, p.y + r * 0.38f}, r * 0.22f, r * 0.17f), roundRect({p.x - r * 0.1f, p.y - r * 0.1f}, {r * 0.06f, r * 0.5f}, 2)),
-                  rounded(polygon({{p.x - r * 0.1f, p.y - r * 0.6f}, {p.x + r * 0.45f, p.y - r * 0.4f}, {p.x + r * 0.45f, p.y - r * 0.2f}, {p.x - r * 0.1f, p.y - r * 0.35f}}), 2));
+    Sdf s = unite(unite(ellipse({p.x - r * 0.28f, p.y + r * 0.38f}, r * 0.22f, r * 0.17f),
+                        roundRect({p.x - r * 0.1f, p.y - r * 0.1f}, {r * 0.06f, r * 0.5f}, 2)),
+                  rounded(polygon({{p.x - r * 0.1f, p.y - r * 0.6f},
+                                   {p.x + r * 0.45f, p.y - r * 0.4f},
+                                   {p.x + r * 0.45f, p.y - r * 0.2f},
+                                   {p.x - r * 0.1f, p.y - r * 0.35f}}),
+                          2));
     mark(c, s);
 }
 void iconVideo(Canvas& c, Vec p, float r) {
     Sdf body = roundRect({p.x - r * 0.12f, p.y}, {r * 0.4f, r * 0.3f}, 4);
-    Sdf lens = polygon({{p.x + r * 0.28f, p.y}, {p.x + r * 0.62f, p.y - r * 0.28f}, {p.x + r * 0.62f, p.y + r * 0.28f}});
+    Sdf lens = polygon(
+        {{p.x + r * 0.28f, p.y}, {p.x + r * 0.62f, p.y - r * 0.28f}, {p.x + r * 0.62f, p.y + r * 0.28f}});
     mark(c, unite(body, lens));
-    c.fill(polygon({{p.x - r * 0.22f, p.y - r * 0.14f}, {p.x + r * 0.05f, p.y}, {p.x - r * 0.22f, p.y + r * 0.14f}}), Color::hex(0xff5070));
+    c.fill(
+        polygon(
+            {{p.x - r * 0.22f, p.y - r * 0.14f}, {p.x + r * 0.05f, p.y}, {p.x - r * 0.22f, p.y + r * 0.14f}}),
+        Color::hex(0xff5070));
 }
 void iconGift(Canvas& c, Vec p, float r) {
     Sdf box = roundRect({p.x, p.y + r * 0.15f}, {r * 0.45f, r * 0.38f}, 3);
     mark(c, box, Color::hex(0xff5a9a));
     c.fill(roundRect({p.x, p.y + r * 0.15f}, {r * 0.09f, r * 0.38f}, 1), Color::hex(0xffe050));
     c.fill(roundRect({p.x, p.y - r * 0.1f}, {r * 0.5f, r * 0.1f}, 2), Color::hex(0xffe050));
-    c.fill(unite(circle({p.x - r * 0.17f, p.y - r * 0.32f}, r * 0.13f), circle({p.x + r * 0.17f, p.y - r * 0.32f}, r * 0.13f)), Color::hex(0xffe050));
+    c.fill(unite(circle({p.x - r * 0.17f, p.y - r * 0.32f}, r * 0.13f),
+                 circle({p.x + r * 0.17f, p.y - r * 0.32f}, r * 0.13f)),
+           Color::hex(0xffe050));
 }
-void iconCoin(Canvas& c, Vec p, float r) { drawCoin(c, p, r * 0.62f); }
-void iconStar(Canvas& c, Vec p, float r) { drawStar(c, p, r * 0.65f, true); }
+void iconCoin(Canvas& c, Vec p, float r) {
+    drawCoin(c, p, r * 0.62f);
+}
+void iconStar(Canvas& c, Vec p, float r) {
+    drawStar(c, p, r * 0.65f, true);
+}
 void iconBack(Canvas& c, Vec p, float r) {
     mark(c, unite(roundRect({p.x + r * 0.12f, p.y}, {r * 0.38f, r * 0.16f}, 3),
-                  rounded(polygon({{p.x - r * 0.1f, p.y - r * 0.5f}, {p.x - r * 0.65f, p.y}, {p.x - r * 0.1f, p.y + r * 0.5f}}), 2)));
+                  rounded(polygon({{p.x - r * 0.1f, p.y - r * 0.5f},
+                                   {p.x - r * 0.65f, p.y},
+                                   {p.x - r * 0.1f, p.y + r * 0.5f}}),
+                          2)));
 }
 
 // ---- pictures ---------------------------------------------------------------------------------
 
 // Writes base.png, base_down.png (pressed) and base_off.png (disabled) of a button.
-void buttonPics(const std::string& out, const std::string& base, int w, int h, int tone, const std::string& text,
-                const Icon& icon, bool round = false) {
+void buttonPics(const std::string& out, const std::string& base, int w, int h, int tone,
+                const std::string& text, const Icon& icon, bool round = false) {
     for (int state = 0; state < 3; ++state) {
         Canvas c(w, h);
         if (round) {
@@ -101,8 +141,11 @@ void buttonPics(const std::string& out, const std::string& base, int w, int h, i
             float r = std::min(w, h) / 2.0f - 4;
             c.fill(circle({m.x, m.y + 3}, r), Color(0, 0, 0, 0.35f), 5);
             c.fill(circle(m, r), b.darker(0.5f));
-            c.fill(circle({m.x, m.y - 1}, r - 3), linear({0, 0}, b.lighter(0.35f), {0, (float)h}, b.darker(0.15f)));
-            c.fill(intersect(circle({m.x, m.y - 1}, r - 3), ellipse({m.x, m.y - r * 0.45f}, r * 0.7f, r * 0.35f)), Color(1, 1, 1, 0.3f), 2);
+            c.fill(circle({m.x, m.y - 1}, r - 3),
+                   linear({0, 0}, b.lighter(0.35f), {0, (float)h}, b.darker(0.15f)));
+            c.fill(intersect(circle({m.x, m.y - 1}, r - 3),
+                             ellipse({m.x, m.y - r * 0.45f}, r * 0.7f, r * 0.35f)),
+                   Color(1, 1, 1, 0.3f), 2);
         } else {
             drawButton(c, 0, 0, (float)w, (float)h, tone);
         }
@@ -119,7 +162,8 @@ void buttonPics(const std::string& out, const std::string& base, int w, int h, i
                 // group would reach the button's rounded ends.
                 const float iconW = isz * 0.9f * 1.1f, gap = h * 0.16f, room = w - h * 0.5f;
                 float textW = (float)Text::render(text, size, 3).w;
-                while (iconW + gap + textW > room && size > h * 0.28f) textW = (float)Text::render(text, --size, 3).w;
+                while (iconW + gap + textW > room && size > h * 0.28f)
+                    textW = (float)Text::render(text, --size, 3).w;
                 const float left = (w - (iconW + gap + textW)) / 2.0f;
                 icon(c, {left + iconW / 2.0f, cy}, isz * 0.9f);
                 tx = left + iconW + gap + textW / 2.0f;
@@ -133,7 +177,8 @@ void buttonPics(const std::string& out, const std::string& base, int w, int h, i
     }
 }
 
-void panelPic(const std::string& out, const std::string& path, int w, int h, int tone, const std::string& title) {
+void panelPic(const std::string& out, const std::string& path, int w, int h, int tone,
+              const std::string& title) {
     Canvas c(w, h);
     int top = title.empty() ? 0 : 40;
     drawPanel(c, 0, (float)top, (float)w, (float)(h - top), 44, tone);
@@ -145,16 +190,22 @@ void panelPic(const std::string& out, const std::string& path, int w, int h, int
     c.savePng(out + "/" + path);
 }
 
-void textPic(const std::string& out, const std::string& path, int w, int h, const std::string& text, int size, Color top,
-             Color bottom) {
+void textPic(const std::string& out, const std::string& path, int w, int h, const std::string& text, int size,
+             Color top, Color bottom) {
     Canvas c(w, h);
     drawText(c, text, {w / 2.0f, h / 2.0f}, size, top, bottom, kInk, std::max(2, size / 12));
     c.savePng(out + "/" + path);
 }
 
-std::string M(const std::string& f) { return std::string(kMenuDir) + "/" + f; }
-std::string Wd(const std::string& f) { return std::string(kWinDir) + "/" + f; }
-std::string G(const std::string& f) { return std::string(kGameDir) + "/" + f; }
+std::string M(const std::string& f) {
+    return std::string(kMenuDir) + "/" + f;
+}
+std::string Wd(const std::string& f) {
+    return std::string(kWinDir) + "/" + f;
+}
+std::string G(const std::string& f) {
+    return std::string(kGameDir) + "/" + f;
+}
 
 const std::string kFontItem = "UI/Candyfont/item_number.png";
 const std::string kFontLevel = "UI/Candyfont/playing_level.png";
@@ -165,7 +216,8 @@ void pictures(const std::string& out) {
     // main menu
     {
         Canvas logo(600, 360);
-        drawText(logo, "Candy", {300, 110}, 130, Color::hex(0xfff0fa), Color::hex(0xff70b8), Color::hex(0x7a1050), 9);
+        drawText(logo, "Candy", {300, 110}, 130, Color::hex(0xfff0fa), Color::hex(0xff70b8),
+                 Color::hex(0x7a1050), 9);
         drawButton(logo, 130, 190, 340, 80, 4);
         drawText(logo, "MATCH  THREE", {300, 228}, 38, kWhite, Color::hex(0xffe0ff), kInk, 3);
         for (int i = 0; i < 6; ++i) drawPiece(logo, i, {125.0f + i * 70, 322}, 60);
@@ -195,9 +247,12 @@ void pictures(const std::string& out) {
         c.savePng(out + "/" + M("coin_box.png"));
     }
     buttonPics(out, M("btn_coins"), 270, 80, 2, "", nullptr);
-    buttonPics(out, M("btn_plus"), 60, 60, 3, "", [](Canvas& c, Vec p, float r) {
-        mark(c, unite(roundRect(p, {r * 0.55f, r * 0.17f}, 3), roundRect(p, {r * 0.17f, r * 0.55f}, 3)));
-    }, true);
+    buttonPics(
+        out, M("btn_plus"), 60, 60, 3, "",
+        [](Canvas& c, Vec p, float r) {
+            mark(c, unite(roundRect(p, {r * 0.55f, r * 0.17f}, 3), roundRect(p, {r * 0.17f, r * 0.55f}, 3)));
+        },
+        true);
     textPic(out, M("title_levels.png"), 360, 80, "LEVELS", 54, kWhite, Color::hex(0xffd0f0));
 
     // window frames and buttons
@@ -217,7 +272,9 @@ void pictures(const std::string& out) {
     buttonPics(out, Wd("btn_video"), 300, 100, 1, "WATCH", iconVideo);
     buttonPics(out, Wd("btn_offer"), 300, 100, 4, "OFFERS", iconGift);
     // The price label sits on the right half of the buy button, after the coin.
-    buttonPics(out, Wd("btn_buy"), 300, 100, 3, "BUY   ", [](Canvas& c, Vec p, float r) { iconCoin(c, {p.x + 130, p.y}, r); });
+    buttonPics(out, Wd("btn_buy"), 300, 100, 3, "BUY   ", [](Canvas& c, Vec p, float r) {
+        iconCoin(c, {p.x + 130, p.y}, r);
+    });
     buttonPics(out, Wd("btn_rate"), 300, 100, 5, "RATE", iconStar);
     buttonPics(out, Wd("btn_start"), 300, 100, 3, "START", iconPlay);
     buttonPics(out, Wd("btn_open"), 300, 100, 5, "OPEN", iconGift);
@@ -235,9 +292,11 @@ void pictures(const std::string& out) {
     textPic(out, Wd("text_lose.png"), 520, 70, "So close!", 48, kWhite, Color::hex(0xd0e8ff));
     textPic(out, Wd("text_moves.png"), 460, 80, "+3 MOVES", 56, Color::hex(0xd0ffb0), Color::hex(0x40c020));
     textPic(out, Wd("text_time.png"), 460, 80, "+5 SECONDS", 56, Color::hex(0xd0ffb0), Color::hex(0x40c020));
-    textPic(out, Wd("text_fuhuo.png"), 520, 120, "Rate us and keep playing!", 34, kWhite, Color::hex(0xfff0c0));
+    textPic(out, Wd("text_fuhuo.png"), 520, 120, "Rate us and keep playing!", 34, kWhite,
+            Color::hex(0xfff0c0));
     textPic(out, Wd("text_rate.png"), 520, 120, "Enjoying the game?", 40, kWhite, Color::hex(0xfff0c0));
-    textPic(out, Wd("text_coins.png"), 520, 80, "Watch a video or try an offer", 28, kWhite, Color::hex(0xfff0c0));
+    textPic(out, Wd("text_coins.png"), 520, 80, "Watch a video or try an offer", 28, kWhite,
+            Color::hex(0xfff0c0));
     {
         Canvas c(420, 100);  // five stars on the rate window
         for (int i = 0; i < 5; ++i) drawStar(c, {50.0f + i * 80, 50}, 38, true);
@@ -415,7 +474,10 @@ void loseUI(const std::string& out) {
     Widget r = root("Lose_UI_root", false);
     Widget p = image("lose_panel", 360, 660, Wd("panel_lose.png"));
     p.add(image("lose_text", 300, 420, Wd("text_lose.png")));
-    for (int i = 0; i < 3; ++i) p.add(image("lose_star" + std::to_string(i + 1), 180 + i * 120, 300, "UI/Candylevel/Candy_level_star2.png").num("scale", 1.6));
+    for (int i = 0; i < 3; ++i)
+        p.add(image("lose_star" + std::to_string(i + 1), 180 + i * 120, 300,
+                    "UI/Candylevel/Candy_level_star2.png")
+                  .num("scale", 1.6));
     p.add(button("btn_menu", 50022, 140, 120, Wd("btn_menu")));
     Widget n = panel("Panel_btn_restart", 380, 120, 260, 110);
     n.anchor(0.5, 0.5);
@@ -518,8 +580,8 @@ void freeCoinsUI(const std::string& out) {
 }  // namespace
 
 std::vector<std::string> layoutNames() {
-    return {"Main_UI.ExportJson", "Level_UI.ExportJson", "Game_UI.ExportJson",  "Play_UI.ExportJson",
-            "Win_UI.ExportJson",  "Lose_UI.ExportJson",  "Reborn_UI.ExportJson", "Paused_UI.ExportJson",
+    return {"Main_UI.ExportJson", "Level_UI.ExportJson", "Game_UI.ExportJson",     "Play_UI.ExportJson",
+            "Win_UI.ExportJson",  "Lose_UI.ExportJson",  "Reborn_UI.ExportJson",   "Paused_UI.ExportJson",
             "Rate_UI.ExportJson", "Item_UI.ExportJson",  "FreeCoins_UI.ExportJson"};
 }
 

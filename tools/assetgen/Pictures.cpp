@@ -59,8 +59,8 @@ void background(Canvas& c) {
     c.clearClip();
 }
 
-void digitFont(const std::string& path, int gw, int gh, Color top, Color bottom, Color outline, const char* colon,
-               const char* semicolon) {
+void digitFont(const std::string& path, int gw, int gh, Color top, Color bottom, Color outline,
+               const char* colon, const char* semicolon) {
     const char* glyphs[12] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", colon, semicolon};
     Canvas c(gw * 12, gh);
     int ow = std::max(2, gh / 18);
@@ -126,11 +126,10 @@ void ringGauge(const std::string& path, int size, bool fillPart) {
         c.fill(ring(m, r, w + 6), kInk.withAlpha(0.85f));
         c.fill(ring(m, r, w), Color::hex(0x2a1a4a, 0.9f));
     } else {
-        c.fill(ring(m, r, w),
-               [m](Vec p) {
-                   float a = std::atan2(p.y - m.y, p.x - m.x) / (2 * kPi) + 0.5f;
-                   return mix(Color::hex(0xffe040), Color::hex(0xff40a0), a);
-               });
+        c.fill(ring(m, r, w), [m](Vec p) {
+            float a = std::atan2(p.y - m.y, p.x - m.x) / (2 * kPi) + 0.5f;
+            return mix(Color::hex(0xffe040), Color::hex(0xff40a0), a);
+        });
         c.fill(ring(m, r + w * 0.2f, w * 0.25f), Color(1, 1, 1, 0.45f), 1.5f);
     }
     c.savePng(path);
@@ -280,12 +279,12 @@ void generatePictures(const std::string& out) {
         Canvas c(160, 160);
         c.fill(circle({80, 84}, 70), Color(0, 0, 0, 0.3f), 8);
         c.fill(circle({80, 80}, 70), Color::hex(0x8a1050));
-        c.fill(circle({80, 80}, 66),
-               [](Vec p) {
-                   float a = std::atan2(p.y - 80, p.x - 80), d = std::sqrt((p.x - 80) * (p.x - 80) + (p.y - 80) * (p.y - 80));
-                   float s = std::sin(a * 3 + d * 0.09f);
-                   return s > 0 ? Color::hex(0xff4a9a) : Color::hex(0xfff4fa);
-               });
+        c.fill(circle({80, 80}, 66), [](Vec p) {
+            float a = std::atan2(p.y - 80, p.x - 80),
+                  d = std::sqrt((p.x - 80) * (p.x - 80) + (p.y - 80) * (p.y - 80));
+            float s = std::sin(a * 3 + d * 0.09f);
+            return s > 0 ? Color::hex(0xff4a9a) : Color::hex(0xfff4fa);
+        });
         c.fill(ellipse({62, 50}, 30, 14), Color(1, 1, 1, 0.4f), 3);
         c.savePng(other + "/Candy_load_imge.png");
     }
@@ -332,7 +331,8 @@ void generatePictures(const std::string& out) {
     // Time bubble and its sparkle
     {
         Canvas c(76, 76);
-        c.fill(circle({38, 38}, 34), radial({30, 28}, 44, Color::hex(0xe8fbff, 0.55f), Color::hex(0x60c0ff, 0.75f)));
+        c.fill(circle({38, 38}, 34),
+               radial({30, 28}, 44, Color::hex(0xe8fbff, 0.55f), Color::hex(0x60c0ff, 0.75f)));
         c.stroke(circle({38, 38}, 34), Color(1, 1, 1, 0.9f), 2.5f);
         drawClock(c, {36, 40}, 20);
         drawText(c, "+", {57, 20}, 30, Color::hex(0xb0ff80), Color::hex(0x40c020), Color::hex(0x145a10), 2);
@@ -348,29 +348,29 @@ void generatePictures(const std::string& out) {
     // The time bubble's trail: free particles stay behind as the bubble flies to the moves label.
     writeTextFile(out + "/jiashiPP/jiashipaopao.plist",
                   "{\n"
-                   "  \"texture\": \"jiashiPP/jiashi_spark.png\",\n"
-                   "  \"maxParticles\": 60, \"emissionRate\": 60, \"duration\": 0.8,\n"
-                   "  \"life\": 0.5, \"lifeVar\": 0.15,\n"
-                   "  \"speed\": 40, \"speedVar\": 20, \"angle\": 90, \"angleVar\": 180,\n"
-                   "  \"gravity\": [0, -40], \"positionVar\": [14, 14],\n"
-                   "  \"startSize\": 20, \"startSizeVar\": 6, \"endSize\": 4,\n"
-                   "  \"startSpin\": 0, \"endSpin\": 180, \"endSpinVar\": 90,\n"
-                   "  \"startColor\": [0.75, 0.95, 1, 1], \"startColorVar\": [0.1, 0.05, 0, 0],\n"
-                   "  \"endColor\": [1, 1, 0.6, 0],\n"
-                   "  \"blend\": \"additive\", \"positionType\": \"free\"\n"
-                   "}\n");
+                  "  \"texture\": \"jiashiPP/jiashi_spark.png\",\n"
+                  "  \"maxParticles\": 60, \"emissionRate\": 60, \"duration\": 0.8,\n"
+                  "  \"life\": 0.5, \"lifeVar\": 0.15,\n"
+                  "  \"speed\": 40, \"speedVar\": 20, \"angle\": 90, \"angleVar\": 180,\n"
+                  "  \"gravity\": [0, -40], \"positionVar\": [14, 14],\n"
+                  "  \"startSize\": 20, \"startSizeVar\": 6, \"endSize\": 4,\n"
+                  "  \"startSpin\": 0, \"endSpin\": 180, \"endSpinVar\": 90,\n"
+                  "  \"startColor\": [0.75, 0.95, 1, 1], \"startColorVar\": [0.1, 0.05, 0, 0],\n"
+                  "  \"endColor\": [1, 1, 0.6, 0],\n"
+                  "  \"blend\": \"additive\", \"positionType\": \"free\"\n"
+                  "}\n");
 
     // Digit fonts: glyphs "0".."9" then ":" and ";" drawn as the signs the screens put before
     // numbers.
     const std::string font = out + "/UI/Candyfont";
-    digitFont(font + "/play_moves_time.png", 52, 80, Color::hex(0xffffff), Color::hex(0xffe070), Color::hex(0x5a1a6a),
-              "/", "\xC3\x97");
-    digitFont(font + "/item_number.png", 32, 48, Color::hex(0xffffff), Color::hex(0xf0f0f0), Color::hex(0x3a1630), "/",
-              "\xC3\x97");
-    digitFont(font + "/playing_level.png", 44, 65, Color::hex(0xfff6a0), Color::hex(0xffa020), Color::hex(0x6a2a00),
-              "+", "\xC3\x97");
-    digitFont(font + "/level_win_score.png", 44, 65, Color::hex(0xffffff), Color::hex(0xffd0ec), Color::hex(0x8a1050),
-              "/", "\xC3\x97");
+    digitFont(font + "/play_moves_time.png", 52, 80, Color::hex(0xffffff), Color::hex(0xffe070),
+              Color::hex(0x5a1a6a), "/", "\xC3\x97");
+    digitFont(font + "/item_number.png", 32, 48, Color::hex(0xffffff), Color::hex(0xf0f0f0),
+              Color::hex(0x3a1630), "/", "\xC3\x97");
+    digitFont(font + "/playing_level.png", 44, 65, Color::hex(0xfff6a0), Color::hex(0xffa020),
+              Color::hex(0x6a2a00), "+", "\xC3\x97");
+    digitFont(font + "/level_win_score.png", 44, 65, Color::hex(0xffffff), Color::hex(0xffd0ec),
+              Color::hex(0x8a1050), "/", "\xC3\x97");
     digitFont(coins + "/Candy_coins_font.png", 34, 38, Color::hex(0xfff6a0), Color::hex(0xffb020),
               Color::hex(0x6a3a00), "+", "\xC3\x97");
 }

@@ -6,8 +6,8 @@ namespace assetgen {
 
 void writeSheet(const std::string& path) {
     const int cell = 90;
-    const char* things[] = {"crate", "bear", "seed", "fruit", "ice", "cage", "syrup", "jelly", "jelly2", "redtile",
-                            "stone", "chest", "generic"};
+    const char* things[] = {"crate", "bear",   "seed",    "fruit", "ice",   "cage",   "syrup",
+                            "jelly", "jelly2", "redtile", "stone", "chest", "generic"};
     Canvas c(cell * 13, cell * 9);
     c.paintAll(solid(Color::hex(0x5a3a8a)));
     for (int i = 0; i < 6; ++i) {

@@ -28,7 +28,9 @@ struct Noise {
     }
 };
 
-float note(float semitonesFromA4) { return 440.0f * std::pow(2.0f, semitonesFromA4 / 12.0f); }
+float note(float semitonesFromA4) {
+    return 440.0f * std::pow(2.0f, semitonesFromA4 / 12.0f);
+}
 
 void ensure(Buffer& b, size_t n) {
     if (b.size() < n) b.resize(n, 0.0f);
@@ -39,16 +41,20 @@ enum Wave { Sine, Triangle, Square, Saw };
 float osc(Wave w, float phase) {
     float f = phase - std::floor(phase);
     switch (w) {
-        case Sine: return std::sin(2 * kPi * f);
-        case Triangle: return 4 * std::fabs(f - 0.5f) - 1;
-        case Square: return f < 0.5f ? 0.6f : -0.6f;
-        default: return 2 * f - 1;
+        case Sine:
+            return std::sin(2 * kPi * f);
+        case Triangle:
+            return 4 * std::fabs(f - 0.5f) - 1;
+        case Square:
+            return f < 0.5f ? 0.6f : -0.6f;
+        default:
+            return 2 * f - 1;
     }
 }
 
 // A tone at `start` seconds: frequency glides from f0 to f1, attack and exponential decay.
-void tone(Buffer& b, float start, float dur, float f0, float f1, float amp, Wave w = Sine, float attack = 0.005f,
-          float decay = 0, float vibrato = 0) {
+void tone(Buffer& b, float start, float dur, float f0, float f1, float amp, Wave w = Sine,
+          float attack = 0.005f, float decay = 0, float vibrato = 0) {
     size_t s0 = (size_t)(start * kRate), n = (size_t)(dur * kRate);
     ensure(b, s0 + n);
     double phase = 0;
@@ -73,8 +79,8 @@ void bell(Buffer& b, float start, float f, float amp, float dur = 0.6f) {
 }
 
 // Noise through a one-pole low-pass whose cut-off glides from c0 to c1 (0..1).
-void noise(Buffer& b, float start, float dur, float c0, float c1, float amp, float attack = 0.005f, float decay = 0,
-           uint32_t seed = 1) {
+void noise(Buffer& b, float start, float dur, float c0, float c1, float amp, float attack = 0.005f,
+           float decay = 0, uint32_t seed = 1) {
     size_t s0 = (size_t)(start * kRate), n = (size_t)(dur * kRate);
     ensure(b, s0 + n);
     Noise nz;
@@ -183,7 +189,9 @@ Buffer effect(const std::string& key) {
         // fanfare and a cheering crowd
         int mel[] = {0, 4, 7, 12, 7, 12, 16};
         float at[] = {0, 0.12f, 0.24f, 0.36f, 0.6f, 0.72f, 0.84f};
-        for (int i = 0; i < 7; ++i) tone(b, at[i], i == 6 ? 1.0f : 0.25f, note(3 + mel[i]), note(3 + mel[i]), 0.3f, Square, 0.01f, 0.3f, 5);
+        for (int i = 0; i < 7; ++i)
+            tone(b, at[i], i == 6 ? 1.0f : 0.25f, note(3 + mel[i]), note(3 + mel[i]), 0.3f, Square, 0.01f,
+                 0.3f, 5);
         for (int i = 0; i < 7; ++i) bell(b, at[i], note(15 + mel[i]), 0.2f, 0.5f);
         for (int i = 0; i < 14; ++i)
             noise(b, 0.3f + i * 0.08f, 1.2f, 0.25f + 0.02f * (i % 3), 0.2f, 0.16f, 0.1f, 0.5f, 40 + i);
@@ -266,8 +274,8 @@ Buffer effect(const std::string& key) {
 // Frequent small sounds sit lower than the big moments; square waves sound louder at one peak.
 float effectGain(const std::string& key) {
     static const std::map<std::string, float> gains = {
-        {"pop", 0.6f},   {"drop1", 0.5f},   {"xiediao", 0.5f},     {"collect", 0.6f}, {"elimate", 0.65f},
-        {"btnClick", 0.7f}, {"error", 0.5f}, {"timeWarning", 0.55f}, {"lose", 0.7f},   {"tips", 0.7f}};
+        {"pop", 0.6f},      {"drop1", 0.5f}, {"xiediao", 0.5f},      {"collect", 0.6f}, {"elimate", 0.65f},
+        {"btnClick", 0.7f}, {"error", 0.5f}, {"timeWarning", 0.55f}, {"lose", 0.7f},    {"tips", 0.7f}};
     auto it = gains.find(key);
     return it == gains.end() ? 0.85f : it->second;
 }
@@ -287,19 +295,26 @@ Buffer music(int which) {
         bool minor;
     };
     std::vector<Chord> prog = which == 1 ? std::vector<Chord>{{3, false}, {0, true}, {8, false}, {10, false}}
-                                         : std::vector<Chord>{{8, false}, {10, false}, {5, true}, {3, false}, {8, false}, {10, false}};
+                                         : std::vector<Chord>{{8, false}, {10, false}, {5, true},
+                                                              {3, false}, {8, false},  {10, false}};
     int melody1[16] = {15, 19, 22, 19, 12, 15, 19, 15, 8, 12, 15, 20, 10, 14, 17, 22};
-    int melody2[24] = {20, 24, 27, 24, 22, 26, 29, 26, 17, 20, 24, 20, 15, 19, 22, 27, 20, 22, 24, 27, 26, 24, 22, 17};
+    int melody2[24] = {20, 24, 27, 24, 22, 26, 29, 26, 17, 20, 24, 20,
+                       15, 19, 22, 27, 20, 22, 24, 27, 26, 24, 22, 17};
     for (int bar = 0; bar < bars; ++bar) {
         Chord c = prog[bar % prog.size()];
         float t0 = bar * 4 * beat;
         int third = c.minor ? 3 : 4;
-        for (int n : {0, third, 7}) tone(b, t0, 4 * beat, note(c.root + n - 12), note(c.root + n - 12), 0.09f, Triangle, 0.3f, 3.0f, 4);
+        for (int n : {0, third, 7})
+            tone(b, t0, 4 * beat, note(c.root + n - 12), note(c.root + n - 12), 0.09f, Triangle, 0.3f, 3.0f,
+                 4);
         for (int i = 0; i < 4; ++i) {
             int bn = (i == 2) ? 7 : 0;
-            tone(b, t0 + i * beat, beat * 0.9f, note(c.root + bn - 24), note(c.root + bn - 24), 0.22f, Sine, 0.01f, 0.4f);
+            tone(b, t0 + i * beat, beat * 0.9f, note(c.root + bn - 24), note(c.root + bn - 24), 0.22f, Sine,
+                 0.01f, 0.4f);
         }
-        for (int i = 0; i < 8; ++i) noise(b, t0 + i * beat / 2, 0.06f, 0.9f, 0.9f, i % 2 ? 0.04f : 0.06f, 0.001f, 0.02f, 100 + bar * 8 + i);
+        for (int i = 0; i < 8; ++i)
+            noise(b, t0 + i * beat / 2, 0.06f, 0.9f, 0.9f, i % 2 ? 0.04f : 0.06f, 0.001f, 0.02f,
+                  100 + bar * 8 + i);
         if (which == 2)
             for (int i = 0; i < 4; i += 2) tone(b, t0 + i * beat, 0.15f, 120, 50, 0.25f, Sine, 0.002f, 0.05f);
         for (int i = 0; i < 4; ++i) {
@@ -316,12 +331,14 @@ Buffer music(int which) {
 }  // namespace
 
 std::vector<std::string> builtinSoundKeys() {
-    return {"bgm1",       "bgm2",          "btnClick",       "goldDeduction", "addTime",    "timeWarning",
-            "showTarget", "showTargetClose", "collect",      "complete",      "targetComplete", "shock",
-            "starLighten", "win",          "lose",           "popStar",       "ui_winstar1", "ui_winstar2",
-            "ui_winstar3", "ui_open_chest", "prop1",         "prop2",         "prop3",      "prop4",
-            "elimate",    "tips",          "error",          "drop1",         "xiediao",    "caiqiu",
-            "skillH",     "skillV",        "skillHV",        "skillX",        "hecheng",    "skillBomb"};
+    return {"bgm1",           "bgm2",        "btnClick",        "goldDeduction", "addTime",
+            "timeWarning",    "showTarget",  "showTargetClose", "collect",       "complete",
+            "targetComplete", "shock",       "starLighten",     "win",           "lose",
+            "popStar",        "ui_winstar1", "ui_winstar2",     "ui_winstar3",   "ui_open_chest",
+            "prop1",          "prop2",       "prop3",           "prop4",         "elimate",
+            "tips",           "error",       "drop1",           "xiediao",       "caiqiu",
+            "skillH",         "skillV",      "skillHV",         "skillX",        "hecheng",
+            "skillBomb"};
 }
 
 void generateSounds(const std::string& out, const Content& content) {
@@ -332,7 +349,8 @@ void generateSounds(const std::string& out, const Content& content) {
     for (auto& kv : list) {
         const std::string& path = kv.second;
         if (path.empty() || path.find("..") != std::string::npos || path[0] == '/') {
-            std::fprintf(stderr, "assetgen: sound \"%s\" has an unusable path \"%s\"\n", kv.first.c_str(), path.c_str());
+            std::fprintf(stderr, "assetgen: sound \"%s\" has an unusable path \"%s\"\n", kv.first.c_str(),
+                         path.c_str());
             continue;
         }
         if (!done.insert(path).second) continue;

@@ -1,6 +1,5 @@
-#include <SDL.h>
-
 #include <GLES2/gl2.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,12 +49,15 @@ struct WindowBackend::Impl {
         if (std::abs(w - (int)std::lround(h * aspect)) <= 1) return;
         const float dw = lastW > 0 ? std::abs(w - lastW) / (float)lastW : 0;
         const float dh = lastH > 0 ? std::abs(h - lastH) / (float)lastH : 0;
-        if (dw >= dh) h = std::max(1, (int)std::lround(w / aspect));
-        else w = std::max(1, (int)std::lround(h * aspect));
+        if (dw >= dh)
+            h = std::max(1, (int)std::lround(w / aspect));
+        else
+            w = std::max(1, (int)std::lround(h * aspect));
         // Never taller or wider than the screen the window is on.
         SDL_Rect usable;
         const int display = window ? SDL_GetWindowDisplayIndex(window) : -1;
-        if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 &&
+            usable.h > 0) {
             const float fit = std::min(1.0f, std::min(usable.w / (float)w, usable.h / (float)h));
             if (fit < 1.0f) {
                 h = std::max(1, (int)(h * fit));
@@ -116,8 +118,8 @@ struct WindowBackend::Impl {
             SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
             SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
             SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-            window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                      flags);
+            window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                      height, flags);
             if (!window) {
                 why = SDL_GetError();
                 break;  // no GL window at all: a second profile will not help
@@ -129,7 +131,8 @@ struct WindowBackend::Impl {
                 gpu = GlesRenderer::create();
                 if (!gpu) why = "the context cannot run the renderer";
                 // Render textures made from now on draw on the GPU too.
-                else PictureTargets::setCurrent(gpu.get());
+                else
+                    PictureTargets::setCurrent(gpu.get());
             } else {
                 why = SDL_GetError();
             }
@@ -160,7 +163,8 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
     // driver on purpose (SDL_VIDEODRIVER, as the tests do) still works.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked)) {
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+        !(asked && *asked)) {
         log("window: no display to open a window on (only SDL's \"%s\" video driver is available)", driver);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -170,11 +174,12 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
     Impl& m = *b->impl_;
     if (kind == RendererKind::Gl) {
         const std::string why = m.openGl(title, width, height);
-        if (!why.empty()) log("window: no OpenGL ES 2 context (%s), drawing with the software renderer", why.c_str());
+        if (!why.empty())
+            log("window: no OpenGL ES 2 context (%s), drawing with the software renderer", why.c_str());
     }
     if (!m.gpu) {
-        m.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        m.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                    height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!m.window) {
             log("window: cannot open a window (%s)", SDL_GetError());
             return nullptr;
@@ -198,7 +203,9 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
 
 WindowBackend::~WindowBackend() = default;
 
-RendererKind WindowBackend::rendererKind() const { return impl_->gpu ? RendererKind::Gl : RendererKind::Software; }
+RendererKind WindowBackend::rendererKind() const {
+    return impl_->gpu ? RendererKind::Gl : RendererKind::Software;
+}
 
 bool WindowBackend::saveSnapshot(const std::string& path, int width, int height) {
     Impl& m = *impl_;
@@ -226,11 +233,14 @@ bool WindowBackend::saveSnapshot(const std::string& path, int width, int height)
     const std::vector<uint8_t> px = target->readPixels();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     Canvas canvas(width, height);
-    for (int y = 0; y < height; ++y) std::memcpy(canvas.row(y), px.data() + (size_t)y * width * 4, (size_t)width * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(canvas.row(y), px.data() + (size_t)y * width * 4, (size_t)width * 4);
     return canvas.savePng(path);
 }
 
-Size WindowBackend::pixelSize() const { return Size((float)impl_->frameW, (float)impl_->frameH); }
+Size WindowBackend::pixelSize() const {
+    return Size((float)impl_->frameW, (float)impl_->frameH);
+}
 
 bool WindowBackend::pollEvents() {
     Director* d = Director::getInstance();
@@ -281,7 +291,8 @@ bool WindowBackend::pollEvents() {
                             if (lifecycle_) lifecycle_(true);
                         }
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -309,7 +320,8 @@ bool WindowBackend::pollEvents() {
                     d->queueTouch(TouchPhase::Ended, m.lastTouch);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return !m.closed;
@@ -345,7 +357,8 @@ void WindowBackend::renderFrame() {
         sample.textures = (int)TextureCache::getInstance()->count();
     }
     if (m.overlay.isShown()) {
-        sample.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        sample.drawMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         sample.nodes = FrameOverlay::countNodes(d->getRunningScene());
         m.overlay.record(sample);
         // The panel goes over the finished frame; its own draws are not counted.
