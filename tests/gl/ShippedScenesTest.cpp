@@ -32,8 +32,9 @@ protected:
     // Exit status of candy with args and a fresh save folder per run.
     int run(const std::string& args, const std::string& env = "") {
         const std::string profile = dir + "/profile" + std::to_string(++runs);
-        const std::string cmd = env + std::string(CANDY_BIN_DIR) + "/candy --headless --assets " + CANDY_ASSET_DIR +
-                                " --profile " + profile + " " + args + " > " + dir + "/log.txt 2>&1";
+        const std::string cmd = env + std::string(CANDY_BIN_DIR) + "/candy --headless --assets " +
+                                CANDY_ASSET_DIR + " --profile " + profile + " " + args + " > " + dir +
+                                "/log.txt 2>&1";
         const int status = std::system(cmd.c_str());
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (code != 0) {  // what the game said, for the failure message
@@ -67,7 +68,8 @@ protected:
         ASSERT_EQ(run(args + " --renderer software --snapshot " + sw), 0) << args;
         // LeakSanitizer's exit-time scan can crash on the GL driver's worker threads as they wind
         // down (a fault of the checker, not of the run): the GL child is not leak-checked.
-        ASSERT_EQ(run("--renderer gl --snapshot " + gl + " " + args, "ASAN_OPTIONS=detect_leaks=0 "), 0) << args;
+        ASSERT_EQ(run("--renderer gl --snapshot " + gl + " " + args, "ASAN_OPTIONS=detect_leaks=0 "), 0)
+            << args;
         engine::Canvas a, b;
         ASSERT_TRUE(load(sw, a));
         ASSERT_TRUE(load(gl, b));
