@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "SimPipe.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "data/CandyLevelData.h"
@@ -44,21 +45,6 @@ double specialValue(int skill) {
 
 // Winning outweighs every other measure, and a win with more to spare is the better one.
 constexpr double kWin = 10000, kWinPerLeft = 100, kLoss = -10000;
-
-std::string readAll(int fd) {
-    std::string out;
-    char buf[256];
-    while (true) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0)
-            out.append(buf, (size_t)n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            break;
-    }
-    return out;
-}
 
 void writeAll(int fd, const std::string& s) {
     size_t off = 0;
@@ -180,7 +166,7 @@ SimLookahead::Decision SimLookahead::decide(const std::vector<SimSwap>& swaps, C
             engine::log("candy-sim: lookahead: cannot fork: %s", std::strerror(errno));
             break;
         }
-        const std::string text = readAll(fds[0]);
+        const std::string text = simReadPipe(fds[0]);
         close(fds[0]);
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

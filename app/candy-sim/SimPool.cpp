@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "SimPipe.h"
+
 namespace {
 
 struct Child {
@@ -31,21 +33,6 @@ struct Child {
 std::string tempRoot() {
     const char* t = std::getenv("TMPDIR");
     return t && *t ? t : "/tmp";
-}
-
-std::string readAll(int fd) {
-    std::string out;
-    char buf[4096];
-    while (true) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0)
-            out.append(buf, (size_t)n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            break;
-    }
-    return out;
 }
 
 // The sanitizer's summary line, or else the last line of the run's error output.
@@ -178,7 +165,7 @@ std::vector<SimRunResult> SimPool::run(const std::vector<SimRunConfig>& runs, co
         if (it == active.end()) continue;
         Child child = it->second;
         active.erase(it);
-        const std::string text = readAll(child.fd);
+        const std::string text = simReadPipe(child.fd);
         close(child.fd);
         const size_t i = child.index;
         SimRunResult r;
