@@ -752,6 +752,11 @@ void CandyMoveMode::UpStalemate(engine::Node*) {
                             kMoveTag));
     }
     if (shufflePool.empty()) {
+        // Nothing can be moved (every piece caged or a blocker) and nothing falls in: the board
+        // stays as it is, so the attempt ends rather than looking for a reshuffle forever.
+        engine::log("gameLevel/%d.json: no piece on the board can move; the attempt ends",
+                    mapLayer->getLevel());
+        stalemateGaveUp = true;
         isReshuffling = false;
         return;
     }

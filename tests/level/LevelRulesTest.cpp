@@ -474,15 +474,30 @@ TEST_F(LevelRulesTest, PendingGiftsGoOnlyToBoardPieces) {
 }
 
 TEST_F(LevelRulesTest, BoardWhereNoMoveCanBeMadeEndsTheAttemptAsLostSayingWhy) {
-    LevelFile f;
-    f.pieces = {"A B G", "G G G"};  // two candies and crates: no arrangement has a move
-    f.condition = 20;
-    open(2, f);
-    skipIntro();
-    runToEnd(15);
-    ASSERT_TRUE(ended);
-    EXPECT_FALSE(won);
-    EXPECT_EQ(layer->getMovesLeft(), 20);
-    EXPECT_NE(layer->getChildByTag(CandyGameLayer::kNoMoveTag), nullptr);
-    EXPECT_EQ(screens, std::vector<Screen>{Screen::Lose});  // more moves would not help
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces, subjoin;
+    };
+    const Case cases[] = {
+        {"two candies and crates: no arrangement has a move", {"A B G", "G G G"}, {}},
+        // Caged candies under a caged top row: nothing can be reshuffled and nothing falls in.
+        {"only caged candies and crates", {"A B A", "G G G"}, {"C C C", "@ @ @"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screens.clear();
+        ended = won = false;
+        LevelFile f;
+        f.pieces = c.pieces;
+        f.subjoin = c.subjoin;
+        f.condition = 20;
+        open(2, f);
+        skipIntro();
+        runToEnd(15);
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(won);
+        EXPECT_EQ(layer->getMovesLeft(), 20);
+        EXPECT_NE(layer->getChildByTag(CandyGameLayer::kNoMoveTag), nullptr);
+        EXPECT_EQ(screens, std::vector<Screen>{Screen::Lose});  // more moves would not help
+    }
 }
