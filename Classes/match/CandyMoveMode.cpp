@@ -855,6 +855,25 @@ bool CandyMoveMode::buildMove() {
 
 void CandyMoveMode::StalemateMove() {
     if (!mapLayer) return;
+    // The pool was taken 0.55 s ago. Removals that started since (the end-of-level bonus going
+    // off, say) may have taken pieces of it off the board; dealing those out again would put dead
+    // pieces back into the matrix, where they never finish. The pieces grow back where they are.
+    const bool poolChanged = std::any_of(shufflePool.begin(), shufflePool.end(), [this](const auto& p) {
+        return p->getIsRemoveing() || pieceAt(p->getRow(), p->getCol()) != p.get();
+    });
+    if (poolChanged) {
+        engine::log("gameLevel/%d.json: pieces were removed during the reshuffle; it is abandoned",
+                    mapLayer->getLevel());
+        for (const auto& p : shufflePool) {
+            if (p->getIsRemoveing() || pieceAt(p->getRow(), p->getCol()) != p.get()) continue;
+            p->runAction(tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
+                                                       engine::RotateTo::create(0.5f, 720.0f)}),
+                                kMoveTag));
+        }
+        shufflePool.clear();
+        isReshuffling = false;
+        return;
+    }
     redistribute();
     int attempts = 1;
     while (!CheckGameStalemate()) {
