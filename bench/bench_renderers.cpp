@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -30,6 +29,7 @@
 #include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
 #include "shell/CandyScreens.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -45,13 +45,11 @@ engine::HeadlessGlContext* glContext() {
 // The level scene, stepped to just after the first move's cascade began.
 struct Level {
     std::unique_ptr<CandyApplication> app;
-    std::string save;
+    fixture::TempDir save{"candy-bench-render"};
     Level() {
         setLogQuiet(true);
-        char tmpl[] = "/tmp/candy-bench-render-XXXXXX";
-        save = mkdtemp(tmpl);
         FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
-        FileUtils::getInstance()->setWritablePath(save);
+        FileUtils::getInstance()->setWritablePath(save.path());
         randomSeed(5);
         Director::getInstance()->reset();
         app = std::make_unique<CandyApplication>();
@@ -86,8 +84,6 @@ struct Level {
     ~Level() {
         Director::getInstance()->reset();
         app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(save, ec);
     }
 };
 

@@ -23,6 +23,7 @@
 #include "screens/CandygetRewardLayer.h"
 #include "shell/CandyApplication.h"
 #include "shell/CandyScreens.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -33,11 +34,9 @@ protected:
     void SetUp() override {
         ASSERT_NE(gltest::context(), nullptr) << "no surfaceless GL ES 2 context (Mesa: libegl-mesa0)";
         setLogQuiet(true);
-        char tmpl[] = "/tmp/candy-glwindows-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        save = tmpl;
+        save = fixture::TempDir("candy-glwindows");
         FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
-        FileUtils::getInstance()->setWritablePath(save);
+        FileUtils::getInstance()->setWritablePath(save.path());
         randomSeed(5);
         Director::getInstance()->reset();
         app = std::make_unique<CandyApplication>();
@@ -65,8 +64,7 @@ protected:
         app.reset();
         TextureCache::getInstance()->removeAllTextures();
         setLogQuiet(false);
-        std::error_code ec;
-        std::filesystem::remove_all(save, ec);
+        save = fixture::TempDir();
     }
     void step(int n) {
         for (int i = 0; i < n; ++i) Director::getInstance()->step();
@@ -98,7 +96,7 @@ protected:
         step(2);
     }
 
-    std::string save;
+    fixture::TempDir save;
     std::unique_ptr<CandyApplication> app;
     std::unique_ptr<OffscreenBackend> software;
     std::unique_ptr<GlesOffscreenBackend> gl;
