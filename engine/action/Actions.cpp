@@ -74,26 +74,6 @@ void ScaleTo::update(float t) {
     target_->setScaleY(startY_ + (endY_ - startY_) * t);
 }
 
-ScaleBy* ScaleBy::create(float d, float s) {
-    return pooled(new ScaleBy(d, s, s));
-}
-ScaleBy* ScaleBy::create(float d, float sx, float sy) {
-    return pooled(new ScaleBy(d, sx, sy));
-}
-ScaleBy* ScaleBy::clone() const {
-    return create(duration_, fx_, fy_);
-}
-void ScaleBy::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    startX_ = t->getScaleX();
-    startY_ = t->getScaleY();
-}
-void ScaleBy::update(float t) {
-    if (!target_) return;
-    target_->setScaleX(startX_ + (startX_ * fx_ - startX_) * t);
-    target_->setScaleY(startY_ + (startY_ * fy_ - startY_) * t);
-}
-
 // ---- rotate ---------------------------------------------------------------------------------
 
 RotateTo* RotateTo::create(float d, float deg) {
@@ -175,33 +155,11 @@ void FadeTo::startWithTarget(Node* t) {
 void FadeTo::update(float t) {
     if (target_) target_->setOpacity((uint8_t)std::lround(start_ + ((float)end_ - start_) * t));
 }
-FadeIn* FadeIn::create(float d) {
-    return pooled(new FadeIn(d));
-}
-FadeIn* FadeIn::clone() const {
-    return create(duration_);
-}
 FadeOut* FadeOut::create(float d) {
     return pooled(new FadeOut(d));
 }
 FadeOut* FadeOut::clone() const {
     return create(duration_);
-}
-
-TintTo* TintTo::create(float d, uint8_t r, uint8_t g, uint8_t b) {
-    return pooled(new TintTo(d, Color3B(r, g, b)));
-}
-TintTo* TintTo::clone() const {
-    return create(duration_, end_.r, end_.g, end_.b);
-}
-void TintTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    start_ = t->getColor();
-}
-void TintTo::update(float t) {
-    if (!target_) return;
-    auto mix = [t](uint8_t a, uint8_t b) { return (uint8_t)std::lround(a + ((float)b - a) * t); };
-    target_->setColor(Color3B(mix(start_.r, end_.r), mix(start_.g, end_.g), mix(start_.b, end_.b)));
 }
 
 DelayTime* DelayTime::create(float d) {
@@ -248,26 +206,6 @@ Show* Show::clone() const {
 }
 void Show::execute() {
     if (target_) target_->setVisible(true);
-}
-
-Hide* Hide::create() {
-    return pooled(new Hide());
-}
-Hide* Hide::clone() const {
-    return create();
-}
-void Hide::execute() {
-    if (target_) target_->setVisible(false);
-}
-
-Place* Place::create(const Vec2& p) {
-    return pooled(new Place(p));
-}
-Place* Place::clone() const {
-    return create(pos_);
-}
-void Place::execute() {
-    if (target_) target_->setPosition(pos_);
 }
 
 RemoveSelf* RemoveSelf::create() {
@@ -525,36 +463,6 @@ EaseSineOut* EaseSineOut::clone() const {
 }
 float EaseSineOut::ease(float t) const {
     return std::sin(t * 3.14159265358979f / 2);
-}
-
-EaseSineIn* EaseSineIn::create(ActionInterval* a) {
-    return pooled(new EaseSineIn(a));
-}
-EaseSineIn* EaseSineIn::clone() const {
-    return create(inner_->clone());
-}
-float EaseSineIn::ease(float t) const {
-    return 1 - std::cos(t * 3.14159265358979f / 2);
-}
-
-EaseIn* EaseIn::create(ActionInterval* a, float rate) {
-    return pooled(new EaseIn(a, rate));
-}
-EaseIn* EaseIn::clone() const {
-    return create(inner_->clone(), rate_);
-}
-float EaseIn::ease(float t) const {
-    return std::pow(t, rate_);
-}
-
-EaseOut* EaseOut::create(ActionInterval* a, float rate) {
-    return pooled(new EaseOut(a, rate));
-}
-EaseOut* EaseOut::clone() const {
-    return create(inner_->clone(), rate_);
-}
-float EaseOut::ease(float t) const {
-    return std::pow(t, 1 / rate_);
 }
 
 }  // namespace engine

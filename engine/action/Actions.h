@@ -45,20 +45,6 @@ protected:
     float endX_, endY_, startX_ = 1, startY_ = 1;
 };
 
-// Multiplies the start scale by the factor.
-class ScaleBy : public ActionInterval {
-public:
-    static ScaleBy* create(float duration, float scale);
-    static ScaleBy* create(float duration, float sx, float sy);
-    ScaleBy* clone() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-
-protected:
-    ScaleBy(float d, float sx, float sy) : ActionInterval(d), fx_(sx), fy_(sy) {}
-    float fx_, fy_, startX_ = 1, startY_ = 1;
-};
-
 // Rotates to an angle along the shorter way round.
 class RotateTo : public ActionInterval {
 public:
@@ -128,15 +114,6 @@ protected:
     uint8_t end_, start_ = 255;
 };
 
-class FadeIn : public FadeTo {
-public:
-    static FadeIn* create(float duration);
-    FadeIn* clone() const override;
-
-protected:
-    explicit FadeIn(float d) : FadeTo(d, 255) {}
-};
-
 class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
@@ -144,18 +121,6 @@ public:
 
 protected:
     explicit FadeOut(float d) : FadeTo(d, 0) {}
-};
-
-class TintTo : public ActionInterval {
-public:
-    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
-    TintTo* clone() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-
-protected:
-    TintTo(float d, Color3B c) : ActionInterval(d), end_(c) {}
-    Color3B end_, start_;
 };
 
 class DelayTime : public ActionInterval {
@@ -196,24 +161,6 @@ public:
     static Show* create();
     Show* clone() const override;
     void execute() override;
-};
-
-class Hide : public ActionInstant {
-public:
-    static Hide* create();
-    Hide* clone() const override;
-    void execute() override;
-};
-
-class Place : public ActionInstant {
-public:
-    static Place* create(const Vec2& p);
-    Place* clone() const override;
-    void execute() override;
-
-protected:
-    explicit Place(const Vec2& p) : pos_(p) {}
-    Vec2 pos_;
 };
 
 // Removes the target from its parent (with clean-up).
@@ -321,40 +268,6 @@ public:
 
 protected:
     using ActionEase::ActionEase;
-};
-
-class EaseSineIn : public ActionEase {
-public:
-    static EaseSineIn* create(ActionInterval* inner);
-    EaseSineIn* clone() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// t^rate
-class EaseIn : public ActionEase {
-public:
-    static EaseIn* create(ActionInterval* inner, float rate);
-    EaseIn* clone() const override;
-    float ease(float t) const override;
-
-protected:
-    EaseIn(ActionInterval* inner, float rate) : ActionEase(inner), rate_(rate) {}
-    float rate_;
-};
-
-// t^(1/rate)
-class EaseOut : public ActionEase {
-public:
-    static EaseOut* create(ActionInterval* inner, float rate);
-    EaseOut* clone() const override;
-    float ease(float t) const override;
-
-protected:
-    EaseOut(ActionInterval* inner, float rate) : ActionEase(inner), rate_(rate) {}
-    float rate_;
 };
 
 }  // namespace engine
