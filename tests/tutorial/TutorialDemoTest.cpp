@@ -90,7 +90,7 @@ protected:
         scene->schedule([this](float dt) { board->update(dt); }, "board");
         touches.board = board;
         engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(&touches, 0, true);
-        mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
+        mode = board->getMoveMode();
     }
     std::string fixtureRoot;
 };
