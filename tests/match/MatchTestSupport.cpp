@@ -92,7 +92,7 @@ void MatchTest::show(CandyMapLayer* built) {
     scene->schedule([this](float dt) { board->update(dt); }, "board");
     touches.board = board;
     engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(&touches, 0, true);
-    mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
+    mode = board->getMoveMode();
     gravity = board->getMoveLogic();
 }
 
@@ -109,8 +109,7 @@ bool MatchTest::stepUntil(const std::function<bool()>& done, int limit) {
 }
 
 bool MatchTest::settle(int limit) {
-    return stepUntil([this] { return mode->getCanTouch() && mode->isAtRest() && !mode->getIsReshuffling(); },
-                     limit);
+    return stepUntil([this] { return mode->takesInput(); }, limit);
 }
 
 engine::Vec2 MatchTest::centre(int row, int col) const {
