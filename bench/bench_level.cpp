@@ -62,8 +62,8 @@ void BM_HeadlessLevelToItsEnd(benchmark::State& state) {
         int dragFrame = -1;
         engine::Vec2 from, to;
         while (!ended && n < 60 * 600) {
-            auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
-            if (dragFrame < 0 && game->isStarted() && mode && mode->getCanTouch() && mode->isAtRest()) {
+            CandyMoveMode* mode = board->getMoveMode();
+            if (dragFrame < 0 && game->isStarted() && mode && mode->takesInput()) {
                 int r, c, r2, c2;
                 if (fixture::firstSwap(board, r, c, r2, c2)) {
                     from = fixture::worldOf(board->pieceAt(r, c));

@@ -10,19 +10,17 @@
 
 #include "GlTestSupport.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/render/Backend.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "level/CandyLevelHooks.h"
-#include "profile/CandyUserData.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyVideoAndOffer.h"
 #include "screens/CandygetRewardLayer.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
+#include "support/Play.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -35,16 +33,7 @@ protected:
         ASSERT_NE(gltest::context(), nullptr) << "no surfaceless GL ES 2 context (Mesa: libegl-mesa0)";
         setLogQuiet(true);
         save = fixture::TempDir("candy-glwindows");
-        FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
-        FileUtils::getInstance()->setWritablePath(save.path());
-        randomSeed(5);
-        Director::getInstance()->reset();
-        app = std::make_unique<CandyApplication>();
-        CandyApplication::setFirstSceneFactory([] {
-            CandyUserData::sharedUserData()->currentLevel = 3;
-            return CandyScreens::gameScene();
-        });
-        app->onSurfaceCreated(720, 1280);
+        app = fixture::openShippedLevel(3, save.path());
         software = OffscreenBackend::create(720, 1280);
         gl = GlesOffscreenBackend::create(720, 1280);
         ASSERT_NE(gl, nullptr);
@@ -66,15 +55,8 @@ protected:
         setLogQuiet(false);
         save = fixture::TempDir();
     }
-    void step(int n) {
-        for (int i = 0; i < n; ++i) Director::getInstance()->step();
-    }
-    void tap(float x, float y) {
-        Director::getInstance()->queueTouch(TouchPhase::Began, Vec2(x, y));
-        step(1);
-        Director::getInstance()->queueTouch(TouchPhase::Ended, Vec2(x, y));
-        step(1);
-    }
+    void step(int n) { fixture::steps(n); }
+    void tap(float x, float y) { fixture::tap(Vec2(x, y)); }
     // Opens the window where the game would, lets it settle, compares, closes it.
     void compare(const std::string& name, Node* window) {
         SCOPED_TRACE(name);

@@ -22,13 +22,6 @@ namespace {
 using Screen = CandyLevelHooks::Screen;
 using State = CandyGameLayer::AttemptState;
 
-// A 3 x 3 board without a run of three but with a move (a board without one reshuffles).
-BoardPicture quietBoard() {
-    BoardPicture f;
-    f.pieces = {"A B A", "C A C", "B C B"};
-    return f;
-}
-
 class LevelRulesTest : public LevelTest {
 protected:
     engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
@@ -475,15 +468,29 @@ TEST_F(LevelRulesTest, PendingGiftsGoOnlyToBoardPieces) {
 }
 
 TEST_F(LevelRulesTest, BoardWhereNoMoveCanBeMadeEndsTheAttemptAsLostSayingWhy) {
-    BoardPicture f;
-    f.pieces = {"A B G", "G G G"};  // two candies and crates: no arrangement has a move
-    f.objective.condition = 20;
-    open(2, f);
-    skipIntro();
-    runToEnd(15);
-    ASSERT_TRUE(ended);
-    EXPECT_FALSE(won);
-    EXPECT_EQ(layer->getMovesLeft(), 20);
-    EXPECT_NE(layer->getChildByTag(CandyGameLayer::kNoMoveTag), nullptr);
-    EXPECT_EQ(screens, std::vector<Screen>{Screen::Lose});  // more moves would not help
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces, overlays;
+    };
+    const Case cases[] = {
+        {"two candies and crates: no arrangement has a move", {"A B G", "G G G"}, {}},
+        // Caged candies under a caged top row: nothing can be reshuffled and nothing falls in.
+        {"only caged candies and crates", {"A B A", "G G G"}, {"C C C", "@ @ @"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screens.clear();
+        ended = won = false;
+        BoardPicture f(c.pieces);
+        f.overlays = c.overlays;
+        f.objective.condition = 20;
+        open(2, f);
+        skipIntro();
+        runToEnd(15);
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(won);
+        EXPECT_EQ(layer->getMovesLeft(), 20);
+        EXPECT_NE(layer->getChildByTag(CandyGameLayer::kNoMoveTag), nullptr);
+        EXPECT_EQ(screens, std::vector<Screen>{Screen::Lose});  // more moves would not help
+    }
 }

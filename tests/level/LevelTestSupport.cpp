@@ -14,23 +14,12 @@
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
 #include "profile/CandyUserData.h"
-#include "support/FixtureTree.h"
 #include "support/Play.h"
+#include "support/TreeEnvironment.h"
 
 namespace {
-fixture::TempDir g_root;
-
-class LevelEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_root = fixture::makeLevelTree("candy-level");
-        engine::setLogQuiet(true);
-        fixture::useTree(g_root.path());
-    }
-    void TearDown() override { g_root = fixture::TempDir(); }
-};
-
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new LevelEnvironment);
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new fixture::TreeEnvironment(
+    [] { return fixture::makeLevelTree("candy-level"); }, [] { engine::setLogQuiet(true); }));
 }  // namespace
 
 void LevelTest::SetUp() {

@@ -71,6 +71,28 @@ TEST_F(Reshuffle, BoardThatHasAMoveAgainByThenIsLeftAlone) {
     EXPECT_FLOAT_EQ(a->getScale(), a->getScaleFactor());
 }
 
+// A removal that starts while the pieces are shrunk (the end-of-level bonus firing a special,
+// say) takes a piece of the pool off the board: the reshuffle is dropped rather than dealing
+// the dead piece out again, and the board refills and comes to rest.
+TEST_F(Reshuffle, PieceRemovedWhileShrunkIsNotDealtOutAgain) {
+    build({"A B C G", "B C A G", "C A B G", "G G G G"});
+    ASSERT_TRUE(stepUntil([&] { return !mode->getShufflePool().empty(); }, 120));
+    // Held, so a new piece cannot take its address once it leaves the board.
+    engine::RefPtr<CanyGameObj> gone(at(1, 1));
+    gone->setIsNeedRemove(true);
+    logs.take();
+    ASSERT_TRUE(stepUntil([&] { return !mode->getIsReshuffling(); }, 120));
+    EXPECT_TRUE(anyLineHas(logs.take(), "reshuffle; it is abandoned"));
+    ASSERT_TRUE(settle());
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_NE(at(r, c), nullptr) << r << "," << c;
+            EXPECT_NE(at(r, c), gone.get());
+            EXPECT_FALSE(at(r, c)->getIsRemoveing());
+        }
+    expectConsistentMatrix();
+}
+
 // Fewer than three pieces of every colour: no arrangement has a move, so the pieces get new
 // kinds from the level's spawn weights until one does.
 TEST_F(Reshuffle, BoardWithNoPossibleArrangementDrawsNewKinds) {

@@ -39,10 +39,7 @@ TEST_F(TutorialTest, BoardStepFreesOnlyTheSwapAndTheNextStepWaitsForTheCascade) 
     bool sawCascade = false, fingerGoneDuringCascade = false;
     ASSERT_TRUE(stepUntil([&] {
         if (overlay()) return true;
-        bool busy = false;
-        for (int r = 0; r < 5; ++r)
-            for (int c = 0; c < 5; ++c) busy = busy || hit(r, c) || (at(r, c) && at(r, c)->getIsMoveing());
-        if (busy) {
+        if (mode->anyPiece(CandyMoveMode::kMarked | CandyMoveMode::kRemoving | CandyMoveMode::kFalling)) {
             sawCascade = true;
             fingerGoneDuringCascade =
                 !scene->getChildByTag(CandyTutorialManager::kFingerTag) &&

@@ -58,8 +58,8 @@ TEST_P(ShippedLevelsTest, PlaysToItsEnd) {
     int dragFrame = -1, swaps = 0;
     engine::Vec2 to;
     for (int n = 0; n < 60 * 600 && !ended; ++n) {
-        auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
-        if (dragFrame < 0 && game->isStarted() && mode && mode->getCanTouch() && mode->isAtRest()) {
+        CandyMoveMode* mode = board->getMoveMode();
+        if (dragFrame < 0 && game->isStarted() && mode && mode->takesInput()) {
             int r, c, r2, c2;
             if (firstSwap(board, r, c, r2, c2)) {
                 d->queueTouch(engine::TouchPhase::Began, worldOf(board->pieceAt(r, c)));
