@@ -33,17 +33,10 @@ Node::~Node() {
         c->release();
     }
     children_.clear();
-    if (userObject_) userObject_->release();
 }
 
 void Node::setPosition(const Vec2& p) {
     position_ = p;
-}
-
-void Node::setUserObject(Ref* o) {
-    if (o) o->retain();
-    if (userObject_) userObject_->release();
-    userObject_ = o;
 }
 
 // ---- tree -----------------------------------------------------------------------------------

@@ -97,9 +97,8 @@ public:
     int getTag() const { return tag_; }
     void setName(const std::string& n) { name_ = n; }
     const std::string& getName() const { return name_; }
-    // An arbitrary counted object carried by the node (retained).
-    void setUserObject(Ref* o);
-    Ref* getUserObject() const { return userObject_; }
+    // An arbitrary counted object the node keeps alive until it is freed or given another.
+    void setUserObject(Ref* o) { userObject_ = o; }
 
     // ---- tree ---------------------------------------------------------------------------
     virtual void addChild(Node* child);
@@ -210,7 +209,7 @@ protected:
     bool running_ = false;
     bool paused_ = false;
     bool updateScheduled_ = false;
-    Ref* userObject_ = nullptr;
+    RefPtr<Ref> userObject_;
 };
 
 }  // namespace engine
