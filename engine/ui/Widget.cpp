@@ -136,6 +136,12 @@ void Widget::drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld,
     renderer.drawQuad(texture, uv, corners, Color4B(state.color, state.opacity));
 }
 
+Texture* Widget::statePicture(Texture* normal, Texture* pressed, Texture* disabled) const {
+    if ((!enabled_ || !bright_) && disabled) return disabled;
+    if (highlighted_ && pressed) return pressed;
+    return normal;
+}
+
 Texture* loadWidgetTexture(const std::string& path) {
     if (path.empty()) return nullptr;
     // Layouts name the same picture many times: try (and report) a missing one once.

@@ -76,6 +76,9 @@ protected:
     // Draws a picture stretched over the content rectangle.
     void drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state,
                      Texture* texture) const;
+    // The picture of the widget's state: `disabled` while not enabled or not bright, `pressed`
+    // while highlighted, `normal` otherwise and for a state without a picture.
+    Texture* statePicture(Texture* normal, Texture* pressed, Texture* disabled) const;
     void notify(TouchEventType type);
 
     bool touchEnabled_ = false;
