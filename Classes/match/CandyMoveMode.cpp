@@ -28,10 +28,6 @@ CandyTutorialGate* tutorial() {
     return CandyTutorialGate::current();
 }
 
-bool isLineSpecial(SkillType t) {
-    return t == SKILL_H || t == SKILL_V || t == SKILL_HV;
-}
-
 engine::Action* tagged(engine::Action* a, int tag) {
     a->setTag(tag);
     return a;
@@ -625,105 +621,11 @@ void CandyMoveMode::swapSkillEnd(CanyGameObj* a, CanyGameObj* b) {
     }
 }
 
-// ---- move search -------------------------------------------------------------------------
-
-bool CandyMoveMode::findMove(bool forHint, std::vector<CanyGameObj*>* out) {
-    if (!mapLayer) return false;
-    auto at = [this](int r, int c) -> CanyGameObj* {
-        return (r >= 0 && c >= 0 && r < rows && c < cols) ? pieceAt(r, c) : nullptr;
-    };
-    auto movable = [this](CanyGameObj* q) { return q && isCanMove(q); };
-    auto same = [](CanyGameObj* x, CanyGameObj* y) {
-        return x && y && x->getKind().colour == y->getKind().colour;
-    };
-    auto found = [out](std::initializer_list<CanyGameObj*> pieces) {
-        if (out) out->assign(pieces.begin(), pieces.end());
-        return true;
-    };
-    static const int kRLAB[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};  // right, left, above, below
-    static const int kRLBA[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};  // right, left, below, above
-
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            CanyGameObj* p = at(r, c);
-            // Special swaps.
-            if (movable(p)) {
-                const SkillType t = p->getObjSkillType();
-                if (t == SKILL_HOMOCHROMY) {
-                    for (const auto& d : kRLAB) {
-                        CanyGameObj* n = at(r + d[0], c + d[1]);
-                        if (movable(n) && n->getKind().canBecomeSpecial == "Y") return found({p, n});
-                    }
-                } else if (isLineSpecial(t)) {
-                    for (const auto& d : (forHint ? kRLBA : kRLAB)) {
-                        CanyGameObj* n = at(r + d[0], c + d[1]);
-                        if (!movable(n)) continue;
-                        const SkillType tn = n->getObjSkillType();
-                        if (isLineSpecial(tn) || tn == SKILL_HOMOCHROMY) return found({p, n});
-                    }
-                }
-            }
-            // Colour patterns: never anchored in the last column.
-            if (!p || c + 1 >= cols) continue;
-            const bool anchorMatches = p->getKind().canMatch == "Y";
-            if (forHint && !anchorMatches) continue;
-            auto firstSource = [&](int r1, int c1, int r2, int c2, int r3, int c3,
-                                   CanyGameObj* like) -> CanyGameObj* {
-                const int cells[3][2] = {{r1, c1}, {r2, c2}, {r3, c3}};
-                for (const auto& cell : cells) {
-                    CanyGameObj* s = at(cell[0], cell[1]);
-                    if (movable(s) && same(s, like)) return s;
-                }
-                return nullptr;
-            };
-            if (anchorMatches) {
-                // 1: P P(r,c+1), target left of the pair.
-                CanyGameObj* right = at(r, c + 1);
-                if (same(p, right) && movable(at(r, c - 1)))
-                    if (CanyGameObj* s = firstSource(r - 1, c - 1, r + 1, c - 1, r, c - 2, p))
-                        return found({p, right, s});
-                // 2: P(r,c-1) P, target right of the pair.
-                CanyGameObj* left = at(r, c - 1);
-                if (same(left, p) && movable(at(r, c + 1)))
-                    if (CanyGameObj* s = firstSource(r - 1, c + 1, r + 1, c + 1, r, c + 2, p))
-                        return found({p, left, s});
-                // 3: P(r-1,c) over P, target below.
-                CanyGameObj* up = at(r - 1, c);
-                if (same(up, p) && movable(at(r + 1, c)))
-                    if (CanyGameObj* s = firstSource(r + 1, c - 1, r + 1, c + 1, r + 2, c, p))
-                        return found({p, up, s});
-                // 4: P over P(r+1,c), target above.
-                CanyGameObj* down = at(r + 1, c);
-                if (same(p, down) && movable(at(r - 1, c)))
-                    if (CanyGameObj* s = firstSource(r - 1, c - 1, r - 1, c + 1, r - 2, c, p))
-                        return found({p, down, s});
-            }
-            if (!movable(p)) continue;
-            // 5: a gap between P(r,c-1) and P(r,c+1), filled from above or below.
-            {
-                CanyGameObj* l = at(r, c - 1);
-                CanyGameObj* rt = at(r, c + 1);
-                const bool matches = forHint ? anchorMatches : (l && l->getKind().canMatch == "Y");
-                if (matches && same(l, rt))
-                    if (CanyGameObj* s = firstSource(r - 1, c, r + 1, c, -1, -1, rt))
-                        return found({l, rt, s});
-            }
-            // 6: a gap between P(r-1,c) and P(r+1,c), filled from the left or the right.
-            {
-                CanyGameObj* u = at(r - 1, c);
-                CanyGameObj* d = at(r + 1, c);
-                const bool matches = forHint ? anchorMatches : (u && u->getKind().canMatch == "Y");
-                if (matches && same(u, d))
-                    if (CanyGameObj* s = firstSource(r, c - 1, r, c + 1, -1, -1, d)) return found({u, d, s});
-            }
-        }
-    }
-    return false;
-}
+// ---- stalemate and reshuffle -------------------------------------------------------------
 
 bool CandyMoveMode::CheckGameStalemate() {
     if (gameFinished()) return true;
-    return findMove(false, nullptr);
+    return moveSearch.find(CandyMoveSearch::Purpose::Stalemate, nullptr);
 }
 
 void CandyMoveMode::CheckStalemate() {
@@ -919,7 +821,7 @@ void CandyMoveMode::tipsTimer(float) {
 
 void CandyMoveMode::autoTips() {
     std::vector<CanyGameObj*> pieces;
-    if (findMove(true, &pieces)) playTipsAnim(pieces);
+    if (moveSearch.find(CandyMoveSearch::Purpose::Hint, &pieces)) playTipsAnim(pieces);
 }
 
 void CandyMoveMode::playTipsAnim(const std::vector<CanyGameObj*>& pieces) {

@@ -10,6 +10,7 @@
 
 #include "engine/base/Ref.h"
 #include "match/CandyActionTags.h"
+#include "match/CandyMoveSearch.h"
 #include "match/CandyRemoveLogic.h"
 
 class CandyMoveMode : public CandyRemoveLogic {
@@ -63,8 +64,8 @@ public:
     void tipsTimer(float dt);
     void autoTips();
     void playTipsAnim(const std::vector<CanyGameObj*>& pieces);
-    // The first move in search order (hint rules when `forHint`); its pieces go to `pieces`.
-    bool findMove(bool forHint, std::vector<CanyGameObj*>* pieces);
+    // The patterns behind the stalemate test and the hints.
+    const CandyMoveSearch& getMoveSearch() const { return moveSearch; }
 
     // ---- which swaps stand --------------------------------------------------------------------
     // The one rule of a player's swap, asked by the touch handling, the bots and the tests.
@@ -135,6 +136,7 @@ protected:
     void redrawPoolKinds();
     void exchange(CanyGameObj* a, CanyGameObj* b);
 
+    CandyMoveSearch moveSearch{*this};
     // Pieces being redistributed; counted so a piece can never go away while it waits here.
     std::vector<engine::RefPtr<CanyGameObj>> shufflePool;
     // What the chain scan read of the board, and what it read at the last scan without a line.
