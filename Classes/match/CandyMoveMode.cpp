@@ -7,8 +7,6 @@
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "engine/action/Actions.h"
-#include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/input/Touch.h"
 #include "match/CandyMoveLogic.h"
 #include "match/CandyTutorialGate.h"
@@ -251,7 +249,7 @@ std::vector<CandyMoveMode::Swap> CandyMoveMode::legalSwaps() {
 void CandyMoveMode::update(float) {
     isBusy = anyPieceInMotion();
     // Nor while shrunk pieces wait to be redistributed.
-    canTouch = !isBusy && !anyPiece(kRemoving | kFalling) && shufflePool.empty();
+    canTouch = !isBusy && !anyPiece(kRemoving | kFalling) && reshuffle.getPool().empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
         CandyTutorialGate* gate = tutorial();
         gate->setIsTimeToTutorial(canTouch);
@@ -443,7 +441,7 @@ void CandyMoveMode::removeObj() {
         if (p && p->getIsNeedRemove() && !p->getIgnoreCheck() && !p->getIsRemoveing()) {
             CheckObj(p.get(), SKILL_NONE);
             // The board changed: a stalemate that could not be reshuffled may be over.
-            stalemateGaveUp = false;
+            reshuffle.boardChanged();
         }
     }
 }
@@ -630,174 +628,31 @@ bool CandyMoveMode::CheckGameStalemate() {
 
 void CandyMoveMode::CheckStalemate() {
     if (!mapLayer || anyPiece(kInMotion | kRemoving | kMarked)) return;
-    if (stalemateGaveUp && !gameFinished() && mapLayer->getGameScene())
+    if (reshuffle.hasGivenUp() && !gameFinished() && mapLayer->getGameScene())
         mapLayer->getGameScene()->NoMovePossible();
-    if (isReshuffling || stalemateGaveUp) return;
+    if (isReshuffling || reshuffle.hasGivenUp()) return;
     if (!CheckGameStalemate()) {
         isReshuffling = true;
         scheduleOnce([this](float) { UpStalemate(this); }, 0.5f, "UpStalemate");
     }
 }
 
-std::vector<CanyGameObj*> CandyMoveMode::shuffleCandidates() {
-    std::vector<CanyGameObj*> list;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            CanyGameObj* p = pieceAt(r, c);
-            if (p && isCanMove(p) && p->getKind().canMatch == "Y") list.push_back(p);
-        }
-    return list;
-}
-
 void CandyMoveMode::UpStalemate(engine::Node*) {
-    if (CheckGameStalemate()) {
-        isReshuffling = false;
-        return;
-    }
-    shufflePool.clear();
-    for (CanyGameObj* p : shuffleCandidates()) {
-        shufflePool.emplace_back(p);
-        p->runAction(tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, 0.0f),
-                                                   engine::RotateTo::create(0.5f, 720.0f)}),
-                            kMoveTag));
-    }
-    if (shufflePool.empty()) {
+    if (CheckGameStalemate() || !reshuffle.shrink()) {
         isReshuffling = false;
         return;
     }
     scheduleOnce([this](float) { StalemateMove(); }, 0.55f, "StalemateMove");
 }
 
-void CandyMoveMode::redistribute() {
-    for (int r = 0; r < rows && !shufflePool.empty(); ++r) {
-        for (int c = 0; c < cols && !shufflePool.empty(); ++c) {
-            CanyGameObj* here = pieceAt(r, c);
-            if (!here || !isCanMove(here) || here->getKind().canMatch != "Y") continue;
-            const int n = (int)shufflePool.size();
-            const float u = (float)engine::random01();
-            int k = (int)(u * (float)n);
-            if (k >= n) k = n - 1;
-            engine::RefPtr<CanyGameObj> piece = shufflePool[k];
-            shufflePool.erase(shufflePool.begin() + k);
-            mapLayer->setPieceAt(r, c, piece.get());
-            piece->setRow(r);
-            piece->setCol(c);
-            piece->setPosition(PositionOfItem(r, c));
-        }
-    }
-    shufflePool.clear();
-}
-
-void CandyMoveMode::redrawPoolKinds() {
-    for (auto& old : shufflePool) {
-        // Specials keep what they are; only plain pieces get a new kind.
-        if (old->getObjSkillType() != SKILL_NONE) continue;
-        const int r = old->getRow(), c = old->getCol();
-        CanyGameObj* fresh = mapLayer->placePiece(r, c, "@", false);
-        // Shrunk like the pieces it stands in for; the reshuffle grows them all back together.
-        fresh->setScale(0.0f);
-        fresh->setRotation(old->getRotation());
-        old->stopAllActions();
-        old->RemoveGameObj();
-        old = fresh;
-    }
+void CandyMoveMode::StalemateMove() {
+    if (!mapLayer) return;
+    reshuffle.deal();
+    if (reshuffle.hasGivenUp()) StalemateMoveEnd();
 }
 
 bool CandyMoveMode::buildMove() {
-    auto plain = [this](int r, int c) -> CanyGameObj* {
-        CanyGameObj* p = pieceAt(r, c);
-        const bool ok = p && isCanMove(p) && p->getKind().canMatch == "Y" &&
-                        p->getKind().canBecomeSpecial == "Y" && p->getObjSkillType() == SKILL_NONE;
-        return ok ? p : nullptr;
-    };
-    auto recolour = [this](CanyGameObj* old, const std::string& key) -> CanyGameObj* {
-        const int r = old->getRow(), c = old->getCol();
-        CanyGameObj* fresh = mapLayer->placePiece(r, c, key, false);
-        fresh->setScale(old->getScale());
-        fresh->setRotation(old->getRotation());
-        return fresh;
-    };
-    auto restore = [this](CanyGameObj* fresh, CanyGameObj* old) {
-        mapLayer->setPieceAt(old->getRow(), old->getCol(), old);
-        fresh->removeFromParent();
-    };
-    auto longest = [this](CanyGameObj* p) {
-        std::vector<CanyGameObj*> h, v;
-        getColChain(p, h);
-        getRowChain(p, v);
-        return std::max(h.size(), v.size());
-    };
-    // A pair, the cell that completes it and a neighbour of that cell that can be swapped in:
-    // {pair 1, pair 2, gap, source} as (row, col) offsets.
-    static const int kPatterns[][8] = {
-        {0, 0, 0, 1, 0, 2, -1, 2}, {0, 0, 0, 1, 0, 2, 1, 2},  {0, 1, 0, 2, 0, 0, -1, 0},
-        {0, 1, 0, 2, 0, 0, 1, 0},  {0, 0, 1, 0, 2, 0, 2, -1}, {0, 0, 1, 0, 2, 0, 2, 1},
-        {1, 0, 2, 0, 0, 0, 0, -1}, {1, 0, 2, 0, 0, 0, 0, 1},
-    };
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            for (const auto& k : kPatterns) {
-                CanyGameObj* a = plain(r + k[0], c + k[1]);
-                CanyGameObj* b = plain(r + k[2], c + k[3]);
-                CanyGameObj* gap = pieceAt(r + k[4], c + k[5]);
-                CanyGameObj* s = plain(r + k[6], c + k[7]);
-                if (!a || !b || !s || !gap || !isCanMove(gap) || gap->getKind().colour == a->getKind().colour)
-                    continue;
-                engine::RefPtr<CanyGameObj> oldB(b), oldS(s);
-                const std::string key = a->getKey();
-                CanyGameObj* nb = b->getKey() == key ? b : recolour(b, key);
-                CanyGameObj* ns = s->getKey() == key ? s : recolour(s, key);
-                if (longest(a) < 3 && longest(nb) < 3 && longest(ns) < 3 && CheckGameStalemate()) {
-                    if (nb != b) oldB->RemoveGameObj();
-                    if (ns != s) oldS->RemoveGameObj();
-                    return true;
-                }
-                if (ns != s) restore(ns, oldS.get());
-                if (nb != b) restore(nb, oldB.get());
-            }
-    return false;
-}
-
-void CandyMoveMode::StalemateMove() {
-    if (!mapLayer) return;
-    redistribute();
-    int attempts = 1;
-    while (!CheckGameStalemate()) {
-        isReshuffling = true;
-        if (attempts >= kMaxPlainShuffles + kMaxRedrawShuffles) {
-            if (buildMove()) {
-                engine::log("gameLevel/%d.json: no reshuffle found a move; one is built into the board",
-                            mapLayer->getLevel());
-                break;
-            }
-            engine::log(
-                "gameLevel/%d.json: no arrangement of the board has a move; the reshuffle stops "
-                "and the attempt ends",
-                mapLayer->getLevel());
-            stalemateGaveUp = true;
-            break;
-        }
-        for (CanyGameObj* p : shuffleCandidates()) shufflePool.emplace_back(p);
-        if (attempts >= kMaxPlainShuffles) {
-            if (attempts == kMaxPlainShuffles)
-                engine::log(
-                    "gameLevel/%d.json: %d reshuffles found no move; drawing new kinds for the "
-                    "reshuffled pieces",
-                    mapLayer->getLevel(), kMaxPlainShuffles);
-            redrawPoolKinds();
-        }
-        redistribute();
-        ++attempts;
-    }
-    for (CanyGameObj* p : shuffleCandidates()) {
-        p->setPosition(PositionOfItem(p->getRow(), p->getCol()));
-        p->runAction(
-            tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
-                                          engine::RotateTo::create(0.5f, 720.0f),
-                                          engine::CallFunc::create([this]() { StalemateMoveEnd(); })}),
-                   kMoveTag));
-    }
-    if (stalemateGaveUp) StalemateMoveEnd();
+    return reshuffle.buildMove();
 }
 
 void CandyMoveMode::StalemateMoveEnd() {

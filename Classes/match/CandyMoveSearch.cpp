@@ -106,7 +106,8 @@ bool CandyMoveSearch::specialSwapAt(Purpose purpose, int r, int c, std::vector<C
     return false;
 }
 
-bool CandyMoveSearch::colourPatternAt(Purpose purpose, int r, int c, std::vector<CanyGameObj*>* pieces) const {
+bool CandyMoveSearch::colourPatternAt(Purpose purpose, int r, int c,
+                                      std::vector<CanyGameObj*>* pieces) const {
     CanyGameObj* p = at(r, c);
     if (!p || c + 1 >= mode.getCols()) return false;
     const bool anchorMatches = p->getKind().canMatch == "Y";
