@@ -647,8 +647,7 @@ void CandyMoveMode::UpStalemate(engine::Node*) {
 
 void CandyMoveMode::StalemateMove() {
     if (!mapLayer) return;
-    reshuffle.deal();
-    if (reshuffle.hasGivenUp()) StalemateMoveEnd();
+    if (!reshuffle.deal() || reshuffle.hasGivenUp()) StalemateMoveEnd();
 }
 
 bool CandyMoveMode::buildMove() {

@@ -36,7 +36,17 @@ bool CandyReshuffle::shrink() {
         runMovement(p, engine::Spawn::create(
                            {engine::ScaleTo::create(0.5f, 0.0f), engine::RotateTo::create(0.5f, 720.0f)}));
     }
-    return !pool.empty();
+    if (!pool.empty()) return true;
+    // Nothing can be moved (every piece caged or a blocker) and nothing falls in: the board
+    // stays as it is, so the attempt ends rather than looking for a reshuffle forever.
+    engine::log("gameLevel/%d.json: no piece on the board can move; the attempt ends",
+                mode.getMapLayer()->getLevel());
+    gaveUp = true;
+    return false;
+}
+
+bool CandyReshuffle::poolOnBoard(const engine::RefPtr<CanyGameObj>& p) const {
+    return !p->getIsRemoveing() && mode.getMapLayer()->pieceAt(p->getRow(), p->getCol()) == p.get();
 }
 
 void CandyReshuffle::redistribute() {
@@ -133,9 +143,23 @@ bool CandyReshuffle::buildMove() {
     return false;
 }
 
-void CandyReshuffle::deal() {
+bool CandyReshuffle::deal() {
     CandyMapLayer* board = mode.getMapLayer();
-    if (!board) return;
+    if (!board) return false;
+    // The pool was taken 0.55 s ago. Removals that started since (the end-of-level bonus going
+    // off, say) may have taken pieces of it off the board; dealing those out again would put dead
+    // pieces back into the matrix, where they never finish. The pieces grow back where they are.
+    if (!std::all_of(pool.begin(), pool.end(), [this](const auto& p) { return poolOnBoard(p); })) {
+        engine::log("gameLevel/%d.json: pieces were removed during the reshuffle; it is abandoned",
+                    board->getLevel());
+        for (const auto& p : pool) {
+            if (!poolOnBoard(p)) continue;
+            runMovement(p.get(), engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
+                                                        engine::RotateTo::create(0.5f, 720.0f)}));
+        }
+        pool.clear();
+        return false;
+    }
     redistribute();
     int attempts = 1;
     while (!mode.CheckGameStalemate()) {
@@ -168,8 +192,10 @@ void CandyReshuffle::deal() {
     CandyMoveMode* owner = &mode;
     for (CanyGameObj* p : candidates()) {
         p->setPosition(mode.PositionOfItem(p->getRow(), p->getCol()));
-        runMovement(p, engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
-                                              engine::RotateTo::create(0.5f, 720.0f),
-                                              engine::CallFunc::create([owner]() { owner->StalemateMoveEnd(); })}));
+        runMovement(
+            p, engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
+                                      engine::RotateTo::create(0.5f, 720.0f),
+                                      engine::CallFunc::create([owner]() { owner->StalemateMoveEnd(); })}));
     }
+    return true;
 }

@@ -20,11 +20,14 @@ public:
 
     explicit CandyReshuffle(CandyMoveMode& mode) : mode(mode) {}
 
-    // Takes the pieces to move into the pool and starts shrinking them; false when there are none.
+    // Takes the pieces to move into the pool and starts shrinking them; false when there are
+    // none, and then the board is given up: nothing on it can ever move.
     bool shrink();
     // Deals the pool, and deals again until the board has a move (or gives up). Then every
     // moved piece grows back; the play mode's StalemateMoveEnd runs as the growing starts.
-    void deal();
+    // False, with the pieces grown back where they stand, when a removal took pieces of the pool
+    // while they were shrunk.
+    bool deal();
     // Recolours two plain pieces so that one swap lines up three, without making a run; false
     // when the board has no place for such a move.
     bool buildMove();
@@ -37,6 +40,8 @@ public:
 private:
     // The pieces a reshuffle moves: movable and matchable, row-major.
     std::vector<CanyGameObj*> candidates() const;
+    // The pool piece still stands in its cell and is not being removed.
+    bool poolOnBoard(const engine::RefPtr<CanyGameObj>& piece) const;
     void redistribute();
     // Gives every pool piece a new kind drawn from the level's spawn weights.
     void redrawPoolKinds();
