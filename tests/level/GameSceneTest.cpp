@@ -20,12 +20,6 @@ namespace {
 
 using Screen = CandyLevelHooks::Screen;
 
-LevelFile threeByThree() {
-    LevelFile f;
-    f.pieces = {"A B A", "C A C", "B C B"};
-    return f;
-}
-
 class GameSceneTest : public LevelTest {
 protected:
     bool touchBegins(const engine::Vec2& p) {
@@ -41,7 +35,7 @@ protected:
 };
 
 TEST_F(GameSceneTest, TouchesWaitForTheIntroAndAreRefusedWithoutMovesOrSeconds) {
-    open(2, threeByThree());
+    open(2, quietBoard());
     EXPECT_FALSE(touchBegins(pointOf(1, 1)));  // the objective panel is still showing
     skipIntro();
     EXPECT_TRUE(touchBegins(pointOf(1, 1)));
@@ -53,7 +47,7 @@ TEST_F(GameSceneTest, TouchesWaitForTheIntroAndAreRefusedWithoutMovesOrSeconds) 
 }
 
 TEST_F(GameSceneTest, BackKeyPausesUnlessAScreenIsOnTop) {
-    open(2, threeByThree());
+    open(2, quietBoard());
     engine::Director::getInstance()->queueBackKey();
     frames(1);
     EXPECT_EQ(pauseRequests(), 0);  // input opens only when the panel has gone
@@ -82,7 +76,7 @@ TEST_F(GameSceneTest, PauseRequestWaitsForTheTutorial) {
     CandyLevelHooks::ops().isPauseTrue = [&] { return allowed; };
     bool tutorialEnded = false;
     CandyLevelHooks::ops().isTutorialEnd = [&] { return tutorialEnded; };
-    open(2, threeByThree());
+    open(2, quietBoard());
     skipIntro();
     game->onPause();
     EXPECT_EQ(pauseRequests(), 0);
@@ -134,7 +128,7 @@ protected:
 };
 
 TEST_F(ToolsTest, HammerBreaksOnePieceAfterItsBlowAndCostsOne) {
-    open(2, threeByThree());
+    open(2, quietBoard());
     skipIntro();
     engine::RefPtr<CanyGameObj> target(board->pieceAt(1, 1));
     engine::RefPtr<CanyGameObj> neighbour(board->pieceAt(1, 0));
@@ -151,7 +145,7 @@ TEST_F(ToolsTest, HammerBreaksOnePieceAfterItsBlowAndCostsOne) {
 }
 
 TEST_F(ToolsTest, PreviewMarksTheToolsArea) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B A C", "C A C G", "B C B A"};
     open(2, f);
     skipIntro();
@@ -186,7 +180,7 @@ TEST_F(ToolsTest, PreviewMarksTheToolsArea) {
 }
 
 TEST_F(ToolsTest, DropsThatHitNothingUsableCostNothing) {
-    LevelFile f = threeByThree();
+    BoardPicture f = quietBoard();
     f.pieces = {"A B A", "C G C", "B C B"};  // a stone in the middle cannot become special
     open(2, f);
     skipIntro();
@@ -200,9 +194,9 @@ TEST_F(ToolsTest, DropsThatHitNothingUsableCostNothing) {
 }
 
 TEST_F(ToolsTest, ShovelClearsTheRowAcrossGapsOneColumnPerTenthOfASecond) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B A C D", "C A Z B A"};
-    f.tiles = {"X X X X X", "X X 0 X X"};
+    f.cells = {"X X X X X", "X X 0 X X"};
     open(2, f);
     skipIntro();
     std::vector<engine::RefPtr<CanyGameObj>> row;
@@ -225,7 +219,7 @@ TEST_F(ToolsTest, ShovelClearsTheRowAcrossGapsOneColumnPerTenthOfASecond) {
 }
 
 TEST_F(ToolsTest, MissileClearsTheWholeColumnOfATallBoard) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B", "B A", "A B", "C A"};
     open(2, f);
     skipIntro();
@@ -250,7 +244,7 @@ TEST_F(ToolsTest, MissileClearsTheWholeColumnOfATallBoard) {
 }
 
 TEST_F(ToolsTest, BottleSendsAMeteorToEveryPieceOfTheColour) {
-    open(2, threeByThree());
+    open(2, quietBoard());
     skipIntro();
     std::vector<engine::RefPtr<CanyGameObj>> reds, others;
     for (int r = 0; r < 3; ++r) {
@@ -271,7 +265,7 @@ TEST_F(ToolsTest, BottleSendsAMeteorToEveryPieceOfTheColour) {
 }  // namespace
 
 TEST_F(GameSceneTest, AMissingLevelNeverShowsThePreviousBoard) {
-    open(2, threeByThree());
+    open(2, quietBoard());
     ASSERT_EQ(board->getRows(), 3);
     engine::Director::getInstance()->reset();
     engine::Scene* s = CandyGameScene::createScene(9876);  // no such file
