@@ -128,9 +128,9 @@ bool CandyGameLayer::init(int level) {
     InitTOP();
     const CandyLevelData* model = CandyLevelData::getInstance();
     std::copy(model->masteryScores, model->masteryScores + 3, masteryScores);
-    if (model->levelType == 1) {
+    if (model->levelType == LEVEL_MOVES) {
         movesLeft = model->levelCondition;
-    } else if (model->levelType == 2) {
+    } else if (model->levelType == LEVEL_TIME) {
         secondsLeft = model->levelCondition;
         schedule([this](float dt) { upTime(dt); }, "upTime", 1.0f);
     }
@@ -170,7 +170,7 @@ void CandyGameLayer::onExit() {
 // ---- moves, clock, extra seconds --------------------------------------------------------------
 
 void CandyGameLayer::GameMove() {
-    if (CandyLevelData::getInstance()->levelType == 1) {
+    if (CandyLevelData::getInstance()->levelType == LEVEL_MOVES) {
         // A move can only be made with one left; the counter never shows less than 0.
         movesLeft = std::max(movesLeft - 1, 0);
         showTurn(movesLeft);
@@ -208,7 +208,7 @@ void CandyGameLayer::upTime(float) {
         sound("timeWarning");
         pulseTurn(false);
     }
-    if (secondsLeft <= 0 && CandyLevelData::getInstance()->levelType == 2) {
+    if (secondsLeft <= 0 && CandyLevelData::getInstance()->levelType == LEVEL_TIME) {
         showTurn(secondsLeft);
         limitReached = true;
         unschedule("upTime");
@@ -253,7 +253,7 @@ void CandyGameLayer::scoreStep(int v, CanyGameObj* piece, bool bonus) {
         scoreLabel->setStringValue(counter(score));
         fitNumber(scoreLabel, counter(score).size(), kScoreWidth, kScoreScale);
     }
-    if (targetType == 1 && scoreTargetLabel) {
+    if (targetType == TARGET_SCORE && scoreTargetLabel) {
         char text[32];
         std::snprintf(text, sizeof text, "%d:%d", score, scoreTarget);
         scoreTargetLabel->setStringValue(text);
@@ -298,7 +298,7 @@ void CandyGameLayer::lightStar(int star, float m, bool bonus) {
 void CandyGameLayer::RemoveObj(CanyGameObj* piece) {
     if (!piece) return;
     showScore(piece);
-    if (targetType != 2) return;
+    if (targetType != TARGET_PIECES) return;
     for (auto& icon : pieceTargetIcons) {
         if (icon->getKey() != piece->getKey()) continue;
         if (icon->gettargetNum() - icon->gettargetNowNum() < 0) continue;
@@ -308,7 +308,7 @@ void CandyGameLayer::RemoveObj(CanyGameObj* piece) {
 }
 
 void CandyGameLayer::RemoveGrid(CandyGrid* cell) {
-    if (!cell || targetType != 3) return;
+    if (!cell || targetType != TARGET_CELLS) return;
     for (auto& icon : cellTargetIcons) {
         if (icon->getKind().key != cell->getKind().key) continue;
         icon->settargetNowNum2(icon->gettargetNowNum2() + 1);
@@ -318,7 +318,7 @@ void CandyGameLayer::RemoveGrid(CandyGrid* cell) {
 
 void CandyGameLayer::attemptSummary(std::string& summary, float& progress) const {
     char line[160];
-    if (targetType == 1) {
+    if (targetType == TARGET_SCORE) {
         const int left = std::max(0, scoreTarget - score);
         progress =
             scoreTarget > 0 ? std::min(1.0f, static_cast<float>(score) / static_cast<float>(scoreTarget)) : 1;
@@ -331,26 +331,26 @@ void CandyGameLayer::attemptSummary(std::string& summary, float& progress) const
         need += std::max(0, target);
         done += std::min(std::max(0, now), std::max(0, target));
     };
-    if (targetType == 2)
+    if (targetType == TARGET_PIECES)
         for (const auto& icon : pieceTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
-    if (targetType == 3)
+    if (targetType == TARGET_CELLS)
         for (const auto& icon : cellTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
     progress = need > 0 ? static_cast<float>(done) / static_cast<float>(need) : 1;
     std::snprintf(line, sizeof line, "Score %d: %d still to %s", score, need - done,
-                  targetType == 3 ? "clear" : "collect");
+                  targetType == TARGET_CELLS ? "clear" : "collect");
     summary = line;
 }
 
 bool CandyGameLayer::isTargetMet() const {
     switch (targetType) {
-        case 1:
+        case TARGET_SCORE:
             return score >= scoreTarget;
-        case 2:
+        case TARGET_PIECES:
             for (auto& icon : pieceTargetIcons) {
                 if (icon->gettargetNowNum2() < icon->gettargetNum()) return false;
             }
             return true;
-        case 3:
+        case TARGET_CELLS:
             for (auto& icon : cellTargetIcons) {
                 if (icon->gettargetNowNum2() < icon->gettargetNum()) return false;
             }
@@ -398,7 +398,7 @@ void CandyGameLayer::update(float) {
 
 void CandyGameLayer::CheckGameState(float) {
     if (isMove()) return;
-    showTurn(levelType == 2 ? secondsLeft : movesLeft);
+    showTurn(levelType == LEVEL_TIME ? secondsLeft : movesLeft);
     if (isTargetMet()) {
         Completed();
         return;
@@ -412,7 +412,7 @@ void CandyGameLayer::CheckGameState(float) {
 void CandyGameLayer::Completed() {
     CandyUserData::sharedUserData()->setisGameCompleted(true);
     attemptState = AttemptState::Bonus;
-    showTurn(levelType == 2 ? secondsLeft : movesLeft);
+    showTurn(levelType == LEVEL_TIME ? secondsLeft : movesLeft);
     if (mapLayer && mapLayer->getRemoveLogic()) {
         mapLayer->getRemoveLogic()->setFirstObj(nullptr);
         mapLayer->getRemoveLogic()->setSecondObj(nullptr);
@@ -513,7 +513,7 @@ void CandyGameLayer::GameLose(float) {
         scheduleOnce([this](float dt) { GameLose(dt); }, 0.5f, "GameLose");
         return;
     }
-    showTurn(levelType == 2 ? secondsLeft : movesLeft);
+    showTurn(levelType == LEVEL_TIME ? secondsLeft : movesLeft);
     if (isTargetMet()) {
         Completed();
         return;
@@ -562,7 +562,7 @@ void CandyGameLayer::GameResurrection(engine::Node*) {
     sound("btnClick");
     OpJni::hiddenIcon();
     copyObjective();
-    if (levelType == 1) {
+    if (levelType == LEVEL_MOVES) {
         addmoves(3);
     } else {
         addTime1(5);
@@ -624,23 +624,23 @@ void CandyGameLayer::ShowShock(float) {
         return;
     }
     const engine::Vec2 origin = bonusOrigin();
-    if (levelType == 1) {
+    if (levelType == LEVEL_MOVES) {
         if (movesLeft == 0) {
             showTurn(0);
             GameWin(0);
             return;
         }
-        GameOverAddSkill(origin, movesLeft, 1);
+        GameOverAddSkill(origin, movesLeft, LEVEL_MOVES);
         movesLeft = 0;
         scheduleOnce([this](float dt) { ShowShock(dt); }, bonusPending * 0.2f + 3.0f, "ShowShock");
-    } else if (levelType == 2) {
+    } else if (levelType == LEVEL_TIME) {
         if (secondsLeft <= 2) {
             secondsLeft = 0;
             showTurn(0);
             GameWin(0);
             return;
         }
-        GameOverAddSkill(origin, secondsLeft / 3, 2);
+        GameOverAddSkill(origin, secondsLeft / 3, LEVEL_TIME);
         secondsLeft = 0;
         scheduleOnce([this](float dt) { ShowShock(dt); }, bonusPending * 0.2f + 2.0f, "ShowShock");
     }
@@ -715,7 +715,7 @@ CanyGameObj* CandyGameLayer::createShock() {
 
 void CandyGameLayer::upConditionNum(int i) {
     sound("shock");
-    if (bonusMode == 1) {
+    if (bonusMode == LEVEL_MOVES) {
         showTurn(bonusCount - i - 1 + movesLeft);
     } else {
         showTurn(5 * (bonusCount - i - 1) + secondsLeft);
@@ -823,16 +823,16 @@ void CandyGameLayer::InitTOP() {
 
     engine::ui::Widget* moveCaption = topBar->getWidgetByName("game_move");
     engine::ui::Widget* timeCaption = topBar->getWidgetByName("game_time");
-    if (levelType == 1 || levelType == 2) {
-        if (moveCaption) moveCaption->setVisible(levelType == 1);
-        if (timeCaption) timeCaption->setVisible(levelType == 2);
+    if (levelType == LEVEL_MOVES || levelType == LEVEL_TIME) {
+        if (moveCaption) moveCaption->setVisible(levelType == LEVEL_MOVES);
+        if (timeCaption) timeCaption->setVisible(levelType == LEVEL_TIME);
     }
     if (engine::ui::Widget* I = topBar->getWidgetByName("Image_21")) {
         const float x = I->getPositionX() - (720 - W) * 0.5f;
         const float y = pp.y - (1280 - H) * 0.5f + I->getPositionY();
         // The badge with its caption above it, and nothing of the board below.
         const engine::Size s = I->getContentSize();
-        engine::ui::Widget* caption = levelType == 2 ? timeCaption : moveCaption;
+        engine::ui::Widget* caption = levelType == LEVEL_TIME ? timeCaption : moveCaption;
         float top = y + s.height * 0.5f;
         if (caption)
             top = std::max(top, y + caption->getPositionY() - I->getPositionY() +
@@ -840,10 +840,10 @@ void CandyGameLayer::InitTOP() {
         const float pad = 8;
         const engine::Rect rect(x - s.width * 0.5f - pad, y - s.height * 0.5f - pad, s.width + 2 * pad,
                                 top - (y - s.height * 0.5f) + 2 * pad);
-        if (levelType == 1) {
+        if (levelType == LEVEL_MOVES) {
             if (CandyLevelHooks::ops().setMoveAreaRect) CandyLevelHooks::ops().setMoveAreaRect(rect);
-            CandyUserData::sharedUserData()->SetLevelMode(1);
-        } else if (levelType == 2) {
+            CandyUserData::sharedUserData()->SetLevelMode(LEVEL_MOVES);
+        } else if (levelType == LEVEL_TIME) {
             if (CandyLevelHooks::ops().setTimeAreaRect) CandyLevelHooks::ops().setTimeAreaRect(rect);
         }
     }
@@ -976,7 +976,7 @@ void CandyGameLayer::InitTarget() {
                             all.size.height + 2 * pad);
     };
     const CandyLevelData* model = CandyLevelData::getInstance();
-    if (targetType == 1) {
+    if (targetType == TARGET_SCORE) {
         // The box shows the score to reach; the progress "score:target" stands under it.
         const engine::Vec2 q(singleSlot.x * W / 720, singleSlot.y + H - k * 258);
         scoreGoalLabel =
@@ -999,7 +999,7 @@ void CandyGameLayer::InitTarget() {
         }
         setTargetRect(
             engine::Rect(area.origin.x - 8, area.origin.y - 6, area.size.width + 16, area.size.height + 12));
-    } else if (targetType == 2) {
+    } else if (targetType == TARGET_PIECES) {
         // The HUD has four slots; entries past them still count towards the win, unseen.
         const int all = static_cast<int>(model->pieceTargets.size());
         const int n = std::min<int>(4, all);
@@ -1021,7 +1021,7 @@ void CandyGameLayer::InitTarget() {
             pieceTargetIcons.emplace_back(icon);
         }
         if (!pieceTargetIcons.empty()) setTargetRect(iconsRect(pieceTargetIcons, kItemGlyphH + 30));
-    } else if (targetType == 3) {
+    } else if (targetType == TARGET_CELLS) {
         const int all = static_cast<int>(model->cellTargets.size());
         const int n = std::min<int>(4, all);
         if (all > 4) {
@@ -1064,7 +1064,7 @@ void CandyGameLayer::showTarget() {
     const engine::Size cs = content->getContentSize();
     const CandyLevelData* model = CandyLevelData::getInstance();
 
-    if (targetType == 1) {
+    if (targetType == TARGET_SCORE) {
         engine::Sprite* label = engine::Sprite::create("UI/Candygame/Candy_score.png");
         const engine::Size ls = label->getContentSize();
         label->setPosition(cs.width * 0.5f - ls.width * 0.5f, cs.height * 0.6f);
@@ -1077,8 +1077,8 @@ void CandyGameLayer::showTarget() {
         content->addChild(value, 22);
         value->runAction(
             engine::Sequence::create({engine::DelayTime::create(0.7f), engine::ScaleTo::create(0.2f, 1.5f)}));
-    } else if (targetType == 2 || targetType == 3) {
-        const bool cells = targetType == 3;
+    } else if (targetType == TARGET_PIECES || targetType == TARGET_CELLS) {
+        const bool cells = targetType == TARGET_CELLS;
         const auto& entries = cells ? model->cellTargets : model->pieceTargets;
         const int n = std::min<int>(4, static_cast<int>(entries.size()));
         const int firstX = static_cast<int>(cs.width * 0.5f - (120.0f * n - 120) / 2);

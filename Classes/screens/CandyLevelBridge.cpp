@@ -2,6 +2,7 @@
 
 #include "board/CandyMapLayer.h"
 #include "board/MyArmaturePool.h"
+#include "data/CandyLevelData.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/ClippingNode.h"
@@ -49,7 +50,7 @@ CandyLevelBridge::Ops CandyLevelBridge::defaults() {
         auto* layer = dynamic_cast<CandyGameLayer*>(gameLayer);
         if (!layer) return false;
         layer->attemptSummary(summary, progress);
-        ranOut = layer->getLevelType() == 2 ? "Out of time!" : "Out of moves!";
+        ranOut = layer->getLevelType() == LEVEL_TIME ? "Out of time!" : "Out of moves!";
         return true;
     };
     o.emptyEffectPool = [] { MyArmaturePool::SharedArmaturePool()->deleteArmature(); };

@@ -87,7 +87,7 @@ void CandyResurrection::onEnter() {
     setWidgetEnabled("btn_offer", false);
     refreshGold();
 
-    const bool timed = CandyLevelData::getInstance()->levelType == 2;
+    const bool timed = CandyLevelData::getInstance()->levelType == LEVEL_TIME;
     setWidgetVisible("reborn_moves", !timed);
     setWidgetVisible("reborn_time", timed);
 }

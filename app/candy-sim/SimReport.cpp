@@ -9,6 +9,8 @@
 #include <functional>
 #include <sstream>
 
+#include "data/CandyLevelData.h"
+
 namespace {
 
 struct Band {
@@ -25,7 +27,7 @@ const Band kBands[] = {
 };
 
 const char* limitName(int levelType) {
-    return levelType == 2 ? "seconds" : levelType == 1 ? "moves" : "unknown";
+    return levelType == LEVEL_TIME ? "seconds" : levelType == LEVEL_MOVES ? "moves" : "unknown";
 }
 
 std::string fixed(double v, int digits) {

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "data/CandyLevelData.h"
 #include "engine/base/JsonRead.h"
 
 namespace {
@@ -137,7 +138,7 @@ bool SimTune::tune(int level, const std::string& file, const std::string& text, 
             out.suggestedLimit = last.limit;
             out.suggested = last;
             out.note = "the bot stays below the target even with " + std::to_string(last.limit) + " " +
-                       (out.levelType == 2 ? "seconds" : "moves") +
+                       (out.levelType == LEVEL_TIME ? "seconds" : "moves") +
                        ": the board or the objective need changing, not the limit";
             chosen = std::move(lastRuns);
         } else {
@@ -256,7 +257,7 @@ std::string SimTune::suggestionJson(const std::string& players, int runsPerStep,
         w.Key("file");
         w.String(l.file.c_str());
         w.Key("limitKind");
-        w.String(l.levelType == 2 ? "seconds" : "moves");
+        w.String(l.levelType == LEVEL_TIME ? "seconds" : "moves");
         w.Key("target");
         if (l.target < 0)
             w.Null();

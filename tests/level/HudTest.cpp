@@ -49,7 +49,7 @@ TEST_F(HudTest, AScoreLevelShowsItsTargetInTheObjectiveBoxAndHighlightsIt) {
 
 TEST_F(HudTest, ObjectiveCountsStandUnderTheirIconsAndTheHighlightCoversEveryIcon) {
     LevelFile f = board();
-    f.targetType = 2;
+    f.targetType = TARGET_PIECES;
     f.targets = {{"A", 12}, {"B", 5}, {"C", 140}};
     open(2, f);
     const auto& icons = layer->getPieceTargetIcons();

@@ -128,7 +128,7 @@ TEST_F(LevelRulesTest, WinAtLevelSixOrAboveShowsTheRatePromptFirst) {
 
 TEST_F(LevelRulesTest, ClockWaitsForTheFirstMoveAndATimePieceAddsTwoPlusTwo) {
     LevelFile f = quietBoard();
-    f.levelType = 2;
+    f.levelType = LEVEL_TIME;
     f.condition = 20;
     open(12, f);
     skipIntro();
@@ -148,7 +148,7 @@ TEST_F(LevelRulesTest, ClockWaitsForTheFirstMoveAndATimePieceAddsTwoPlusTwo) {
 
 TEST_F(LevelRulesTest, RunningOutOfTimeLosesAfterTheDeferral) {
     LevelFile f = quietBoard();
-    f.levelType = 2;
+    f.levelType = LEVEL_TIME;
     f.condition = 2;
     open(13, f);
     skipIntro();
@@ -248,7 +248,7 @@ TEST_F(LevelRulesTest, RevivalAddsMovesOrSecondsAndResumesWhatTheLoseStepPaused)
 
     // A time level gets five seconds and its clock runs on at once.
     LevelFile f = quietBoard();
-    f.levelType = 2;
+    f.levelType = LEVEL_TIME;
     f.condition = 1;
     ended = false;
     open(16, f);
@@ -264,7 +264,7 @@ TEST_F(LevelRulesTest, RevivalAddsMovesOrSecondsAndResumesWhatTheLoseStepPaused)
 
 TEST_F(LevelRulesTest, PieceObjectiveCountsCollectedAtRemovalAndArrivedAtLanding) {
     LevelFile f = quietBoard();
-    f.targetType = 2;
+    f.targetType = TARGET_PIECES;
     f.targets = {{"A", 2}, {"B", 1}};
     open(17, f);
     ASSERT_EQ(layer->getPieceTargetIcons().size(), 2u);
@@ -290,7 +290,7 @@ TEST_F(LevelRulesTest, PieceObjectiveCountsCollectedAtRemovalAndArrivedAtLanding
 TEST_F(LevelRulesTest, CompletedCellObjectiveTurnsTheRemainingCellsBack) {
     LevelFile f = quietBoard();
     f.tiles = {"1 X X", "X 1 X", "X X 2"};
-    f.targetType = 3;
+    f.targetType = TARGET_CELLS;
     f.targets = {{"1", 1}, {"2", 1}};
     open(18, f);
     ASSERT_EQ(layer->getCellTargetIcons().size(), 2u);
@@ -359,7 +359,7 @@ TEST_F(LevelRulesTest, TimeBonusGivesOneFlightPerThreeSeconds) {
         LevelFile f;
         f.pieces = {"A B A", "C A D"};
         f.spawn = {{"G", 1}};
-        f.levelType = 2;
+        f.levelType = LEVEL_TIME;
         f.condition = c.seconds;
         f.scoreTarget = 0;
         ended = false;
@@ -439,7 +439,7 @@ TEST_F(LevelRulesTest, MovesLevelRefusesTouchesAtZeroMovesWhateverTheClockSays) 
 TEST_F(LevelRulesTest, ObjectivesPastTheFourthStillCountTowardsTheWin) {
     LevelFile f;
     f.pieces = {"A B A", "C A C", "B D B"};
-    f.targetType = 2;
+    f.targetType = TARGET_PIECES;
     f.targets = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"F", 1}};  // no F on the board or in the spawns
     open(17, f);
     ASSERT_EQ(layer->getPieceTargetIcons().size(), 5u);
@@ -460,7 +460,7 @@ TEST_F(LevelRulesTest, PendingGiftsGoOnlyToBoardPieces) {
     CandyConfigData::GameGiftCount = 3;
     LevelFile f;
     f.pieces = {"A B C", "C D B", "B C D"};  // one A
-    f.targetType = 2;
+    f.targetType = TARGET_PIECES;
     f.targets = {{"A", 3}};
     open(17, f);
     seconds(1);  // the intro panel's icons are made too

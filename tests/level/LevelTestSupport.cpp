@@ -13,6 +13,7 @@
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
+#include "data/CandyLevelData.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -82,7 +83,7 @@ void writeLevelFile(int level, const LevelFile& f) {
       << ",\"subjoin\":" << grid(f.subjoin, rows, cols, "@")
       << "},\"Objective\":{\"levelTpye\":" << f.levelType << ",\"levelCondition\":" << f.condition
       << ",\"targetType\":" << f.targetType << ",\"target\":";
-    if (f.targetType == 1) {
+    if (f.targetType == TARGET_SCORE) {
         j << f.scoreTarget;
     } else {
         j << object(f.targets);

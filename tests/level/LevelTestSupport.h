@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/CandyLevelData.h"
 #include "level/CandyLevelHooks.h"
 
 class CandyGameLayer;
@@ -24,9 +25,9 @@ struct LevelFile {
     std::vector<std::string> tiles;    // default: every position "X"
     std::vector<std::string> subjoin;  // default: every position "@"
     std::vector<std::pair<std::string, int>> spawn{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}};
-    int levelType = 1;
+    int levelType = LEVEL_MOVES;
     int condition = 20;
-    int targetType = 1;
+    int targetType = TARGET_SCORE;
     int scoreTarget = 1000;
     std::vector<std::pair<std::string, int>> targets;  // types 2 and 3
     int mastery[3] = {1000, 2000, 3000};

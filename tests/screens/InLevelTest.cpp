@@ -141,7 +141,7 @@ TEST_F(InLevelTest, ARevivalBoughtWithCoinsGivesThreeMovesAndTheNextLossShowsThe
 TEST_F(InLevelTest, ASimulatedVideoRevivesWithoutCoins) {
     CandySimulatedHost::getInstance()->setRewardDelay(0.5f);
     LevelFile f = quietBoard();
-    f.levelType = 2;
+    f.levelType = LEVEL_TIME;
     f.condition = 1;
     open(5, f);
     skipIntro();
