@@ -39,7 +39,7 @@ TEST_F(HudTest, AScoreLevelShowsItsTargetInTheObjectiveBoxAndHighlightsIt) {
     LevelFile f = board();
     f.scoreTarget = 1500;
     open(2, f);
-    engine::LabelAtlas* goal = layer->getScoreGoalLabel();
+    engine::LabelAtlas* goal = layer->getHud().getScoreGoalLabel();
     ASSERT_NE(goal, nullptr);
     EXPECT_EQ(goal->getString(), "1500");
     EXPECT_TRUE(goal->isVisible());
@@ -75,10 +75,10 @@ TEST_F(HudTest, ObjectiveCountsStandUnderTheirIconsAndTheHighlightCoversEveryIco
 TEST_F(HudTest, TheMovesCounterNeverDrawsBelowZero) {
     open(2, board());
     skipIntro();
-    ASSERT_NE(layer->getTurnLabel(), nullptr);
+    ASSERT_NE(layer->getHud().getTurnLabel(), nullptr);
     layer->setMovesLeft(1);
     layer->GameMove();
-    EXPECT_EQ(layer->getTurnLabel()->getString(), "0");
+    EXPECT_EQ(layer->getHud().getTurnLabel()->getString(), "0");
     layer->GameMove();  // a move counted past the limit must not draw "-1" (the font has no minus)
-    EXPECT_EQ(layer->getTurnLabel()->getString(), "0");
+    EXPECT_EQ(layer->getHud().getTurnLabel()->getString(), "0");
 }

@@ -143,7 +143,7 @@ TEST_F(LevelRulesTest, ClockWaitsForTheFirstMoveAndATimePieceAddsTwoPlusTwo) {
     EXPECT_EQ(layer->getMovesLeft(), 0);  // time levels spend no moves
     seconds(3.05f);
     EXPECT_EQ(layer->getSecondsLeft(), 21);
-    EXPECT_EQ(layer->getTurnLabel()->getString(), "21");
+    EXPECT_EQ(layer->getHud().getTurnLabel()->getString(), "21");
 }
 
 TEST_F(LevelRulesTest, RunningOutOfTimeLosesAfterTheDeferral) {
@@ -312,11 +312,12 @@ TEST_F(LevelRulesTest, MoveBonusConvertsEveryEligiblePieceAndCountsDown) {
     std::vector<std::string> shown;
     for (int i = 0; i < 60 * 30 && !ended; ++i) {
         frames(1);
-        const std::string now = layer->getTurnLabel()->getString();
-        if (layer->getBonusCount() > 0 && (shown.empty() || shown.back() != now)) shown.push_back(now);
+        const std::string now = layer->getHud().getTurnLabel()->getString();
+        if (layer->getBonus().getBonusCount() > 0 && (shown.empty() || shown.back() != now))
+            shown.push_back(now);
     }
     ASSERT_TRUE(won);
-    EXPECT_EQ(layer->getBonusCount(), 5);
+    EXPECT_EQ(layer->getBonus().getBonusCount(), 5);
     // The label keeps the moves it had until the first flight lands.
     EXPECT_EQ(shown, (std::vector<std::string>{"7", "4", "3", "2", "1", "0"}));
     EXPECT_GE(layer->getScore(), 5 * 300);
@@ -329,9 +330,9 @@ TEST_F(LevelRulesTest, BonusFlightLandingOnAPieceBeingRemovedConvertsNothingButS
     f.condition = 2;
     f.scoreTarget = 0;
     open(19, f);
-    for (int i = 0; i < 60 * 10 && layer->getBonusCount() == 0; ++i) frames(1);
-    ASSERT_EQ(layer->getBonusCount(), 2);
-    ASSERT_EQ(layer->getBonusPending(), 2);
+    for (int i = 0; i < 60 * 10 && layer->getBonus().getBonusCount() == 0; ++i) frames(1);
+    ASSERT_EQ(layer->getBonus().getBonusCount(), 2);
+    ASSERT_EQ(layer->getBonus().getBonusPending(), 2);
     std::vector<CanyGameObj*> plain;
     for (int r = 0; r < board->getRows(); ++r) {
         for (int c = 0; c < board->getCols(); ++c) {
@@ -342,8 +343,8 @@ TEST_F(LevelRulesTest, BonusFlightLandingOnAPieceBeingRemovedConvertsNothingButS
     ASSERT_EQ(plain.size(), 5u);
     for (CanyGameObj* p : plain) p->setIsRemoveing(true);
     const int before = layer->getScore();
-    for (int i = 0; i < 60 * 5 && layer->getBonusPending() > 0; ++i) frames(1);
-    EXPECT_EQ(layer->getBonusPending(), 0);
+    for (int i = 0; i < 60 * 5 && layer->getBonus().getBonusPending() > 0; ++i) frames(1);
+    EXPECT_EQ(layer->getBonus().getBonusPending(), 0);
     EXPECT_EQ(layer->getScore(), before + 2 * 300);
     for (CanyGameObj* p : plain) EXPECT_EQ(p->getObjSkillType(), SKILL_NONE);
     for (CanyGameObj* p : plain) p->setIsRemoveing(false);
@@ -367,11 +368,12 @@ TEST_F(LevelRulesTest, TimeBonusGivesOneFlightPerThreeSeconds) {
         std::vector<std::string> shown;
         for (int i = 0; i < 60 * 30 && !ended; ++i) {
             frames(1);
-            const std::string now = layer->getTurnLabel()->getString();
-            if (layer->getBonusCount() > 0 && (shown.empty() || shown.back() != now)) shown.push_back(now);
+            const std::string now = layer->getHud().getTurnLabel()->getString();
+            if (layer->getBonus().getBonusCount() > 0 && (shown.empty() || shown.back() != now))
+                shown.push_back(now);
         }
         ASSERT_TRUE(won) << c.seconds;
-        EXPECT_EQ(layer->getBonusCount(), c.flights);
+        EXPECT_EQ(layer->getBonus().getBonusCount(), c.flights);
         EXPECT_EQ(shown, c.countdown);
         EXPECT_EQ(layer->getSecondsLeft(), 0);
     }
@@ -410,11 +412,11 @@ TEST_F(LevelRulesTest, BonusFlightLandingOnARemovedPieceConvertsNothing) {
     engine::RefPtr<CanyGameObj> now(board->pieceAt(1, 1));
     board->setPieceAt(0, 0, nullptr);
     const int before = layer->getScore();
-    layer->GameOverAddSkillMoveEnd(nullptr, gone.get());
+    layer->getBonus().GameOverAddSkillMoveEnd(nullptr, gone.get());
     EXPECT_EQ(gone->getObjSkillType(), SKILL_NONE);
     EXPECT_EQ(layer->getScore(), before + 300) << "the award still counts";
     // A target still on the board is converted.
-    layer->GameOverAddSkillMoveEnd(nullptr, now.get());
+    layer->getBonus().GameOverAddSkillMoveEnd(nullptr, now.get());
     EXPECT_TRUE(now->getObjSkillType() == SKILL_H || now->getObjSkillType() == SKILL_V);
 }
 
@@ -433,7 +435,7 @@ TEST_F(LevelRulesTest, MovesLevelRefusesTouchesAtZeroMovesWhateverTheClockSays) 
     EXPECT_FALSE(game->ccTouchBegan(&t));
     layer->GameMove();  // whatever reports a move, the counter stays at 0
     EXPECT_EQ(layer->getMovesLeft(), 0);
-    EXPECT_EQ(layer->getTurnLabel()->getString(), "0");
+    EXPECT_EQ(layer->getHud().getTurnLabel()->getString(), "0");
 }
 
 TEST_F(LevelRulesTest, ObjectivesPastTheFourthStillCountTowardsTheWin) {
