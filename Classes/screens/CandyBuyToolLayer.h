@@ -14,8 +14,9 @@ public:
     // Records the props-bar button and returns a new window (no scene is made).
     static CandyBuyToolLayer* scene(engine::Node* button);
 
-    void setGameScene(engine::Node* scene) { gameScene_ = scene; }
-    engine::Node* getGameScene() const { return gameScene_; }
+    // The game scene layer the window sits over (the window pattern's game scene).
+    void setGameScene(engine::Node* scene) { setCandyGameScene(scene); }
+    engine::Node* getGameScene() const { return getCandyGameScene(); }
     // Shows the plain integer "USER_GOLD".
     void refreshGold();
 
@@ -42,7 +43,6 @@ private:
     void openCoinPrompt();
     void closeWindow();
 
-    engine::Node* gameScene_ = nullptr;
     engine::RefPtr<engine::Node> button_;
     int kind_ = 0;
 };

@@ -54,9 +54,7 @@ void CandyResurrection::onEnter() {
 
     wirePress("btn_close", 50023, [this] {
         playClick();
-        choice = 1;
-        lockPresses();
-        playLayout("Remove", [this] { closeToLoseScreen(); });
+        chooseAndLeave(1, [this] { closeToLoseScreen(); });
     });
     wirePress("btn_free", 50024, [] {
         playClick();
@@ -68,15 +66,11 @@ void CandyResurrection::onEnter() {
     });
     wirePress("reborn_btn_buy", 50026, [this] {
         playClick();
-        choice = 3;
-        lockPresses();
-        playLayout("Remove", [this] { buy(); });
+        chooseAndLeave(3, [this] { buy(); });
     });
     wirePress("btn_coins", 50027, [this] {
         playClick();
-        choice = 2;
-        lockPresses();
-        playLayout("Remove", [this] { openCoinPrompt(); });
+        chooseAndLeave(2, [this] { openCoinPrompt(); });
     });
 
     setWidgetEnabled("btn_coins", false);
@@ -113,11 +107,7 @@ void CandyResurrection::callvedioCallFunc() {
 
 void CandyResurrection::closeToLoseScreen() {
     removeFromParent();
-    engine::Node* layer = CandyLevelBridge::runningGameScene();
-    if (!layer) return;
-    CandyLoseLayer* lose = CandyLoseLayer::create();
-    lose->setCandyGameScene(layer);
-    layer->addChild(lose, CandyLoseLayer::kZOrder, CandyLoseLayer::kTag);
+    CandyLoseLayer::openOn(CandyLevelBridge::runningGameScene());
 }
 
 void CandyResurrection::buy() {

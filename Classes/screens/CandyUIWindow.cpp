@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "data/CandyConfigData.h"
 #include "engine/action/Actions.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/ui/Label.h"
@@ -12,6 +14,8 @@
 #include "engine/ui/TouchGroup.h"
 #include "engine/ui/Widget.h"
 #include "host/OpJni.h"
+#include "profile/CandyUserData.h"
+#include "screens/CandyLevelBridge.h"
 #include "shell/CandySoundController.h"
 
 using engine::ui::TouchEventType;
@@ -112,6 +116,43 @@ void CandyUIWindow::playLayout(const std::string& animation, std::function<void(
         return;
     }
     engine::ui::LayoutAnimationManager::getInstance()->playActionByName(root_.get(), animation, done);
+}
+
+void CandyUIWindow::chooseAndLeave(int c, std::function<void()> then) {
+    choice = c;
+    lockPresses();
+    playLayout("Remove", std::move(then));
+}
+
+void CandyUIWindow::pauseMusicWhileOpen() {
+    musicPaused_ = CandyUserData::sharedUserData()->GetIsMusicOn();
+    if (musicPaused_) engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+}
+
+void CandyUIWindow::resumeMusic() {
+    if (!musicPaused_) return;
+    musicPaused_ = false;
+    engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+}
+
+void CandyUIWindow::onExit() {
+    resumeMusic();
+    engine::Layer::onExit();
+}
+
+void CandyUIWindow::leaveLevel(bool toMap, int music, const std::function<void()>& beforeRemoving) {
+    engine::Node* scene = gameScene_;
+    if (toMap) OpJni::hiddenNativeAd();
+    CandyLevelBridge::hideBoardMask(scene);
+    CandyLevelBridge::emptyEffectPool();
+    playClick();
+    if (beforeRemoving) beforeRemoving();
+    removeFromParent();
+    if (!toMap) OpJni::hiddenNativeAd();
+    CandyConfigData::isShowGiftLayer = !toMap;
+    CandyConfigData::isShowGameOrLevel = false;
+    CandyLevelBridge::leaveLevel();
+    CandySoundController::shareSoundController()->backgroundSound(music, true);
 }
 
 void CandyUIWindow::setWidgetVisible(const std::string& name, bool visible) {
