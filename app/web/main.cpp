@@ -20,8 +20,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "DemoScene.h"
-#include "Gallery.h"
+#include "FirstScene.h"
 #include "LevelStateDump.h"
 #include "Options.h"
 #include "Replay.h"
@@ -36,10 +35,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
-#include "shell/CandymajorScene.h"
 
 using namespace engine;
 
@@ -85,16 +81,6 @@ std::string sceneDescription() {
         out += typeid(*child).name();
     }
     return out;
-}
-
-Scene* firstScene(const CandyOptions& opt) {
-    if (opt.demo) return createDemoScene();
-    if (opt.gallery) return createGalleryScene();
-    if (opt.level > 0) {
-        CandyUserData::sharedUserData()->currentLevel = opt.level;
-        return CandyScreens::gameScene();
-    }
-    return CandymajorScene::scene(1);
 }
 
 std::string readText(const std::string& path) {
@@ -315,7 +301,7 @@ int main(int argc, char** argv) {
     }
     AudioEngine::getInstance()->setBackend(makeWebAudioBackend());
 
-    CandyApplication::setFirstSceneFactory([] { return firstScene(g_run->opt); });
+    CandyApplication::setFirstSceneFactory([] { return candyFirstScene(g_run->opt); });
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
     r.app = std::make_unique<CandyApplication>();

@@ -19,8 +19,8 @@ protected:
         LevelTest::SetUp();
         CandyLevelHooks::ops().setTargetAreaRect = [this](const engine::Rect& r) { targetArea = r; };
     }
-    static LevelFile board() {
-        LevelFile f;
+    static BoardPicture board() {
+        BoardPicture f;
         f.pieces = {"A B C D", "B C D A", "C D A B", "D A B C"};
         return f;
     }
@@ -36,8 +36,8 @@ protected:
 }  // namespace
 
 TEST_F(HudTest, AScoreLevelShowsItsTargetInTheObjectiveBoxAndHighlightsIt) {
-    LevelFile f = board();
-    f.scoreTarget = 1500;
+    BoardPicture f = board();
+    f.objective.score = 1500;
     open(2, f);
     engine::LabelAtlas* goal = layer->getHud().getScoreGoalLabel();
     ASSERT_NE(goal, nullptr);
@@ -48,9 +48,9 @@ TEST_F(HudTest, AScoreLevelShowsItsTargetInTheObjectiveBoxAndHighlightsIt) {
 }
 
 TEST_F(HudTest, ObjectiveCountsStandUnderTheirIconsAndTheHighlightCoversEveryIcon) {
-    LevelFile f = board();
-    f.targetType = TARGET_PIECES;
-    f.targets = {{"A", 12}, {"B", 5}, {"C", 140}};
+    BoardPicture f = board();
+    f.objective.targetType = TARGET_PIECES;
+    f.objective.targets = {{"A", 12}, {"B", 5}, {"C", 140}};
     open(2, f);
     const auto& icons = layer->getPieceTargetIcons();
     ASSERT_EQ(icons.size(), 3u);
