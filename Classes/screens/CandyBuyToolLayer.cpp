@@ -4,14 +4,11 @@
 
 #include "data/CandyConfigData.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/ImageView.h"
 #include "host/OpJni.h"
 #include "screens/CandyCoins.h"
 #include "screens/CandyLevelBridge.h"
-#include "screens/CandyVideoAndOffer.h"
 #include "shell/CandySoundController.h"
 
 namespace {
@@ -114,19 +111,13 @@ void CandyBuyToolLayer::buy() {
 }
 
 void CandyBuyToolLayer::openCoinPrompt() {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (!running) return;
     // The prompt takes this window's place while it is open: one window never shows through
     // another. The purchase comes back, with the new balance, when the prompt closes.
-    CandyVideoAndOffer* prompt = CandyVideoAndOffer::create();
-    engine::RefPtr<CandyBuyToolLayer> self(this);
-    prompt->setCloseCallback([self] {
-        if (!self->getParent()) return;
-        self->setVisible(true);
-        self->refreshGold();
+    const bool opened = openCoinPromptOver([this] {
+        setVisible(true);
+        refreshGold();
     });
-    setVisible(false);
-    running->addChild(prompt, CandyVideoAndOffer::kZOrder, CandyVideoAndOffer::kTagFromGame);
+    if (opened) setVisible(false);
 }
 
 void CandyBuyToolLayer::closeWindow() {

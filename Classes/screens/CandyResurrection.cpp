@@ -4,14 +4,12 @@
 
 #include "data/CandyLevelData.h"
 #include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Widget.h"
 #include "host/OpJni.h"
 #include "screens/CandyCoins.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyLoseLayer.h"
-#include "screens/CandyVideoAndOffer.h"
 
 namespace {
 const char* const kCounterKey = "GAME_RESURRECTION";
@@ -130,18 +128,12 @@ void CandyResurrection::buy() {
 }
 
 void CandyResurrection::openCoinPrompt() {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (!running) return;
-    CandyVideoAndOffer* prompt = CandyVideoAndOffer::create();
     // When the prompt closes without a reward having revived the player, the offer comes back.
-    engine::RefPtr<CandyResurrection> self(this);
-    prompt->setCloseCallback([self] {
-        if (!self->getParent()) return;
-        self->locked_ = false;
-        self->refreshGold();
-        self->playLayout("Add");
+    openCoinPromptOver([this] {
+        locked_ = false;
+        refreshGold();
+        playLayout("Add");
     });
-    running->addChild(prompt, CandyVideoAndOffer::kZOrder, CandyVideoAndOffer::kTagFromGame);
 }
 
 void CandyResurrection::revive() {

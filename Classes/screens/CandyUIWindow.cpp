@@ -7,6 +7,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/LayoutAnimationManager.h"
@@ -16,6 +17,7 @@
 #include "host/OpJni.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyLevelBridge.h"
+#include "screens/CandyVideoAndOffer.h"
 #include "shell/CandySoundController.h"
 
 using engine::ui::TouchEventType;
@@ -153,6 +155,18 @@ void CandyUIWindow::leaveLevel(bool toMap, int music, const std::function<void()
     CandyConfigData::isShowGameOrLevel = false;
     CandyLevelBridge::leaveLevel();
     CandySoundController::shareSoundController()->backgroundSound(music, true);
+}
+
+bool CandyUIWindow::openCoinPromptOver(std::function<void()> back) {
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (!running) return false;
+    CandyVideoAndOffer* prompt = CandyVideoAndOffer::create();
+    engine::RefPtr<CandyUIWindow> self(this);
+    prompt->setCloseCallback([self, back] {
+        if (self->getParent() && back) back();
+    });
+    running->addChild(prompt, CandyVideoAndOffer::kZOrder, CandyVideoAndOffer::kTagFromGame);
+    return true;
 }
 
 void CandyUIWindow::setWidgetVisible(const std::string& name, bool visible) {

@@ -82,6 +82,9 @@ protected:
     // the loading scene replaces the running one and `music` starts. Nothing of the window may
     // be touched afterwards: removing it may have freed it.
     void leaveLevel(bool toMap, int music, const std::function<void()>& beforeRemoving = nullptr);
+    // Opens the video and offer prompt over the running scene from a window in a level; `back`
+    // runs when the prompt closes while this window is still up. False without a running scene.
+    bool openCoinPromptOver(std::function<void()> back);
 
     // Shows or hides a widget by name (missing widgets are ignored).
     void setWidgetVisible(const std::string& name, bool visible);

@@ -313,7 +313,8 @@ TEST_F(LevelRulesTest, MoveBonusConvertsEveryEligiblePieceAndCountsDown) {
     for (int i = 0; i < 60 * 30 && !ended; ++i) {
         frames(1);
         const std::string now = layer->getHud().getTurnLabel()->getString();
-        if (layer->getBonus().getBonusCount() > 0 && (shown.empty() || shown.back() != now)) shown.push_back(now);
+        if (layer->getBonus().getBonusCount() > 0 && (shown.empty() || shown.back() != now))
+            shown.push_back(now);
     }
     ASSERT_TRUE(won);
     EXPECT_EQ(layer->getBonus().getBonusCount(), 5);
@@ -368,7 +369,8 @@ TEST_F(LevelRulesTest, TimeBonusGivesOneFlightPerThreeSeconds) {
         for (int i = 0; i < 60 * 30 && !ended; ++i) {
             frames(1);
             const std::string now = layer->getHud().getTurnLabel()->getString();
-            if (layer->getBonus().getBonusCount() > 0 && (shown.empty() || shown.back() != now)) shown.push_back(now);
+            if (layer->getBonus().getBonusCount() > 0 && (shown.empty() || shown.back() != now))
+                shown.push_back(now);
         }
         ASSERT_TRUE(won) << c.seconds;
         EXPECT_EQ(layer->getBonus().getBonusCount(), c.flights);

@@ -90,6 +90,22 @@ TEST_F(PurchaseTest, ShortBalanceWithAVideoOpensThePromptAndKeepsThePause) {
     EXPECT_EQ(gameScene->getChildByTag(CandyBuyToolLayer::kTag), w);
 }
 
+// A window that went while its prompt was open is not brought back when the prompt closes.
+TEST_F(PurchaseTest, APromptThatOutlivesItsWindowBringsNothingBack) {
+    setGold(29);
+    CandyBuyToolLayer* w = openFor(1);
+    engine::RefPtr<CandyBuyToolLayer> keep(w);
+    press(w, "reborn_btn_buy");
+    auto* prompt = dynamic_cast<CandyVideoAndOffer*>(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame));
+    ASSERT_NE(prompt, nullptr);
+    w->removeFromParent();
+    step(10);
+    press(prompt, "btn_close");
+    step(30);
+    EXPECT_EQ(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame), nullptr);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(PurchaseTest, ShortBalanceWithNoWayToEarnLeavesEverythingShut) {
     host()->setVideoReady(false);
     host()->setOfferAvailable(false);
