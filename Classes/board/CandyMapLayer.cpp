@@ -130,7 +130,7 @@ void CandyMapLayer::createPropsBar() {
     propsBar->setPosition(win.width / 2, 60 / 2 + 140);
     addChild(propsBar, Z::kPropsBar, kPropsBarTag);
     const float xs[4] = {720 * 0.28f, 720 * 0.48f, 720 * 0.68f, 720 * 0.88f};
-    for (int kind = 1; kind <= 4; ++kind) {
+    for (int kind = TOOL_HAMMER; kind <= TOOL_BOTTLE; ++kind) {
         CandyPropsSprite* button = CandyPropsSprite::create(kind);
         button->setPosition(xs[kind - 1], 60 / 2 + 5);
         propsBar->addChild(button);

@@ -6,6 +6,15 @@
 
 class HCSVFile;
 
+// The four tools by the kind number every part of the game uses, left to right on the tool bar.
+// Their stock ids (the "PRO_%d_CONT" keys and the price slots) swap the shovel and the missile.
+enum ToolKind : int {
+    TOOL_HAMMER = 1,
+    TOOL_SHOVEL = 2,
+    TOOL_MISSILE = 3,
+    TOOL_BOTTLE = 4,
+};
+
 class CandyConfigData {
 public:
     // Created and loaded on first use.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/CandyConfigData.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -11,13 +12,13 @@
 
 int CandyPropsSprite::stockIdOfKind(int kind) {
     switch (kind) {
-        case 1:
+        case TOOL_HAMMER:
             return 1;
-        case 2:
+        case TOOL_SHOVEL:
             return 3;
-        case 3:
+        case TOOL_MISSILE:
             return 2;
-        case 4:
+        case TOOL_BOTTLE:
             return 4;
         default:
             return 0;
@@ -26,13 +27,13 @@ int CandyPropsSprite::stockIdOfKind(int kind) {
 
 const char* CandyPropsSprite::pictureOfKind(int kind) {
     switch (kind) {
-        case 1:
+        case TOOL_HAMMER:
             return "UI/Candyitem/Candy_item_a.png";
-        case 2:
+        case TOOL_SHOVEL:
             return "UI/Candyitem/Candy_item_b.png";
-        case 3:
+        case TOOL_MISSILE:
             return "UI/Candyitem/Candy_item_c.png";
-        case 4:
+        case TOOL_BOTTLE:
             return "UI/Candyitem/Candy_item_d.png";
         default:
             return "";

@@ -29,6 +29,8 @@ public:
     std::string stockKey() const;
     int getCount() const;
 
+    // By ToolKind: the stock id (0 for no tool) and the bar picture ("" for no tool); the
+    // purchase window shows and charges by them too.
     static int stockIdOfKind(int kind);
     static const char* pictureOfKind(int kind);
 

@@ -7,14 +7,12 @@
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/ImageView.h"
 #include "host/OpJni.h"
+#include "level/CandyPropsSprite.h"
 #include "screens/CandyCoins.h"
 #include "screens/CandyLevelBridge.h"
 #include "shell/CandySoundController.h"
 
 namespace {
-// By button kind: the props-bar picture and the configuration text of the tool it carries.
-const char* const kPictures[4] = {"UI/Candyitem/Candy_item_a.png", "UI/Candyitem/Candy_item_b.png",
-                                  "UI/Candyitem/Candy_item_c.png", "UI/Candyitem/Candy_item_d.png"};
 // Texts and prices are kept by stock id, in this order.
 const char* const kStockKeys[4] = {"chuizi", "chanzi", "daodan", "pingzi"};
 }  // namespace
@@ -32,13 +30,8 @@ CandyBuyToolLayer::CandyBuyToolLayer() : CandyUIWindow("Item_UI.ExportJson"), bu
     kind_ = CandyLevelBridge::propKind(button_.get());
 }
 
-int CandyBuyToolLayer::stockIdForKind(int kind) {
-    static const int ids[4] = {1, 3, 2, 4};
-    return kind >= 1 && kind <= 4 ? ids[kind - 1] : 0;
-}
-
 int CandyBuyToolLayer::listedPrice(int kind) {
-    const int id = stockIdForKind(kind);
+    const int id = CandyPropsSprite::stockIdOfKind(kind);
     return id ? CandyConfigData::gold[id - 1] : 0;
 }
 
@@ -73,10 +66,10 @@ void CandyBuyToolLayer::onEnter() {
         setWidgetEnabled("btn_coins", false);
         setWidgetVisible("btn_add", false);
     }
-    const int id = stockIdForKind(kind_);
+    const int id = CandyPropsSprite::stockIdOfKind(kind_);
     if (id) {
         if (auto* image = dynamic_cast<engine::ui::ImageView*>(getWidget("item_a")))
-            image->loadTexture(kPictures[kind_ - 1]);
+            image->loadTexture(CandyPropsSprite::pictureOfKind(kind_));
         setLabelText("item_text", config->getValueByKey(kStockKeys[id - 1]));
     } else {
         engine::log("CandyBuyToolLayer: tool kind %d is not 1 to 4; the layout's picture stays", kind_);

@@ -21,8 +21,6 @@ public:
     void refreshGold();
 
     int getKind() const { return kind_; }
-    // The stock id of a tool kind (1, 3, 2, 4); 0 outside 1 to 4.
-    static int stockIdForKind(int kind);
     // The price charged for a kind: its stock id's slot of CandyConfigData::gold, 10 when that is 0.
     static int listedPrice(int kind);
     static int chargedPrice(int kind);

@@ -143,7 +143,7 @@ TEST_F(PurchaseTest, CoinButtonShrinksThePlusSignAndOpensThePrompt) {
 TEST_F(PurchaseTest, AKindOutsideTheBarKeepsTheLayoutPictureAndCannotCrash) {
     CandyBuyToolLayer* w = openFor(7);
     EXPECT_EQ(dynamic_cast<engine::ui::ImageView*>(widget(w, "item_a"))->getTexturePath(), "");
-    EXPECT_EQ(CandyBuyToolLayer::stockIdForKind(7), 0);
+    EXPECT_EQ(CandyPropsSprite::stockIdOfKind(7), 0);
     EXPECT_EQ(CandyBuyToolLayer::chargedPrice(7), 10);
 }
 
