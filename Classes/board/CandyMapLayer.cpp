@@ -255,7 +255,7 @@ void CandyMapLayer::placeGiftBalls(std::vector<int>& slots) {
     std::vector<int> candidates;
     for (int i = 0; i < rows * cols; ++i)
         if (data->pieces[i] == "@" && !disabled[i] && !cellMatrix[i]->getIsNull()) candidates.push_back(i);
-    if (CandyConfigData::GameGiftSkillType != 4) return;
+    if (CandyConfigData::GameGiftSkillType != GIFT_COLOUR_BALL) return;
     const int n = std::min({CandyConfigData::GameGiftCount, (int)candidates.size(), 3});
     for (int i = 0; i < n; ++i) {
         do {
@@ -294,7 +294,7 @@ void CandyMapLayer::InitMatrix() {
             const int i = c + r * cols;
             std::string code = data->pieces[i];
             if (code == " " || cellMatrix[i]->getIsNull() || code == "Z") continue;
-            if (CandyConfigData::GameGiftSkillType == 4 && CandyConfigData::GameCanGift) {
+            if (CandyConfigData::GameGiftSkillType == GIFT_COLOUR_BALL && CandyConfigData::GameCanGift) {
                 if (CandyConfigData::GameGiftCount < 1) {
                     CandyConfigData::GameCanGift = false;
                 } else if (std::find(slots.begin(), slots.end(), i) != slots.end()) {
@@ -367,10 +367,8 @@ bool CandyMapLayer::resetObj(int row, int col) {
 }
 
 void CandyMapLayer::placeGiftSpecials() {
-    if (!CandyConfigData::GameCanGift || CandyConfigData::GameGiftSkillType == 4) return;
-    static const char* const colours[] = {"A", "B", "C", "D", "E", "F"};
-    const int cond = CandyConfigData::GameGiftCondType;
-    const std::string colour = (cond >= 0 && cond <= 5) ? colours[cond] : "";
+    if (!CandyConfigData::GameCanGift || CandyConfigData::GameGiftSkillType == GIFT_COLOUR_BALL) return;
+    const std::string colour = CanyGameObj::giftColour();
     std::vector<CanyGameObj*> pieces;
     for (const auto& p : pieceMatrix)
         if (p && p->getKey() == colour) pieces.push_back(p.get());
@@ -385,20 +383,7 @@ void CandyMapLayer::placeGiftSpecials() {
             slots[i] = engine::randomIndex((int)pieces.size());
         } while (i > 0 && (slots[0] == slots[1] || slots[0] == slots[2] || slots[1] == slots[2]));
     }
-    SkillType type = SKILL_NONE;
-    switch (CandyConfigData::GameGiftSkillType) {
-        case 1:
-            type = SKILL_H;
-            break;
-        case 2:
-            type = SKILL_V;
-            break;
-        case 3:
-            type = SKILL_X;
-            break;
-        default:
-            break;
-    }
+    const SkillType type = CanyGameObj::giftSkillType(CandyConfigData::GameGiftSkillType);
     for (int m = 0; m < (int)pieces.size(); ++m) {
         if ((m == slots[0] || m == slots[1] || m == slots[2]) && CandyConfigData::GameGiftCount >= 1 &&
             type != SKILL_NONE) {

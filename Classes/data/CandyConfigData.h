@@ -15,6 +15,15 @@ enum ToolKind : int {
     TOOL_BOTTLE = 4,
 };
 
+// What a pre-level gift hands out (GameGiftSkillType): row, column or diagonal specials on new
+// pieces of one colour, or colour balls on empty positions.
+enum GiftKind : int {
+    GIFT_ROW = 1,
+    GIFT_COLUMN = 2,
+    GIFT_DIAGONAL = 3,
+    GIFT_COLOUR_BALL = 4,
+};
+
 class CandyConfigData {
 public:
     // Created and loaded on first use.
@@ -35,7 +44,7 @@ public:
     static bool isShowGameOrLevel;
     static bool isShowGiftLayer;
     static bool GameCanGift;
-    static int GameGiftSkillType;
+    static int GameGiftSkillType;  // a GiftKind
     static int GameGiftCondType;
     static int GameGiftCount;
     static bool GameInitGiftFinish;

@@ -187,29 +187,31 @@ void CanyGameObj::drawRandomAction() {
     }
 }
 
-void CanyGameObj::applyGift() {
-    if (!CandyConfigData::GameInitGiftFinish || CandyConfigData::GameGiftCount < 1) return;
+std::string CanyGameObj::giftColour() {
     static const char* const colours[] = {"A", "B", "C", "D", "E", "F"};
     const int cond = CandyConfigData::GameGiftCondType;
-    const std::string colour = (cond >= 0 && cond <= 5) ? colours[cond] : "";
-    if (kindRecord.key != colour) return;
-    SkillType type = SKILL_NONE;
-    switch (CandyConfigData::GameGiftSkillType) {
-        case 1:
-            type = SKILL_H;
-            break;
-        case 2:
-            type = SKILL_V;
-            break;
-        case 3:
-            type = SKILL_X;
-            break;
-        case 4:
-            type = SKILL_HOMOCHROMY;
-            break;
+    return (cond >= 0 && cond <= 5) ? colours[cond] : "";
+}
+
+SkillType CanyGameObj::giftSkillType(int giftKind) {
+    switch (giftKind) {
+        case GIFT_ROW:
+            return SKILL_H;
+        case GIFT_COLUMN:
+            return SKILL_V;
+        case GIFT_DIAGONAL:
+            return SKILL_X;
+        case GIFT_COLOUR_BALL:
+            return SKILL_HOMOCHROMY;
         default:
-            break;
+            return SKILL_NONE;
     }
+}
+
+void CanyGameObj::applyGift() {
+    if (!CandyConfigData::GameInitGiftFinish || CandyConfigData::GameGiftCount < 1) return;
+    if (kindRecord.key != giftColour()) return;
+    const SkillType type = giftSkillType(CandyConfigData::GameGiftSkillType);
     if (type != SKILL_NONE) {
         ChangeObjSkillType(type);
         --CandyConfigData::GameGiftCount;

@@ -93,6 +93,10 @@ public:
     // level's board names, or every plain colour of the table when the board names fewer than
     // two (one kind alone would line up with itself for ever).
     static std::vector<std::string> fallbackSpawnKinds();
+    // The pending pre-level gift as pieces take it: the colour key it goes to ("" for a colour
+    // index out of range), and the special a GiftKind gives (SKILL_NONE for no gift kind).
+    static std::string giftColour();
+    static SkillType giftSkillType(int giftKind);
 
     CANDY_PROPERTY(float, scaleFactor, getScaleFactor, setScaleFactor)
     CANDY_PROPERTY(int, row, getRow, setRow)

@@ -458,8 +458,8 @@ TEST_F(LevelRulesTest, ObjectivesPastTheFourthStillCountTowardsTheWin) {
 TEST_F(LevelRulesTest, PendingGiftsGoOnlyToBoardPieces) {
     CandyConfigData::GameCanGift = true;
     CandyConfigData::GameInitGiftFinish = false;
-    CandyConfigData::GameGiftSkillType = 1;  // row specials
-    CandyConfigData::GameGiftCondType = 0;   // on "A"
+    CandyConfigData::GameGiftSkillType = GIFT_ROW;
+    CandyConfigData::GameGiftCondType = 0;  // on "A"
     CandyConfigData::GameGiftCount = 3;
     BoardPicture f;
     f.pieces = {"A B C", "C D B", "B C D"};  // one A
