@@ -112,7 +112,7 @@ TEST_F(CoinsTest, TapsWhileTheRewardShowsNeverReachTheScreenBelow) {
 TEST_F(CoinsTest, RewardRefreshesTheCoinDisplaysOnScreen) {
     // In a level: the open purchase window shows the new balance.
     setGold(5);
-    propKind = 1;
+    propKind = TOOL_HAMMER;
     propButton = engine::Node::create();
     CandyBuyToolLayer* shop = CandyBuyToolLayer::scene(propButton);
     open(shop, gameScene, CandyBuyToolLayer::kZOrder, CandyBuyToolLayer::kTag);

@@ -184,7 +184,7 @@ TEST_F(InLevelTest, AnEmptyToolIsBoughtFromThePropsBar) {
     CandyPropsSprite* hammer = nullptr;
     for (engine::Node* n : board->getPropsBar()->getChildren()) {
         auto* b = dynamic_cast<CandyPropsSprite*>(n);
-        if (b && b->getPropsSpriteType() == 1) hammer = b;
+        if (b && b->getPropsSpriteType() == TOOL_HAMMER) hammer = b;
     }
     ASSERT_NE(hammer, nullptr);
     // The board's hit rectangle of a tool button.
