@@ -5,8 +5,10 @@
 // pop-ups, the flights that carry removed pieces and cells to their icons, the bonus meteors, the
 // time bubble, the no-move notice and the completion effect.
 //
-// It shows what the rules decided and decides nothing. Every node it makes is a child of the
-// layer, so the layer's z-orders and tags hold and the display goes with the layer.
+// It shows what the rules decided and decides nothing; what only the layout knows it hands on:
+// the tutorial's screen areas of the moves, time and objective boxes, and the profile's level
+// mode of a moves level with a top bar. Every node it makes is a child of the layer, so the
+// layer's z-orders and tags hold and the display goes with the layer.
 #include <functional>
 #include <vector>
 
