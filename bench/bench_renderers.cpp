@@ -27,9 +27,8 @@
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/storage/FileUtils.h"
-#include "profile/CandyUserData.h"
+#include "level/CandyGameScene.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
 
 using namespace engine;
 
@@ -54,11 +53,7 @@ struct Level {
         FileUtils::getInstance()->setWritablePath(save);
         randomSeed(5);
         Director::getInstance()->reset();
-        app = std::make_unique<CandyApplication>();
-        CandyApplication::setFirstSceneFactory([] {
-            CandyUserData::sharedUserData()->currentLevel = 5;
-            return CandyScreens::gameScene();
-        });
+        app = std::make_unique<CandyApplication>([] { return CandyGameScene::createScene(5); });
         app->onSurfaceCreated(kW, kH);
         Director* d = Director::getInstance();
         auto step = [d](int n) {

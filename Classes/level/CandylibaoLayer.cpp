@@ -21,7 +21,6 @@
 #include "host/OpJni.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandyScreens.h"
 #include "shell/CandySoundController.h"
 #include "shell/CandyloadingLayer.h"
 
@@ -101,28 +100,20 @@ bool CandylibaoLayer::levelHasGiftColour(int level) {
     return false;
 }
 
-void CandylibaoLayer::registerScreens() {
-    CandyScreens::giftBox = []() -> engine::Node* {
-        const int level = CandyUserData::sharedUserData()->currentLevel;
-        if (!levelHasGiftColour(level)) {
-            // No colour to draw a gift in: the level starts without a gift box.
-            engine::log(
-                "CandylibaoLayer: gameLevel/%d.json: the spawn weights name none of the colours A to F; "
-                "the level starts without a gift",
-                level);
-            CandyConfigData::isShowGiftLayer = false;
-            CandyConfigData::isShowGameOrLevel = true;
-            goToLoading();
-            return nullptr;
-        }
-        return create();
-    };
-    CandyScreens::closeGiftBox = [](engine::Node* box) {
-        if (auto* layer = dynamic_cast<CandylibaoLayer*>(box))
-            layer->closegiftbox();
-        else if (box)
-            box->removeFromParent();
-    };
+CandylibaoLayer* CandylibaoLayer::createForCurrentLevel() {
+    const int level = CandyUserData::sharedUserData()->currentLevel;
+    if (!levelHasGiftColour(level)) {
+        // No colour to draw a gift in: the level starts without a gift box.
+        engine::log(
+            "CandylibaoLayer: gameLevel/%d.json: the spawn weights name none of the colours A to F; "
+            "the level starts without a gift",
+            level);
+        CandyConfigData::isShowGiftLayer = false;
+        CandyConfigData::isShowGameOrLevel = true;
+        goToLoading();
+        return nullptr;
+    }
+    return create();
 }
 
 void CandylibaoLayer::registerWithTouchDispatcher() {

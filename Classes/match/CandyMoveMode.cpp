@@ -24,10 +24,6 @@ bool gameFinished() {
     return CandyUserData::sharedUserData()->getisGameFinished();
 }
 
-CandyTutorialGate* tutorial() {
-    return CandyTutorialGate::current();
-}
-
 bool isLineSpecial(SkillType t) {
     return t == SKILL_H || t == SKILL_V || t == SKILL_HV;
 }
@@ -241,7 +237,7 @@ void CandyMoveMode::update(float) {
     // Nor while shrunk pieces wait to be redistributed.
     canTouch = !isBusy && !anyPieceRemovingOrFalling() && shufflePool.empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
-        CandyTutorialGate* gate = tutorial();
+        CandyTutorialGate* gate = mapLayer->getTutorial();
         gate->setIsTimeToTutorial(canTouch);
         CheckAndRemoveChain();
         CheckStalemate();
@@ -390,7 +386,7 @@ void CandyMoveMode::CheckAndRemoveChain() {
             found = true;
             if (pieces.empty()) pieces = mapLayer->pieceMatrix;
             engine::RefPtr<CanyGameObj> anchor(p);
-            tutorial()->setIsTimeToTutorial(false);
+            mapLayer->getTutorial()->setIsTimeToTutorial(false);
             playSound("elimate");
             if (p->getKind().canBonus == "Y") CreateSkill(best, h, v);
             if (p->getKind().compoundMode != "1") {
@@ -905,7 +901,7 @@ void CandyMoveMode::closeTipsTimer() {
 }
 
 void CandyMoveMode::tipsTimer(float) {
-    if (!canTouch || !tutorial()->isTutorialEnd() || gameFinished()) return;
+    if (!canTouch || !mapLayer->getTutorial()->isTutorialEnd() || gameFinished()) return;
     autoTips();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/scene/Sprite.h"
 #include "host/OpJni.h"
 #include "screens/CandyBuyToolLayer.h"
+#include "screens/CandyCoinDisplay.h"
 #include "screens/CandyCoins.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyResurrection.h"
@@ -37,13 +38,6 @@ CandygetRewardLayer::CandygetRewardLayer(int coins) : coins_(coins) {
     setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     setPosition(visible.width / 2, visible.height / 2);
     engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("gold/Candycoin.ExportJson");
-}
-
-void CandygetRewardLayer::registerWithHost() {
-    OpJni::setRewardLayerFactory([] { return static_cast<engine::Node*>(CandygetRewardLayer::create()); });
-    OpJni::setRevivalHandler([](engine::Node* layer) {
-        if (auto* revival = dynamic_cast<CandyResurrection*>(layer)) revival->callvedioCallFunc();
-    });
 }
 
 void CandygetRewardLayer::registerWithTouchDispatcher() {
@@ -81,7 +75,7 @@ void CandygetRewardLayer::refreshCoinDisplays() {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (!running) return;
     if (engine::Node* levelSelect = running->getChildByTag(CandyLevelBridge::kLevelSelectTag)) {
-        CandyLevelBridge::refreshLevelSelectGold(levelSelect);
+        if (auto* display = dynamic_cast<CandyCoinDisplay*>(levelSelect)) display->refreshGoldLable();
     } else if (engine::Node* game = running->getChildByTag(CandyLevelBridge::kGameSceneTag)) {
         if (auto* revival = dynamic_cast<CandyResurrection*>(game->getChildByTag(CandyResurrection::kTag)))
             revival->refreshGold();

@@ -12,8 +12,8 @@
 #include "engine/scene/Sprite.h"
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
+#include "level/CandyGameScene.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandyScreens.h"
 #include "shell/CandySelevtLevelScene.h"
 #include "shell/CandySoundController.h"
 
@@ -89,7 +89,7 @@ Scene* CandyloadingLayer::nextScene(int level, bool showGameOrLevel, bool showGi
         engine::log("level %d cannot be played (%s); back to the level map", level, error.c_str());
         toGame = false;
     }
-    if (toGame && CandyScreens::gameScene) return CandyScreens::gameScene();
+    if (toGame) return CandyGameScene::createScene(level);
     return CandySelevtLevelScene::scene();
 }
 

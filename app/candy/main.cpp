@@ -24,9 +24,8 @@
 #include "engine/render/Backend.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
-#include "profile/CandyUserData.h"
+#include "level/CandyGameScene.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
 #include "shell/CandymajorScene.h"
 
 using namespace engine;
@@ -57,8 +56,7 @@ Scene* firstScene(const CandyOptions& opt) {
     if (opt.demo) return createDemoScene();
     if (opt.gallery) return createGalleryScene();
     if (opt.level > 0) {
-        CandyUserData::sharedUserData()->currentLevel = opt.level;
-        return CandyScreens::gameScene();
+        return CandyGameScene::createScene(opt.level);
     }
     return CandymajorScene::scene(1);
 }
@@ -142,11 +140,10 @@ int main(int argc, char** argv) {
 
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
-    CandyApplication app;
     // A replay plays on the profile values it was recorded with, set once the profile is loaded
     // and before the first scene builds a board; the player's own come back at the end.
     std::vector<ReplaySetting> ownSettings;
-    CandyApplication::setFirstSceneFactory([&opt, &replay, &ownSettings, replaying] {
+    CandyApplication app([&opt, &replay, &ownSettings, replaying] {
         if (replaying && !replay.settings().empty()) {
             ownSettings = captureReplaySettings(opt.level);
             applyReplaySettings(replay.settings(), opt.level);

@@ -36,9 +36,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "profile/CandyUserData.h"
+#include "level/CandyGameScene.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
 #include "shell/CandymajorScene.h"
 
 using namespace engine;
@@ -91,8 +90,7 @@ Scene* firstScene(const CandyOptions& opt) {
     if (opt.demo) return createDemoScene();
     if (opt.gallery) return createGalleryScene();
     if (opt.level > 0) {
-        CandyUserData::sharedUserData()->currentLevel = opt.level;
-        return CandyScreens::gameScene();
+        return CandyGameScene::createScene(opt.level);
     }
     return CandymajorScene::scene(1);
 }
@@ -315,10 +313,9 @@ int main(int argc, char** argv) {
     }
     AudioEngine::getInstance()->setBackend(makeWebAudioBackend());
 
-    CandyApplication::setFirstSceneFactory([] { return firstScene(g_run->opt); });
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
-    r.app = std::make_unique<CandyApplication>();
+    r.app = std::make_unique<CandyApplication>([] { return firstScene(g_run->opt); });
     Size frame = Director::getInstance()->getFrameSize();
     r.app->onSurfaceCreated(frame.width, frame.height);
     r.backend->setLifecycleHandler([](bool foreground) {

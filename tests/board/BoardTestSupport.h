@@ -11,6 +11,7 @@
 #include "board/CandyBoardEvents.h"
 #include "board/CandyMapLayer.h"
 #include "engine/scene/Scene.h"
+#include "match/CandyTutorialGate.h"
 
 class CandyGameSubjoin;
 class CandyGrid;
@@ -78,4 +79,6 @@ protected:
     engine::Scene* scene = nullptr;
     CandyMapLayer* board = nullptr;
     RecordingScene events;
+    // The level's tutorial for the next build; null builds without one.
+    engine::RefPtr<CandyTutorialGate> tutorial;
 };

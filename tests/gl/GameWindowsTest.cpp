@@ -16,13 +16,12 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
-#include "level/CandyLevelHooks.h"
-#include "profile/CandyUserData.h"
+#include "level/CandyGameScene.h"
+#include "screens/CandyGameScreens.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyVideoAndOffer.h"
 #include "screens/CandygetRewardLayer.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
 
 using namespace engine;
 
@@ -40,11 +39,7 @@ protected:
         FileUtils::getInstance()->setWritablePath(save);
         randomSeed(5);
         Director::getInstance()->reset();
-        app = std::make_unique<CandyApplication>();
-        CandyApplication::setFirstSceneFactory([] {
-            CandyUserData::sharedUserData()->currentLevel = 3;
-            return CandyScreens::gameScene();
-        });
+        app = std::make_unique<CandyApplication>([] { return CandyGameScene::createScene(3); });
         app->onSurfaceCreated(720, 1280);
         software = OffscreenBackend::create(720, 1280);
         gl = GlesOffscreenBackend::create(720, 1280);
@@ -106,12 +101,13 @@ protected:
 };
 
 TEST_F(GameWindows, EachWindowOverALevel) {
-    using Screen = CandyLevelHooks::Screen;
+    using Screen = CandyGameScreens::Screen;
+    CandyGameScreens windows;
     const std::pair<const char*, Screen> screens[] = {
         {"win", Screen::Win},       {"lose", Screen::Lose},     {"revival", Screen::Resurrection},
         {"rate", Screen::FiveStar}, {"pause", Screen::Suspend}, {"buy-tool", Screen::BuyTool},
     };
-    for (const auto& s : screens) compare(s.first, CandyLevelHooks::createScreen(s.second, gameScene));
+    for (const auto& s : screens) compare(s.first, windows.createScreen(s.second, gameScene));
     compare("coin-offer", CandyVideoAndOffer::create());
     compare("coin-reward", CandygetRewardLayer::create(50));
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Screen = CandyLevelHooks::Screen;
+using Screen = CandyGameScreens::Screen;
 using State = CandyGameLayer::AttemptState;
 
 // A 3 x 3 board without a run of three but with a move (a board without one reshuffles).

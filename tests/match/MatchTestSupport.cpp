@@ -164,12 +164,21 @@ void MatchTest::TearDown() {
     engine::Director::getInstance()->reset();
     MyArmaturePool::SharedArmaturePool()->deleteArmature();
     board = nullptr;
+    tutorial = nullptr;
     g_audio = nullptr;
+}
+
+CandyTutorialGate* MatchTest::levelTutorial() {
+    if (!tutorial) {
+        tutorial = new SwitchedTutorial();
+        tutorial->release();  // the fixture's reference is the only one
+    }
+    return tutorial.get();
 }
 
 CandyMapLayer* MatchTest::build(const Level& level, int number) {
     writeLevelFile(number, level);
-    board = CandyMapLayer::create(number);
+    board = CandyMapLayer::create(number, levelTutorial());
     board->SetGameScene(&events);
     scene->addChild(board);
     // The game scene steps the board once per frame.

@@ -19,6 +19,7 @@
 #include "engine/input/Touch.h"
 #include "engine/scene/Scene.h"
 #include "match/CandyMoveMode.h"
+#include "match/CandyTutorialGate.h"
 
 class CanyGameObj;
 class CandyMoveLogic;
@@ -47,6 +48,14 @@ struct EventLog : CandyBoardEvents {
     void NoMovePossible() override { ++noMove; }
     void RemoveObj(CanyGameObj*) override { ++removed; }
     void PauseGame() override { paused = true; }
+    int purchases = 0;  // purchase windows the board asked for
+    void toBuyTool(engine::Node*) override { ++purchases; }
+};
+
+// The level's tutorial as a test switches it: over (input free) unless the test says otherwise.
+struct SwitchedTutorial : CandyTutorialGate {
+    bool ended = true;
+    bool isTutorialEnd() override { return ended; }
 };
 
 // Hands the Director's touches to the board, as the game scene does.
@@ -69,6 +78,8 @@ protected:
     // Writes the level, builds its board on the running scene and makes the specials the
     // picture names. Touches reach it at priority 0.
     CandyMapLayer* build(const Level& level, int number = 1);
+    // The tutorial the next board is built with: `tutorial` unless a fixture plays a real one.
+    virtual CandyTutorialGate* levelTutorial();
     CandyMapLayer* build(const std::vector<std::string>& pieces) { return build(Level{pieces}); }
     void frames(int n);
     void seconds(float s) { frames((int)(s * 60.0f + 0.5f)); }
@@ -92,4 +103,5 @@ protected:
     CandyMoveLogic* gravity = nullptr;
     EventLog events;
     BoardTouchForwarder touches;
+    engine::RefPtr<SwitchedTutorial> tutorial;
 };

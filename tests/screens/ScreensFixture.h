@@ -25,11 +25,39 @@
 #include "engine/ui/Widget.h"
 #include "host/CandySimulatedHost.h"
 #include "host/OpJni.h"
-#include "level/CandyLevelHooks.h"
 #include "profile/CandyUserData.h"
+#include "screens/CandyBuyToolLayer.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyUIWindow.h"
 #include "shell/CandySoundController.h"
+
+// The game scene layer of the fixture: what the windows ask of the level is recorded as "name"
+// (leaving the level records "loading" and runs a plain empty scene).
+struct RecordingLevel : engine::Layer, CandyLevelBridge {
+    std::vector<std::string>* calls = nullptr;
+    void resumeGame() override { calls->push_back("resumeGame"); }
+    void gameResurrection() override { calls->push_back("GameResurrection"); }
+    bool toWinlayer() override {
+        if (!getChildByTag(kGameLayerTag)) return false;
+        calls->push_back("toWinlayer");
+        return true;
+    }
+    void hideBoardMask() override { calls->push_back("hideMask"); }
+    void emptyEffectPool() override { calls->push_back("deleteArmature"); }
+    bool attemptSummary(std::string&, std::string&, float&) override { return false; }
+    void leaveLevel() override {
+        calls->push_back("loading");
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    }
+};
+
+// A props-bar button of a given kind that records what it is sold.
+struct RecordingToolButton : engine::Node, CandyBuyToolLayer::ToolButton {
+    int kind = 0;
+    std::vector<std::string>* calls = nullptr;
+    int getPropsSpriteType() const override { return kind; }
+    void updatePropCnt(int delta) override { calls->push_back("updatePropCnt " + std::to_string(delta)); }
+};
 
 class ScreensTest : public ::testing::Test {
 protected:
@@ -76,10 +104,12 @@ protected:
         CandyLevelData::getInstance()->levelType = 1;
         setGold(50);
 
-        recordLevelCalls();
         scene = engine::Scene::create();
         sceneRef = scene;
-        gameScene = engine::Layer::create();
+        auto* level = new RecordingLevel();
+        level->autorelease();
+        level->calls = &calls;
+        gameScene = level;
         scene->addChild(gameScene, 0, CandyLevelBridge::kGameSceneTag);
         gameLayer = engine::Layer::create();
         gameScene->addChild(gameLayer, 0, CandyLevelBridge::kGameLayerTag);
@@ -90,10 +120,7 @@ protected:
     void TearDown() override {
         engine::Director::getInstance()->reset();
         sceneRef = nullptr;
-        CandyLevelBridge::reset();
-        CandyLevelHooks::reset();
-        OpJni::setRevivalHandler(nullptr);
-        OpJni::setRewardLayerFactory(nullptr);
+        OpJni::setRewardReceiver(nullptr);
         CandySoundController::setClock({});
         CandySoundController::destroyInstance();
         engine::AudioEngine::getInstance()->setBackend(nullptr);
@@ -106,32 +133,13 @@ protected:
         std::filesystem::remove_all(saveDir, ec);
     }
 
-    // The level operations, recorded as "name" (the leaving scene is a plain empty scene).
-    void recordLevelCalls() {
-        CandyLevelBridge::Ops& ops = CandyLevelBridge::ops();
-        ops.resumeGame = [this](engine::Node* n) {
-            EXPECT_EQ(n, gameScene);
-            calls.push_back("resumeGame");
-        };
-        ops.gameResurrection = [this](engine::Node* n) {
-            EXPECT_EQ(n, gameLayer);
-            calls.push_back("GameResurrection");
-        };
-        ops.toWinlayer = [this](engine::Node* n) {
-            EXPECT_EQ(n, gameLayer);
-            calls.push_back("toWinlayer");
-        };
-        ops.hideBoardMask = [this](engine::Node*) { calls.push_back("hideMask"); };
-        ops.emptyEffectPool = [this] { calls.push_back("deleteArmature"); };
-        ops.propKind = [this](engine::Node* n) { return n == propButton ? propKind : 0; };
-        ops.updatePropCnt = [this](engine::Node*, int delta) {
-            calls.push_back("updatePropCnt " + std::to_string(delta));
-        };
-        ops.refreshLevelSelectGold = [this](engine::Node*) { calls.push_back("refreshGoldLable"); };
-        ops.leaveLevelScene = [this] {
-            calls.push_back("loading");
-            return engine::Scene::create();
-        };
+    // A props-bar button of this kind, for a purchase window.
+    engine::Node* toolButton(int kind) {
+        auto* b = new RecordingToolButton();
+        b->autorelease();
+        b->kind = kind;
+        b->calls = &calls;
+        return b;
     }
 
     // Puts the level scene back after a choice replaced it.
@@ -211,5 +219,4 @@ protected:
     engine::Layer* gameScene = nullptr;
     engine::Layer* gameLayer = nullptr;
     engine::Node* propButton = nullptr;
-    int propKind = 0;
 };

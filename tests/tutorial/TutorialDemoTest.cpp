@@ -84,7 +84,7 @@ protected:
             scene->unschedule("board");
             engine::Director::getInstance()->getTouchDispatcher()->removeDelegate(&touches);
         }
-        board = CandyMapLayer::create(level);
+        board = CandyMapLayer::create(level, levelTutorial());
         board->SetGameScene(&events);
         scene->addChild(board);
         scene->schedule([this](float dt) { board->update(dt); }, "board");
