@@ -78,7 +78,7 @@ void setUpAssets() {
 
 // The first swap the play mode would take, in board order; false when the board has none.
 bool findSwap(CandyMapLayer* board, int& r, int& c, int& r2, int& c2) {
-    auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
+    CandyMoveMode* mode = board->getMoveMode();
     const std::vector<CandyMoveMode::Swap> swaps =
         mode ? mode->legalSwaps() : std::vector<CandyMoveMode::Swap>();
     if (swaps.empty()) return false;
@@ -117,8 +117,8 @@ void BM_HeadlessLevelToItsEnd(benchmark::State& state) {
         int dragFrame = -1;
         engine::Vec2 from, to;
         while (!ended && n < 60 * 600) {
-            auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
-            if (dragFrame < 0 && game->isStarted() && mode && mode->getCanTouch() && mode->isAtRest()) {
+            CandyMoveMode* mode = board->getMoveMode();
+            if (dragFrame < 0 && game->isStarted() && mode && mode->takesInput()) {
                 int r, c, r2, c2;
                 if (findSwap(board, r, c, r2, c2)) {
                     from = worldOf(board->pieceAt(r, c));

@@ -123,7 +123,7 @@ CandyMapLayer* playLevel(int level) {
 }
 
 CandyMoveMode* modeOf(CandyMapLayer* board) {
-    return dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
+    return board->getMoveMode();
 }
 }  // namespace
 
@@ -137,7 +137,7 @@ static void BM_HeadlessHundredScriptedMoves(benchmark::State& state) {
         const unsigned long start = d->getTotalFrames();
         for (int move = 0; move < 100; ++move) {
             for (int guard = 0; guard < 6000; ++guard) {
-                if (mode->getCanTouch() && mode->isAtRest() && !mode->getIsReshuffling()) break;
+                if (mode->takesInput()) break;
                 d->step();
             }
             const int r = rng() % 9, c = rng() % 9, dir = rng() % 4;
@@ -192,7 +192,7 @@ static void BM_FrameStepMidCascade(benchmark::State& state) {
         state.PauseTiming();
         // Let the cascade end: a board left mid-removal keeps its pieces' skeletons in the pool.
         CandyMoveMode* mode = modeOf(g_touches.board);
-        for (int i = 0; i < 3000 && !(mode->isAtRest() && mode->getCanTouch()); ++i) d->step();
+        for (int i = 0; i < 3000 && !mode->takesInput(); ++i) d->step();
         state.ResumeTiming();
     }
     d->reset();

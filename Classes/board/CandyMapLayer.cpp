@@ -30,6 +30,7 @@
 #include "engine/storage/UserDefault.h"
 #include "level/CandyPropsSprite.h"
 #include "match/CandyMoveLogic.h"
+#include "match/CandyMoveMode.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CandyTutorialGate.h"
 #include "match/CanyGameObj.h"
@@ -522,6 +523,10 @@ void CandyMapLayer::aimTool(const engine::Vec2& point, bool drop) {
         toolAim(this, point, drop);
     else
         CandyMapLayerTools::moveSkill(this, point, drop);
+}
+
+CandyMoveMode* CandyMapLayer::getMoveMode() const {
+    return dynamic_cast<CandyMoveMode*>(removeLogic);
 }
 
 void CandyMapLayer::update(float dt) {

@@ -12,6 +12,7 @@ class CandyBoardEvents;
 class CandyGameSubjoin;
 class CandyGrid;
 class CandyMoveLogic;
+class CandyMoveMode;
 class CandyRemoveLogic;
 class CandyTutorialGate;
 class CanyGameObj;
@@ -123,6 +124,8 @@ public:
     bool getBusy() const { return busy; }
     void setBusy(bool on) { busy = on; }
     CandyRemoveLogic* getRemoveLogic() const { return removeLogic; }
+    // The swap play mode, which answers the board's questions (null before the board is built).
+    CandyMoveMode* getMoveMode() const;
     CandyMoveLogic* getMoveLogic() const { return moveLogic; }
     engine::Node* getPropsBar() const { return propsBar; }
     engine::ClippingNode* getClipper() const { return clipper; }

@@ -32,7 +32,7 @@
 #include "host/OpJni.h"
 #include "level/CandyGameScene.h"
 #include "level/CandyStarMeter.h"
-#include "match/CandyActionTags.h"
+#include "match/CandyMoveMode.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
@@ -362,21 +362,8 @@ bool CandyGameLayer::isTargetMet() const {
 }
 
 bool CandyGameLayer::isMove() const {
-    if (!mapLayer) return false;
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < cols; ++col) {
-            CanyGameObj* piece = mapLayer->pieceAt(row, col);
-            if (piece &&
-                (CandyActionTags::runsMovement(piece) || piece->getIsRemoveing() || piece->getIsMoveing()))
-                return true;
-            CandyGrid* cell = mapLayer->gridAt(row, col);
-            if (cell && (CandyActionTags::runsMovement(cell, false) || cell->getIsRemoveing())) return true;
-            CandyGameSubjoin* overlay = mapLayer->subjoinAt(row, col);
-            if (overlay && (CandyActionTags::runsMovement(overlay, false) || overlay->getIsRemoveing()))
-                return true;
-        }
-    }
-    return false;
+    CandyMoveMode* mode = mapLayer ? mapLayer->getMoveMode() : nullptr;
+    return mode && mode->anyMotion();
 }
 
 void CandyGameLayer::update(float) {

@@ -13,6 +13,7 @@
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
+#include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
 #include "shell/CandySoundController.h"
 
@@ -68,7 +69,7 @@ bool CandyMoveLogic::hasSideFill(int row, int col) const {
 }
 
 bool CandyMoveLogic::isMove(const CanyGameObj* piece) const {
-    return piece && piece->getActionByTag(kMoveTag) != nullptr;
+    return CandyMoveMode::pieceIs(piece, CandyMoveMode::kMoving);
 }
 
 bool CandyMoveLogic::isEmptyCell(int row, int col) const {
@@ -106,13 +107,10 @@ void CandyMoveLogic::dropTo(CanyGameObj* piece, int row, int col, bool diagonal)
 
 void CandyMoveLogic::CheckMove() {
     if (!mapLayer) return;
-    isBusy = false;
-    for (const auto& p : mapLayer->pieceMatrix)
-        if (p && (p->getIsRemoveing() || p->getIsNeedRemove())) isBusy = true;
-    for (const auto& g : mapLayer->cellMatrix)
-        if (g && g->getIsRemoveing()) isBusy = true;
-    for (const auto& s : mapLayer->overlayMatrix)
-        if (s && s->getIsRemoveing()) isBusy = true;
+    // Pieces may still move; nothing may be waiting for its removal.
+    const CandyMoveMode* mode = mapLayer->getMoveMode();
+    isBusy = mode && (mode->anyPiece(CandyMoveMode::kMarked | CandyMoveMode::kRemoving) ||
+                      mode->anyCellOrOverlayRemoving());
     if (isBusy) return;
     fillVacancies();
 }

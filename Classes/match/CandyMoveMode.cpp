@@ -49,21 +49,17 @@ void CandyMoveMode::Init(CandyMapLayer* layer) {
 
 // ---- state -------------------------------------------------------------------------------
 
-bool CandyMoveMode::isInMotion(const CanyGameObj* p) {
-    return p && (p->getActionByTag(kMoveTag) != nullptr || p->getIsMoveing());
+bool CandyMoveMode::pieceIs(const CanyGameObj* p, unsigned states) {
+    if (!p) return false;
+    return ((states & kMoving) && p->getActionByTag(kMoveTag) != nullptr) ||
+           ((states & kFalling) && p->getIsMoveing()) || ((states & kMarked) && p->getIsNeedRemove()) ||
+           ((states & kRemoving) && p->getIsRemoveing());
 }
 
-bool CandyMoveMode::anyPieceInMotion() const {
+bool CandyMoveMode::anyPiece(unsigned states) const {
     if (!mapLayer) return false;
     for (const auto& p : mapLayer->pieceMatrix)
-        if (isInMotion(p.get())) return true;
-    return false;
-}
-
-bool CandyMoveMode::anyPieceRemovingOrFalling() const {
-    if (!mapLayer) return false;
-    for (const auto& p : mapLayer->pieceMatrix)
-        if (p && (p->getIsRemoveing() || p->getIsMoveing())) return true;
+        if (pieceIs(p.get(), states)) return true;
     return false;
 }
 
@@ -77,14 +73,34 @@ bool CandyMoveMode::anyCellOrOverlayRemoving() const {
 }
 
 bool CandyMoveMode::isAtRest() const {
-    if (!mapLayer) return true;
-    for (const auto& p : mapLayer->pieceMatrix)
-        if (p && (isInMotion(p.get()) || p->getIsNeedRemove() || p->getIsRemoveing())) return false;
-    return !anyCellOrOverlayRemoving();
+    return !anyPiece(kInMotion | kMarked | kRemoving) && !anyCellOrOverlayRemoving();
+}
+
+bool CandyMoveMode::isSettled() const {
+    return isAtRest() && !isReshuffling;
 }
 
 bool CandyMoveMode::takesInput() const {
-    return canTouch && !isReshuffling && isAtRest() && !(mapLayer && mapLayer->getBusy());
+    return canTouch && isSettled() && !(mapLayer && mapLayer->getBusy());
+}
+
+CandyMoveMode::Motion CandyMoveMode::motionAt(int row, int col) const {
+    if (!mapLayer || !mapLayer->inBoard(row, col)) return Motion::None;
+    const CanyGameObj* p = mapLayer->pieceAt(row, col);
+    if (p && (CandyActionTags::runsMovement(p) || p->getIsRemoveing() || p->getIsMoveing()))
+        return Motion::Piece;
+    const CandyGrid* g = mapLayer->gridAt(row, col);
+    if (g && (CandyActionTags::runsMovement(g, false) || g->getIsRemoveing())) return Motion::Cell;
+    const CandyGameSubjoin* s = mapLayer->subjoinAt(row, col);
+    if (s && (CandyActionTags::runsMovement(s, false) || s->getIsRemoveing())) return Motion::Overlay;
+    return Motion::None;
+}
+
+bool CandyMoveMode::anyMotion() const {
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (motionAt(r, c) != Motion::None) return true;
+    return false;
 }
 
 // ---- touches -----------------------------------------------------------------------------
@@ -235,7 +251,7 @@ std::vector<CandyMoveMode::Swap> CandyMoveMode::legalSwaps() {
 void CandyMoveMode::update(float) {
     isBusy = anyPieceInMotion();
     // Nor while shrunk pieces wait to be redistributed.
-    canTouch = !isBusy && !anyPieceRemovingOrFalling() && shufflePool.empty();
+    canTouch = !isBusy && !anyPiece(kRemoving | kFalling) && shufflePool.empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
         CandyTutorialGate* gate = mapLayer->getTutorial();
         gate->setIsTimeToTutorial(canTouch);
@@ -250,13 +266,7 @@ void CandyMoveMode::update(float) {
     }
     removeObj();
     // A scan that has just started removals must not let the next frame's touch in.
-    if (canTouch && mapLayer) {
-        for (const auto& p : mapLayer->pieceMatrix)
-            if (p && (p->getIsNeedRemove() || p->getIsRemoveing())) {
-                canTouch = false;
-                break;
-            }
-    }
+    if (canTouch && anyPiece(kMarked | kRemoving)) canTouch = false;
     if (canTouch && mapLayer && mapLayer->getMoveLogic()) mapLayer->getMoveLogic()->boardTookTouch();
     isBusy = true;
 }
@@ -713,9 +723,7 @@ bool CandyMoveMode::CheckGameStalemate() {
 }
 
 void CandyMoveMode::CheckStalemate() {
-    if (!mapLayer) return;
-    for (const auto& p : mapLayer->pieceMatrix)
-        if (p && (isInMotion(p.get()) || p->getIsRemoveing() || p->getIsNeedRemove())) return;
+    if (!mapLayer || anyPiece(kInMotion | kRemoving | kMarked)) return;
     if (stalemateGaveUp && !gameFinished() && mapLayer->getGameScene())
         mapLayer->getGameScene()->NoMovePossible();
     if (isReshuffling || stalemateGaveUp) return;
@@ -748,6 +756,11 @@ void CandyMoveMode::UpStalemate(engine::Node*) {
                             kMoveTag));
     }
     if (shufflePool.empty()) {
+        // Nothing can be moved (every piece caged or a blocker) and nothing falls in: the board
+        // stays as it is, so the attempt ends rather than looking for a reshuffle forever.
+        engine::log("gameLevel/%d.json: no piece on the board can move; the attempt ends",
+                    mapLayer->getLevel());
+        stalemateGaveUp = true;
         isReshuffling = false;
         return;
     }
@@ -846,6 +859,25 @@ bool CandyMoveMode::buildMove() {
 
 void CandyMoveMode::StalemateMove() {
     if (!mapLayer) return;
+    // The pool was taken 0.55 s ago. Removals that started since (the end-of-level bonus going
+    // off, say) may have taken pieces of it off the board; dealing those out again would put dead
+    // pieces back into the matrix, where they never finish. The pieces grow back where they are.
+    const bool poolChanged = std::any_of(shufflePool.begin(), shufflePool.end(), [this](const auto& p) {
+        return p->getIsRemoveing() || pieceAt(p->getRow(), p->getCol()) != p.get();
+    });
+    if (poolChanged) {
+        engine::log("gameLevel/%d.json: pieces were removed during the reshuffle; it is abandoned",
+                    mapLayer->getLevel());
+        for (const auto& p : shufflePool) {
+            if (p->getIsRemoveing() || pieceAt(p->getRow(), p->getCol()) != p.get()) continue;
+            p->runAction(tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
+                                                       engine::RotateTo::create(0.5f, 720.0f)}),
+                                kMoveTag));
+        }
+        shufflePool.clear();
+        isReshuffling = false;
+        return;
+    }
     redistribute();
     int attempts = 1;
     while (!CheckGameStalemate()) {

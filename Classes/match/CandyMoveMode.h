@@ -90,14 +90,36 @@ public:
     bool getIsBusy() const { return isBusy; }
     bool getIsTouching() const { return isTouching; }
     const std::vector<engine::RefPtr<CanyGameObj>>& getShufflePool() const { return shufflePool; }
-    // Whether some piece runs a movement or is falling.
-    bool anyPieceInMotion() const;
-    // No piece moving, marked or removing, no cell or overlay removing.
+
+    // ---- the board's questions ----------------------------------------------------------------
+    // Asked by the game, the programs, the bots, the benchmarks and the tests alike; nothing else
+    // reads the pieces' flags or movement tags to answer them again.
+    // What a piece may be doing; or several together to ask whether it does any of them.
+    enum PieceState : unsigned {
+        kMoving = 1,    // runs a movement: swap, swap back, fall, slide, reshuffle (kMoveTag)
+        kFalling = 2,   // falls under gravity, its landing included
+        kMarked = 4,    // marked for removal
+        kRemoving = 8,  // its removal is playing
+        kInMotion = kMoving | kFalling,
+    };
+    static bool pieceIs(const CanyGameObj* piece, unsigned states);
+    bool anyPiece(unsigned states) const;
+    static bool isInMotion(const CanyGameObj* piece) { return pieceIs(piece, kInMotion); }
+    bool anyPieceInMotion() const { return anyPiece(kInMotion); }
+    bool anyCellOrOverlayRemoving() const;
+    // No piece in motion, marked or removing, no cell or overlay removing.
     bool isAtRest() const;
-    // A player's swap would be taken now: touch open, no reshuffle, the board at rest and no tool
-    // running. Scripts, bots and benchmarks wait for this before they swap.
+    // At rest, and no reshuffle under way or waiting to start.
+    bool isSettled() const;
+    // A player's swap would be taken now: touch open, settled and no tool running. Scripts,
+    // bots, benchmarks and tests wait for this before they swap.
     bool takesInput() const;
-    static bool isInMotion(const CanyGameObj* piece);
+    // What keeps the level rules waiting at a position: its piece runs a movement, falls or is
+    // removed, or its cell or overlay runs a kMoveOther movement or is removed (in that order).
+    enum class Motion { None, Piece, Cell, Overlay };
+    Motion motionAt(int row, int col) const;
+    // Some position keeps the level rules waiting: the board is in motion for them.
+    bool anyMotion() const;
 
 protected:
     // Whether the walk from `anchor` may take `next`.
@@ -106,8 +128,6 @@ protected:
     int runLength(CanyGameObj* p, int dRow, int dCol) const;
     // The chain's full extent: the largest crossing shape through any of its pieces.
     std::vector<CanyGameObj*> fullExtent(const std::vector<CanyGameObj*>& best);
-    bool anyPieceRemovingOrFalling() const;
-    bool anyCellOrOverlayRemoving() const;
     // The pieces a reshuffle moves: movable and matchable, row-major.
     std::vector<CanyGameObj*> shuffleCandidates();
     void redistribute();

@@ -526,6 +526,13 @@ LintResult lintContent(const std::string& root) {
     return {std::move(r.problems), files.size()};
 }
 
+std::vector<LintProblem> lintSounds(const std::string& root) {
+    lintLoadTables(root);
+    Report r;
+    checkSounds(r);
+    return std::move(r.problems);
+}
+
 std::vector<LintProblem> lintLevelText(const std::string& file, const std::string& text) {
     Report r;
     checkLevelText(r, loadedTables(), file, text);

@@ -20,6 +20,8 @@ struct LintResult {
 void lintLoadTables(const std::string& root);
 // Everything candy-lint checks under `root` (loads the tables itself).
 LintResult lintContent(const std::string& root);
+// The sound table under `root` and the sounds the game and its tables play (loads the tables).
+std::vector<LintProblem> lintSounds(const std::string& root);
 // One level given as text, reported under the name `file`; the tables must be loaded. Uses the
 // game's level model, so not for several threads at once.
 std::vector<LintProblem> lintLevelText(const std::string& file, const std::string& text);

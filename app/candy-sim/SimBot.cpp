@@ -47,7 +47,7 @@ uint64_t SimBot::next() {
 
 std::vector<SimSwap> SimBot::legalSwaps(CandyMapLayer* board) {
     std::vector<SimSwap> out;
-    auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
+    CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
     if (!mode) return out;
 
     // Which swaps stand is the play mode's answer; the bot only ranks them.

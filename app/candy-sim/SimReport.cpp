@@ -1,13 +1,12 @@
 #include "SimReport.h"
 
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
+
+#include "SimJson.h"
 
 namespace {
 
@@ -246,7 +245,7 @@ void SimReport::writeTable(std::FILE* out) const {
 
 std::string SimReport::json() const {
     rapidjson::StringBuffer buf;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
+    SimJsonWriter w(buf);
     w.SetIndent(' ', 2);
     auto summary = [&w](const char* key, const SimSummary& s) {
         w.Key(key);
@@ -255,63 +254,48 @@ std::string SimReport::json() const {
             return;
         }
         w.StartObject();
-        w.Key("count");
-        w.Int(s.count);
-        w.Key("mean");
-        w.Double(s.mean);
-        w.Key("min");
-        w.Double(s.min);
-        w.Key("q1");
-        w.Double(s.q1);
-        w.Key("median");
-        w.Double(s.median);
-        w.Key("q3");
-        w.Double(s.q3);
-        w.Key("max");
-        w.Double(s.max);
+        simPut(w, "count", s.count);
+        simPut(w, "mean", s.mean);
+        simPut(w, "min", s.min);
+        simPut(w, "q1", s.q1);
+        simPut(w, "median", s.median);
+        simPut(w, "q3", s.q3);
+        simPut(w, "max", s.max);
         w.EndObject();
+    };
+    // A win rate with its 95 % interval; null while no run finished.
+    auto winRate = [&w](double rate, double low, double high) {
+        simPutOrNull(w, "winRate", rate >= 0, rate);
+        simPut(w, "winRateLow", low);
+        simPut(w, "winRateHigh", high);
     };
 
     w.StartObject();
-    w.Key("tool");
-    w.String("candy-sim");
-    w.Key("bot");
-    w.String(options_.cohort.empty() ? simBotName(options_.bot) : "cohort");
-    w.Key("players");
-    w.String(options_.playerText().c_str());
+    simPut(w, "tool", "candy-sim");
+    simPut(w, "bot", options_.cohort.empty() ? simBotName(options_.bot) : "cohort");
+    simPut(w, "players", options_.playerText());
     w.Key("cohort");
     w.StartArray();
     for (const SimMember& m : options_.members()) {
         w.StartObject();
-        w.Key("name");
-        w.String(m.name().c_str());
-        w.Key("bot");
-        w.String(simBotName(m.bot));
-        w.Key("weight");
-        w.Int(m.weight);
+        simPut(w, "name", m.name());
+        simPut(w, "bot", simBotName(m.bot));
+        simPut(w, "weight", m.weight);
         w.EndObject();
     }
     w.EndArray();
-    w.Key("depth");
-    w.Int(options_.depth);
-    w.Key("width");
-    w.Int(options_.width);
-    w.Key("seed");
-    w.Int64(options_.seed);
-    w.Key("runsPerLevel");
-    w.Int(options_.runs);
-    w.Key("maxSeconds");
-    w.Double(options_.maxSeconds);
-    w.Key("thinkSeconds");
-    w.Double(options_.think);
+    simPut(w, "depth", options_.depth);
+    simPut(w, "width", options_.width);
+    simPut(w, "seed", options_.seed);
+    simPut(w, "runsPerLevel", options_.runs);
+    simPut(w, "maxSeconds", options_.maxSeconds);
+    simPut(w, "thinkSeconds", options_.think);
     w.Key("gradeBands");
     w.StartArray();
     for (const Band& b : kBands) {
         w.StartObject();
-        w.Key("grade");
-        w.String(b.grade);
-        w.Key("minWinRate");
-        w.Double(b.minWinRate);
+        simPut(w, "grade", b.grade);
+        simPut(w, "minWinRate", b.minWinRate);
         w.EndObject();
     }
     w.EndArray();
@@ -325,78 +309,30 @@ std::string SimReport::json() const {
         losses += s.losses;
         faults += s.faults;
         w.StartObject();
-        w.Key("level");
-        w.Int(s.level);
-        w.Key("limit");
-        w.String(limitName(s.levelType));
-        w.Key("runs");
-        w.Int(s.runs);
-        w.Key("wins");
-        w.Int(s.wins);
-        w.Key("losses");
-        w.Int(s.losses);
-        w.Key("faults");
-        w.Int(s.faults);
-        w.Key("winRate");
-        if (s.winRate < 0)
-            w.Null();
-        else
-            w.Double(s.winRate);
-        w.Key("winRateLow");
-        w.Double(s.low);
-        w.Key("winRateHigh");
-        w.Double(s.high);
-        w.Key("attemptsToPass");
-        if (s.attempts < 0)
-            w.Null();
-        else
-            w.Double(s.attempts);
-        w.Key("grade");
-        if (s.grade.empty())
-            w.Null();
-        else
-            w.String(s.grade.c_str());
-        w.Key("best5Left");
-        if (s.best5Runs)
-            w.Double(s.best5);
-        else
-            w.Null();
-        w.Key("best5Runs");
-        w.Int(s.best5Runs);
-        w.Key("curveTarget");
-        if (s.curveTarget < 0)
-            w.Null();
-        else
-            w.Double(s.curveTarget);
-        w.Key("curveFlag");
-        if (s.curveFlag.empty())
-            w.Null();
-        else
-            w.String(s.curveFlag.c_str());
-        w.Key("meanPlayouts");
-        w.Double(s.meanPlayouts);
+        simPut(w, "level", s.level);
+        simPut(w, "limit", limitName(s.levelType));
+        simPut(w, "runs", s.runs);
+        simPut(w, "wins", s.wins);
+        simPut(w, "losses", s.losses);
+        simPut(w, "faults", s.faults);
+        winRate(s.winRate, s.low, s.high);
+        simPutOrNull(w, "attemptsToPass", s.attempts >= 0, s.attempts);
+        simPutOrNull(w, "grade", s.grade);
+        simPutOrNull(w, "best5Left", s.best5Runs != 0, s.best5);
+        simPut(w, "best5Runs", s.best5Runs);
+        simPutOrNull(w, "curveTarget", s.curveTarget >= 0, s.curveTarget);
+        simPutOrNull(w, "curveFlag", s.curveFlag);
+        simPut(w, "meanPlayouts", s.meanPlayouts);
         if (!s.members.empty()) {
             w.Key("members");
             w.StartArray();
             for (const SimMemberStats& m : s.members) {
                 w.StartObject();
-                w.Key("name");
-                w.String(m.name.c_str());
-                w.Key("runs");
-                w.Int(m.runs);
-                w.Key("wins");
-                w.Int(m.wins);
-                w.Key("losses");
-                w.Int(m.losses);
-                w.Key("winRate");
-                if (m.winRate < 0)
-                    w.Null();
-                else
-                    w.Double(m.winRate);
-                w.Key("winRateLow");
-                w.Double(m.low);
-                w.Key("winRateHigh");
-                w.Double(m.high);
+                simPut(w, "name", m.name);
+                simPut(w, "runs", m.runs);
+                simPut(w, "wins", m.wins);
+                simPut(w, "losses", m.losses);
+                winRate(m.winRate, m.low, m.high);
                 w.EndObject();
             }
             w.EndArray();
@@ -407,49 +343,29 @@ std::string SimReport::json() const {
         w.StartArray();
         for (int n : s.stars) w.Int(n);
         w.EndArray();
-        w.Key("meanFrames");
-        w.Double(s.meanFrames);
-        w.Key("meanSeconds");
-        w.Double(s.meanFrames / 60.0);
-        w.Key("meanMoves");
-        w.Double(s.meanMoves);
+        simPut(w, "meanFrames", s.meanFrames);
+        simPut(w, "meanSeconds", s.meanFrames / 60.0);
+        simPut(w, "meanMoves", s.meanMoves);
         w.Key("faultKinds");
         w.StartObject();
-        for (const auto& kv : s.faultCounts) {
-            w.Key(kv.first.c_str());
-            w.Int(kv.second);
-        }
+        for (const auto& kv : s.faultCounts) simPut(w, kv.first.c_str(), kv.second);
         w.EndObject();
         w.Key("results");
         w.StartArray();
         for (const SimRunResult& r : s.results) {
             w.StartObject();
-            w.Key("run");
-            w.Int(r.run);
-            w.Key("seed");
-            w.Int64(r.seed);
-            w.Key("outcome");
-            w.String(r.outcome.c_str());
-            w.Key("score");
-            w.Int(r.score);
-            w.Key("stars");
-            w.Int(r.stars);
-            w.Key("left");
-            w.Int(r.left);
-            w.Key("frames");
-            w.Int64(r.frames);
-            w.Key("moves");
-            w.Int(r.moves);
-            w.Key("refused");
-            w.Int(r.refused);
-            w.Key("member");
-            w.Int(r.member);
-            w.Key("playouts");
-            w.Int64(r.playouts);
-            if (!r.note.empty()) {
-                w.Key("note");
-                w.String(r.note.c_str());
-            }
+            simPut(w, "run", r.run);
+            simPut(w, "seed", r.seed);
+            simPut(w, "outcome", r.outcome);
+            simPut(w, "score", r.score);
+            simPut(w, "stars", r.stars);
+            simPut(w, "left", r.left);
+            simPut(w, "frames", r.frames);
+            simPut(w, "moves", r.moves);
+            simPut(w, "refused", r.refused);
+            simPut(w, "member", r.member);
+            simPut(w, "playouts", r.playouts);
+            if (!r.note.empty()) simPut(w, "note", r.note);
             w.EndObject();
         }
         w.EndArray();
@@ -458,16 +374,11 @@ std::string SimReport::json() const {
     w.EndArray();
     w.Key("totals");
     w.StartObject();
-    w.Key("runs");
-    w.Int(runs);
-    w.Key("wins");
-    w.Int(wins);
-    w.Key("losses");
-    w.Int(losses);
-    w.Key("faults");
-    w.Int(faults);
-    w.Key("offCurve");
-    w.Int(flagged());
+    simPut(w, "runs", runs);
+    simPut(w, "wins", wins);
+    simPut(w, "losses", losses);
+    simPut(w, "faults", faults);
+    simPut(w, "offCurve", flagged());
     w.EndObject();
     w.EndObject();
     return std::string(buf.GetString()) + "\n";

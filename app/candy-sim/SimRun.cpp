@@ -43,7 +43,7 @@ CandyGameScene* runningGameScene() {
 
 // The board takes a touch and nothing on it moves, is marked or pending.
 bool boardIdle(CandyMapLayer* board) {
-    auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
+    CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
     return mode && mode->takesInput();
 }
 
@@ -87,20 +87,28 @@ std::string boardStory(Layer* layer, CandyMapLayer* board) {
     // What keeps the board in motion: the first few positions the level rules see moving.
     std::string moving;
     int movers = 0;
-    auto tagged = [](engine::Node* n) { return CandyActionTags::runsMovement(n); };
-    for (int r = 0; r < board->getRows() && layer->isMove(); ++r) {
+    CandyMoveMode* mode = board->getMoveMode();
+    for (int r = 0; r < board->getRows() && mode && layer->isMove(); ++r) {
         for (int c = 0; c < board->getCols(); ++c) {
-            CanyGameObj* p = board->pieceAt(r, c);
-            CandyGrid* g = board->gridAt(r, c);
-            CandyGameSubjoin* o = board->subjoinAt(r, c);
             std::string why;
-            if (p && (tagged(p) || p->getIsRemoveing() || p->getIsMoveing()))
-                why = "piece " + p->getKey() + (p->getIsRemoveing() ? " removing" : "") +
-                      (p->getIsMoveing() ? " falling" : "") + (tagged(p) ? " animated" : "");
-            else if (g && (tagged(g) || g->getIsRemoveing()))
-                why = "cell" + std::string(g->getIsRemoveing() ? " removing" : " animated");
-            else if (o && (tagged(o) || o->getIsRemoveing()))
-                why = "overlay" + std::string(o->getIsRemoveing() ? " removing" : " animated");
+            switch (mode->motionAt(r, c)) {
+                case CandyMoveMode::Motion::Piece: {
+                    const CanyGameObj* p = board->pieceAt(r, c);
+                    why = "piece " + p->getKey() +
+                          (CandyMoveMode::pieceIs(p, CandyMoveMode::kRemoving) ? " removing" : "") +
+                          (CandyMoveMode::pieceIs(p, CandyMoveMode::kFalling) ? " falling" : "") +
+                          (CandyMoveMode::pieceIs(p, CandyMoveMode::kMoving) ? " animated" : "");
+                    break;
+                }
+                case CandyMoveMode::Motion::Cell:
+                    why = board->gridAt(r, c)->getIsRemoveing() ? "cell removing" : "cell animated";
+                    break;
+                case CandyMoveMode::Motion::Overlay:
+                    why = board->subjoinAt(r, c)->getIsRemoveing() ? "overlay removing" : "overlay animated";
+                    break;
+                case CandyMoveMode::Motion::None:
+                    break;
+            }
             if (why.empty() || ++movers > 3) continue;
             moving += (moving.empty() ? "" : ", ") + std::string("(") + std::to_string(r) + ", " +
                       std::to_string(c) + ") " + why;

@@ -1,8 +1,8 @@
 #include "SimShard.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "SimJson.h"
 #include "engine/base/JsonRead.h"
 
 namespace {
@@ -40,37 +41,24 @@ std::string optionsKey(const rapidjson::Value& v) {
 
 std::string simPartialReport(const SimOptions& o, const std::vector<SimRunResult>& results) {
     rapidjson::StringBuffer buf;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
+    SimJsonWriter w(buf);
     w.SetIndent(' ', 1);
     w.StartObject();
-    w.Key("tool");
-    w.String("candy-sim");
-    w.Key("partial");
-    w.Int(1);
-    w.Key("shard");
-    w.Int(o.shard);
-    w.Key("shards");
-    w.Int(o.shards);
+    simPut(w, "tool", "candy-sim");
+    simPut(w, "partial", 1);
+    simPut(w, "shard", o.shard);
+    simPut(w, "shards", o.shards);
     w.Key("options");
     w.StartObject();
-    w.Key("bot");
-    w.String(simBotName(o.bot));
-    w.Key("persona");
-    w.String(o.persona.c_str());
-    w.Key("cohort");
-    w.String(cohortText(o).c_str());
-    w.Key("depth");
-    w.Int(o.depth);
-    w.Key("width");
-    w.Int(o.width);
-    w.Key("runs");
-    w.Int(o.runs);
-    w.Key("seed");
-    w.Int64(o.seed);
-    w.Key("maxSeconds");
-    w.String(exact(o.maxSeconds).c_str());
-    w.Key("think");
-    w.String(exact(o.think).c_str());
+    simPut(w, "bot", simBotName(o.bot));
+    simPut(w, "persona", o.persona);
+    simPut(w, "cohort", cohortText(o));
+    simPut(w, "depth", o.depth);
+    simPut(w, "width", o.width);
+    simPut(w, "runs", o.runs);
+    simPut(w, "seed", o.seed);
+    simPut(w, "maxSeconds", exact(o.maxSeconds));
+    simPut(w, "think", exact(o.think));
     w.Key("levels");
     w.StartArray();
     for (int l : o.levels) w.Int(l);

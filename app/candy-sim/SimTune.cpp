@@ -1,14 +1,13 @@
 #include "SimTune.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <regex>
 #include <sstream>
 
+#include "SimJson.h"
 #include "engine/base/JsonRead.h"
 
 namespace {
@@ -113,22 +112,28 @@ bool SimTune::tune(int level, const std::string& file, const std::string& text, 
         int lo = 0, hi = out.limit;
         SimTuneStep hiStep = out.current;
         std::vector<SimRunResult> hiRuns = base, lastRuns;
+        // Measures the level at `limit`. One that reaches the target becomes `hi`; the runs of one
+        // that misses go to `missed` when given.
+        auto reaches = [&](int limit, std::vector<SimRunResult>* missed) {
+            std::vector<SimRunResult> runs;
+            SimTuneStep s = measure(level, text, limit, &runs);
+            out.steps.push_back(s);
+            if (s.winRate < target) {
+                if (missed) *missed = std::move(runs);
+                return false;
+            }
+            hi = limit;
+            hiStep = s;
+            hiRuns = std::move(runs);
+            return true;
+        };
         if (out.current.winRate < target) {
             lo = out.limit;
             hi = -1;
             const int cap = std::min(kMaxLimit, out.limit * kGrowth);
             for (int next = std::min(cap, out.limit * 2);; next = std::min(cap, next * 2)) {
-                std::vector<SimRunResult> runs;
-                SimTuneStep s = measure(level, text, next, &runs);
-                out.steps.push_back(s);
-                if (s.winRate >= target) {
-                    hi = next;
-                    hiStep = s;
-                    hiRuns = std::move(runs);
-                    break;
-                }
+                if (reaches(next, &lastRuns)) break;
                 lo = next;
-                lastRuns = std::move(runs);
                 if (next >= cap) break;
             }
         }
@@ -143,16 +148,7 @@ bool SimTune::tune(int level, const std::string& file, const std::string& text, 
         } else {
             while (hi - lo > 1) {
                 const int mid = lo + (hi - lo) / 2;
-                std::vector<SimRunResult> runs;
-                SimTuneStep s = measure(level, text, mid, &runs);
-                out.steps.push_back(s);
-                if (s.winRate >= target) {
-                    hi = mid;
-                    hiStep = s;
-                    hiRuns = std::move(runs);
-                } else {
-                    lo = mid;
-                }
+                if (!reaches(mid, nullptr)) lo = mid;
             }
             out.suggestedLimit = hi;
             out.suggested = hiStep;
@@ -213,79 +209,52 @@ std::string SimTune::diff(const std::string& name, const std::string& before, co
 std::string SimTune::suggestionJson(const std::string& players, int runsPerStep, long seed,
                                     const std::vector<SimTuneLevel>& levels) {
     rapidjson::StringBuffer buf;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
+    SimJsonWriter w(buf);
     w.SetIndent(' ', 2);
     auto step = [&w](const SimTuneStep& s) {
         w.StartObject();
-        w.Key("limit");
-        w.Int(s.limit);
-        w.Key("runs");
-        w.Int(s.runs);
-        w.Key("wins");
-        w.Int(s.wins);
-        w.Key("winRate");
-        w.Double(s.winRate);
-        w.Key("winRateLow");
-        w.Double(s.low);
-        w.Key("winRateHigh");
-        w.Double(s.high);
+        simPut(w, "limit", s.limit);
+        simPut(w, "runs", s.runs);
+        simPut(w, "wins", s.wins);
+        simPut(w, "winRate", s.winRate);
+        simPut(w, "winRateLow", s.low);
+        simPut(w, "winRateHigh", s.high);
         w.EndObject();
     };
-    auto stars = [&w](const int* s) {
+    // A limit with its star thresholds and what the bot did with them.
+    auto setting = [&w, &step](const char* key, int limit, const int* stars, const SimTuneStep& measured) {
+        w.Key(key);
+        w.StartObject();
+        simPut(w, "limit", limit);
+        w.Key("stars");
         w.StartArray();
-        for (int k = 0; k < 3; ++k) w.Int(s[k]);
+        for (int k = 0; k < 3; ++k) w.Int(stars[k]);
         w.EndArray();
+        w.Key("measured");
+        step(measured);
+        w.EndObject();
     };
     w.StartObject();
-    w.Key("tool");
-    w.String("candy-sim");
-    w.Key("kind");
-    w.String("tune");
-    w.Key("players");
-    w.String(players.c_str());
-    w.Key("runsPerStep");
-    w.Int(runsPerStep);
-    w.Key("seed");
-    w.Int64(seed);
+    simPut(w, "tool", "candy-sim");
+    simPut(w, "kind", "tune");
+    simPut(w, "players", players);
+    simPut(w, "runsPerStep", runsPerStep);
+    simPut(w, "seed", seed);
     w.Key("levels");
     w.StartArray();
     for (const SimTuneLevel& l : levels) {
         w.StartObject();
-        w.Key("level");
-        w.Int(l.level);
-        w.Key("file");
-        w.String(l.file.c_str());
-        w.Key("limitKind");
-        w.String(l.levelType == 2 ? "seconds" : "moves");
-        w.Key("target");
-        if (l.target < 0)
-            w.Null();
-        else
-            w.Double(l.target);
-        w.Key("current");
-        w.StartObject();
-        w.Key("limit");
-        w.Int(l.limit);
-        w.Key("stars");
-        stars(l.stars);
-        w.Key("measured");
-        step(l.current);
-        w.EndObject();
-        w.Key("suggested");
-        w.StartObject();
-        w.Key("limit");
-        w.Int(l.suggestedLimit);
-        w.Key("stars");
-        stars(l.suggestedStars);
-        w.Key("measured");
-        step(l.suggested);
-        w.EndObject();
+        simPut(w, "level", l.level);
+        simPut(w, "file", l.file);
+        simPut(w, "limitKind", l.levelType == 2 ? "seconds" : "moves");
+        simPutOrNull(w, "target", l.target >= 0, l.target);
+        setting("current", l.limit, l.stars, l.current);
+        setting("suggested", l.suggestedLimit, l.suggestedStars, l.suggested);
         w.Key("steps");
         w.StartArray();
         for (const SimTuneStep& s : l.steps) step(s);
         w.EndArray();
-        w.Key("note");
-        w.String(l.note.c_str());
+        simPut(w, "note", l.note);
         w.EndObject();
     }
     w.EndArray();

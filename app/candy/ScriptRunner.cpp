@@ -130,7 +130,7 @@ CandyMapLayer* ScriptRunner::findBoard() {
 
 bool ScriptRunner::boardIdle() {
     CandyMapLayer* board = findBoard();
-    auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
+    CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
     return mode && mode->takesInput();
 }
 

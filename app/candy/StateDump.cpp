@@ -58,9 +58,9 @@ void writeBoard(StateDumpWriter& w, CandyMapLayer* board) {
         }
     }
     w.EndArray();
-    auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
+    CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
     w.Key("atRest");
-    w.Bool(mode ? mode->isAtRest() && !mode->getIsReshuffling() : false);
+    w.Bool(mode && mode->isSettled());
 }
 }  // namespace
 

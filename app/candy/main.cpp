@@ -8,8 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "DemoScene.h"
-#include "Gallery.h"
+#include "FirstScene.h"
 #include "LevelStateDump.h"
 #include "Options.h"
 #include "Replay.h"
@@ -24,9 +23,7 @@
 #include "engine/render/Backend.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
-#include "level/CandyGameScene.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandymajorScene.h"
 
 using namespace engine;
 
@@ -49,16 +46,6 @@ std::string defaultAssetDir(const char* argv0) {
         return nearExe;
     }
     return CANDY_DEFAULT_ASSET_DIR;
-}
-
-// The first scene of the run.
-Scene* firstScene(const CandyOptions& opt) {
-    if (opt.demo) return createDemoScene();
-    if (opt.gallery) return createGalleryScene();
-    if (opt.level > 0) {
-        return CandyGameScene::createScene(opt.level);
-    }
-    return CandymajorScene::scene(1);
 }
 
 }  // namespace
@@ -148,7 +135,7 @@ int main(int argc, char** argv) {
             ownSettings = captureReplaySettings(opt.level);
             applyReplaySettings(replay.settings(), opt.level);
         }
-        return firstScene(opt);
+        return candyFirstScene(opt);
     });
     app.onSurfaceCreated(frame.width, frame.height);
     if (window) {

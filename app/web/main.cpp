@@ -20,8 +20,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "DemoScene.h"
-#include "Gallery.h"
+#include "FirstScene.h"
 #include "LevelStateDump.h"
 #include "Options.h"
 #include "Replay.h"
@@ -36,9 +35,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "level/CandyGameScene.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandymajorScene.h"
 
 using namespace engine;
 
@@ -84,15 +81,6 @@ std::string sceneDescription() {
         out += typeid(*child).name();
     }
     return out;
-}
-
-Scene* firstScene(const CandyOptions& opt) {
-    if (opt.demo) return createDemoScene();
-    if (opt.gallery) return createGalleryScene();
-    if (opt.level > 0) {
-        return CandyGameScene::createScene(opt.level);
-    }
-    return CandymajorScene::scene(1);
 }
 
 std::string readText(const std::string& path) {
@@ -315,7 +303,7 @@ int main(int argc, char** argv) {
 
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
-    r.app = std::make_unique<CandyApplication>([] { return firstScene(g_run->opt); });
+    r.app = std::make_unique<CandyApplication>([] { return candyFirstScene(g_run->opt); });
     Size frame = Director::getInstance()->getFrameSize();
     r.app->onSurfaceCreated(frame.width, frame.height);
     r.backend->setLifecycleHandler([](bool foreground) {

@@ -178,7 +178,7 @@ CandyGameScene* runningGameScene() {
 }
 
 bool idle(CandyMapLayer* board) {
-    auto* mode = board ? dynamic_cast<CandyMoveMode*>(board->getRemoveLogic()) : nullptr;
+    CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
     return mode && mode->takesInput();
 }
 

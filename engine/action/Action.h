@@ -65,7 +65,6 @@ public:
     float advance(float dt) override;
     bool isDone() const override;
     virtual void update(float t) = 0;
-    float getElapsed() const { return elapsed_; }
     ActionInterval* clone() const override = 0;
 
 protected:

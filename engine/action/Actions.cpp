@@ -21,38 +21,63 @@ float bezierAt(float a, float b, float c, float d, float t) {
 }
 }  // namespace
 
-// ---- move -----------------------------------------------------------------------------------
+// ---- tweens -------------------------------------------------------------------------------
+
+namespace {
+Vec2 readProperty(const Node* n, TweenProperty p) {
+    switch (p) {
+        case TweenProperty::Position:
+            return n->getPosition();
+        case TweenProperty::Scale:
+            return Vec2(n->getScaleX(), n->getScaleY());
+        case TweenProperty::Rotation:
+            return Vec2(n->getRotation(), 0);
+        case TweenProperty::Opacity:
+            return Vec2((float)n->getOpacity(), 0);
+    }
+    return Vec2();
+}
+void writeProperty(Node* n, TweenProperty p, const Vec2& v) {
+    switch (p) {
+        case TweenProperty::Position:
+            n->setPosition(v);
+            break;
+        case TweenProperty::Scale:
+            n->setScaleX(v.x);
+            n->setScaleY(v.y);
+            break;
+        case TweenProperty::Rotation:
+            n->setRotation(v.x);
+            break;
+        case TweenProperty::Opacity:
+            n->setOpacity((uint8_t)std::lround(v.x));
+            break;
+    }
+}
+}  // namespace
+
+void Tween::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    from_ = readProperty(t, property_);
+    by_ = relative_ ? value_ : value_ - from_;
+}
+void Tween::update(float t) {
+    if (target_) writeProperty(target_, property_, valueAt(t));
+}
 
 MoveTo* MoveTo::create(float d, const Vec2& p) {
     return pooled(new MoveTo(d, p));
 }
 MoveTo* MoveTo::clone() const {
-    return create(duration_, end_);
-}
-void MoveTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    start_ = t->getPosition();
-    delta_ = end_ - start_;
-}
-void MoveTo::update(float t) {
-    if (target_) target_->setPosition(t >= 1 ? end_ : start_ + delta_ * t);
+    return create(duration_, value_);
 }
 
 MoveBy* MoveBy::create(float d, const Vec2& delta) {
     return pooled(new MoveBy(d, delta));
 }
 MoveBy* MoveBy::clone() const {
-    return create(duration_, delta_);
+    return create(duration_, value_);
 }
-void MoveBy::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    start_ = t->getPosition();
-}
-void MoveBy::update(float t) {
-    if (target_) target_->setPosition(start_ + delta_ * t);
-}
-
-// ---- scale ----------------------------------------------------------------------------------
 
 ScaleTo* ScaleTo::create(float d, float s) {
     return pooled(new ScaleTo(d, s, s));
@@ -61,73 +86,29 @@ ScaleTo* ScaleTo::create(float d, float sx, float sy) {
     return pooled(new ScaleTo(d, sx, sy));
 }
 ScaleTo* ScaleTo::clone() const {
-    return create(duration_, endX_, endY_);
+    return create(duration_, value_.x, value_.y);
 }
-void ScaleTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    startX_ = t->getScaleX();
-    startY_ = t->getScaleY();
-}
-void ScaleTo::update(float t) {
-    if (!target_) return;
-    target_->setScaleX(startX_ + (endX_ - startX_) * t);
-    target_->setScaleY(startY_ + (endY_ - startY_) * t);
-}
-
-ScaleBy* ScaleBy::create(float d, float s) {
-    return pooled(new ScaleBy(d, s, s));
-}
-ScaleBy* ScaleBy::create(float d, float sx, float sy) {
-    return pooled(new ScaleBy(d, sx, sy));
-}
-ScaleBy* ScaleBy::clone() const {
-    return create(duration_, fx_, fy_);
-}
-void ScaleBy::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    startX_ = t->getScaleX();
-    startY_ = t->getScaleY();
-}
-void ScaleBy::update(float t) {
-    if (!target_) return;
-    target_->setScaleX(startX_ + (startX_ * fx_ - startX_) * t);
-    target_->setScaleY(startY_ + (startY_ * fy_ - startY_) * t);
-}
-
-// ---- rotate ---------------------------------------------------------------------------------
 
 RotateTo* RotateTo::create(float d, float deg) {
     return pooled(new RotateTo(d, deg));
 }
 RotateTo* RotateTo::clone() const {
-    return create(duration_, end_);
+    return create(duration_, value_.x);
 }
 void RotateTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    start_ = std::fmod(t->getRotation(), 360.0f);
-    diff_ = end_ - start_;
-    while (diff_ > 180) diff_ -= 360;
-    while (diff_ < -180) diff_ += 360;
-}
-void RotateTo::update(float t) {
-    if (target_) target_->setRotation(start_ + diff_ * t);
+    Tween::startWithTarget(t);
+    from_.x = std::fmod(from_.x, 360.0f);
+    by_.x = value_.x - from_.x;
+    while (by_.x > 180) by_.x -= 360;
+    while (by_.x < -180) by_.x += 360;
 }
 
 RotateBy* RotateBy::create(float d, float deg) {
     return pooled(new RotateBy(d, deg));
 }
 RotateBy* RotateBy::clone() const {
-    return create(duration_, delta_);
+    return create(duration_, value_.x);
 }
-void RotateBy::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    start_ = t->getRotation();
-}
-void RotateBy::update(float t) {
-    if (target_) target_->setRotation(start_ + delta_ * t);
-}
-
-// ---- bezier ---------------------------------------------------------------------------------
 
 BezierBy* BezierBy::create(float d, const BezierConfig& c) {
     return pooled(new BezierBy(d, c));
@@ -135,16 +116,11 @@ BezierBy* BezierBy::create(float d, const BezierConfig& c) {
 BezierBy* BezierBy::clone() const {
     return create(duration_, config_);
 }
-void BezierBy::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    start_ = t->getPosition();
-}
-void BezierBy::update(float t) {
-    if (!target_) return;
+Vec2 BezierBy::valueAt(float t) const {
     const BezierConfig& c = config_;
     float x = bezierAt(0, c.controlPoint_1.x, c.controlPoint_2.x, c.endPosition.x, t);
     float y = bezierAt(0, c.controlPoint_1.y, c.controlPoint_2.y, c.endPosition.y, t);
-    target_->setPosition(start_ + Vec2(x, y));
+    return from_ + Vec2(x, y);
 }
 
 BezierTo* BezierTo::create(float d, const BezierConfig& c) {
@@ -155,53 +131,22 @@ BezierTo* BezierTo::clone() const {
 }
 void BezierTo::startWithTarget(Node* t) {
     BezierBy::startWithTarget(t);
-    config_.controlPoint_1 = absolute_.controlPoint_1 - start_;
-    config_.controlPoint_2 = absolute_.controlPoint_2 - start_;
-    config_.endPosition = absolute_.endPosition - start_;
+    config_.controlPoint_1 = absolute_.controlPoint_1 - from_;
+    config_.controlPoint_2 = absolute_.controlPoint_2 - from_;
+    config_.endPosition = absolute_.endPosition - from_;
 }
-
-// ---- fade / tint ----------------------------------------------------------------------------
 
 FadeTo* FadeTo::create(float d, uint8_t o) {
     return pooled(new FadeTo(d, o));
 }
 FadeTo* FadeTo::clone() const {
-    return create(duration_, end_);
-}
-void FadeTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    start_ = t->getOpacity();
-}
-void FadeTo::update(float t) {
-    if (target_) target_->setOpacity((uint8_t)std::lround(start_ + ((float)end_ - start_) * t));
-}
-FadeIn* FadeIn::create(float d) {
-    return pooled(new FadeIn(d));
-}
-FadeIn* FadeIn::clone() const {
-    return create(duration_);
+    return create(duration_, (uint8_t)value_.x);
 }
 FadeOut* FadeOut::create(float d) {
     return pooled(new FadeOut(d));
 }
 FadeOut* FadeOut::clone() const {
     return create(duration_);
-}
-
-TintTo* TintTo::create(float d, uint8_t r, uint8_t g, uint8_t b) {
-    return pooled(new TintTo(d, Color3B(r, g, b)));
-}
-TintTo* TintTo::clone() const {
-    return create(duration_, end_.r, end_.g, end_.b);
-}
-void TintTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    start_ = t->getColor();
-}
-void TintTo::update(float t) {
-    if (!target_) return;
-    auto mix = [t](uint8_t a, uint8_t b) { return (uint8_t)std::lround(a + ((float)b - a) * t); };
-    target_->setColor(Color3B(mix(start_.r, end_.r), mix(start_.g, end_.g), mix(start_.b, end_.b)));
 }
 
 DelayTime* DelayTime::create(float d) {
@@ -248,26 +193,6 @@ Show* Show::clone() const {
 }
 void Show::execute() {
     if (target_) target_->setVisible(true);
-}
-
-Hide* Hide::create() {
-    return pooled(new Hide());
-}
-Hide* Hide::clone() const {
-    return create();
-}
-void Hide::execute() {
-    if (target_) target_->setVisible(false);
-}
-
-Place* Place::create(const Vec2& p) {
-    return pooled(new Place(p));
-}
-Place* Place::clone() const {
-    return create(pos_);
-}
-void Place::execute() {
-    if (target_) target_->setPosition(pos_);
 }
 
 RemoveSelf* RemoveSelf::create() {
@@ -497,24 +422,34 @@ void RepeatForever::step(float dt) {
 
 // ---- ease -----------------------------------------------------------------------------------
 
-ActionEase::ActionEase(ActionInterval* inner)
-    : ActionInterval(inner ? inner->getDuration() : 0), inner_(inner) {
+float curveAt(Curve curve, float t) {
+    switch (curve) {
+        case Curve::Linear:
+            return t;
+        case Curve::SineOut:
+            return std::sin(t * 3.14159265358979f / 2);
+    }
+    return t;
+}
+
+Ease::Ease(ActionInterval* inner, Curve curve)
+    : ActionInterval(inner ? inner->getDuration() : 0), inner_(inner), curve_(curve) {
     if (!inner_) inner_ = DelayTime::create(0);
     inner_->retain();
 }
-ActionEase::~ActionEase() {
+Ease::~Ease() {
     inner_->release();
 }
-void ActionEase::startWithTarget(Node* t) {
+void Ease::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     inner_->startWithTarget(t);
 }
-void ActionEase::stop() {
+void Ease::stop() {
     inner_->stop();
     ActionInterval::stop();
 }
-void ActionEase::update(float t) {
-    inner_->update(ease(t));
+void Ease::update(float t) {
+    inner_->update(curveAt(curve_, t));
 }
 
 EaseSineOut* EaseSineOut::create(ActionInterval* a) {
@@ -522,39 +457,6 @@ EaseSineOut* EaseSineOut::create(ActionInterval* a) {
 }
 EaseSineOut* EaseSineOut::clone() const {
     return create(inner_->clone());
-}
-float EaseSineOut::ease(float t) const {
-    return std::sin(t * 3.14159265358979f / 2);
-}
-
-EaseSineIn* EaseSineIn::create(ActionInterval* a) {
-    return pooled(new EaseSineIn(a));
-}
-EaseSineIn* EaseSineIn::clone() const {
-    return create(inner_->clone());
-}
-float EaseSineIn::ease(float t) const {
-    return 1 - std::cos(t * 3.14159265358979f / 2);
-}
-
-EaseIn* EaseIn::create(ActionInterval* a, float rate) {
-    return pooled(new EaseIn(a, rate));
-}
-EaseIn* EaseIn::clone() const {
-    return create(inner_->clone(), rate_);
-}
-float EaseIn::ease(float t) const {
-    return std::pow(t, rate_);
-}
-
-EaseOut* EaseOut::create(ActionInterval* a, float rate) {
-    return pooled(new EaseOut(a, rate));
-}
-EaseOut* EaseOut::clone() const {
-    return create(inner_->clone(), rate_);
-}
-float EaseOut::ease(float t) const {
-    return std::pow(t, 1 / rate_);
 }
 
 }  // namespace engine

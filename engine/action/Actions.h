@@ -1,5 +1,6 @@
 #pragma once
 // Every concrete action the game uses. All `create` functions return autoreleased objects.
+// Timed changes of a node property are forms of one Tween; Ease runs one along a named curve.
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -8,80 +9,77 @@
 
 namespace engine {
 
-class MoveTo : public ActionInterval {
+// The node property a tween drives (rotation and opacity use x alone).
+enum class TweenProperty { Position, Scale, Rotation, Opacity };
+
+// One timed change of a node property. When it starts it reads the property into `from_` and
+// the change over the whole run into `by_`: the given change for relative tweens, the distance
+// to the given end for absolute ones. At progress t it sets valueAt(t), from_ + by_ * t unless a
+// form says otherwise. The move, scale, rotate, Bezier and fade actions below are its named forms;
+// they only say what the change is. Curves other than linear come from wrapping it in an Ease.
+class Tween : public ActionInterval {
+public:
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Tween(float d, TweenProperty property, bool relative, const Vec2& value)
+        : ActionInterval(d), property_(property), relative_(relative), value_(value) {}
+    virtual Vec2 valueAt(float t) const { return from_ + by_ * t; }
+    TweenProperty property_;
+    bool relative_;
+    Vec2 value_;  // the end value, or the change when relative
+    Vec2 from_, by_;
+};
+
+// Moves to a point; lands exactly on it at the end.
+class MoveTo : public Tween {
 public:
     static MoveTo* create(float duration, const Vec2& position);
     MoveTo* clone() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
 
 protected:
-    MoveTo(float d, const Vec2& p) : ActionInterval(d), end_(p) {}
-    Vec2 end_, start_, delta_;
+    MoveTo(float d, const Vec2& p) : Tween(d, TweenProperty::Position, false, p) {}
+    Vec2 valueAt(float t) const override { return t >= 1 ? value_ : Tween::valueAt(t); }
 };
 
-class MoveBy : public ActionInterval {
+class MoveBy : public Tween {
 public:
     static MoveBy* create(float duration, const Vec2& delta);
     MoveBy* clone() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
 
 protected:
-    MoveBy(float d, const Vec2& delta) : ActionInterval(d), delta_(delta) {}
-    Vec2 delta_, start_;
+    MoveBy(float d, const Vec2& delta) : Tween(d, TweenProperty::Position, true, delta) {}
 };
 
-class ScaleTo : public ActionInterval {
+class ScaleTo : public Tween {
 public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float sx, float sy);
     ScaleTo* clone() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
 
 protected:
-    ScaleTo(float d, float sx, float sy) : ActionInterval(d), endX_(sx), endY_(sy) {}
-    float endX_, endY_, startX_ = 1, startY_ = 1;
-};
-
-// Multiplies the start scale by the factor.
-class ScaleBy : public ActionInterval {
-public:
-    static ScaleBy* create(float duration, float scale);
-    static ScaleBy* create(float duration, float sx, float sy);
-    ScaleBy* clone() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-
-protected:
-    ScaleBy(float d, float sx, float sy) : ActionInterval(d), fx_(sx), fy_(sy) {}
-    float fx_, fy_, startX_ = 1, startY_ = 1;
+    ScaleTo(float d, float sx, float sy) : Tween(d, TweenProperty::Scale, false, Vec2(sx, sy)) {}
 };
 
 // Rotates to an angle along the shorter way round.
-class RotateTo : public ActionInterval {
+class RotateTo : public Tween {
 public:
     static RotateTo* create(float duration, float degrees);
     RotateTo* clone() const override;
     void startWithTarget(Node* target) override;
-    void update(float t) override;
 
 protected:
-    RotateTo(float d, float deg) : ActionInterval(d), end_(deg) {}
-    float end_, start_ = 0, diff_ = 0;
+    RotateTo(float d, float deg) : Tween(d, TweenProperty::Rotation, false, Vec2(deg, 0)) {}
 };
 
-class RotateBy : public ActionInterval {
+class RotateBy : public Tween {
 public:
     static RotateBy* create(float duration, float degrees);
     RotateBy* clone() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
 
 protected:
-    RotateBy(float d, float deg) : ActionInterval(d), delta_(deg) {}
-    float delta_, start_ = 0;
+    RotateBy(float d, float deg) : Tween(d, TweenProperty::Rotation, true, Vec2(deg, 0)) {}
 };
 
 struct BezierConfig {
@@ -91,17 +89,16 @@ struct BezierConfig {
 };
 
 // Cubic Bezier relative to the start position.
-class BezierBy : public ActionInterval {
+class BezierBy : public Tween {
 public:
     static BezierBy* create(float duration, const BezierConfig& c);
     BezierBy* clone() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
 
 protected:
-    BezierBy(float d, const BezierConfig& c) : ActionInterval(d), config_(c) {}
+    BezierBy(float d, const BezierConfig& c)
+        : Tween(d, TweenProperty::Position, true, c.endPosition), config_(c) {}
+    Vec2 valueAt(float t) const override;
     BezierConfig config_;
-    Vec2 start_;
 };
 
 // Cubic Bezier with absolute control and end points.
@@ -116,25 +113,14 @@ protected:
     BezierConfig absolute_;
 };
 
-class FadeTo : public ActionInterval {
+// Fades to an opacity (rounded to the nearest step).
+class FadeTo : public Tween {
 public:
     static FadeTo* create(float duration, uint8_t opacity);
     FadeTo* clone() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
 
 protected:
-    FadeTo(float d, uint8_t o) : ActionInterval(d), end_(o) {}
-    uint8_t end_, start_ = 255;
-};
-
-class FadeIn : public FadeTo {
-public:
-    static FadeIn* create(float duration);
-    FadeIn* clone() const override;
-
-protected:
-    explicit FadeIn(float d) : FadeTo(d, 255) {}
+    FadeTo(float d, uint8_t o) : Tween(d, TweenProperty::Opacity, false, Vec2((float)o, 0)) {}
 };
 
 class FadeOut : public FadeTo {
@@ -144,18 +130,6 @@ public:
 
 protected:
     explicit FadeOut(float d) : FadeTo(d, 0) {}
-};
-
-class TintTo : public ActionInterval {
-public:
-    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
-    TintTo* clone() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-
-protected:
-    TintTo(float d, Color3B c) : ActionInterval(d), end_(c) {}
-    Color3B end_, start_;
 };
 
 class DelayTime : public ActionInterval {
@@ -196,24 +170,6 @@ public:
     static Show* create();
     Show* clone() const override;
     void execute() override;
-};
-
-class Hide : public ActionInstant {
-public:
-    static Hide* create();
-    Hide* clone() const override;
-    void execute() override;
-};
-
-class Place : public ActionInstant {
-public:
-    static Place* create(const Vec2& p);
-    Place* clone() const override;
-    void execute() override;
-
-protected:
-    explicit Place(const Vec2& p) : pos_(p) {}
-    Vec2 pos_;
 };
 
 // Removes the target from its parent (with clean-up).
@@ -299,62 +255,32 @@ protected:
     FiniteTimeAction* inner_;
 };
 
-// Wraps an interval action and reshapes its progress curve.
-class ActionEase : public ActionInterval {
+// Named progress curves, t in [0, 1].
+enum class Curve { Linear, SineOut };
+float curveAt(Curve curve, float t);
+
+// Runs an interval action along a curve: the wrapped action sees the curved progress.
+class Ease : public ActionInterval {
 public:
-    ~ActionEase() override;
+    ~Ease() override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    virtual float ease(float t) const = 0;
 
 protected:
-    explicit ActionEase(ActionInterval* inner);
+    Ease(ActionInterval* inner, Curve curve);
     ActionInterval* inner_;
+    Curve curve_;
 };
 
-class EaseSineOut : public ActionEase {
+// Fast start, gentle stop (a quarter sine wave).
+class EaseSineOut : public Ease {
 public:
     static EaseSineOut* create(ActionInterval* inner);
     EaseSineOut* clone() const override;
-    float ease(float t) const override;
 
 protected:
-    using ActionEase::ActionEase;
-};
-
-class EaseSineIn : public ActionEase {
-public:
-    static EaseSineIn* create(ActionInterval* inner);
-    EaseSineIn* clone() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// t^rate
-class EaseIn : public ActionEase {
-public:
-    static EaseIn* create(ActionInterval* inner, float rate);
-    EaseIn* clone() const override;
-    float ease(float t) const override;
-
-protected:
-    EaseIn(ActionInterval* inner, float rate) : ActionEase(inner), rate_(rate) {}
-    float rate_;
-};
-
-// t^(1/rate)
-class EaseOut : public ActionEase {
-public:
-    static EaseOut* create(ActionInterval* inner, float rate);
-    EaseOut* clone() const override;
-    float ease(float t) const override;
-
-protected:
-    EaseOut(ActionInterval* inner, float rate) : ActionEase(inner), rate_(rate) {}
-    float rate_;
+    explicit EaseSineOut(ActionInterval* inner) : Ease(inner, Curve::SineOut) {}
 };
 
 }  // namespace engine

@@ -10,12 +10,14 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/GlObjects.h"
+#include "engine/render/Sampling.h"
 
 namespace engine {
 
 namespace {
 
-// Attribute slots, bound before linking.
+// Attribute slots, bound before linking in this order.
 enum : GLuint { kPos = 0, kUv = 1, kClamp = 2, kColor = 3, kNearest = 4 };
 
 const char* kVertexShader = R"(
@@ -103,35 +105,6 @@ GLenum glFactor(BlendFactor f) {
     return GL_ONE;
 }
 
-GLuint compile(GLenum type, const char* source) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[1024] = {0};
-        glGetShaderInfoLog(s, sizeof info - 1, nullptr, info);
-        log("gles: shader does not compile: %s", info);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint newTexture(int w, int h, const void* pixels) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    // Sampling is clamped in the shader; no mipmaps, so any size works on ES 2 and WebGL 1.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    return t;
-}
-
 }  // namespace
 
 struct GlesRenderer::Page {
@@ -161,34 +134,9 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create() {
 bool GlesRenderer::init() {
     while (glGetError() != GL_NO_ERROR) {
     }  // errors left by others are not ours
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glBindAttribLocation(program_, kPos, "a_pos");
-    glBindAttribLocation(program_, kUv, "a_uv");
-    glBindAttribLocation(program_, kClamp, "a_clamp");
-    glBindAttribLocation(program_, kColor, "a_color");
-    glBindAttribLocation(program_, kNearest, "a_nearest");
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char info[1024] = {0};
-        glGetProgramInfoLog(program_, sizeof info - 1, nullptr, info);
-        log("gles: shaders do not link: %s", info);
-        glDeleteProgram(program_);
-        program_ = 0;
-        return false;
-    }
+    program_ = gl::linkProgram("gles", kVertexShader, kFragmentShader,
+                               {"a_pos", "a_uv", "a_clamp", "a_color", "a_nearest"});  // kPos ... kNearest
+    if (!program_) return false;
     locTex_ = glGetUniformLocation(program_, "u_tex");
     locTexSize_ = glGetUniformLocation(program_, "u_texSize");
     locThreshold_ = glGetUniformLocation(program_, "u_threshold");
@@ -388,7 +336,7 @@ void GlesRenderer::addPage() {
     const int size = std::min(2048, maxTextureSize_);
     auto p = std::make_unique<Page>();
     p->size = size;
-    p->tex = newTexture(size, size, nullptr);
+    p->tex = gl::newTexture(size, size, nullptr);
     // Transparent (WebGL zeroes new textures, ES 2 does not promise to): cleared as a framebuffer,
     // which spares sending 16 MB of zeros; then the white block.
     GLint previous = 0;
@@ -465,7 +413,7 @@ GlesRenderer::Entry* GlesRenderer::entryFor(Texture* texture) {
             return nullptr;
         }
         e->page = -1;
-        e->tex = newTexture(w, h, nullptr);
+        e->tex = gl::newTexture(w, h, nullptr);
         e->texW = w;
         e->texH = h;
         uploadInto(e->tex, 0, 0, texture);
@@ -521,19 +469,8 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int c
         float lo[2] = {kWhite / 2.0f, kWhite / 2.0f}, hi[2] = {kWhite / 2.0f, kWhite / 2.0f};
         float nearest = 1;
         if (e) {
-            // The software renderer's choice: one texel per pixel, unrotated, samples exactly.
-            auto slope = [&](const float* f, float& a, float& b) {
-                const float d1 = f[1] - f[0], d2 = f[2] - f[0];
-                a = (d1 * (py[2] - py[0]) - d2 * (py[1] - py[0])) / area2;
-                b = (d2 * (px[1] - px[0]) - d1 * (px[2] - px[0])) / area2;
-            };
-            float ua, ub, va, vb;
-            slope(fu, ua, ub);
-            slope(fv, va, vb);
-            const float eps = 1e-3f;
-            const bool exact = std::fabs(std::fabs(ua) - 1) < eps && std::fabs(ub) < eps &&
-                               std::fabs(va) < eps && std::fabs(std::fabs(vb) - 1) < eps;
-            if (exact) {
+            if (sampling::isExact(sampling::slopeOf(px, py, fu, area2),
+                                  sampling::slopeOf(px, py, fv, area2))) {
                 lo[0] = ox;
                 lo[1] = oy;
                 hi[0] = ox + tw - 1;
@@ -541,16 +478,9 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int c
             } else {
                 nearest = 0;
                 for (int k = 0; k < 2; ++k) {
-                    const float* f = k == 0 ? fu : fv;
-                    float a = std::min({f[0], f[1], f[2]}), b = std::max({f[0], f[1], f[2]});
-                    if (b - a < 1) {
-                        a = b = (a + b) / 2;
-                    } else {
-                        a += 0.5f;
-                        b -= 0.5f;
-                    }
-                    lo[k] = a + (k == 0 ? ox : oy);
-                    hi[k] = b + (k == 0 ? ox : oy);
+                    sampling::clampRange(k == 0 ? fu : fv, lo[k], hi[k]);
+                    lo[k] += k == 0 ? ox : oy;
+                    hi[k] += k == 0 ? ox : oy;
                 }
             }
         }
@@ -707,7 +637,7 @@ GlesRenderer::Entry* GlesRenderer::pictureTarget(Texture* picture) {
     e->h = e->texH = h;
     e->page = -1;
     e->version = picture->getVersion();
-    e->tex = newTexture(w, h, nullptr);
+    e->tex = gl::newTexture(w, h, nullptr);
     if (picture->getPixels()) uploadInto(e->tex, 0, 0, picture);  // what was drawn in memory carries over
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -859,7 +789,7 @@ std::unique_ptr<GlesFramebuffer> GlesFramebuffer::create(int width, int height) 
     std::unique_ptr<GlesFramebuffer> f(new GlesFramebuffer());
     f->width_ = width;
     f->height_ = height;
-    f->color_ = newTexture(width, height, nullptr);
+    f->color_ = gl::newTexture(width, height, nullptr);
     glGenRenderbuffers(1, &f->stencil_);
     glBindRenderbuffer(GL_RENDERBUFFER, f->stencil_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);

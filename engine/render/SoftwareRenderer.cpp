@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/RasterPool.h"
+#include "engine/render/Sampling.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -26,9 +27,9 @@ struct Plane {
 
 Plane makePlane(const float px[3], const float py[3], const float f[3], float area2) {
     Plane p;
-    float d1 = f[1] - f[0], d2 = f[2] - f[0];
-    p.a = (d1 * (py[2] - py[0]) - d2 * (py[1] - py[0])) / area2;
-    p.b = (d2 * (px[1] - px[0]) - d1 * (px[2] - px[0])) / area2;
+    const sampling::Slope s = sampling::slopeOf(px, py, f, area2);
+    p.a = s.dx;
+    p.b = s.dy;
     p.c = f[0] - p.a * px[0] - p.b * py[0];
     return p;
 }
@@ -334,24 +335,10 @@ void SoftwareRenderer::drawTriangle(Band& band, Texture* texture, const Vertex& 
             fu[i] = v[i]->uv.x * tex.w;
             fv[i] = v[i]->uv.y * tex.h;
         }
-        for (int k = 0; k < 2; ++k) {
-            const float* f = k == 0 ? fu : fv;
-            float a = std::min({f[0], f[1], f[2]}), b = std::max({f[0], f[1], f[2]});
-            if (b - a < 1) {
-                a = b = (a + b) / 2;
-            } else {
-                a += 0.5f;
-                b -= 0.5f;
-            }
-            sampleLo[k] = a;
-            sampleHi[k] = b;
-        }
+        for (int k = 0; k < 2; ++k) sampling::clampRange(k == 0 ? fu : fv, sampleLo[k], sampleHi[k]);
         pu = makePlane(px, py, fu, area2);
         pv = makePlane(px, py, fv, area2);
-        // One texel per pixel, unrotated: sample exactly, without filtering.
-        const float eps = 1e-3f;
-        nearest = std::fabs(std::fabs(pu.a) - 1) < eps && std::fabs(pu.b) < eps && std::fabs(pv.a) < eps &&
-                  std::fabs(std::fabs(pv.b) - 1) < eps;
+        nearest = sampling::isExact({pu.a, pu.b}, {pv.a, pv.b});
     }
     const bool flatColor = va.color == vb.color && va.color == vc.color;
     Plane pc[4];

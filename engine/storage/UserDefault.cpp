@@ -535,7 +535,6 @@ struct UserDefault::Impl {
 };
 
 namespace {
-UserDefault* g_instance = nullptr;
 
 long long textNumber(const std::string& s) {
     return std::strtoll(s.c_str(), nullptr, 10);
@@ -545,16 +544,6 @@ int clampInt(long long v) {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 }  // namespace
-
-UserDefault* UserDefault::getInstance() {
-    if (!g_instance) g_instance = new UserDefault();
-    return g_instance;
-}
-
-void UserDefault::destroyInstance() {
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 UserDefault::UserDefault() : impl_(new Impl) {
     impl_->start();

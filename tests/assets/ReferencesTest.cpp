@@ -6,10 +6,10 @@
 
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
 
 #include "AssetTree.h"
+#include "LintChecks.h"
 
 using namespace assettest;
 
@@ -32,17 +32,6 @@ void sources(const std::string& dir, std::vector<std::string>& out) {
     ::closedir(d);
 }
 
-std::set<std::string> soundKeys() {
-    std::set<std::string> keys;
-    std::string text;
-    if (!readText("FileJSON/audio.json", text)) return keys;
-    rapidjson::Document d;
-    d.Parse(text.c_str());
-    if (!d.IsObject() || !d.HasMember("soundUrl") || !d["soundUrl"].IsArray()) return keys;
-    for (auto& e : d["soundUrl"].GetArray())
-        if (e.IsObject() && e.MemberBegin() != e.MemberEnd()) keys.insert(e.MemberBegin()->name.GetString());
-    return keys;
-}
 }  // namespace
 
 TEST(References, EveryAssetPathInTheGameCodeExists) {
@@ -72,31 +61,9 @@ TEST(References, EveryAssetPathInTheGameCodeExists) {
     EXPECT_GT(checked, 0);
 }
 
+// The sound table is candy-lint's to check: the test asks the same check of the built tree.
 TEST(References, EverySoundKeyIsInTheSoundTable) {
-    std::set<std::string> keys = soundKeys();
-    ASSERT_FALSE(keys.empty()) << "no sound table";
-    const char* played[] = {"bgm1",        "bgm2",        "btnClick",       "goldDeduction",
-                            "addTime",     "timeWarning", "showTarget",     "showTargetClose",
-                            "collect",     "complete",    "targetComplete", "shock",
-                            "starLighten", "win",         "lose",           "popStar",
-                            "ui_winstar1", "ui_winstar2", "ui_winstar3",    "ui_open_chest",
-                            "prop1",       "prop2",       "prop3",          "prop4",
-                            "elimate",     "tips",        "error",          "drop1",
-                            "xiediao",     "caiqiu",      "skillH",         "skillV",
-                            "skillHV",     "skillX",      "hecheng",        "skillBomb"};
-    for (const char* k : played) EXPECT_TRUE(keys.count(k)) << k;
-    struct Table {
-        const char* file;
-        size_t soundCol;
-    } tables[] = {
-        {"FileCSV/CandyGameObj.csv", 19}, {"FileCSV/CandyGrid.csv", 8}, {"FileCSV/CandySubjoin.csv", 10}};
-    for (auto& t : tables)
-        for (auto& r : tableRows(t.file)) {
-            std::string k = cell(r, t.soundCol);
-            if (!k.empty()) {
-                EXPECT_TRUE(keys.count(k)) << t.file << " plays " << k;
-            }
-        }
+    for (const LintProblem& p : lintSounds(CANDY_ASSET_DIR)) ADD_FAILURE() << p.file << ": " << p.what;
 }
 
 TEST(References, TimeBubbleParticlesAreReadable) {

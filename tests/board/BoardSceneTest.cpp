@@ -10,9 +10,9 @@ bool near(const engine::Color4B& c, int r, int g, int b) {
 }  // namespace
 
 TEST_F(BoardTest, BoardScenePicturesFrameCellsOverlaysAndPieces) {
-    writeLevel(1, LevelSpec({"B A A", "A B B", "B A A"})
-                      .withTiles({"0 X X", "X X X", "X X X"})
-                      .withSubjoin({"@ @ @", "@ I @", "@ @ @"}));
+    writeLevel(1, BoardPicture({"B A A", "A B B", "B A A"})
+                      .withCells({"0 X X", "X X X", "X X X"})
+                      .withOverlays({"@ @ @", "@ I @", "@ @ @"}));
     engine::Director::getInstance()->replaceScene(createBoardScene(1));
     frames(1);
     auto out = engine::OffscreenBackend::create(720, 1280);

@@ -30,8 +30,8 @@ std::pair<int, int> edgePieces(CandyGrid* g, const std::string& picture) {
 }  // namespace
 
 TEST_F(BoardTest, CellsGetCheckerTilesAndBarriersGetWalls) {
-    build(1, LevelSpec({"A A A A A", "B B B B B", "C C C C C"})
-                 .withTiles({"0 5 X X X", "X X X X X", "X X X X X"}));
+    build(1, BoardPicture({"A A A A A", "B B B B B", "C C C C C"})
+                 .withCells({"0 5 X X X", "X X X X X", "X X X X X"}));
     EXPECT_TRUE(endsWith(pictureOf(cell(2, 3)->getTileSprite()), "UI/CandyPiece/Candy_map.png"));
     EXPECT_TRUE(endsWith(pictureOf(cell(2, 4)->getTileSprite()), "UI/CandyPiece/Candy_map2.png"));
     EXPECT_FALSE(cell(2, 4)->getIsNull());
@@ -49,20 +49,20 @@ TEST_F(BoardTest, CellsGetCheckerTilesAndBarriersGetWalls) {
 }
 
 TEST_F(BoardTest, OneColumnBoardFramesBothSides) {
-    build(1, LevelSpec({"A", "B", "C"}));
+    build(1, BoardPicture({"A", "B", "C"}));
     EXPECT_EQ(edgePieces(cell(1, 0), "Candy_Piece_C_1.png"), std::make_pair(2, 2));
 }
 
 // Open space (neither playable nor a wall) lies outside the frame, like the area off the board.
 TEST_F(BoardTest, FrameRunsRoundOpenSpaceNotAlongIt) {
-    build(1, LevelSpec({"_ A", "B C", "A B"}).withTiles({"5 X", "X X", "X X"}));
+    build(1, BoardPicture({"_ A", "B C", "A B"}).withCells({"5 X", "X X", "X X"}));
     EXPECT_EQ(edgePieces(cell(0, 0), "Candy_Piece_C_1.png"), std::make_pair(0, 0));
     EXPECT_EQ(edgePieces(cell(1, 0), "Candy_Piece_C_1.png"), std::make_pair(2, 0));
     EXPECT_EQ(edgePieces(cell(0, 1), "Candy_Piece_C_1.png"), std::make_pair(0, 2));
 }
 
 TEST_F(BoardTest, RemovedCellIsReplacedAtItsMovementEvent) {
-    build(1, LevelSpec({"A B", "C D"}).withTiles({"1 X", "X X"}));
+    build(1, BoardPicture({"A B", "C D"}).withCells({"1 X", "X X"}));
     engine::RefPtr<CandyGrid> old = cell(0, 0);
     old->RemoveGrid();
     ASSERT_EQ(events.removedCells.size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(BoardTest, RemovedCellIsReplacedAtItsMovementEvent) {
 }
 
 TEST_F(BoardTest, CellWithoutReplacementKindStaysHiddenAndInert) {
-    build(1, LevelSpec({"A B", "C D"}).withTiles({"4 X", "X X"}));
+    build(1, BoardPicture({"A B", "C D"}).withCells({"4 X", "X X"}));
     engine::RefPtr<CandyGrid> old = cell(0, 0);
     old->RemoveGrid();
     frames(20);
@@ -92,7 +92,7 @@ TEST_F(BoardTest, CellWithoutReplacementKindStaysHiddenAndInert) {
 }
 
 TEST_F(BoardTest, RecoveredCellTurnsIntoThePlainKindOnce) {
-    build(1, LevelSpec({"A B"}).withTiles({"2 X"}));
+    build(1, BoardPicture({"A B"}).withCells({"2 X"}));
     engine::RefPtr<CandyGrid> old = cell(0, 0);
     old->recoverToNormal();
     old->recoverToNormal();
@@ -104,7 +104,7 @@ TEST_F(BoardTest, RecoveredCellTurnsIntoThePlainKindOnce) {
 }
 
 TEST_F(BoardTest, OverlayWithoutSuccessorLeavesAtFirstFrameEvent) {
-    build(1, LevelSpec({"A B"}).withSubjoin({"I @"}));
+    build(1, BoardPicture({"A B"}).withOverlays({"I @"}));
     engine::RefPtr<CandyGameSubjoin> ice = overlay(0, 0);
     ice->RemoveSubjoin();
     EXPECT_TRUE(ice->getIsRemoveing());
@@ -118,7 +118,7 @@ TEST_F(BoardTest, OverlayWithoutSuccessorLeavesAtFirstFrameEvent) {
 }
 
 TEST_F(BoardTest, TwoLayerOverlayIsReplacedOnlyOnce) {
-    build(1, LevelSpec({"A B"}).withSubjoin({"L @"}));
+    build(1, BoardPicture({"A B"}).withOverlays({"L @"}));
     engine::RefPtr<CandyGameSubjoin> outer = overlay(0, 0);
     outer->RemoveSubjoin();
     frames(6);

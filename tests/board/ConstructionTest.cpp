@@ -36,7 +36,7 @@ TEST_F(BoardTest, BoardsAreCentredUnderTheHudAndShrunkOnlyPastEightCells) {
             for (int i = 0; i < c.cols; ++i) row += std::string(i ? " " : "") + ((i + r) % 2 ? "B" : "A");
             rows.push_back(row);
         }
-        build(1, LevelSpec(rows));
+        build(1, BoardPicture(rows));
         const engine::Vec2 p = board->positionOfItem(c.row, c.col);
         EXPECT_NEAR(p.x, c.x, 1e-3);
         EXPECT_NEAR(p.y, c.y, 1e-3);
@@ -69,7 +69,7 @@ TEST_F(BoardTest, BoardsAreCentredUnderTheHudAndShrunkOnlyPastEightCells) {
 }
 
 TEST_F(BoardTest, PiecesAndOverlaysOnlyOnPlayableCells) {
-    build(1, LevelSpec({"A A B", "Z _ B"}).withTiles({"0 5 X", "X X X"}).withSubjoin({"I I I", "@ @ @"}));
+    build(1, BoardPicture({"A A B", "Z _ B"}).withCells({"0 5 X", "X X X"}).withOverlays({"I I I", "@ @ @"}));
     EXPECT_EQ(at(0, 0), nullptr);
     EXPECT_EQ(at(0, 1), nullptr);
     EXPECT_EQ(overlay(0, 0), nullptr);
@@ -103,7 +103,7 @@ int runThrough(CandyMapLayer* b, int r, int c) {
 }  // namespace
 
 TEST_F(BoardTest, RandomPiecesFormNoRunsWhileFixedPiecesKeepTheirs) {
-    LevelSpec spec;
+    BoardPicture spec;
     for (int r = 0; r < 9; ++r) spec.pieces.push_back("@ @ @ @ @ @ @ @ @");
     spec.pieces[4] = "A A A @ @ @ @ @ @";
     // The running-sum draw never reaches the last of equal weights: four colours in play.
@@ -149,13 +149,13 @@ TEST_F(BoardTest, UnbuildableLevelsGiveAnEmptyBoardAndALogLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeAsset("gameLevel/5.json", c.json);
-        takeLog();
+        logs.take();
         build(5);
         EXPECT_EQ(board->getRows() * board->getCols(), 0);
         EXPECT_TRUE(board->cellMatrix.empty());
         EXPECT_TRUE(board->pieceMatrix.empty());
         EXPECT_EQ(board->pieceAt(0, 0), nullptr);
-        const auto log = takeLog();
+        const auto log = logs.take();
         EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
             return l.find("gameLevel/5.json") != std::string::npos && l.find(c.fault) != std::string::npos;
         }));
@@ -175,11 +175,11 @@ TEST_F(BoardTest, RandomPiecesWithoutSpawnWeightsDrawFromTheBoardsColours) {
         {{"@ @ @", "@ C#B @"}, {"A", "B", "C", "D", "E", "F"}},
     };
     for (const Case& c : cases) {
-        build(6, LevelSpec(c.pieces).withSpawn({}));
+        build(6, BoardPicture(c.pieces).withSpawn({}));
         std::set<std::string> seen;
         for (int i = 0; i < 200; ++i) seen.insert(CanyGameObj::create(0, 0, "@", false)->getKey());
         EXPECT_EQ(seen, c.kinds) << c.pieces[0];
-        const auto log = takeLog();
+        const auto log = logs.take();
         EXPECT_EQ(std::count_if(
                       log.begin(), log.end(),
                       [](const std::string& l) { return l.find("gameLevel/6.json") != std::string::npos; }),
@@ -191,7 +191,7 @@ TEST_F(BoardTest, GiftColourBallsNeverExceedTheCandidates) {
     CandyConfigData::GameCanGift = true;
     CandyConfigData::GameGiftSkillType = 4;
     CandyConfigData::GameGiftCount = 2;
-    build(1, LevelSpec({"A @ B", "C D E"}));
+    build(1, BoardPicture({"A @ B", "C D E"}));
     EXPECT_EQ(at(0, 1)->getKey(), "N");
     EXPECT_EQ(at(0, 1)->getObjSkillType(), SKILL_HOMOCHROMY);
     EXPECT_EQ(CandyConfigData::GameGiftCount, 1);
@@ -206,7 +206,7 @@ TEST_F(BoardTest, GiftSpecialsGoToPiecesOfTheGiftColour) {
     CandyConfigData::GameGiftSkillType = 1;
     CandyConfigData::GameGiftCondType = 5;
     CandyConfigData::GameGiftCount = 2;
-    build(1, LevelSpec({"A B A", "C A D"}));
+    build(1, BoardPicture({"A B A", "C A D"}));
     EXPECT_TRUE(CandyConfigData::GameInitGiftFinish);
     for (auto& p : board->pieceMatrix) EXPECT_EQ(p->getObjSkillType(), SKILL_NONE);
     scene->removeAllChildren();
@@ -216,7 +216,7 @@ TEST_F(BoardTest, GiftSpecialsGoToPiecesOfTheGiftColour) {
     CandyConfigData::GameInitGiftFinish = false;
     CandyConfigData::GameGiftCondType = 0;
     CandyConfigData::GameGiftCount = 2;
-    build(1, LevelSpec({"A B A", "C A D"}));
+    build(1, BoardPicture({"A B A", "C A D"}));
     int specials = 0;
     for (auto& p : board->pieceMatrix) {
         if (p->getObjSkillType() == SKILL_H) {
@@ -240,7 +240,7 @@ TEST_F(BoardTest, GiftColourBallsAvoidPositionsTheTutorialDisables) {
     CandyConfigData::GameCanGift = true;
     CandyConfigData::GameGiftSkillType = 4;
     CandyConfigData::GameGiftCount = 3;
-    build(8, LevelSpec({"@ @ @", "@ @ @"}).withSpawn({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}}));
+    build(8, BoardPicture({"@ @ @", "@ @ @"}).withSpawn({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}}));
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) {
             const bool open = (r == 0 && c == 2) || (r == 1 && c < 2);

@@ -18,7 +18,7 @@ int nextDraw(long seed, int n) {
 }  // namespace
 
 TEST_F(BoardTest, RandomKindTakesEachWeightsShare) {
-    build(1, LevelSpec({"A B"}));
+    build(1, BoardPicture({"A B"}));
     // r = floor(u x total) lies in [0, total): the kind whose running sum first exceeds r is
     // drawn, so a weight of 0 is never drawn and the last kind keeps its full share.
     struct Case {
@@ -44,7 +44,7 @@ TEST_F(BoardTest, RandomKindTakesEachWeightsShare) {
 }
 
 TEST_F(BoardTest, PieceCodesCarryActions) {
-    build(1, LevelSpec({"A B"}));
+    build(1, BoardPicture({"A B"}));
     struct Case {
         const char* code;
         const char* kind;
@@ -72,7 +72,7 @@ TEST_F(BoardTest, PieceCodesCarryActions) {
 }
 
 TEST_F(BoardTest, RandomActionsCountLossesCappedAtTen) {
-    build(1, LevelSpec({"A B"}));
+    build(1, BoardPicture({"A B"}));
     CandyUserData* user = CandyUserData::sharedUserData();
     struct Case {
         int chanceB, losses, limit;  // "B" is taken for r below limit
@@ -95,7 +95,7 @@ TEST_F(BoardTest, RandomActionsCountLossesCappedAtTen) {
 }
 
 TEST_F(BoardTest, RemovalStepWaitsRemoveIndexTenthsOfASecond) {
-    build(1, LevelSpec({"A B C"}));
+    build(1, BoardPicture({"A B C"}));
     CanyGameObj* p = at(0, 1);
     p->setRemoveIndex(3);
     p->RemoveObj(SKILL_NONE);
@@ -118,7 +118,7 @@ TEST_F(BoardTest, RemovalReplacesThePieceWithItsSpecial) {
     const Case cases[] = {{"A", SKILL_HOMOCHROMY, "N"}, {"A", SKILL_V, "A"}, {"K", SKILL_V, "B2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " -> " << c.type);
-        build(1, LevelSpec({std::string("B ") + c.code + " C"}));
+        build(1, BoardPicture({std::string("B ") + c.code + " C"}));
         engine::RefPtr<CanyGameObj> old = at(0, 1);
         old->RemoveObj(c.type);
         frames(19);
@@ -135,7 +135,7 @@ TEST_F(BoardTest, RemovalReplacesThePieceWithItsSpecial) {
 }
 
 TEST_F(BoardTest, BombActionOnBecomingSpecialMarksTheSquareButNotItself) {
-    build(1, LevelSpec({"B C B", "C A#B C", "B G B"}));
+    build(1, BoardPicture({"B C B", "C A#B C", "B G B"}));
     CanyGameObj* bomb = at(1, 1);
     ASSERT_EQ(bomb->getObjActionType(), ACTION_BOMB);
     bomb->ChangeObjSkillType(SKILL_H);
@@ -152,13 +152,13 @@ TEST_F(BoardTest, BombActionOnBecomingSpecialMarksTheSquareButNotItself) {
 }
 
 TEST_F(BoardTest, ScoreColourPacksRedGreenBlue) {
-    build(1, LevelSpec({"A F"}));
+    build(1, BoardPicture({"A F"}));
     EXPECT_EQ(at(0, 0)->getScoreColor(), 255u | (0u << 8) | (10u << 16));  // "255;0;10"
     EXPECT_EQ(at(0, 1)->getScoreColor(), 0xFFFFFFu);                       // "255;0"
 }
 
 TEST_F(BoardTest, CompoundAndClaimedPiecesSkipTheRemovalEffect) {
-    build(1, LevelSpec({"A B C"}));
+    build(1, BoardPicture({"A B C"}));
     engine::RefPtr<CanyGameObj> merged = at(0, 0);
     engine::RefPtr<CanyGameObj> claimed = at(0, 2);
     merged->setIsCompound(true);  // its kind turns into nothing after a compound removal
@@ -179,7 +179,7 @@ TEST_F(BoardTest, CompoundAndClaimedPiecesSkipTheRemovalEffect) {
 }
 
 TEST_F(BoardTest, FallAnimationsDependOnTheSpecialKind) {
-    build(1, LevelSpec({"A B"}));
+    build(1, BoardPicture({"A B"}));
     struct Case {
         SkillType type;
         bool playsMoveDown, selectsOnLanding;

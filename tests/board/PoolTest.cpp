@@ -10,7 +10,7 @@ MyArmaturePool* pool() {
 }  // namespace
 
 TEST_F(BoardTest, RemovedPieceSkeletonIsFreeOnlyOnceItsAnimationStopped) {
-    build(1, LevelSpec({"A B C"}));
+    build(1, BoardPicture({"A B C"}));
     engine::RefPtr<CanyGameObj> piece = at(0, 0);
     engine::RefPtr<MyArmature> skeleton = piece->getSkeleton();
     piece->RemoveObj(SKILL_NONE);
@@ -32,7 +32,7 @@ TEST_F(BoardTest, RemovedPieceSkeletonIsFreeOnlyOnceItsAnimationStopped) {
 }
 
 TEST_F(BoardTest, PoolHandsOutFreeSkeletonsFirstInFirstOut) {
-    build(1, LevelSpec({"A B"}));
+    build(1, BoardPicture({"A B"}));
     engine::RefPtr<MyArmature> first = MyArmature::create("candy_C");
     engine::RefPtr<MyArmature> second = MyArmature::create("candy_C");
     for (MyArmature* a : {first.get(), second.get()}) {
@@ -47,7 +47,7 @@ TEST_F(BoardTest, PoolHandsOutFreeSkeletonsFirstInFirstOut) {
 }
 
 TEST_F(BoardTest, RemovalEffectWaitsUntilItStopsPlaying) {
-    build(1, LevelSpec({"A B"}));
+    build(1, BoardPicture({"A B"}));
     board->showRemove(at(0, 0));
     ASSERT_EQ(pool()->getEffectSkeletons().size(), 1u);
     engine::RefPtr<MyArmature> fx = pool()->getEffectSkeletons()[0].get();
@@ -70,7 +70,7 @@ TEST_F(BoardTest, RemovalEffectWaitsUntilItStopsPlaying) {
 }
 
 TEST_F(BoardTest, DeleteArmatureEmptiesThePool) {
-    build(1, LevelSpec({"A B C", "D E A"}));
+    build(1, BoardPicture({"A B C", "D E A"}));
     board->showRemove(at(0, 0));
     frames(25);
     ASSERT_NE(pool()->getNewMyArmatureByKey("candy_A"), nullptr);

@@ -15,7 +15,7 @@ void makeSpecial(CanyGameObj* p, SkillType t) {
 }  // namespace
 
 TEST_F(BoardTest, RowBlastNumbersBlastablePiecesOutwardAcrossGaps) {
-    build(1, LevelSpec({"E D A _ B G C"}));
+    build(1, BoardPicture({"E D A _ B G C"}));
     board->getRemoveLogic()->ExplodeObjH(0, 2);
     struct Expect {
         int col;
@@ -35,7 +35,7 @@ TEST_F(BoardTest, RowBlastNumbersBlastablePiecesOutwardAcrossGaps) {
 }
 
 TEST_F(BoardTest, RowBlastTurnsRowSpecialIntoColumnSpecial) {
-    build(1, LevelSpec({"C D C D", "A B A B", "C D C D"}));
+    build(1, BoardPicture({"C D C D", "A B A B", "C D C D"}));
     CanyGameObj* line = at(1, 2);
     makeSpecial(line, SKILL_H);
     CandyRemoveLogic* logic = board->getRemoveLogic();
@@ -52,7 +52,7 @@ TEST_F(BoardTest, RowBlastTurnsRowSpecialIntoColumnSpecial) {
 }
 
 TEST_F(BoardTest, CrossBlastFiresHitSpecialsAtOnceAcrossTheirArm) {
-    build(1, LevelSpec({"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}));
+    build(1, BoardPicture({"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}));
     makeSpecial(at(2, 4), SKILL_H);  // on the row arm: fires a column blast
     makeSpecial(at(4, 2), SKILL_H);  // on the column arm: fires a row blast
     board->getRemoveLogic()->ExplodeObjHV(2, 2);
@@ -65,7 +65,7 @@ TEST_F(BoardTest, CrossBlastFiresHitSpecialsAtOnceAcrossTheirArm) {
 }
 
 TEST_F(BoardTest, DiagonalBlastIndicesOnFiveByFive) {
-    build(1, LevelSpec({"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}));
+    build(1, BoardPicture({"A B C D E", "B C D E A", "C D E A B", "D E A B C", "E A B C D"}));
     board->getRemoveLogic()->ExplodeObjX(2, 2);
     const int expect[5][5] = {
         {2, -1, -1, -1, 2}, {-1, 1, -1, 1, -1}, {-1, -1, 0, -1, -1}, {-1, 1, -1, 1, -1}, {2, -1, -1, -1, 2}};
@@ -80,7 +80,7 @@ TEST_F(BoardTest, DiagonalBlastIndicesOnFiveByFive) {
 }
 
 TEST_F(BoardTest, ColourBallClaimsEveryPieceOfTheColourBlastableOrNot) {
-    build(1, LevelSpec({"A U B A", "C N A D", "A B C U"}).withSubjoin({"@ @ @ @", "@ @ @ @", "I @ @ @"}));
+    build(1, BoardPicture({"A U B A", "C N A D", "A B C U"}).withOverlays({"@ @ @ @", "@ @ @ @", "I @ @ @"}));
     CanyGameObj* busy = at(0, 3);
     busy->setIsRemoveing(true);  // already going: left out
     board->getRemoveLogic()->removeHomochromy(at(0, 0), at(1, 1));
@@ -109,7 +109,7 @@ TEST_F(BoardTest, ColourBallClaimsEveryPieceOfTheColourBlastableOrNot) {
 TEST_F(BoardTest, NeighbourHitsOnlyWhenAMatchRemovedThePiece) {
     for (bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "blasted" : "matched");
-        build(1, LevelSpec({"G H G"}));
+        build(1, BoardPicture({"G H G"}));
         at(0, 1)->setIsRemoveByKill(killed);
         at(0, 1)->RemoveObj(SKILL_NONE);
         frames(1);
@@ -135,9 +135,9 @@ TEST_F(BoardTest, HitsGoToTheOverlayFirstThenToTheCell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.overlay << "/" << c.tile << "/" << c.piece);
-        build(1, LevelSpec({std::string(c.piece) + " D"})
-                     .withTiles({std::string(c.tile) + " X"})
-                     .withSubjoin({std::string(c.overlay) + " @"}));
+        build(1, BoardPicture({std::string(c.piece) + " D"})
+                     .withCells({std::string(c.tile) + " X"})
+                     .withOverlays({std::string(c.overlay) + " @"}));
         CanyGameObj* p = at(0, 0);
         CandyGameSubjoin* s = overlay(0, 0);
         p->setIsNeedRemove(true);
@@ -150,7 +150,7 @@ TEST_F(BoardTest, HitsGoToTheOverlayFirstThenToTheCell) {
 }
 
 TEST_F(BoardTest, OverlayProtectedPieceReturnsToIdle) {
-    build(1, LevelSpec({"A D"}).withSubjoin({"I @"}));
+    build(1, BoardPicture({"A D"}).withOverlays({"I @"}));
     CanyGameObj* p = at(0, 0);
     p->setIsNeedRemove(true);
     p->RemoveObj(SKILL_NONE);
@@ -162,7 +162,7 @@ TEST_F(BoardTest, OverlayProtectedPieceReturnsToIdle) {
 }
 
 TEST_F(BoardTest, TwoColourBallsSweepFromTheTopLeft) {
-    LevelSpec spec;
+    BoardPicture spec;
     for (int r = 0; r < 6; ++r) spec.pieces.push_back(r % 2 ? "B C D A B C" : "A B C D A B");
     spec.pieces[2] = "A B N N A B";
     build(1, spec);
@@ -181,7 +181,7 @@ TEST_F(BoardTest, TwoColourBallsSweepFromTheTopLeft) {
 }
 
 TEST_F(BoardTest, MovabilityAsksTheOverlayThenTheKind) {
-    build(1, LevelSpec({"A G A"}).withSubjoin({"I @ @"}));
+    build(1, BoardPicture({"A G A"}).withOverlays({"I @ @"}));
     CandyRemoveLogic* logic = board->getRemoveLogic();
     EXPECT_FALSE(logic->isCanMove(at(0, 0)));  // held by the ice
     EXPECT_FALSE(logic->isCanMove(at(0, 1)));  // a stone never moves
@@ -190,7 +190,7 @@ TEST_F(BoardTest, MovabilityAsksTheOverlayThenTheKind) {
 }
 
 TEST_F(BoardTest, RulesHoldWhenAnimationsCannotBeBuilt) {
-    build(1, LevelSpec({"A B C"}));
+    build(1, BoardPicture({"A B C"}));
     engine::ArmatureDataManager::getInstance()->clear();  // no skeleton can be built from here on
     CandyRemoveLogic* logic = board->getRemoveLogic();
     const char* kinds[] = {"I", "C"};  // ice keeps the piece, a cage lets it go
@@ -227,7 +227,7 @@ TEST_F(BoardTest, RulesHoldWhenAnimationsCannotBeBuilt) {
 
 TEST_F(BoardTest, ColourBallWithoutTriggerTakesTheFirstMatchablePieceAround) {
     // (0, 0) is a stone, so the first matchable piece around the ball is the B at (0, 1).
-    build(1, LevelSpec({"G B C D", "A N G A", "C D B A"}));
+    build(1, BoardPicture({"G B C D", "A N G A", "C D B A"}));
     CanyGameObj* ball = at(1, 1);
     board->getRemoveLogic()->removeHomochromy(nullptr, ball);
     for (int r = 0; r < 3; ++r)
@@ -239,7 +239,7 @@ TEST_F(BoardTest, ColourBallWithoutTriggerTakesTheFirstMatchablePieceAround) {
     scene->removeAllChildren();
 
     // Nothing matchable around it: the ball does nothing and stays.
-    build(1, LevelSpec({"G G G A", "G N G A", "G G G A"}));
+    build(1, BoardPicture({"G G G A", "G N G A", "G G G A"}));
     ball = at(1, 1);
     board->getRemoveLogic()->removeHomochromy(nullptr, ball);
     EXPECT_FALSE(ball->getIsRemoveing());
@@ -248,7 +248,7 @@ TEST_F(BoardTest, ColourBallWithoutTriggerTakesTheFirstMatchablePieceAround) {
 }
 
 TEST_F(BoardTest, ColourBallHandsASpecialTriggersKindToTheClaimedPieces) {
-    build(1, LevelSpec({"A B A", "C N D", "A C A"}));
+    build(1, BoardPicture({"A B A", "C N D", "A C A"}));
     makeSpecial(at(0, 0), SKILL_V);
     board->getRemoveLogic()->removeHomochromy(at(0, 0), at(1, 1));
     CanyGameObj* corner = at(2, 2);
@@ -267,7 +267,7 @@ TEST_F(BoardTest, ColourBallHandsASpecialTriggersKindToTheClaimedPieces) {
 TEST_F(BoardTest, BombSquareMarksItsRadiusAndKeepsRemovalIndices) {
     for (int radius : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "radius " << radius);
-        build(1, LevelSpec({"A B C D", "B U A N", "C A B C", "D C A B"}));
+        build(1, BoardPicture({"A B C D", "B U A N", "C A B C", "D C A B"}));
         at(0, 0)->setRemoveIndex(7);
         at(1, 3)->setIgnoreCheck(false);  // as the match scan leaves a ball
         board->getRemoveLogic()->ExplodeObjBOMB(1, 1, radius);

@@ -5,7 +5,7 @@
 
 #include "DataFixture.h"
 #include "data/HCSVFile.h"
-#include "support/FixtureTree.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -133,21 +133,20 @@ TEST(TablesTest, ConfigFirstRowWinsForTextLastRowWinsForPrices) {
 
 namespace {
 TEST(TablesTest, WindowsLineEndingsAreStrippedOnRead) {
-    const std::string root = fixture::makeTree("candy-crlf", {}, {});
-    std::filesystem::create_directories(root + "/FileCSV");
-    std::ofstream(root + "/FileCSV/CandyGameObj.csv", std::ios::binary)
-        << "key,colour,animName,canMatch,canMove,canFall,turnsInto,kind,neighbourHit,hitsNeighbours,"
-           "hitsNeighboursWhenKilled,hitsCell,canBecomeSpecial,canBonus,canBeBlasted,canCarryAction,"
-           "compoundMode,compoundTurnsInto,armatureFile,removeSound,scoreColour,description,armatureName\r\n"
-           "A,1,Candy_A,Y,Y,Y,N,plain,0,Y,N,Y,Y,Y,Y,Y,1,N,Effects/Candy_A/"
-           "Candy_A.ExportJson,pop,255;96;96,red,Candy_A\r\n"
-           "B,2,Candy_B,Y,Y,Y,N,plain,0,Y,N,Y,Y,Y,Y,Y,1,N,Effects/Candy_B/"
-           "Candy_B.ExportJson,pop,255;96;96,orange,Candy_B\r\n";
-    reloadTablesFrom(root);
+    const fixture::TempDir root("candy-crlf");
+    fixture::writeFile(
+        root / "FileCSV/CandyGameObj.csv",
+        "key,colour,animName,canMatch,canMove,canFall,turnsInto,kind,neighbourHit,hitsNeighbours,"
+        "hitsNeighboursWhenKilled,hitsCell,canBecomeSpecial,canBonus,canBeBlasted,canCarryAction,"
+        "compoundMode,compoundTurnsInto,armatureFile,removeSound,scoreColour,description,armatureName\r\n"
+        "A,1,Candy_A,Y,Y,Y,N,plain,0,Y,N,Y,Y,Y,Y,Y,1,N,Effects/Candy_A/"
+        "Candy_A.ExportJson,pop,255;96;96,red,Candy_A\r\n"
+        "B,2,Candy_B,Y,Y,Y,N,plain,0,Y,N,Y,Y,Y,Y,Y,1,N,Effects/Candy_B/"
+        "Candy_B.ExportJson,pop,255;96;96,orange,Candy_B\r\n");
+    reloadTablesFrom(root.path());
     const auto& rows = CandyGameObjData::SharedGameObjData()->GetOBJData();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].armatureName, "Candy_A");
     EXPECT_EQ(CandyGameObjData::SharedGameObjData()->GetOBJByKey("B").armatureName, "Candy_B");
-    fixture::removeTree(root);
 }
 }  // namespace

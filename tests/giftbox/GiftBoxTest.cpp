@@ -50,9 +50,9 @@ protected:
         level(6, {{"A", 5}, {"B", 5}, {"C", 5}});
     }
     void level(int number, std::vector<std::pair<std::string, int>> spawn) {
-        Level l({"A B C", "B C A", "C A B"});
+        BoardPicture l = matchPicture({"A B C", "B C A", "C A B"});
         l.spawn = std::move(spawn);
-        writeLevelFile(number, l);
+        writeLevel(number, l);
         CandyUserData::sharedUserData()->currentLevel = number;
     }
     // What the level map does.
@@ -62,17 +62,10 @@ protected:
         frames(1);
         return box;
     }
-    void tapAt(engine::Vec2 p) {
-        auto* d = engine::Director::getInstance();
-        d->queueTouch(engine::TouchPhase::Began, p);
-        d->step();
-        d->queueTouch(engine::TouchPhase::Ended, p);
-        d->step();
-    }
     void press(CandylibaoLayer* box, const char* widget) {
         engine::ui::Widget* w = box->getWidget(widget);
         ASSERT_NE(w, nullptr) << widget;
-        tapAt(w->getWorldPosition());
+        fixture::tap(w->getWorldPosition());
     }
     int giftAds() const {
         int n = 0;
@@ -111,7 +104,7 @@ TEST_F(GiftBoxTest, OpeningByTheBoxOrTheButtonDrawsOneGift) {
         if (byButton)
             press(box, "get_it");
         else
-            tapAt(box->getBoxNode()->getPosition());
+            fixture::tap(box->getBoxNode()->getPosition());
 
         EXPECT_EQ(box->getBoxNode(), nullptr);
         EXPECT_EQ(giftAds(), 1);
@@ -137,22 +130,22 @@ TEST_F(GiftBoxTest, TappingTheGiftDrawsAgainOnlyHalfASecondAfterTheLastRedraw) {
     ASSERT_NE(first, nullptr);
     const engine::Vec2 band(100, 820), below(100, 560);
 
-    tapAt(below);  // outside the band
+    fixture::tap(below);  // outside the band
     EXPECT_EQ(preview(box), first);
-    tapAt(band);  // right after the first draw of the box: at once
+    fixture::tap(band);  // right after the first draw of the box: at once
     EXPECT_NE(preview(box), first);
     EXPECT_EQ(giftAds(), 2);
     EXPECT_FALSE(CandylibaoLayer::Can_click_refresh);
 
     seconds(0.4f);
     CanyGameObj* second = preview(box);
-    tapAt(band);
+    fixture::tap(band);
     EXPECT_EQ(preview(box), second);
     EXPECT_EQ(giftAds(), 2);
 
     seconds(0.1f);
     EXPECT_TRUE(CandylibaoLayer::Can_click_refresh);
-    tapAt(band);
+    fixture::tap(band);
     EXPECT_NE(preview(box), second);
     EXPECT_EQ(giftAds(), 3);
     int previews = 0;
@@ -222,11 +215,10 @@ TEST_F(GiftBoxTest, ClosingKeepsTheGiftOrderAndStartLeadsToTheLoadingScreen) {
 
 TEST_F(GiftBoxTest, ALevelWithoutPlainColoursStartsWithoutAGiftBox) {
     level(9, {{"K", 5}, {"N", 1}});
-    takeLogLines();
+    logs.take();
     EXPECT_EQ(CandylibaoLayer::createForCurrentLevel(), nullptr);
     bool named = false;
-    for (const std::string& l : takeLogLines())
-        named = named || l.find("gameLevel/9.json") != std::string::npos;
+    for (const std::string& l : logs.take()) named = named || l.find("gameLevel/9.json") != std::string::npos;
     EXPECT_TRUE(named);
     EXPECT_EQ(scene->getChildByTag(CandylibaoLayer::kTag), nullptr);
     EXPECT_FALSE(CandyConfigData::isShowGiftLayer);

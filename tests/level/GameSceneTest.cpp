@@ -20,8 +20,8 @@ namespace {
 
 using Screen = CandyGameScreens::Screen;
 
-LevelFile threeByThree() {
-    LevelFile f;
+BoardPicture threeByThree() {
+    BoardPicture f;
     f.pieces = {"A B A", "C A C", "B C B"};
     return f;
 }
@@ -157,7 +157,7 @@ TEST_F(ToolsTest, HammerBreaksOnePieceAfterItsBlowAndCostsOne) {
 }
 
 TEST_F(ToolsTest, PreviewMarksTheToolsArea) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B A C", "C A C G", "B C B A"};
     open(2, f);
     skipIntro();
@@ -192,7 +192,7 @@ TEST_F(ToolsTest, PreviewMarksTheToolsArea) {
 }
 
 TEST_F(ToolsTest, DropsThatHitNothingUsableCostNothing) {
-    LevelFile f = threeByThree();
+    BoardPicture f = threeByThree();
     f.pieces = {"A B A", "C G C", "B C B"};  // a stone in the middle cannot become special
     open(2, f);
     skipIntro();
@@ -206,9 +206,9 @@ TEST_F(ToolsTest, DropsThatHitNothingUsableCostNothing) {
 }
 
 TEST_F(ToolsTest, ShovelClearsTheRowAcrossGapsOneColumnPerTenthOfASecond) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B A C D", "C A Z B A"};
-    f.tiles = {"X X X X X", "X X 0 X X"};
+    f.cells = {"X X X X X", "X X 0 X X"};
     open(2, f);
     skipIntro();
     std::vector<engine::RefPtr<CanyGameObj>> row;
@@ -231,7 +231,7 @@ TEST_F(ToolsTest, ShovelClearsTheRowAcrossGapsOneColumnPerTenthOfASecond) {
 }
 
 TEST_F(ToolsTest, MissileClearsTheWholeColumnOfATallBoard) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B", "B A", "A B", "C A"};
     open(2, f);
     skipIntro();

@@ -26,8 +26,8 @@ protected:
         services.tutorial = gate;
         gate->release();
     }
-    static LevelFile board() {
-        LevelFile f;
+    static BoardPicture board() {
+        BoardPicture f;
         f.pieces = {"A B C D", "B C D A", "C D A B", "D A B C"};
         return f;
     }
@@ -43,8 +43,8 @@ protected:
 }  // namespace
 
 TEST_F(HudTest, AScoreLevelShowsItsTargetInTheObjectiveBoxAndHighlightsIt) {
-    LevelFile f = board();
-    f.scoreTarget = 1500;
+    BoardPicture f = board();
+    f.objective.score = 1500;
     open(2, f);
     engine::LabelAtlas* goal = layer->getScoreGoalLabel();
     ASSERT_NE(goal, nullptr);
@@ -55,9 +55,9 @@ TEST_F(HudTest, AScoreLevelShowsItsTargetInTheObjectiveBoxAndHighlightsIt) {
 }
 
 TEST_F(HudTest, ObjectiveCountsStandUnderTheirIconsAndTheHighlightCoversEveryIcon) {
-    LevelFile f = board();
-    f.targetType = 2;
-    f.targets = {{"A", 12}, {"B", 5}, {"C", 140}};
+    BoardPicture f = board();
+    f.objective.targetType = 2;
+    f.objective.targets = {{"A", 12}, {"B", 5}, {"C", 140}};
     open(2, f);
     const auto& icons = layer->getPieceTargetIcons();
     ASSERT_EQ(icons.size(), 3u);

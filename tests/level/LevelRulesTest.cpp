@@ -23,8 +23,8 @@ using Screen = CandyGameScreens::Screen;
 using State = CandyGameLayer::AttemptState;
 
 // A 3 x 3 board without a run of three but with a move (a board without one reshuffles).
-LevelFile quietBoard() {
-    LevelFile f;
+BoardPicture quietBoard() {
+    BoardPicture f;
     f.pieces = {"A B A", "C A C", "B C B"};
     return f;
 }
@@ -46,9 +46,9 @@ protected:
 };
 
 TEST_F(LevelRulesTest, LastMoveWhoseRemovalsMeetTheObjectiveWins) {
-    LevelFile f = quietBoard();
-    f.condition = 1;
-    f.scoreTarget = 100;
+    BoardPicture f = quietBoard();
+    f.objective.condition = 1;
+    f.objective.score = 100;
     open(2, f);
     skipIntro();
     layer->GameMove();
@@ -72,9 +72,9 @@ TEST_F(LevelRulesTest, LastMoveWhoseRemovalsMeetTheObjectiveWins) {
 }
 
 TEST_F(LevelRulesTest, RemovalDuringTheLoseDeferralTurnsTheLossIntoAWin) {
-    LevelFile f = quietBoard();
-    f.condition = 1;
-    f.scoreTarget = 100;
+    BoardPicture f = quietBoard();
+    f.objective.condition = 1;
+    f.objective.score = 100;
     user()->setLevelLoseTimes(2, 0);
     open(2, f);
     skipIntro();
@@ -115,8 +115,8 @@ TEST_F(LevelRulesTest, ARemovalThatJumpsOverAStarWindowLeavesThatStarDark) {
 }
 
 TEST_F(LevelRulesTest, WinAtLevelSixOrAboveShowsTheRatePromptFirst) {
-    LevelFile f = quietBoard();
-    f.scoreTarget = 0;
+    BoardPicture f = quietBoard();
+    f.objective.score = 0;
     store()->setBoolForKey("HAVE_RATE", true);
     open(6, f);
     layer->setMovesLeft(0);
@@ -127,9 +127,9 @@ TEST_F(LevelRulesTest, WinAtLevelSixOrAboveShowsTheRatePromptFirst) {
 }
 
 TEST_F(LevelRulesTest, ClockWaitsForTheFirstMoveAndATimePieceAddsTwoPlusTwo) {
-    LevelFile f = quietBoard();
-    f.levelType = 2;
-    f.condition = 20;
+    BoardPicture f = quietBoard();
+    f.objective.levelType = 2;
+    f.objective.condition = 20;
     open(12, f);
     skipIntro();
     seconds(3);
@@ -147,9 +147,9 @@ TEST_F(LevelRulesTest, ClockWaitsForTheFirstMoveAndATimePieceAddsTwoPlusTwo) {
 }
 
 TEST_F(LevelRulesTest, RunningOutOfTimeLosesAfterTheDeferral) {
-    LevelFile f = quietBoard();
-    f.levelType = 2;
-    f.condition = 2;
+    BoardPicture f = quietBoard();
+    f.objective.levelType = 2;
+    f.objective.condition = 2;
     open(13, f);
     skipIntro();
     layer->GameMove();
@@ -247,9 +247,9 @@ TEST_F(LevelRulesTest, RevivalAddsMovesOrSecondsAndResumesWhatTheLoseStepPaused)
     EXPECT_EQ(screens, std::vector<Screen>{Screen::Lose});
 
     // A time level gets five seconds and its clock runs on at once.
-    LevelFile f = quietBoard();
-    f.levelType = 2;
-    f.condition = 1;
+    BoardPicture f = quietBoard();
+    f.objective.levelType = 2;
+    f.objective.condition = 1;
     ended = false;
     open(16, f);
     skipIntro();
@@ -263,9 +263,9 @@ TEST_F(LevelRulesTest, RevivalAddsMovesOrSecondsAndResumesWhatTheLoseStepPaused)
 }
 
 TEST_F(LevelRulesTest, PieceObjectiveCountsCollectedAtRemovalAndArrivedAtLanding) {
-    LevelFile f = quietBoard();
-    f.targetType = 2;
-    f.targets = {{"A", 2}, {"B", 1}};
+    BoardPicture f = quietBoard();
+    f.objective.targetType = 2;
+    f.objective.targets = {{"A", 2}, {"B", 1}};
     open(17, f);
     ASSERT_EQ(layer->getPieceTargetIcons().size(), 2u);
     CanyGameObj* a = layer->getPieceTargetIcons()[0].get();
@@ -288,10 +288,10 @@ TEST_F(LevelRulesTest, PieceObjectiveCountsCollectedAtRemovalAndArrivedAtLanding
 }
 
 TEST_F(LevelRulesTest, CompletedCellObjectiveTurnsTheRemainingCellsBack) {
-    LevelFile f = quietBoard();
-    f.tiles = {"1 X X", "X 1 X", "X X 2"};
-    f.targetType = 3;
-    f.targets = {{"1", 1}, {"2", 1}};
+    BoardPicture f = quietBoard();
+    f.cells = {"1 X X", "X 1 X", "X X 2"};
+    f.objective.targetType = 3;
+    f.objective.targets = {{"1", 1}, {"2", 1}};
     open(18, f);
     ASSERT_EQ(layer->getCellTargetIcons().size(), 2u);
     skipIntro();
@@ -303,11 +303,11 @@ TEST_F(LevelRulesTest, CompletedCellObjectiveTurnsTheRemainingCellsBack) {
 }
 
 TEST_F(LevelRulesTest, MoveBonusConvertsEveryEligiblePieceAndCountsDown) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B A", "C A G"};  // five plain pieces and a stone
     f.spawn = {{"G", 1}};
-    f.condition = 7;
-    f.scoreTarget = 0;
+    f.objective.condition = 7;
+    f.objective.score = 0;
     open(19, f);
     std::vector<std::string> shown;
     for (int i = 0; i < 60 * 30 && !ended; ++i) {
@@ -323,11 +323,11 @@ TEST_F(LevelRulesTest, MoveBonusConvertsEveryEligiblePieceAndCountsDown) {
 }
 
 TEST_F(LevelRulesTest, BonusFlightLandingOnAPieceBeingRemovedConvertsNothingButScores) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B A", "C A G"};
     f.spawn = {{"G", 1}};
-    f.condition = 2;
-    f.scoreTarget = 0;
+    f.objective.condition = 2;
+    f.objective.score = 0;
     open(19, f);
     for (int i = 0; i < 60 * 10 && layer->getBonusCount() == 0; ++i) frames(1);
     ASSERT_EQ(layer->getBonusCount(), 2);
@@ -356,12 +356,12 @@ TEST_F(LevelRulesTest, TimeBonusGivesOneFlightPerThreeSeconds) {
         std::vector<std::string> countdown;
     } cases[] = {{14, 4, {"14", "15", "10", "5", "0"}}, {2, 0, {}}};
     for (const Case& c : cases) {
-        LevelFile f;
+        BoardPicture f;
         f.pieces = {"A B A", "C A D"};
         f.spawn = {{"G", 1}};
-        f.levelType = 2;
-        f.condition = c.seconds;
-        f.scoreTarget = 0;
+        f.objective.levelType = 2;
+        f.objective.condition = c.seconds;
+        f.objective.score = 0;
         ended = false;
         open(20, f);
         std::vector<std::string> shown;
@@ -378,10 +378,10 @@ TEST_F(LevelRulesTest, TimeBonusGivesOneFlightPerThreeSeconds) {
 }
 
 TEST_F(LevelRulesTest, RestingCrossAndBombSpecialsAreDetonatedBeforeTheWin) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B A", "C A D"};
     f.spawn = {{"G", 1}};
-    f.scoreTarget = 0;
+    f.objective.score = 0;
     open(21, f);
     board->pieceAt(0, 0)->ChangeObjSkillType(SKILL_HV);
     board->pieceAt(1, 2)->ChangeObjSkillType(SKILL_BOMB);
@@ -401,7 +401,7 @@ TEST_F(LevelRulesTest, RestingCrossAndBombSpecialsAreDetonatedBeforeTheWin) {
 }  // namespace
 
 TEST_F(LevelRulesTest, BonusFlightLandingOnARemovedPieceConvertsNothing) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B A", "C A D"};
     open(21, f);
     skipIntro();
@@ -419,9 +419,9 @@ TEST_F(LevelRulesTest, BonusFlightLandingOnARemovedPieceConvertsNothing) {
 }
 
 TEST_F(LevelRulesTest, MovesLevelRefusesTouchesAtZeroMovesWhateverTheClockSays) {
-    LevelFile f = quietBoard();
-    f.condition = 1;
-    f.scoreTarget = 100000;
+    BoardPicture f = quietBoard();
+    f.objective.condition = 1;
+    f.objective.score = 100000;
     open(2, f);
     skipIntro();
     game->addTime();  // a time piece on a moves level: seconds nobody counts down
@@ -437,10 +437,11 @@ TEST_F(LevelRulesTest, MovesLevelRefusesTouchesAtZeroMovesWhateverTheClockSays) 
 }
 
 TEST_F(LevelRulesTest, ObjectivesPastTheFourthStillCountTowardsTheWin) {
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B A", "C A C", "B D B"};
-    f.targetType = 2;
-    f.targets = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"F", 1}};  // no F on the board or in the spawns
+    f.objective.targetType = 2;
+    f.objective.targets = {
+        {"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"F", 1}};  // no F on the board or in the spawns
     open(17, f);
     ASSERT_EQ(layer->getPieceTargetIcons().size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(layer->getPieceTargetIcons()[i]->isVisible(), i < 4) << i;
@@ -458,10 +459,10 @@ TEST_F(LevelRulesTest, PendingGiftsGoOnlyToBoardPieces) {
     CandyConfigData::GameGiftSkillType = 1;  // row specials
     CandyConfigData::GameGiftCondType = 0;   // on "A"
     CandyConfigData::GameGiftCount = 3;
-    LevelFile f;
+    BoardPicture f;
     f.pieces = {"A B C", "C D B", "B C D"};  // one A
-    f.targetType = 2;
-    f.targets = {{"A", 3}};
+    f.objective.targetType = 2;
+    f.objective.targets = {{"A", 3}};
     open(17, f);
     seconds(1);  // the intro panel's icons are made too
     EXPECT_EQ(board->pieceAt(0, 0)->getObjSkillType(), SKILL_H);
@@ -474,15 +475,29 @@ TEST_F(LevelRulesTest, PendingGiftsGoOnlyToBoardPieces) {
 }
 
 TEST_F(LevelRulesTest, BoardWhereNoMoveCanBeMadeEndsTheAttemptAsLostSayingWhy) {
-    LevelFile f;
-    f.pieces = {"A B G", "G G G"};  // two candies and crates: no arrangement has a move
-    f.condition = 20;
-    open(2, f);
-    skipIntro();
-    runToEnd(15);
-    ASSERT_TRUE(ended);
-    EXPECT_FALSE(won);
-    EXPECT_EQ(layer->getMovesLeft(), 20);
-    EXPECT_NE(layer->getChildByTag(CandyGameLayer::kNoMoveTag), nullptr);
-    EXPECT_EQ(screens, std::vector<Screen>{Screen::Lose});  // more moves would not help
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces, overlays;
+    };
+    const Case cases[] = {
+        {"two candies and crates: no arrangement has a move", {"A B G", "G G G"}, {}},
+        // Caged candies under a caged top row: nothing can be reshuffled and nothing falls in.
+        {"only caged candies and crates", {"A B A", "G G G"}, {"C C C", "@ @ @"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screens.clear();
+        ended = won = false;
+        BoardPicture f(c.pieces);
+        f.overlays = c.overlays;
+        f.objective.condition = 20;
+        open(2, f);
+        skipIntro();
+        runToEnd(15);
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(won);
+        EXPECT_EQ(layer->getMovesLeft(), 20);
+        EXPECT_NE(layer->getChildByTag(CandyGameLayer::kNoMoveTag), nullptr);
+        EXPECT_EQ(screens, std::vector<Screen>{Screen::Lose});  // more moves would not help
+    }
 }

@@ -1,15 +1,14 @@
 #pragma once
 // The level tests' world: the board tests' fixture tree (tables, armatures, painted pictures)
-// plus a top-bar layout, level files written per test from rows of codes with an objective,
-// the real game scene on a running scene, and a record of the screens the level asked for.
+// plus a top-bar layout, level files written per test from board pictures with an objective
+// (support/BoardPicture.h), the real game scene on a running scene, and a record of the screens
+// the level asked for.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "level/CandyGameServices.h"
+#include "support/BoardPicture.h"
 
 class CandyGameLayer;
 class CandyGameScene;
@@ -19,27 +18,15 @@ namespace engine {
 class Scene;
 }
 
-struct LevelFile {
-    std::vector<std::string> pieces;   // rows of codes separated by spaces; "_" = one space
-    std::vector<std::string> tiles;    // default: every position "X"
-    std::vector<std::string> subjoin;  // default: every position "@"
-    std::vector<std::pair<std::string, int>> spawn{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}};
-    int levelType = 1;
-    int condition = 20;
-    int targetType = 1;
-    int scoreTarget = 1000;
-    std::vector<std::pair<std::string, int>> targets;  // types 2 and 3
-    int mastery[3] = {1000, 2000, 3000};
-};
-
-void writeLevelFile(int level, const LevelFile& file);
+using fixture::BoardPicture;
+using fixture::writeLevel;
 
 class LevelTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     // Builds the game scene of the level and makes it current (the intro panel starts).
-    void open(int level, const LevelFile& file);
+    void open(int level, const BoardPicture& file);
     // Runs frames until the intro panel has ended and input is open.
     void skipIntro();
     void frames(int n);

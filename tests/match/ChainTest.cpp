@@ -100,8 +100,8 @@ TEST_F(MatchTest, RefusedSwapGoesThereAndBackAndCostsNothing) {
 }
 
 TEST_F(MatchTest, SwapOntoEmptyCellOrOffTheBoardDoesNothing) {
-    Level level{{"A _ G", "G G G"}};
-    level.tiles = {"X 0 X", "X X X"};  // a wall: the cell never holds a piece
+    BoardPicture level = matchPicture({"A _ G", "G G G"});
+    level.cells = {"X 0 X", "X X X"};  // a wall: the cell never holds a piece
     build(level);
     ASSERT_TRUE(settle(600));
     CanyGameObj* a = at(0, 0);

@@ -27,7 +27,7 @@ TEST_F(MatchTest, ColumnCompactsBottomFirstAndNewPiecesQueueAboveTheTop) {
 struct BlockCase {
     friend void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
-    Level level;
+    BoardPicture level;
 };
 
 class BlockedColumn : public MatchTest, public ::testing::WithParamInterface<BlockCase> {};
@@ -60,14 +60,14 @@ TEST_P(BlockedColumn, HoleUnderItIsFilledFromTheSides) {
     EXPECT_GT(fromRight, 0);
 }
 
-Level withOverlay() {
-    Level l{{"C D E", "F _ C"}};
-    l.subjoin = {"@ I @", "@ @ @"};  // ice: the piece under it does not fall
+BoardPicture withOverlay() {
+    BoardPicture l = matchPicture({"C D E", "F _ C"});
+    l.overlays = {"@ I @", "@ @ @"};  // ice: the piece under it does not fall
     return l;
 }
 
 INSTANTIATE_TEST_SUITE_P(Gravity, BlockedColumn,
-                         ::testing::Values(BlockCase{"fixedPiece", Level{{"C G D", "E _ F"}}},
+                         ::testing::Values(BlockCase{"fixedPiece", matchPicture({"C G D", "E _ F"})},
                                            BlockCase{"overlay", withOverlay()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -76,8 +76,8 @@ TEST_F(MatchTest, OverlayOnAnEmptyCellDecidesWhetherPiecesFallIn) {
     for (const char* overlay : {"I", "S"}) {
         TearDown();
         SetUp();
-        Level level{{"C", "_"}};
-        level.subjoin = {"@", overlay};
+        BoardPicture level = matchPicture({"C", "_"});
+        level.overlays = {"@", overlay};
         build(level);
         CanyGameObj* c = at(0, 0);
         frames(1);
@@ -103,7 +103,7 @@ TEST_F(MatchTest, FallTimeFollowsTheConfiguredSpeed) {
         float halfScreen;
     } cases[] = {{"4", 0.5f}, {"2", 0.25f}, {"0", 0.25f}};  // 0 is refused and reads as 2
     for (const auto& c : cases) {
-        writeTestAsset("FileCSV/Candyconfig.csv", std::string("key,text,price\nspeed,") + c.speed + ",0\n");
+        writeAsset("FileCSV/Candyconfig.csv", std::string("key,text,price\nspeed,") + c.speed + ",0\n");
         CandyConfigData::destroyInstance();
         TearDown();
         SetUp();
@@ -113,7 +113,7 @@ TEST_F(MatchTest, FallTimeFollowsTheConfiguredSpeed) {
         p->setPositionY(centre(1, 0).y + h / 2);
         EXPECT_FLOAT_EQ(gravity->fallDuration(p, 1, 0), c.halfScreen) << "speed " << c.speed;
     }
-    writeTestAsset("FileCSV/Candyconfig.csv", "key,text,price\nspeed,2,0\nchuizi,hammer,30\n");
+    writeAsset("FileCSV/Candyconfig.csv", "key,text,price\nspeed,2,0\nchuizi,hammer,30\n");
     CandyConfigData::destroyInstance();
 }
 
@@ -125,7 +125,7 @@ TEST_F(MatchTest, RefillsThatReFormTheirRunStillComeToRest) {
     for (const auto& spawn : spawns) {
         TearDown();
         SetUp();
-        Level level({"A A C B", "C B A C", "B C B A"});
+        BoardPicture level = matchPicture({"A A C B", "C B A C", "B C B A"});
         level.spawn = spawn;
         build(level);
         ASSERT_TRUE(settle());

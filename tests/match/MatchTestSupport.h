@@ -1,16 +1,12 @@
 #pragma once
 // The match tests' world: a temporary asset tree (the board fixture with the match fixture on
-// top), level files written from small ASCII pictures, a running scene whose board is stepped
-// as the game scene steps it, and real touches through the Director's input queue.
-//
-// Pictures: one string per row, codes separated by spaces. A piece code is a kind key ("A"),
-// optionally with a special after a colon ("A:H", "A:V", "A:HV", "A:X", "A:BOMB"); "N" is a
-// colour ball; "_" leaves the position empty.
+// top), level files written from board pictures (support/BoardPicture.h, specials included), a
+// running scene whose board is stepped as the game scene steps it, and real touches through the
+// Director's input queue.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "board/CandyBoardEvents.h"
@@ -20,22 +16,20 @@
 #include "engine/scene/Scene.h"
 #include "match/CandyMoveMode.h"
 #include "match/CandyTutorialGate.h"
+#include "support/BoardPicture.h"
+#include "support/LogCapture.h"
+#include "support/Play.h"
 
 class CanyGameObj;
 class CandyMoveLogic;
 
-struct Level {
-    Level() = default;
-    explicit Level(std::vector<std::string> p) : pieces(std::move(p)) {}
-    std::vector<std::string> pieces;
-    std::vector<std::string> tiles;    // default: every position "X"
-    std::vector<std::string> subjoin;  // default: every position "@"
-    std::vector<std::pair<std::string, int>> spawn{{"C", 1}, {"D", 1}, {"E", 1}, {"F", 1}};
-};
+using fixture::BoardPicture;
+using fixture::writeAsset;
+using fixture::writeLevel;
 
-void writeLevelFile(int number, const Level& level);
-void writeTestAsset(const std::string& path, const std::string& text);
-std::vector<std::string> takeLogLines();
+// A picture whose board refills from the kinds C to F.
+BoardPicture matchPicture(std::vector<std::string> pieces = {});
+
 // Sound keys played since the last call (from the recording audio back end).
 std::vector<std::string> takeSounds();
 
@@ -58,29 +52,18 @@ struct SwitchedTutorial : CandyTutorialGate {
     bool isTutorialEnd() override { return ended; }
 };
 
-// Hands the Director's touches to the board, as the game scene does.
-class BoardTouchForwarder : public engine::TouchDelegate {
-public:
-    CandyMapLayer* board = nullptr;
-    bool ccTouchBegan(engine::Touch* t) override { return board && board->TouchBegan(t); }
-    void ccTouchMoved(engine::Touch* t) override {
-        if (board) board->TouchMoved(t);
-    }
-    void ccTouchEnded(engine::Touch* t) override {
-        if (board) board->TouchEnded(t);
-    }
-};
-
 class MatchTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     // Writes the level, builds its board on the running scene and makes the specials the
     // picture names. Touches reach it at priority 0.
-    CandyMapLayer* build(const Level& level, int number = 1);
+    CandyMapLayer* build(const BoardPicture& picture, int number = 1);
+    CandyMapLayer* build(const std::vector<std::string>& pieces) { return build(matchPicture(pieces)); }
     // The tutorial the next board is built with: `tutorial` unless a fixture plays a real one.
     virtual CandyTutorialGate* levelTutorial();
-    CandyMapLayer* build(const std::vector<std::string>& pieces) { return build(Level{pieces}); }
+    // Puts a built board on the running scene, stepped and touched as the game scene does it.
+    void show(CandyMapLayer* built);
     void frames(int n);
     void seconds(float s) { frames((int)(s * 60.0f + 0.5f)); }
     // Steps until `done` holds (checked after each step); false when `limit` frames pass first.
@@ -102,6 +85,7 @@ protected:
     CandyMoveMode* mode = nullptr;
     CandyMoveLogic* gravity = nullptr;
     EventLog events;
-    BoardTouchForwarder touches;
+    fixture::BoardTouches touches;
+    fixture::LogCapture logs;  // what the test logged (cleared at set-up)
     engine::RefPtr<SwitchedTutorial> tutorial;
 };

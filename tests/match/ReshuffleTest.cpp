@@ -5,12 +5,7 @@
 #include "MatchTestSupport.h"
 #include "match/CanyGameObj.h"
 
-namespace {
-bool anyLine(const std::vector<std::string>& log, const std::string& text) {
-    return std::any_of(log.begin(), log.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-}
-}  // namespace
+using fixture::anyLineHas;
 
 class Reshuffle : public MatchTest {
 protected:
@@ -76,17 +71,38 @@ TEST_F(Reshuffle, BoardThatHasAMoveAgainByThenIsLeftAlone) {
     EXPECT_FLOAT_EQ(a->getScale(), a->getScaleFactor());
 }
 
+// A removal that starts while the pieces are shrunk (the end-of-level bonus firing a special,
+// say) takes a piece of the pool off the board: the reshuffle is dropped rather than dealing
+// the dead piece out again, and the board refills and comes to rest.
+TEST_F(Reshuffle, PieceRemovedWhileShrunkIsNotDealtOutAgain) {
+    build({"A B C G", "B C A G", "C A B G", "G G G G"});
+    ASSERT_TRUE(stepUntil([&] { return !mode->getShufflePool().empty(); }, 120));
+    CanyGameObj* gone = at(1, 1);
+    gone->setIsNeedRemove(true);
+    takeLogLines();
+    ASSERT_TRUE(stepUntil([&] { return !mode->getIsReshuffling(); }, 120));
+    EXPECT_TRUE(anyLine(takeLogLines(), "reshuffle; it is abandoned"));
+    ASSERT_TRUE(settle());
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_NE(at(r, c), nullptr) << r << "," << c;
+            EXPECT_NE(at(r, c), gone);
+            EXPECT_FALSE(at(r, c)->getIsRemoveing());
+        }
+    expectConsistentMatrix();
+}
+
 // Fewer than three pieces of every colour: no arrangement has a move, so the pieces get new
 // kinds from the level's spawn weights until one does.
 TEST_F(Reshuffle, BoardWithNoPossibleArrangementDrawsNewKinds) {
-    Level level{{"A B C G", "D E A G", "B C D G", "G G G G"}};
+    BoardPicture level = matchPicture({"A B C G", "D E A G", "B C D G", "G G G G"});
     level.spawn = {{"A", 1}, {"B", 1}, {"C", 1}};
     build(level);
-    takeLogLines();
+    logs.take();
     ASSERT_TRUE(reshuffleRuns());
-    const auto log = takeLogLines();
-    EXPECT_TRUE(anyLine(log, "drawing new kinds"));
-    EXPECT_FALSE(anyLine(log, "reshuffle stops"));
+    const auto log = logs.take();
+    EXPECT_TRUE(anyLineHas(log, "drawing new kinds"));
+    EXPECT_FALSE(anyLineHas(log, "reshuffle stops"));
     EXPECT_TRUE(mode->CheckGameStalemate());
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(key(3, i), "G");
@@ -99,9 +115,9 @@ TEST_F(Reshuffle, BoardWithNoPossibleArrangementDrawsNewKinds) {
 // again until the board changes, and tells the level that the attempt cannot go on.
 TEST_F(Reshuffle, HopelessBoardEndsTheReshuffleAndTheAttempt) {
     build({"A B G", "G G G"});
-    takeLogLines();
+    logs.take();
     ASSERT_TRUE(reshuffleRuns());
-    EXPECT_TRUE(anyLine(takeLogLines(), "reshuffle stops"));
+    EXPECT_TRUE(anyLineHas(logs.take(), "reshuffle stops"));
     seconds(3);
     EXPECT_FALSE(mode->getIsReshuffling());
     EXPECT_GT(events.noMove, 0);

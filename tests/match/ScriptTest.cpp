@@ -65,7 +65,7 @@ protected:
         ScriptRunner script;
         std::string err;
         EXPECT_TRUE(script.parse(text.str(), "random.txt", &err)) << err;
-        Level level;
+        BoardPicture level = matchPicture();
         for (int r = 0; r < 9; ++r) level.pieces.push_back("@ @ @ @ @ @ @ @ @");
         level.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
         build(level);
@@ -145,9 +145,9 @@ TEST(ScriptedRepeat, SameSeedAndScriptGiveTheSameDump) {
 }
 
 TEST_F(MatchTest, StateDumpDescribesEveryPosition) {
-    Level level{{"A:H N", "G _"}};
-    level.tiles = {"X X", "X 0"};
-    level.subjoin = {"@ @", "I @"};
+    BoardPicture level = matchPicture({"A:H N", "G _"});
+    level.cells = {"X X", "X 0"};
+    level.overlays = {"@ @", "I @"};
     build(level);
     addStateDumpSection("extra", [](StateDumpWriter& w) { w.Int(42); });
     StateDumpOptions o;

@@ -31,8 +31,8 @@
 
 namespace {
 
-LevelFile quietBoard() {
-    LevelFile f;
+BoardPicture quietBoard() {
+    BoardPicture f;
     f.pieces = {"A B A", "C A C", "B C B"};
     return f;
 }
@@ -137,9 +137,9 @@ TEST_F(InLevelTest, ARevivalBoughtWithCoinsGivesThreeMovesAndTheNextLossShowsThe
 
 TEST_F(InLevelTest, ASimulatedVideoRevivesWithoutCoins) {
     CandySimulatedHost::getInstance()->setRewardDelay(0.5f);
-    LevelFile f = quietBoard();
-    f.levelType = 2;
-    f.condition = 1;
+    BoardPicture f = quietBoard();
+    f.objective.levelType = 2;
+    f.objective.condition = 1;
     open(5, f);
     skipIntro();
     layer->GameMove();
@@ -156,11 +156,11 @@ TEST_F(InLevelTest, ASimulatedVideoRevivesWithoutCoins) {
 }
 
 TEST_F(InLevelTest, AWonLevelShowsItsScoreAndNextGoesOn) {
-    LevelFile f = quietBoard();
-    f.condition = 1;
-    f.scoreTarget = 100;
-    writeLevelFile(1, f);  // "next" only moves on to levels that exist
-    writeLevelFile(3, f);
+    BoardPicture f = quietBoard();
+    f.objective.condition = 1;
+    f.objective.score = 100;
+    writeLevel(1, f);  // "next" only moves on to levels that exist
+    writeLevel(3, f);
     open(2, f);
     skipIntro();
     layer->GameMove();
@@ -213,9 +213,9 @@ TEST_F(InLevelTest, AnEmptyToolIsBoughtFromThePropsBar) {
 }  // namespace
 
 TEST_F(InLevelTest, TheLoseScreenShowsTheScoreAndWhatTheObjectiveStillNeeded) {
-    LevelFile f = quietBoard();
-    f.condition = 1;
-    f.scoreTarget = 2500;
+    BoardPicture f = quietBoard();
+    f.objective.condition = 1;
+    f.objective.score = 2500;
     open(4, f);
     skipIntro();
     CanyGameObj* piece = board->pieceAt(0, 0);

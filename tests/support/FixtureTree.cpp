@@ -1,10 +1,7 @@
 #include "support/FixtureTree.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
@@ -25,12 +22,10 @@ void paintPicture(const std::string& path, int w, int h, int r, int g, int b) {
     for (int y = 0; y < h; ++y) out << row;
 }
 
-std::string makeTree(const std::string& prefix, std::initializer_list<const char*> fixtureFolders,
-                     std::initializer_list<const char*> pictureLists) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    std::vector<char> tmpl(pattern.begin(), pattern.end());
-    tmpl.push_back('\0');
-    std::string root = mkdtemp(tmpl.data());
+TempDir makeTree(const std::string& prefix, std::initializer_list<const char*> fixtureFolders,
+                 std::initializer_list<const char*> pictureLists) {
+    TempDir tree(prefix);
+    const std::string& root = tree.path();
     const auto opts = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     for (const char* folder : fixtureFolders) fs::copy(fs::path(CANDY_FIXTURE_DIR) / folder, root, opts);
     for (const char* list : pictureLists) {
@@ -39,7 +34,7 @@ std::string makeTree(const std::string& prefix, std::initializer_list<const char
         int w, h, r, g, b;
         while (in >> path >> w >> h >> r >> g >> b) paintPicture(root + "/" + path, w, h, r, g, b);
     }
-    return root;
+    return tree;
 }
 
 void useTree(const std::string& root) {
@@ -49,11 +44,6 @@ void useTree(const std::string& root) {
     CandyGameObjData::SharedGameObjData()->initData();
     CandyGameSubjoinData::SharedGameSubjoinData()->initData();
     ActionData::SharedActionData()->initData();
-}
-
-void removeTree(const std::string& root) {
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 }  // namespace fixture

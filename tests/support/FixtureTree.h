@@ -4,21 +4,20 @@
 #include <initializer_list>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace fixture {
 
 // A plain binary PPM of one colour; the picture loader recognises it by its content.
 void paintPicture(const std::string& path, int w, int h, int r, int g, int b);
 
-// Makes a fresh folder "/tmp/<prefix>-XXXXXX", copies the given fixture folders into it (later
+// Makes a fresh temporary folder "<prefix>-XXXXXX", copies the given fixture folders into it (later
 // ones overwrite earlier ones) and paints every picture listed in the given list files (lines of
-// "path width height red green blue", relative to the new folder). Returns the folder.
-std::string makeTree(const std::string& prefix, std::initializer_list<const char*> fixtureFolders,
-                     std::initializer_list<const char*> pictureLists);
+// "path width height red green blue", relative to the new folder). The folder goes with the result.
+TempDir makeTree(const std::string& prefix, std::initializer_list<const char*> fixtureFolders,
+                 std::initializer_list<const char*> pictureLists);
 
 // Makes `root` the asset root (save data in root/save) and loads the four record tables from it.
 void useTree(const std::string& root);
-
-// Deletes a tree made by makeTree.
-void removeTree(const std::string& root);
 
 }  // namespace fixture

@@ -84,13 +84,7 @@ protected:
             scene->unschedule("board");
             engine::Director::getInstance()->getTouchDispatcher()->removeDelegate(&touches);
         }
-        board = CandyMapLayer::create(level, levelTutorial());
-        board->SetGameScene(&events);
-        scene->addChild(board);
-        scene->schedule([this](float dt) { board->update(dt); }, "board");
-        touches.board = board;
-        engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(&touches, 0, true);
-        mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
+        show(CandyMapLayer::create(level, levelTutorial()));
     }
     std::string fixtureRoot;
 };

@@ -142,7 +142,7 @@ TEST_F(TutorialTest, OverlayCutsAHoleAndAddsAnArrowPerArea) {
             if (hole.size.width <= 0) continue;
             EXPECT_LT(veil->pixelAt((int)hole.getMidX(), 1280 - (int)hole.getMidY()).a, 10);
         }
-        tapAt(engine::Vec2(5, 5));
+        fixture::tap(engine::Vec2(5, 5));
         ASSERT_EQ(overlay(), nullptr);
         EXPECT_TRUE(manager()->isTutorialEnd());
     }

@@ -5,13 +5,7 @@
 #include "engine/scene/Layer.h"
 #include "match/CanyGameObj.h"
 
-namespace {
-bool anyLogLineHas(const std::vector<std::string>& lines, const std::string& part) {
-    for (const std::string& l : lines)
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-}  // namespace
+using fixture::anyLineHas;
 
 TEST_F(TutorialTest, BoardStepFreesOnlyTheSwapAndTheNextStepWaitsForTheCascade) {
     script(1, swapStep() + "," + tapStep(R"("t_done")"));
@@ -45,10 +39,7 @@ TEST_F(TutorialTest, BoardStepFreesOnlyTheSwapAndTheNextStepWaitsForTheCascade) 
     bool sawCascade = false, fingerGoneDuringCascade = false;
     ASSERT_TRUE(stepUntil([&] {
         if (overlay()) return true;
-        bool busy = false;
-        for (int r = 0; r < 5; ++r)
-            for (int c = 0; c < 5; ++c) busy = busy || hit(r, c) || (at(r, c) && at(r, c)->getIsMoveing());
-        if (busy) {
+        if (mode->anyPiece(CandyMoveMode::kMarked | CandyMoveMode::kRemoving | CandyMoveMode::kFalling)) {
             sawCascade = true;
             fingerGoneDuringCascade =
                 !scene->getChildByTag(CandyTutorialManager::kFingerTag) &&
@@ -69,7 +60,7 @@ TEST_F(TutorialTest, BoardStepFreesOnlyTheSwapAndTheNextStepWaitsForTheCascade) 
     EXPECT_EQ(manager()->getMaskLayer()->getChildrenCount(), 0u);
     EXPECT_FALSE(manager()->isTutorialEnd());
 
-    tapAt(engine::Vec2(360, 640));
+    fixture::tap(engine::Vec2(360, 640));
     EXPECT_EQ(overlay(), nullptr);
     EXPECT_TRUE(manager()->isTutorialEnd());
     EXPECT_TRUE(manager()->isPauseTrue());
@@ -81,7 +72,7 @@ TEST_F(TutorialTest, SkipUndoesTheBoardStepAndEndsTheScriptAtOnce) {
     start(1);
     ASSERT_NE(manager()->getMaskLayer(), nullptr);
 
-    tapAt(engine::Vec2(manager()->getMaskLayer()->getContentSize().width * 0.5f, 220));
+    fixture::tap(engine::Vec2(manager()->getMaskLayer()->getContentSize().width * 0.5f, 220));
 
     EXPECT_TRUE(manager()->isTutorialEnd());
     EXPECT_TRUE(manager()->isPauseTrue());
@@ -100,7 +91,7 @@ TEST_F(TutorialTest, SkipUndoesTheBoardStepAndEndsTheScriptAtOnce) {
 
 TEST_F(TutorialTest, TapOnlyScriptEndsAfterTheLastPageAndThenAllowsPausing) {
     script(2, tapStep(R"("t_swap", "t_done")") + "," + tapStep(R"("t_done")"));
-    build(Level{swapBoard()}, 2);
+    build(matchPicture(swapBoard()), 2);
     start(2);
 
     auto* first = dynamic_cast<CandyOverlayLayer*>(overlay());
@@ -117,13 +108,13 @@ TEST_F(TutorialTest, TapOnlyScriptEndsAfterTheLastPageAndThenAllowsPausing) {
     EXPECT_TRUE(first->isLastPage());
     EXPECT_EQ(moves.moves, 0);
 
-    tapAt(engine::Vec2(10, 10));
+    fixture::tap(engine::Vec2(10, 10));
     auto* second = dynamic_cast<CandyOverlayLayer*>(overlay());
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_FALSE(manager()->isPauseTrue());
 
-    tapAt(engine::Vec2(10, 10));
+    fixture::tap(engine::Vec2(10, 10));
     EXPECT_EQ(overlay(), nullptr);
     EXPECT_TRUE(manager()->isTutorialEnd());
     EXPECT_TRUE(manager()->isPauseTrue());
@@ -141,17 +132,16 @@ TEST_F(TutorialTest, ScriptsThatCannotBePlayedLeaveTheLevelFree) {
         {"steps not an array", 3, R"({"steps": 4})"},
         {"no steps", 3, R"({"steps": []})"},
     };
-    build(Level{swapBoard()}, 3);
+    build(matchPicture(swapBoard()), 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(engine::FileUtils::getInstance()->getAssetRoot() +
                                 "/FileJSON/tutorial_0003.json");
-        if (!c.file.empty()) writeTestAsset("FileJSON/tutorial_0003.json", c.file);
-        takeLogLines();
+        if (!c.file.empty()) writeAsset("FileJSON/tutorial_0003.json", c.file);
+        logs.take();
         const size_t children = scene->getChildrenCount();
         start(c.level);
-        EXPECT_TRUE(
-            anyLogLineHas(takeLogLines(), c.level == 7 ? "tutorial_0007.json" : "tutorial_0003.json"));
+        EXPECT_TRUE(anyLineHas(logs.take(), c.level == 7 ? "tutorial_0007.json" : "tutorial_0003.json"));
         EXPECT_TRUE(manager()->isHasToutorial(c.level));
         EXPECT_FALSE(manager()->getIsTutorial());
         EXPECT_TRUE(manager()->isTutorialEnd());
@@ -166,21 +156,21 @@ TEST_F(TutorialTest, ABoardStepWithoutOneSwapIsLoggedAndTheScriptGoesOn) {
     script(3, tapStep(R"("t_done")") + R"(, {"disabledGemsArray": ["xxxxx", "xx1xx"]}, )" +
                   tapStep(R"("t_swap")") +
                   R"(, {"disabledGemsArray": ["xxxxx", "xxxxx", "xx1xx", "011xx", "xxxxx"]})");
-    build(Level{swapBoard()}, 3);
+    build(matchPicture(swapBoard()), 3);
     start(3);
     ASSERT_NE(overlay(), nullptr);
-    takeLogLines();
-    tapAt(engine::Vec2(10, 10));
-    const std::vector<std::string> log = takeLogLines();
-    EXPECT_TRUE(anyLogLineHas(log, "Assert failed: tutorial data error"));
-    EXPECT_TRUE(anyLogLineHas(log, "tutorial_0003.json: step 2 names 1 swap positions"));
+    logs.take();
+    fixture::tap(engine::Vec2(10, 10));
+    const std::vector<std::string> log = logs.take();
+    EXPECT_TRUE(anyLineHas(log, "Assert failed: tutorial data error"));
+    EXPECT_TRUE(anyLineHas(log, "tutorial_0003.json: step 2 names 1 swap positions"));
     EXPECT_EQ(manager()->getStepIndex(), 3);
     ASSERT_NE(overlay(), nullptr) << "the page after the faulty step";
     EXPECT_TRUE(manager()->getIsTutorial());
     EXPECT_FALSE(manager()->isPauseTrue());
-    tapAt(engine::Vec2(10, 10));
+    fixture::tap(engine::Vec2(10, 10));
     EXPECT_EQ(manager()->getStepIndex(), 4);
-    EXPECT_TRUE(anyLogLineHas(takeLogLines(), "step 4 names 3 swap positions"));
+    EXPECT_TRUE(anyLineHas(logs.take(), "step 4 names 3 swap positions"));
     EXPECT_NE(scene->getChildByTag(CandyTutorialManager::kFingerTag), nullptr);
     EXPECT_FALSE(manager()->isTutorialEnd());
     EXPECT_TRUE(at(3, 1)->getIsEnabeled());
@@ -192,9 +182,9 @@ TEST_F(TutorialTest, SwapPositionsOffTheBoardLeaveTheStepOutInsteadOfBlockingInp
     script(1, R"({"disabledGemsArray": ["xxxxx", "xx1xx", "xxxxx1"]})");
     build(swapBoard());
     start(1);
-    const std::vector<std::string> log = takeLogLines();
-    EXPECT_TRUE(anyLogLineHas(log, "Assert failed: tutorial data error"));
-    EXPECT_TRUE(anyLogLineHas(log, "tutorial_0001.json"));
+    const std::vector<std::string> log = logs.take();
+    EXPECT_TRUE(anyLineHas(log, "Assert failed: tutorial data error"));
+    EXPECT_TRUE(anyLineHas(log, "tutorial_0001.json"));
     EXPECT_TRUE(manager()->isTutorialEnd());
     EXPECT_TRUE(manager()->isPauseTrue());
     for (int r = 0; r < 5; ++r)

@@ -53,9 +53,9 @@ protected:
     }
     // Writes the config with these extra members and makes a fresh manager read it.
     void config(const std::string& members) {
-        writeTestAsset("FileJSON/tutorial.json",
-                       "{" + members +
-                           R"(, "sprite": {"a": "pic/a.png", ".": ""}, "panelWidth": 500, "panelHeight": 150,
+        writeAsset("FileJSON/tutorial.json",
+                   "{" + members +
+                       R"(, "sprite": {"a": "pic/a.png", ".": ""}, "panelWidth": 500, "panelHeight": 150,
                "textColor": {"R": 10, "G": 20, "B": 30}, "fontSize": 24,
                "panelUrl": "UI/CandyTutorial/picture_panel.png", "boxHeight": 120, "boxWidth": 0,
                "boxUrl": "UI/CandyTutorial/picture_panel.png", "arrowUrl": "UI/CandyTutorial/arrow.png"})");
@@ -65,25 +65,18 @@ protected:
     void names(const std::vector<std::pair<std::string, std::string>>& rows) {
         std::string csv = "key,name\n";
         for (const auto& r : rows) csv += r.first + ",\"" + r.second + "\"\n";
-        writeTestAsset("FileCSV/CandyTutorial.csv", csv);
+        writeAsset("FileCSV/CandyTutorial.csv", csv);
         UINameUtil::destroyInstance();
     }
     void script(int level, const std::string& steps) {
         char path[64];
         std::snprintf(path, sizeof path, "FileJSON/tutorial_%04d.json", level);
-        writeTestAsset(path, R"({"steps": [)" + steps + "]}");
+        writeAsset(path, R"({"steps": [)" + steps + "]}");
     }
     // What the game scene does at gameStart.
     void start(int level) {
         manager()->startLevel(level, scene);
         if (board) board->SetGameScene(&moves);
-    }
-    void tapAt(engine::Vec2 p) {
-        auto* d = engine::Director::getInstance();
-        d->queueTouch(engine::TouchPhase::Began, p);
-        d->step();
-        d->queueTouch(engine::TouchPhase::Ended, p);
-        d->step();
     }
     CandyTutorialManager* manager() { return CandyTutorialManager::getInstance(); }
     // Boards play the manager's tutorial, as in the game scene.

@@ -10,6 +10,7 @@
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/DesignView.h"
+#include "engine/render/GlObjects.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/SoftwareRenderer.h"
 
@@ -46,22 +47,6 @@ const char* const kFragmentShader =
     "varying vec2 v_uv;\n"
     "uniform sampler2D u_frame;\n"
     "void main() { gl_FragColor = texture2D(u_frame, v_uv); }\n";
-
-GLuint compile(GLenum type, const char* source) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[512] = {0};
-        glGetShaderInfoLog(s, sizeof info - 1, nullptr, info);
-        log("web: shader does not compile: %s", info);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -121,32 +106,12 @@ struct WebBackend::Impl {
             if (gpu) return true;
             log("web: the GPU renderer cannot run here; drawing with the software renderer");
         }
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader),
-               fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        if (!vs || !fs) return false;
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glBindAttribLocation(program, 0, "a_pos");
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            log("web: the frame shader does not link");
-            return false;
-        }
+        program = gl::linkProgram("web", kVertexShader, kFragmentShader, {"a_pos"});
+        if (!program) return false;
         const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
         glGenBuffers(1, &quad);
         glBindBuffer(GL_ARRAY_BUFFER, quad);
         glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         return true;
     }
@@ -268,6 +233,25 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
     return EM_FALSE;
 }
 
+// Follows the page's pointer, key, focus, visibility and WebGL context events for `m`; null
+// stops following them.
+void listen(const char* sel, WebBackend::Impl* m) {
+    const bool on = m != nullptr;
+    emscripten_set_mousedown_callback(sel, m, EM_TRUE, on ? onMouse : nullptr);
+    // Moves and the release are followed outside the canvas too, as a finger leaving the screen.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, m, EM_TRUE, on ? onMouse : nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, m, EM_TRUE, on ? onMouse : nullptr);
+    emscripten_set_touchstart_callback(sel, m, EM_TRUE, on ? onTouch : nullptr);
+    emscripten_set_touchmove_callback(sel, m, EM_TRUE, on ? onTouch : nullptr);
+    emscripten_set_touchend_callback(sel, m, EM_TRUE, on ? onTouch : nullptr);
+    emscripten_set_touchcancel_callback(sel, m, EM_TRUE, on ? onTouch : nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, m, EM_TRUE, on ? onKey : nullptr);
+    emscripten_set_visibilitychange_callback(m, EM_TRUE, on ? onVisibility : nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, m, EM_TRUE, on ? onBlur : nullptr);
+    emscripten_set_webglcontextlost_callback(sel, m, EM_TRUE, on ? onContextLost : nullptr);
+    emscripten_set_webglcontextrestored_callback(sel, m, EM_TRUE, on ? onContextRestored : nullptr);
+}
+
 }  // namespace
 
 std::unique_ptr<WebBackend> WebBackend::create(const std::string& canvasSelector, RendererKind kind) {
@@ -278,38 +262,13 @@ std::unique_ptr<WebBackend> WebBackend::create(const std::string& canvasSelector
     m->kind = kind;
     if (!m->setUpGl(kind)) return nullptr;
     m->kind = m->gpu ? RendererKind::Gl : RendererKind::Software;
-    const char* sel = m->selector.c_str();
-    emscripten_set_mousedown_callback(sel, m, EM_TRUE, onMouse);
-    // Moves and the release are followed outside the canvas too, as a finger leaving the screen.
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, m, EM_TRUE, onMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, m, EM_TRUE, onMouse);
-    emscripten_set_touchstart_callback(sel, m, EM_TRUE, onTouch);
-    emscripten_set_touchmove_callback(sel, m, EM_TRUE, onTouch);
-    emscripten_set_touchend_callback(sel, m, EM_TRUE, onTouch);
-    emscripten_set_touchcancel_callback(sel, m, EM_TRUE, onTouch);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, m, EM_TRUE, onKey);
-    emscripten_set_visibilitychange_callback(m, EM_TRUE, onVisibility);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, m, EM_TRUE, onBlur);
-    emscripten_set_webglcontextlost_callback(sel, m, EM_TRUE, onContextLost);
-    emscripten_set_webglcontextrestored_callback(sel, m, EM_TRUE, onContextRestored);
+    listen(m->selector.c_str(), m);
     b->fitCanvas();
     return b;
 }
 
 WebBackend::~WebBackend() {
-    const char* sel = impl_->selector.c_str();
-    emscripten_set_mousedown_callback(sel, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchstart_callback(sel, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(sel, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(sel, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(sel, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_webglcontextlost_callback(sel, nullptr, EM_TRUE, nullptr);
-    emscripten_set_webglcontextrestored_callback(sel, nullptr, EM_TRUE, nullptr);
+    listen(impl_->selector.c_str(), nullptr);
 }
 
 RendererKind WebBackend::rendererKind() const {
@@ -380,13 +339,14 @@ void WebBackend::renderFrame() {
     m.renderer.flush();
 
     glViewport(0, 0, m.canvas.width(), m.canvas.height());
-    glBindTexture(GL_TEXTURE_2D, m.texture);
-    if (m.texW != m.canvas.width() || m.texH != m.canvas.height()) {
+    if (!m.texture || m.texW != m.canvas.width() || m.texH != m.canvas.height()) {
+        // A new size (or the first frame): a texture of that size, made with the frame in it.
+        if (m.texture) glDeleteTextures(1, &m.texture);
         m.texW = m.canvas.width();
         m.texH = m.canvas.height();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m.texW, m.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     m.canvas.row(0));
+        m.texture = gl::newTexture(m.texW, m.texH, m.canvas.row(0));
     } else {
+        glBindTexture(GL_TEXTURE_2D, m.texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m.texW, m.texH, GL_RGBA, GL_UNSIGNED_BYTE, m.canvas.row(0));
     }
     glUseProgram(m.program);

@@ -125,7 +125,6 @@ bool readWhole(const std::string& path, std::string& out) {
     return ok;
 }
 
-UserDefault* g_instance = nullptr;
 bool g_memoryOnly = false;
 
 }  // namespace
@@ -195,16 +194,6 @@ struct UserDefault::Impl {
         save();
     }
 };
-
-UserDefault* UserDefault::getInstance() {
-    if (!g_instance) g_instance = new UserDefault();
-    return g_instance;
-}
-
-void UserDefault::destroyInstance() {
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 UserDefault::UserDefault() : impl_(new Impl) {
     if (!g_memoryOnly) impl_->start();

@@ -22,7 +22,7 @@ namespace {
 
 // The first swap the play mode would take, in board order; false when the board has none.
 bool findSwap(CandyMapLayer* board, int& r, int& c, int& r2, int& c2) {
-    auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
+    CandyMoveMode* mode = board->getMoveMode();
     const std::vector<CandyMoveMode::Swap> swaps =
         mode ? mode->legalSwaps() : std::vector<CandyMoveMode::Swap>();
     if (swaps.empty()) return false;
@@ -68,8 +68,8 @@ TEST_P(ShippedLevelsTest, PlaysToItsEnd) {
     int dragFrame = -1, swaps = 0;
     engine::Vec2 to;
     for (int n = 0; n < 60 * 600 && !ended; ++n) {
-        auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
-        if (dragFrame < 0 && game->isStarted() && mode && mode->getCanTouch() && mode->isAtRest()) {
+        CandyMoveMode* mode = board->getMoveMode();
+        if (dragFrame < 0 && game->isStarted() && mode && mode->takesInput()) {
             int r, c, r2, c2;
             if (findSwap(board, r, c, r2, c2)) {
                 d->queueTouch(engine::TouchPhase::Began, worldOf(board->pieceAt(r, c)));

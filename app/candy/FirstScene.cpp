@@ -1,0 +1,13 @@
+#include "FirstScene.h"
+
+#include "DemoScene.h"
+#include "Gallery.h"
+#include "level/CandyGameScene.h"
+#include "shell/CandymajorScene.h"
+
+engine::Scene* candyFirstScene(const CandyOptions& opt) {
+    if (opt.demo) return createDemoScene();
+    if (opt.gallery) return createGalleryScene();
+    if (opt.level > 0) return CandyGameScene::createScene(opt.level);
+    return CandymajorScene::scene(1);
+}

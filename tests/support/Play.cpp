@@ -1,0 +1,68 @@
+#include "support/Play.h"
+
+#include <vector>
+
+#include "board/CandyMapLayer.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Node.h"
+#include "match/CandyMoveMode.h"
+
+namespace fixture {
+
+void resetDirector(int width, int height) {
+    auto* d = engine::Director::getInstance();
+    d->reset();
+    d->setFrameSize(width, height);
+    d->setDesignResolutionSize(width, height, engine::ResolutionPolicy::FixedWidth);
+}
+
+void steps(int n) {
+    for (int i = 0; i < n; ++i) engine::Director::getInstance()->step();
+}
+
+void tap(engine::Vec2 p) {
+    auto* d = engine::Director::getInstance();
+    d->queueTouch(engine::TouchPhase::Began, p);
+    d->step();
+    d->queueTouch(engine::TouchPhase::Ended, p);
+    d->step();
+}
+
+void drag(engine::Vec2 from, engine::Vec2 to, bool release) {
+    auto* d = engine::Director::getInstance();
+    d->queueTouch(engine::TouchPhase::Began, from);
+    d->step();
+    d->queueTouch(engine::TouchPhase::Moved, to);
+    d->step();
+    if (!release) return;
+    d->queueTouch(engine::TouchPhase::Ended, to);
+    d->step();
+}
+
+engine::Vec2 worldOf(engine::Node* node) {
+    return node->getParent()->convertToWorldSpace(node->getPosition());
+}
+
+bool BoardTouches::ccTouchBegan(engine::Touch* t) {
+    return board && board->TouchBegan(t);
+}
+void BoardTouches::ccTouchMoved(engine::Touch* t) {
+    if (board) board->TouchMoved(t);
+}
+void BoardTouches::ccTouchEnded(engine::Touch* t) {
+    if (board) board->TouchEnded(t);
+}
+
+bool firstSwap(CandyMapLayer* board, int& row, int& col, int& row2, int& col2) {
+    auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
+    const std::vector<CandyMoveMode::Swap> swaps =
+        mode ? mode->legalSwaps() : std::vector<CandyMoveMode::Swap>();
+    if (swaps.empty()) return false;
+    row = swaps[0].row;
+    col = swaps[0].col;
+    row2 = row + swaps[0].dRow;
+    col2 = col + swaps[0].dCol;
+    return true;
+}
+
+}  // namespace fixture

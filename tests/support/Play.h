@@ -1,0 +1,38 @@
+#pragma once
+// Driving a running scene as a player does: the Director's fixed step and real touches through
+// its input queue.
+#include "engine/base/Types.h"
+#include "engine/input/Touch.h"
+
+class CandyMapLayer;
+namespace engine {
+class Node;
+}
+
+namespace fixture {
+
+// A clean Director on a 720 x 1280 screen (the design size), as the game starts.
+void resetDirector(int width = 720, int height = 1280);
+// Director steps.
+void steps(int n);
+// A touch down and up at one point, one step after each.
+void tap(engine::Vec2 p);
+// A touch down at `from` and a move onto `to`, one step after each; then the release, unless not.
+void drag(engine::Vec2 from, engine::Vec2 to, bool release = true);
+// A node's position on the screen.
+engine::Vec2 worldOf(engine::Node* node);
+
+// Hands the Director's touches to a board, as the game scene does.
+class BoardTouches : public engine::TouchDelegate {
+public:
+    CandyMapLayer* board = nullptr;
+    bool ccTouchBegan(engine::Touch* t) override;
+    void ccTouchMoved(engine::Touch* t) override;
+    void ccTouchEnded(engine::Touch* t) override;
+};
+
+// The first swap the board's play mode would take, in board order, as (row, col) -> (row2, col2);
+// false when the board has none.
+bool firstSwap(CandyMapLayer* board, int& row, int& col, int& row2, int& col2);
+
+}  // namespace fixture
