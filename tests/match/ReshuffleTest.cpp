@@ -79,9 +79,9 @@ TEST_F(Reshuffle, PieceRemovedWhileShrunkIsNotDealtOutAgain) {
     ASSERT_TRUE(stepUntil([&] { return !mode->getShufflePool().empty(); }, 120));
     CanyGameObj* gone = at(1, 1);
     gone->setIsNeedRemove(true);
-    takeLogLines();
+    logs.take();
     ASSERT_TRUE(stepUntil([&] { return !mode->getIsReshuffling(); }, 120));
-    EXPECT_TRUE(anyLine(takeLogLines(), "reshuffle; it is abandoned"));
+    EXPECT_TRUE(anyLineHas(logs.take(), "reshuffle; it is abandoned"));
     ASSERT_TRUE(settle());
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
