@@ -80,7 +80,14 @@ CandyTutorialManager* CandyTutorialManager::getInstance() {
 }
 
 void CandyTutorialManager::destroyInstance() {
-    if (g_manager) g_manager->release();
+    if (!g_manager) return;
+    // A scene still running keeps the manager it was built with: that one now answers "no
+    // tutorial" and lets go of the scene, so neither keeps the other alive.
+    g_manager->isTutorial = false;
+    g_manager->stepActive = false;
+    g_manager->gameScene = nullptr;
+    g_manager->maskLayer = nullptr;
+    g_manager->release();
     g_manager = nullptr;
 }
 
