@@ -10,6 +10,7 @@
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/render/Texture.h"
@@ -23,7 +24,6 @@
 #include "match/CandyRemoveLogic.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandySoundController.h"
-#include "shell/CandyloadingLayer.h"
 
 CandyGameScene::CandyGameScene(CandyGameServices s) : services(std::move(s)) {
     // A level without a tutorial still asks a gate: the plain one says "no tutorial".
@@ -225,10 +225,12 @@ bool CandyGameScene::attemptSummary(std::string& summary, std::string& ranOut, f
 }
 
 void CandyGameScene::leaveLevel() {
-    // The loading screen reads the navigation flags and goes on into a level or to the map.
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(CandyloadingLayer::create());
-    engine::Director::getInstance()->replaceScene(scene);
+    engine::Scene* next = services.leaveLevelScene ? services.leaveLevelScene() : nullptr;
+    if (!next) {
+        engine::log("CandyGameScene: level %d has no scene to leave for; staying", level);
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(next);
 }
 
 void CandyGameScene::onPause() {

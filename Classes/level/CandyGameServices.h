@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/base/Ref.h"
+#include "engine/scene/Scene.h"
 #include "match/CandyTutorialGate.h"
 #include "screens/CandyGameScreens.h"
 
@@ -19,7 +20,11 @@ struct CandyGameServices {
     // Told when an attempt ended (won: the win step wrote the result, else the lose step did),
     // after its window, if any, was attached.
     std::function<void(bool won)> attemptEnded;
+    // The scene a player who leaves the level goes to (the loading screen, which reads the
+    // navigation flags); empty: leaving stays in the level, with a log line.
+    std::function<engine::Scene*()> leaveLevelScene;
 
-    // The tutorial manager and the game's windows.
+    // The tutorial manager and the game's windows; where a level is left to is the opener's
+    // (CandyloadingLayer::gameScene sets the loading screen).
     static CandyGameServices standard();
 };

@@ -22,7 +22,6 @@
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandySoundController.h"
-#include "shell/CandyloadingLayer.h"
 
 using engine::Director;
 using engine::Size;
@@ -72,9 +71,12 @@ void loadLevel(int level) {
     CandyLevelData::getInstance()->InitLveleData(level);
 }
 
-void goToLoading() {
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(CandyloadingLayer::create());
+void goToLoading(const std::function<engine::Scene*()>& loadingScene) {
+    engine::Scene* scene = loadingScene ? loadingScene() : nullptr;
+    if (!scene) {
+        engine::log("CandylibaoLayer: no loading screen to start the level from");
+        return;
+    }
     Director::getInstance()->replaceScene(scene);
 }
 }  // namespace
@@ -84,9 +86,10 @@ CandylibaoLayer::CandylibaoLayer() {
     CandyConfigData::isShowGameOrLevel = true;
 }
 
-CandylibaoLayer* CandylibaoLayer::create() {
+CandylibaoLayer* CandylibaoLayer::create(std::function<engine::Scene*()> loadingScene) {
     CandylibaoLayer* layer = new CandylibaoLayer();
     layer->autorelease();
+    layer->loadingScene = std::move(loadingScene);
     layer->setTouchEnabled(true);
     return layer;
 }
@@ -100,7 +103,7 @@ bool CandylibaoLayer::levelHasGiftColour(int level) {
     return false;
 }
 
-CandylibaoLayer* CandylibaoLayer::createForCurrentLevel() {
+CandylibaoLayer* CandylibaoLayer::createForCurrentLevel(std::function<engine::Scene*()> loadingScene) {
     const int level = CandyUserData::sharedUserData()->currentLevel;
     if (!levelHasGiftColour(level)) {
         // No colour to draw a gift in: the level starts without a gift box.
@@ -110,10 +113,10 @@ CandylibaoLayer* CandylibaoLayer::createForCurrentLevel() {
             level);
         CandyConfigData::isShowGiftLayer = false;
         CandyConfigData::isShowGameOrLevel = true;
-        goToLoading();
+        goToLoading(loadingScene);
         return nullptr;
     }
-    return create();
+    return create(std::move(loadingScene));
 }
 
 void CandylibaoLayer::registerWithTouchDispatcher() {
@@ -354,7 +357,7 @@ void CandylibaoLayer::closeGiftBox(Widget* sender, TouchEventType event) {
 void CandylibaoLayer::doplaygame() {
     closegiftbox();
     CandyConfigData::isShowGameOrLevel = true;
-    goToLoading();
+    goToLoading(loadingScene);
 }
 
 void CandylibaoLayer::closegiftbox() {

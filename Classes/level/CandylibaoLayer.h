@@ -8,6 +8,7 @@
 // The level map opens it (createForCurrentLevel) and closes it on the back key (closegiftbox). A
 // level whose spawn weights name none of the six plain colours can be given no gift: the map then
 // goes straight on to the loading screen instead, with a log line naming the level file.
+#include <functional>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -16,6 +17,7 @@
 
 namespace engine {
 class Armature;
+class Scene;
 class Sprite;
 }  // namespace engine
 
@@ -32,10 +34,11 @@ public:
     // The scale of the button being pressed, remembered from press to release.
     static float sca;
 
-    static CandylibaoLayer* create();
+    // `loadingScene` makes the scene the start button goes on to (the loading screen).
+    static CandylibaoLayer* create(std::function<engine::Scene*()> loadingScene = {});
     // The gift box of the profile's currentLevel; null (and on to the loading screen) when the
     // level names no plain colour to draw a gift in.
-    static CandylibaoLayer* createForCurrentLevel();
+    static CandylibaoLayer* createForCurrentLevel(std::function<engine::Scene*()> loadingScene);
     // Whether a level's spawn weights name one of the six plain colours ("A" to "F"); loads the
     // level into the level model.
     static bool levelHasGiftColour(int level);
@@ -68,4 +71,5 @@ private:
     engine::ui::Widget* openButton = nullptr;
     bool built = false;
     bool closed = false;
+    std::function<engine::Scene*()> loadingScene;
 };

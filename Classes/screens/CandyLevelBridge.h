@@ -25,7 +25,7 @@ public:
     // what ran out ("Out of moves!") and the share of the objective met, 0 to 1; false without a
     // level-play layer.
     virtual bool attemptSummary(std::string& summary, std::string& ranOut, float& progress) = 0;
-    // Leaves the level for the loading screen (it reads the navigation flags).
+    // Leaves the level (for the loading screen, which reads the navigation flags).
     virtual void leaveLevel() = 0;
 
     // The bridge of a game scene layer; null for any other node.

@@ -145,15 +145,14 @@ void CandySelevtLevelScene::levelTapped(CandyLevelMenu* button) {
         return;
     }
     CandyConfigData::isShowGameOrLevel = true;
-    Scene* s = Scene::create();
-    s->addChild(CandyloadingLayer::create());
-    Director::getInstance()->replaceScene(s);
+    Director::getInstance()->replaceScene(CandyloadingLayer::scene());
 }
 
 void CandySelevtLevelScene::openGiftBox() {
     Scene* running = Director::getInstance()->getRunningScene();
     if (!running || running->getChildByTag(kGiftBoxTag)) return;
-    if (Node* box = CandylibaoLayer::createForCurrentLevel()) running->addChild(box, 500, kGiftBoxTag);
+    if (Node* box = CandylibaoLayer::createForCurrentLevel(&CandyloadingLayer::scene))
+        running->addChild(box, 500, kGiftBoxTag);
 }
 
 void CandySelevtLevelScene::openVideoAndOffer() {

@@ -81,6 +81,18 @@ void CandyloadingLayer::onEnter() {
     schedule([this](float) { tick(); }, "load", 0.1f);
 }
 
+Scene* CandyloadingLayer::scene() {
+    Scene* s = Scene::create();
+    s->addChild(create());
+    return s;
+}
+
+Scene* CandyloadingLayer::gameScene(int level) {
+    CandyGameServices services = CandyGameServices::standard();
+    services.leaveLevelScene = &CandyloadingLayer::scene;
+    return CandyGameScene::createScene(level, std::move(services));
+}
+
 Scene* CandyloadingLayer::nextScene(int level, bool showGameOrLevel, bool showGiftLayer) {
     bool toGame = showGameOrLevel || (level <= 5 && showGiftLayer);
     // A level that cannot be loaded never opens: the map is the safe place to land.
@@ -89,7 +101,7 @@ Scene* CandyloadingLayer::nextScene(int level, bool showGameOrLevel, bool showGi
         engine::log("level %d cannot be played (%s); back to the level map", level, error.c_str());
         toGame = false;
     }
-    if (toGame) return CandyGameScene::createScene(level);
+    if (toGame) return gameScene(level);
     return CandySelevtLevelScene::scene();
 }
 

@@ -29,6 +29,7 @@
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
+#include "shell/CandyloadingLayer.h"
 #include "tutorial/CandyTutorialManager.h"
 
 namespace {
@@ -236,7 +237,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
     // Start-up as the desktop program runs it, ending in the level's game scene.
     const int level = cfg.level;
     // Never torn down: the process ends after its one run.
-    static CandyApplication app([level] { return CandyGameScene::createScene(level); });
+    static CandyApplication app([level] { return CandyloadingLayer::gameScene(level); });
     app.onSurfaceCreated(720, 1280);
 
     engine::Director* director = engine::Director::getInstance();

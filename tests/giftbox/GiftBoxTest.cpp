@@ -57,7 +57,7 @@ protected:
     }
     // What the level map does.
     CandylibaoLayer* open() {
-        CandylibaoLayer* box = CandylibaoLayer::createForCurrentLevel();
+        CandylibaoLayer* box = CandylibaoLayer::createForCurrentLevel(&CandyloadingLayer::scene);
         if (box) scene->addChild(box, CandylibaoLayer::kZOrder, CandylibaoLayer::kTag);
         frames(1);
         return box;
@@ -216,7 +216,7 @@ TEST_F(GiftBoxTest, ClosingKeepsTheGiftOrderAndStartLeadsToTheLoadingScreen) {
 TEST_F(GiftBoxTest, ALevelWithoutPlainColoursStartsWithoutAGiftBox) {
     level(9, {{"K", 5}, {"N", 1}});
     logs.take();
-    EXPECT_EQ(CandylibaoLayer::createForCurrentLevel(), nullptr);
+    EXPECT_EQ(CandylibaoLayer::createForCurrentLevel(&CandyloadingLayer::scene), nullptr);
     bool named = false;
     for (const std::string& l : logs.take()) named = named || l.find("gameLevel/9.json") != std::string::npos;
     EXPECT_TRUE(named);

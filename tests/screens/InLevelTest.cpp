@@ -43,6 +43,7 @@ protected:
         LevelTest::SetUp();
         // The game's own windows and reward receiver.
         services.screens = std::make_shared<CandyGameScreens>();
+        services.leaveLevelScene = &CandyloadingLayer::scene;
         OpJni::setRewardReceiver(&rewards);
         // The windows' layouts: the screens' fixture layouts, under their shipped names.
         for (const char* name :
