@@ -18,6 +18,7 @@
 #include "host/CandyAnalytics.h"
 #include "host/CandySimulatedHost.h"
 #include "host/OpJni.h"
+#include "support/TempDir.h"
 
 // The fixture is the game's reward receiver once a test asks for reward layers or a revival.
 class HostTest : public ::testing::Test, public OpJni::RewardReceiver {
@@ -31,17 +32,15 @@ protected:
         OpJni::_isConnSucc = false;
         OpJni::setRewardReceiver(nullptr);
         CandySimulatedHost::getInstance()->reset();
-        char dir[] = "/tmp/candy-host-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        saveDir = dir;
+        tmp = fixture::TempDir("candy-host");
+        saveDir = tmp.path();
         engine::FileUtils::getInstance()->setWritablePath(saveDir);
     }
     void TearDown() override {
         CandyAnalytics::end();
         OpJni::setRewardReceiver(nullptr);
         engine::Director::getInstance()->reset();
-        std::error_code ec;
-        std::filesystem::remove_all(saveDir, ec);
+        tmp = fixture::TempDir();
     }
 
     void steps(int n) {
@@ -96,5 +95,6 @@ protected:
     bool makesRewardLayers = false;
     int rewardLayersMade = 0;
     int revivals = 0;
+    fixture::TempDir tmp;
     std::string saveDir;
 };

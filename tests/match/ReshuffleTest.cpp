@@ -77,7 +77,7 @@ TEST_F(Reshuffle, BoardThatHasAMoveAgainByThenIsLeftAlone) {
 TEST_F(Reshuffle, PieceRemovedWhileShrunkIsNotDealtOutAgain) {
     build({"A B C G", "B C A G", "C A B G", "G G G G"});
     ASSERT_TRUE(stepUntil([&] { return !mode->getShufflePool().empty(); }, 120));
-    // Held, so a new piece cannot take its freed address and pass for it.
+    // Held, so a new piece cannot take its address once it leaves the board.
     engine::RefPtr<CanyGameObj> gone(at(1, 1));
     gone->setIsNeedRemove(true);
     logs.take();

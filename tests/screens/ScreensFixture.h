@@ -30,6 +30,8 @@
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyUIWindow.h"
 #include "shell/CandySoundController.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 // The game scene layer of the fixture: what the windows ask of the level is recorded as "name"
 // (leaving the level records "loading" and runs a plain empty scene).
@@ -66,11 +68,8 @@ protected:
         d->reset();
         d->setFrameSize(720, 1280);
         d->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
-        char dir[] = "/tmp/candy-screens-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        saveDir = dir;
-        engine::setLogQuiet(true);
-        engine::setLogSink([this](const std::string& l) { logLines.push_back(l); });
+        tmp = fixture::TempDir("candy-screens");
+        saveDir = tmp.path();
         CandyUserData::destroyInstance();
         engine::UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(saveDir);
@@ -127,10 +126,7 @@ protected:
         CandyUserData::destroyInstance();
         engine::UserDefault::destroyInstance();
         CandyConfigData::destroyInstance();
-        engine::setLogSink({});
-        engine::setLogQuiet(false);
-        std::error_code ec;
-        std::filesystem::remove_all(saveDir, ec);
+        tmp = fixture::TempDir();
     }
 
     // A props-bar button of this kind, for a purchase window.
@@ -210,8 +206,9 @@ protected:
         return n;
     }
 
+    fixture::TempDir tmp;
     std::string saveDir;
-    std::vector<std::string> logLines;
+    fixture::LogCapture logs;
     std::vector<std::string> calls;
     engine::RecordingAudioBackend* audio = nullptr;
     engine::Scene* scene = nullptr;
