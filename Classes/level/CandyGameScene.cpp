@@ -237,7 +237,7 @@ void CandyGameScene::onPause() {
     const int current = CandyUserData::sharedUserData()->currentLevel;
     if (services.tutorial->isHasToutorial(current) && !services.tutorial->isPauseTrue()) return;
     if (getChildByTag(kTutorialTag)) return;
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     PauseGame();
     if (engine::Node* screen = createScreen(CandyGameScreens::Screen::Suspend)) {
         screen->setTag(kPauseTag);

@@ -235,7 +235,7 @@ void CandylibaoLayer::palyGiftAnimation() {
         startButton->setVisible(true);
         startButton->setEnabled(true);
     }
-    CandySoundController::shareSoundController()->effectSound("ui_open_chest");
+    CandySoundController::playEffect("ui_open_chest");
     const Size visible = Director::getInstance()->getVisibleSize();
     if (engine::Armature* burst = engine::Armature::create("fx_libaohe1")) {
         burst->getAnimation()->play("fx_libaohe1_Lizi");
@@ -363,7 +363,7 @@ void CandylibaoLayer::doplaygame() {
 void CandylibaoLayer::closegiftbox() {
     if (closed) return;
     closed = true;
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     engine::RefPtr<CandylibaoLayer> keep(this);
     unregisterWithTouchDispatcher();
     removeFromParentAndCleanup(true);

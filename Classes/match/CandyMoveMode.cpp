@@ -14,10 +14,6 @@
 #include "shell/CandySoundController.h"
 
 namespace {
-void playSound(const std::string& key) {
-    CandySoundController::shareSoundController()->effectSound(key.c_str());
-}
-
 bool gameFinished() {
     return CandyUserData::sharedUserData()->getisGameFinished();
 }
@@ -176,7 +172,7 @@ void CandyMoveMode::swapObj() {
 
     if (!exchangeFormsChain(a.get(), b.get())) {
         exchange(a.get(), b.get());
-        playSound("error");
+        CandySoundController::playEffect("error");
         a->runAction(tagged(engine::Sequence::create(
                                 {engine::MoveTo::create(0.2f, posB), engine::MoveTo::create(0.2f, posA)}),
                             kMoveTag));
@@ -391,7 +387,7 @@ void CandyMoveMode::CheckAndRemoveChain() {
             if (pieces.empty()) pieces = mapLayer->pieceMatrix;
             engine::RefPtr<CanyGameObj> anchor(p);
             mapLayer->getTutorial()->setIsTimeToTutorial(false);
-            playSound("elimate");
+            CandySoundController::playEffect("elimate");
             if (p->getKind().canBonus == "Y") CreateSkill(best, h, v);
             if (p->getKind().compoundMode != "1") {
                 DisposeFunction(p, best);
@@ -675,7 +671,7 @@ void CandyMoveMode::autoTips() {
 }
 
 void CandyMoveMode::playTipsAnim(const std::vector<CanyGameObj*>& pieces) {
-    playSound("tips");
+    CandySoundController::playEffect("tips");
     for (CanyGameObj* p : pieces) {
         const float s = p->getScale();
         p->runAction(engine::Sequence::create(

@@ -18,10 +18,6 @@ constexpr int kMeteorZ = CandyMapLayer::Z::kTopEffect;
 constexpr int kMeteorTag = 999;
 constexpr float kMeteorSpeed = 400.0f;
 
-void playSound(const std::string& key) {
-    CandySoundController::shareSoundController()->effectSound(key.c_str());
-}
-
 std::string meteorSkeleton() {
     return ActionData::SharedActionData()->GetObjActionByKey("LIUXING").armatureName;
 }
@@ -120,7 +116,7 @@ void CandyRemoveLogic::EffectNObj(CanyGameObj* p) {
 
 void CandyRemoveLogic::DisposeByEffectNObj(CanyGameObj* q) {
     if (!q || q->getKind().neighbourHit != "2") return;
-    playSound(q->getKind().animName);
+    CandySoundController::playEffect(q->getKind().animName);
     q->RemoveObj(SKILL_NONE);
 }
 
@@ -226,7 +222,7 @@ void CandyRemoveLogic::blastLine(int row, int col, int dRow, int dCol, int centr
 }
 
 void CandyRemoveLogic::ExplodeObjH(int row, int col) {
-    playSound("skillH");
+    CandySoundController::playEffect("skillH");
     showBlastEffect(row, col, "fx_Light_skill_H");
     CanyGameObj* centre = pieceAt(row, col);
     if (isBlastable(centre)) {
@@ -239,7 +235,7 @@ void CandyRemoveLogic::ExplodeObjH(int row, int col) {
 }
 
 void CandyRemoveLogic::ExplodeObjV(int row, int col) {
-    playSound("skillV");
+    CandySoundController::playEffect("skillV");
     showBlastEffect(row, col, "fx_Light_skill_V");
     CanyGameObj* centre = pieceAt(row, col);
     if (isBlastable(centre)) {
@@ -252,7 +248,7 @@ void CandyRemoveLogic::ExplodeObjV(int row, int col) {
 }
 
 void CandyRemoveLogic::ExplodeObjHV(int row, int col) {
-    playSound("skillHV");
+    CandySoundController::playEffect("skillHV");
     showBlastEffect(row, col, "fx_Light_skill_HV");
     const int score = scoreBase + 3 * scoreStep;
     CanyGameObj* centre = pieceAt(row, col);
@@ -282,7 +278,7 @@ void CandyRemoveLogic::ExplodeObjHV(int row, int col) {
 }
 
 void CandyRemoveLogic::ExplodeObjX(int row, int col) {
-    playSound("skillX");
+    CandySoundController::playEffect("skillX");
     showBlastEffect(row, col, "fx_Light_skill_X");
     CanyGameObj* centre = pieceAt(row, col);
     if (isBlastable(centre)) {
@@ -409,7 +405,7 @@ void CandyRemoveLogic::removeHomochromy(CanyGameObj* trigger, CanyGameObj* ball)
             {engine::DelayTime::create(t),
              engine::CallFunc::create([this, target] { removeCallback(target.get()); })}));
     }
-    playSound("caiqiu");
+    CandySoundController::playEffect("caiqiu");
     ball->setIsRemoveing(true);
     ball->setObjSkillType(SKILL_NONE);
     runAction(engine::Sequence::create(

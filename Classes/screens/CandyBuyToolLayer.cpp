@@ -103,7 +103,7 @@ void CandyBuyToolLayer::buy() {
         return;
     }
     lockPresses();
-    CandySoundController::shareSoundController()->effectSound("goldDeduction");
+    CandySoundController::playEffect("goldDeduction");
     {
         // Coins and tool stock change together or not at all.
         engine::UserDefault::Batch purchase;

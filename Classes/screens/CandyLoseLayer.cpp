@@ -21,7 +21,7 @@ CandyLoseLayer* CandyLoseLayer::create() {
 CandyLoseLayer::CandyLoseLayer() : CandyUIWindow("Lose_UI.ExportJson") {
     musicWasOn = CandyUserData::sharedUserData()->GetIsMusicOn();
     if (musicWasOn) engine::AudioEngine::getInstance()->pauseBackgroundMusic();
-    CandySoundController::shareSoundController()->effectSound("lose");
+    CandySoundController::playEffect("lose");
 }
 
 void CandyLoseLayer::onEnter() {

@@ -61,7 +61,7 @@ void CandygetRewardLayer::credit() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 50), visible.width, visible.height));
     CandyCoins::add(coins_);
-    CandySoundController::shareSoundController()->effectSound("goldDeduction");
+    CandySoundController::playEffect("goldDeduction");
     if (engine::Armature* coin = engine::Armature::create("coin")) {
         coin->setPosition(visible.width / 2, visible.height);
         addChild(coin, 1000);

@@ -138,7 +138,7 @@ void CandySelevtLevelScene::levelTapped(CandyLevelMenu* button) {
     float y = button->getPositionY() + m_scrollView->getContentOffset().y;
     float hh = button->getContentSize().height / 2 - 20;
     if (y > kWindowHeight + hh || y < -hh) return;  // scrolled out of sight
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     CandyUserData::sharedUserData()->currentLevel = button->getLevel();
     if (button->getLevel() > 5) {
         openGiftBox();
@@ -164,7 +164,7 @@ void CandySelevtLevelScene::openVideoAndOffer() {
 void CandySelevtLevelScene::onButton(ui::Widget* sender, ui::TouchEventType type) {
     if (!CandyPress::handle(sender, type, m_isBusy)) return;
     m_isBusy = true;
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     int tag = sender->getTag();
     RefPtr<CandySelevtLevelScene> keep(this);
     if (tag == kBack) {

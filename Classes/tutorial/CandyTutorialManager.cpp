@@ -272,7 +272,7 @@ void CandyTutorialManager::endTutorial() {
 }
 
 void CandyTutorialManager::skipTutorial(engine::Ref*) {
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     removeFinger();
     resetTutorialSetting();
     endTutorial();
