@@ -1,15 +1,19 @@
 #pragma once
 // What one level's game scene works with besides its board and rules: the tutorial, the windows
-// it opens and whoever wants to hear that an attempt ended. The game scene owns one and hands the
-// parts on to the board and the level-play layer, so reading CandyGameScene::createScene shows
-// everything a level uses. The game's own are standard(); a test builds one with its stand-ins.
+// it opens, whoever wants to hear that an attempt ended and where a player who leaves the level
+// goes. The game scene owns one and hands the parts on to the board and the level-play layer, so
+// reading CandyGameScene::createScene shows everything a level uses. The game's own are
+// standard(); a test builds one with its stand-ins.
 #include <functional>
 #include <memory>
 
 #include "engine/base/Ref.h"
-#include "engine/scene/Scene.h"
 #include "match/CandyTutorialGate.h"
 #include "screens/CandyGameScreens.h"
+
+namespace engine {
+class Scene;
+}
 
 struct CandyGameServices {
     // The level's tutorial; null plays the level without one.
