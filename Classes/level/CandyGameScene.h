@@ -6,8 +6,8 @@
 //
 // To open a level: CandyGameScene::createScene(level) returns a new engine scene whose only child
 // is this layer (tag 963855); make it current with the Director. The scene owns the level's
-// services (tutorial, windows, end-of-attempt listener, where leaving goes) and hands them to its board and
-// its level-play layer.
+// services (tutorial, windows, end-of-attempt listener, where leaving goes) and hands them to its
+// board and its level-play layer.
 #include "board/CandyBoardEvents.h"
 #include "engine/scene/Layer.h"
 #include "level/CandyGameServices.h"
