@@ -39,6 +39,12 @@ void Node::setPosition(const Vec2& p) {
     position_ = p;
 }
 
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
 // ---- tree -----------------------------------------------------------------------------------
 
 void Node::addChild(Node* child) {

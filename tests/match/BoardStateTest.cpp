@@ -36,7 +36,8 @@ TEST_F(MatchTest, BoardQuestionsFollowOneSwapToRest) {
     EXPECT_TRUE(waitedForRules);
     EXPECT_EQ(events.moves, 1);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(mode->motionAt(r, c), CandyMoveMode::Motion::None) << r << "," << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(mode->motionAt(r, c), CandyMoveMode::Motion::None) << r << "," << c;
 }
 
 // A board with no move is at rest but not settled until its reshuffle is over; a running tool

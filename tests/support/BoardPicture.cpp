@@ -81,8 +81,9 @@ std::string levelJson(const BoardPicture& p) {
     std::ostringstream j;
     j << "{\"board\":{\"visibleSize\":{\"width\":" << cols << ",\"height\":" << rows << "},"
       << "\"tiles\":" << grid(p.cells, rows, cols, "X") << ",\"pieces\":" << grid(p.pieces, rows, cols, "@")
-      << ",\"subjoin\":" << grid(p.overlays, rows, cols, "@") << "},\"Objective\":{\"levelTpye\":" << o.levelType
-      << ",\"levelCondition\":" << o.condition << ",\"targetType\":" << o.targetType << ",\"target\":";
+      << ",\"subjoin\":" << grid(p.overlays, rows, cols, "@")
+      << "},\"Objective\":{\"levelTpye\":" << o.levelType << ",\"levelCondition\":" << o.condition
+      << ",\"targetType\":" << o.targetType << ",\"target\":";
     if (o.targetType == 1) {
         j << o.score;
     } else {

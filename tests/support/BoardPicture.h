@@ -22,11 +22,11 @@ using Weights = std::vector<std::pair<std::string, int>>;
 
 // The level file's "Objective" (its keys keep the file's spelling).
 struct Objective {
-    int levelType = 1;      // "levelTpye"
-    int condition = 20;     // "levelCondition": moves or seconds
-    int targetType = 1;     // 1: a score; 2 and 3: the counts in `targets`
-    int score = 1000;       // "target" when targetType is 1
-    Weights targets;        // "target" otherwise
+    int levelType = 1;   // "levelTpye"
+    int condition = 20;  // "levelCondition": moves or seconds
+    int targetType = 1;  // 1: a score; 2 and 3: the counts in `targets`
+    int score = 1000;    // "target" when targetType is 1
+    Weights targets;     // "target" otherwise
 };
 
 struct BoardPicture {
@@ -47,8 +47,8 @@ struct BoardPicture {
     }
 
     std::vector<std::string> pieces;
-    std::vector<std::string> cells;     // "tiles"
-    std::vector<std::string> overlays;  // "subjoin"
+    std::vector<std::string> cells;                         // "tiles"
+    std::vector<std::string> overlays;                      // "subjoin"
     Weights spawn{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}};  // "gemSpawnChance"
     Weights actions;                                        // "ActionChance"
     Objective objective;

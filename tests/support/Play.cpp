@@ -55,7 +55,8 @@ void BoardTouches::ccTouchEnded(engine::Touch* t) {
 
 bool firstSwap(CandyMapLayer* board, int& row, int& col, int& row2, int& col2) {
     auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
-    const std::vector<CandyMoveMode::Swap> swaps = mode ? mode->legalSwaps() : std::vector<CandyMoveMode::Swap>();
+    const std::vector<CandyMoveMode::Swap> swaps =
+        mode ? mode->legalSwaps() : std::vector<CandyMoveMode::Swap>();
     if (swaps.empty()) return false;
     row = swaps[0].row;
     col = swaps[0].col;
