@@ -240,7 +240,7 @@ Action* Node::runAction(Action* action) {
         log("Node::runAction: null action ignored");
         return nullptr;
     }
-    actions()->addAction(action, this, false);
+    actions()->addAction(action, this);
     return action;
 }
 
