@@ -7,8 +7,6 @@
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "engine/action/Actions.h"
-#include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/input/Touch.h"
 #include "match/CandyMoveLogic.h"
 #include "match/CandyTutorialGate.h"
@@ -26,10 +24,6 @@ bool gameFinished() {
 
 CandyTutorialGate* tutorial() {
     return CandyTutorialGate::current();
-}
-
-bool isLineSpecial(SkillType t) {
-    return t == SKILL_H || t == SKILL_V || t == SKILL_HV;
 }
 
 engine::Action* tagged(engine::Action* a, int tag) {
@@ -255,7 +249,7 @@ std::vector<CandyMoveMode::Swap> CandyMoveMode::legalSwaps() {
 void CandyMoveMode::update(float) {
     isBusy = anyPieceInMotion();
     // Nor while shrunk pieces wait to be redistributed.
-    canTouch = !isBusy && !anyPiece(kRemoving | kFalling) && shufflePool.empty();
+    canTouch = !isBusy && !anyPiece(kRemoving | kFalling) && reshuffle.getPool().empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
         CandyTutorialGate* gate = tutorial();
         gate->setIsTimeToTutorial(canTouch);
@@ -447,7 +441,7 @@ void CandyMoveMode::removeObj() {
         if (p && p->getIsNeedRemove() && !p->getIgnoreCheck() && !p->getIsRemoveing()) {
             CheckObj(p.get(), SKILL_NONE);
             // The board changed: a stalemate that could not be reshuffled may be over.
-            stalemateGaveUp = false;
+            reshuffle.boardChanged();
         }
     }
 }
@@ -625,301 +619,39 @@ void CandyMoveMode::swapSkillEnd(CanyGameObj* a, CanyGameObj* b) {
     }
 }
 
-// ---- move search -------------------------------------------------------------------------
-
-bool CandyMoveMode::findMove(bool forHint, std::vector<CanyGameObj*>* out) {
-    if (!mapLayer) return false;
-    auto at = [this](int r, int c) -> CanyGameObj* {
-        return (r >= 0 && c >= 0 && r < rows && c < cols) ? pieceAt(r, c) : nullptr;
-    };
-    auto movable = [this](CanyGameObj* q) { return q && isCanMove(q); };
-    auto same = [](CanyGameObj* x, CanyGameObj* y) {
-        return x && y && x->getKind().colour == y->getKind().colour;
-    };
-    auto found = [out](std::initializer_list<CanyGameObj*> pieces) {
-        if (out) out->assign(pieces.begin(), pieces.end());
-        return true;
-    };
-    static const int kRLAB[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};  // right, left, above, below
-    static const int kRLBA[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};  // right, left, below, above
-
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            CanyGameObj* p = at(r, c);
-            // Special swaps.
-            if (movable(p)) {
-                const SkillType t = p->getObjSkillType();
-                if (t == SKILL_HOMOCHROMY) {
-                    for (const auto& d : kRLAB) {
-                        CanyGameObj* n = at(r + d[0], c + d[1]);
-                        if (movable(n) && n->getKind().canBecomeSpecial == "Y") return found({p, n});
-                    }
-                } else if (isLineSpecial(t)) {
-                    for (const auto& d : (forHint ? kRLBA : kRLAB)) {
-                        CanyGameObj* n = at(r + d[0], c + d[1]);
-                        if (!movable(n)) continue;
-                        const SkillType tn = n->getObjSkillType();
-                        if (isLineSpecial(tn) || tn == SKILL_HOMOCHROMY) return found({p, n});
-                    }
-                }
-            }
-            // Colour patterns: never anchored in the last column.
-            if (!p || c + 1 >= cols) continue;
-            const bool anchorMatches = p->getKind().canMatch == "Y";
-            if (forHint && !anchorMatches) continue;
-            auto firstSource = [&](int r1, int c1, int r2, int c2, int r3, int c3,
-                                   CanyGameObj* like) -> CanyGameObj* {
-                const int cells[3][2] = {{r1, c1}, {r2, c2}, {r3, c3}};
-                for (const auto& cell : cells) {
-                    CanyGameObj* s = at(cell[0], cell[1]);
-                    if (movable(s) && same(s, like)) return s;
-                }
-                return nullptr;
-            };
-            if (anchorMatches) {
-                // 1: P P(r,c+1), target left of the pair.
-                CanyGameObj* right = at(r, c + 1);
-                if (same(p, right) && movable(at(r, c - 1)))
-                    if (CanyGameObj* s = firstSource(r - 1, c - 1, r + 1, c - 1, r, c - 2, p))
-                        return found({p, right, s});
-                // 2: P(r,c-1) P, target right of the pair.
-                CanyGameObj* left = at(r, c - 1);
-                if (same(left, p) && movable(at(r, c + 1)))
-                    if (CanyGameObj* s = firstSource(r - 1, c + 1, r + 1, c + 1, r, c + 2, p))
-                        return found({p, left, s});
-                // 3: P(r-1,c) over P, target below.
-                CanyGameObj* up = at(r - 1, c);
-                if (same(up, p) && movable(at(r + 1, c)))
-                    if (CanyGameObj* s = firstSource(r + 1, c - 1, r + 1, c + 1, r + 2, c, p))
-                        return found({p, up, s});
-                // 4: P over P(r+1,c), target above.
-                CanyGameObj* down = at(r + 1, c);
-                if (same(p, down) && movable(at(r - 1, c)))
-                    if (CanyGameObj* s = firstSource(r - 1, c - 1, r - 1, c + 1, r - 2, c, p))
-                        return found({p, down, s});
-            }
-            if (!movable(p)) continue;
-            // 5: a gap between P(r,c-1) and P(r,c+1), filled from above or below.
-            {
-                CanyGameObj* l = at(r, c - 1);
-                CanyGameObj* rt = at(r, c + 1);
-                const bool matches = forHint ? anchorMatches : (l && l->getKind().canMatch == "Y");
-                if (matches && same(l, rt))
-                    if (CanyGameObj* s = firstSource(r - 1, c, r + 1, c, -1, -1, rt))
-                        return found({l, rt, s});
-            }
-            // 6: a gap between P(r-1,c) and P(r+1,c), filled from the left or the right.
-            {
-                CanyGameObj* u = at(r - 1, c);
-                CanyGameObj* d = at(r + 1, c);
-                const bool matches = forHint ? anchorMatches : (u && u->getKind().canMatch == "Y");
-                if (matches && same(u, d))
-                    if (CanyGameObj* s = firstSource(r, c - 1, r, c + 1, -1, -1, d)) return found({u, d, s});
-            }
-        }
-    }
-    return false;
-}
+// ---- stalemate and reshuffle -------------------------------------------------------------
 
 bool CandyMoveMode::CheckGameStalemate() {
     if (gameFinished()) return true;
-    return findMove(false, nullptr);
+    return moveSearch.find(CandyMoveSearch::Purpose::Stalemate, nullptr);
 }
 
 void CandyMoveMode::CheckStalemate() {
     if (!mapLayer || anyPiece(kInMotion | kRemoving | kMarked)) return;
-    if (stalemateGaveUp && !gameFinished() && mapLayer->getGameScene())
+    if (reshuffle.hasGivenUp() && !gameFinished() && mapLayer->getGameScene())
         mapLayer->getGameScene()->NoMovePossible();
-    if (isReshuffling || stalemateGaveUp) return;
+    if (isReshuffling || reshuffle.hasGivenUp()) return;
     if (!CheckGameStalemate()) {
         isReshuffling = true;
         scheduleOnce([this](float) { UpStalemate(this); }, 0.5f, "UpStalemate");
     }
 }
 
-std::vector<CanyGameObj*> CandyMoveMode::shuffleCandidates() {
-    std::vector<CanyGameObj*> list;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            CanyGameObj* p = pieceAt(r, c);
-            if (p && isCanMove(p) && p->getKind().canMatch == "Y") list.push_back(p);
-        }
-    return list;
-}
-
 void CandyMoveMode::UpStalemate(engine::Node*) {
-    if (CheckGameStalemate()) {
-        isReshuffling = false;
-        return;
-    }
-    shufflePool.clear();
-    for (CanyGameObj* p : shuffleCandidates()) {
-        shufflePool.emplace_back(p);
-        p->runAction(tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, 0.0f),
-                                                   engine::RotateTo::create(0.5f, 720.0f)}),
-                            kMoveTag));
-    }
-    if (shufflePool.empty()) {
-        // Nothing can be moved (every piece caged or a blocker) and nothing falls in: the board
-        // stays as it is, so the attempt ends rather than looking for a reshuffle forever.
-        engine::log("gameLevel/%d.json: no piece on the board can move; the attempt ends",
-                    mapLayer->getLevel());
-        stalemateGaveUp = true;
+    if (CheckGameStalemate() || !reshuffle.shrink()) {
         isReshuffling = false;
         return;
     }
     scheduleOnce([this](float) { StalemateMove(); }, 0.55f, "StalemateMove");
 }
 
-void CandyMoveMode::redistribute() {
-    for (int r = 0; r < rows && !shufflePool.empty(); ++r) {
-        for (int c = 0; c < cols && !shufflePool.empty(); ++c) {
-            CanyGameObj* here = pieceAt(r, c);
-            if (!here || !isCanMove(here) || here->getKind().canMatch != "Y") continue;
-            const int n = (int)shufflePool.size();
-            const float u = (float)engine::random01();
-            int k = (int)(u * (float)n);
-            if (k >= n) k = n - 1;
-            engine::RefPtr<CanyGameObj> piece = shufflePool[k];
-            shufflePool.erase(shufflePool.begin() + k);
-            mapLayer->setPieceAt(r, c, piece.get());
-            piece->setRow(r);
-            piece->setCol(c);
-            piece->setPosition(PositionOfItem(r, c));
-        }
-    }
-    shufflePool.clear();
-}
-
-void CandyMoveMode::redrawPoolKinds() {
-    for (auto& old : shufflePool) {
-        // Specials keep what they are; only plain pieces get a new kind.
-        if (old->getObjSkillType() != SKILL_NONE) continue;
-        const int r = old->getRow(), c = old->getCol();
-        CanyGameObj* fresh = mapLayer->placePiece(r, c, "@", false);
-        // Shrunk like the pieces it stands in for; the reshuffle grows them all back together.
-        fresh->setScale(0.0f);
-        fresh->setRotation(old->getRotation());
-        old->stopAllActions();
-        old->RemoveGameObj();
-        old = fresh;
-    }
+void CandyMoveMode::StalemateMove() {
+    if (!mapLayer) return;
+    if (!reshuffle.deal() || reshuffle.hasGivenUp()) StalemateMoveEnd();
 }
 
 bool CandyMoveMode::buildMove() {
-    auto plain = [this](int r, int c) -> CanyGameObj* {
-        CanyGameObj* p = pieceAt(r, c);
-        const bool ok = p && isCanMove(p) && p->getKind().canMatch == "Y" &&
-                        p->getKind().canBecomeSpecial == "Y" && p->getObjSkillType() == SKILL_NONE;
-        return ok ? p : nullptr;
-    };
-    auto recolour = [this](CanyGameObj* old, const std::string& key) -> CanyGameObj* {
-        const int r = old->getRow(), c = old->getCol();
-        CanyGameObj* fresh = mapLayer->placePiece(r, c, key, false);
-        fresh->setScale(old->getScale());
-        fresh->setRotation(old->getRotation());
-        return fresh;
-    };
-    auto restore = [this](CanyGameObj* fresh, CanyGameObj* old) {
-        mapLayer->setPieceAt(old->getRow(), old->getCol(), old);
-        fresh->removeFromParent();
-    };
-    auto longest = [this](CanyGameObj* p) {
-        std::vector<CanyGameObj*> h, v;
-        getColChain(p, h);
-        getRowChain(p, v);
-        return std::max(h.size(), v.size());
-    };
-    // A pair, the cell that completes it and a neighbour of that cell that can be swapped in:
-    // {pair 1, pair 2, gap, source} as (row, col) offsets.
-    static const int kPatterns[][8] = {
-        {0, 0, 0, 1, 0, 2, -1, 2}, {0, 0, 0, 1, 0, 2, 1, 2},  {0, 1, 0, 2, 0, 0, -1, 0},
-        {0, 1, 0, 2, 0, 0, 1, 0},  {0, 0, 1, 0, 2, 0, 2, -1}, {0, 0, 1, 0, 2, 0, 2, 1},
-        {1, 0, 2, 0, 0, 0, 0, -1}, {1, 0, 2, 0, 0, 0, 0, 1},
-    };
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            for (const auto& k : kPatterns) {
-                CanyGameObj* a = plain(r + k[0], c + k[1]);
-                CanyGameObj* b = plain(r + k[2], c + k[3]);
-                CanyGameObj* gap = pieceAt(r + k[4], c + k[5]);
-                CanyGameObj* s = plain(r + k[6], c + k[7]);
-                if (!a || !b || !s || !gap || !isCanMove(gap) || gap->getKind().colour == a->getKind().colour)
-                    continue;
-                engine::RefPtr<CanyGameObj> oldB(b), oldS(s);
-                const std::string key = a->getKey();
-                CanyGameObj* nb = b->getKey() == key ? b : recolour(b, key);
-                CanyGameObj* ns = s->getKey() == key ? s : recolour(s, key);
-                if (longest(a) < 3 && longest(nb) < 3 && longest(ns) < 3 && CheckGameStalemate()) {
-                    if (nb != b) oldB->RemoveGameObj();
-                    if (ns != s) oldS->RemoveGameObj();
-                    return true;
-                }
-                if (ns != s) restore(ns, oldS.get());
-                if (nb != b) restore(nb, oldB.get());
-            }
-    return false;
-}
-
-void CandyMoveMode::StalemateMove() {
-    if (!mapLayer) return;
-    // The pool was taken 0.55 s ago. Removals that started since (the end-of-level bonus going
-    // off, say) may have taken pieces of it off the board; dealing those out again would put dead
-    // pieces back into the matrix, where they never finish. The pieces grow back where they are.
-    const bool poolChanged = std::any_of(shufflePool.begin(), shufflePool.end(), [this](const auto& p) {
-        return p->getIsRemoveing() || pieceAt(p->getRow(), p->getCol()) != p.get();
-    });
-    if (poolChanged) {
-        engine::log("gameLevel/%d.json: pieces were removed during the reshuffle; it is abandoned",
-                    mapLayer->getLevel());
-        for (const auto& p : shufflePool) {
-            if (p->getIsRemoveing() || pieceAt(p->getRow(), p->getCol()) != p.get()) continue;
-            p->runAction(tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
-                                                       engine::RotateTo::create(0.5f, 720.0f)}),
-                                kMoveTag));
-        }
-        shufflePool.clear();
-        isReshuffling = false;
-        return;
-    }
-    redistribute();
-    int attempts = 1;
-    while (!CheckGameStalemate()) {
-        isReshuffling = true;
-        if (attempts >= kMaxPlainShuffles + kMaxRedrawShuffles) {
-            if (buildMove()) {
-                engine::log("gameLevel/%d.json: no reshuffle found a move; one is built into the board",
-                            mapLayer->getLevel());
-                break;
-            }
-            engine::log(
-                "gameLevel/%d.json: no arrangement of the board has a move; the reshuffle stops "
-                "and the attempt ends",
-                mapLayer->getLevel());
-            stalemateGaveUp = true;
-            break;
-        }
-        for (CanyGameObj* p : shuffleCandidates()) shufflePool.emplace_back(p);
-        if (attempts >= kMaxPlainShuffles) {
-            if (attempts == kMaxPlainShuffles)
-                engine::log(
-                    "gameLevel/%d.json: %d reshuffles found no move; drawing new kinds for the "
-                    "reshuffled pieces",
-                    mapLayer->getLevel(), kMaxPlainShuffles);
-            redrawPoolKinds();
-        }
-        redistribute();
-        ++attempts;
-    }
-    for (CanyGameObj* p : shuffleCandidates()) {
-        p->setPosition(PositionOfItem(p->getRow(), p->getCol()));
-        p->runAction(
-            tagged(engine::Spawn::create({engine::ScaleTo::create(0.5f, p->getScaleFactor()),
-                                          engine::RotateTo::create(0.5f, 720.0f),
-                                          engine::CallFunc::create([this]() { StalemateMoveEnd(); })}),
-                   kMoveTag));
-    }
-    if (stalemateGaveUp) StalemateMoveEnd();
+    return reshuffle.buildMove();
 }
 
 void CandyMoveMode::StalemateMoveEnd() {
@@ -943,7 +675,7 @@ void CandyMoveMode::tipsTimer(float) {
 
 void CandyMoveMode::autoTips() {
     std::vector<CanyGameObj*> pieces;
-    if (findMove(true, &pieces)) playTipsAnim(pieces);
+    if (moveSearch.find(CandyMoveSearch::Purpose::Hint, &pieces)) playTipsAnim(pieces);
 }
 
 void CandyMoveMode::playTipsAnim(const std::vector<CanyGameObj*>& pieces) {

@@ -2,15 +2,19 @@
 // The swap play mode of every board: the player drags a piece onto a neighbour and the swap
 // stands only when it lines up three of a colour or brings specials together. It owns the touch
 // handling, the per-frame loop that drives cascades (match scan, removals, stalemate check),
-// special-piece creation, compounds, special combinations, the move search behind hints and the
-// reshuffle of a board that has no move left.
+// special-piece creation, compounds, special combinations and hints, and answers the board's
+// questions (at rest, takes input, which swaps stand). Two helpers it owns do the rest: the move
+// search behind the stalemate test and the hints (CandyMoveSearch) and the reshuffle of a board
+// that has no move left (CandyReshuffle).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
 #include "match/CandyActionTags.h"
+#include "match/CandyMoveSearch.h"
 #include "match/CandyRemoveLogic.h"
+#include "match/CandyReshuffle.h"
 
 class CandyMoveMode : public CandyRemoveLogic {
 public:
@@ -19,10 +23,6 @@ public:
     static constexpr int kCombineTag = CandyActionTags::kCombine;
     // Seconds between hints.
     static constexpr float kTipsInterval = 5.0f;
-    // Redistributions of a stalemated board before its pieces get new kinds.
-    static constexpr int kMaxPlainShuffles = 100;
-    // Redistributions with new kinds before the reshuffle gives up on a board that cannot move.
-    static constexpr int kMaxRedrawShuffles = 200;
 
     static CandyMoveMode* create(CandyMapLayer* layer);
     virtual void Init(CandyMapLayer* layer);
@@ -63,8 +63,8 @@ public:
     void tipsTimer(float dt);
     void autoTips();
     void playTipsAnim(const std::vector<CanyGameObj*>& pieces);
-    // The first move in search order (hint rules when `forHint`); its pieces go to `pieces`.
-    bool findMove(bool forHint, std::vector<CanyGameObj*>* pieces);
+    // The patterns behind the stalemate test and the hints.
+    const CandyMoveSearch& getMoveSearch() const { return moveSearch; }
 
     // ---- which swaps stand --------------------------------------------------------------------
     // The one rule of a player's swap, asked by the touch handling, the bots and the tests.
@@ -89,7 +89,7 @@ public:
     bool getCanTouch() const { return canTouch; }
     bool getIsBusy() const { return isBusy; }
     bool getIsTouching() const { return isTouching; }
-    const std::vector<engine::RefPtr<CanyGameObj>>& getShufflePool() const { return shufflePool; }
+    const std::vector<engine::RefPtr<CanyGameObj>>& getShufflePool() const { return reshuffle.getPool(); }
 
     // ---- the board's questions ----------------------------------------------------------------
     // Asked by the game, the programs, the bots, the benchmarks and the tests alike; nothing else
@@ -128,20 +128,13 @@ protected:
     int runLength(CanyGameObj* p, int dRow, int dCol) const;
     // The chain's full extent: the largest crossing shape through any of its pieces.
     std::vector<CanyGameObj*> fullExtent(const std::vector<CanyGameObj*>& best);
-    // The pieces a reshuffle moves: movable and matchable, row-major.
-    std::vector<CanyGameObj*> shuffleCandidates();
-    void redistribute();
-    // Gives every pool piece a new kind drawn from the level's spawn weights.
-    void redrawPoolKinds();
     void exchange(CanyGameObj* a, CanyGameObj* b);
 
-    // Pieces being redistributed; counted so a piece can never go away while it waits here.
-    std::vector<engine::RefPtr<CanyGameObj>> shufflePool;
+    CandyMoveSearch moveSearch{*this};
+    CandyReshuffle reshuffle{*this};
     // What the chain scan read of the board, and what it read at the last scan without a line.
     std::vector<uint64_t> scanKey, quietScanKey;
     bool canTouch = false;
     bool isBusy = true;
     bool isTouching = false;
-    // Set when a reshuffle found no arrangement with a move; cleared when the board changes.
-    bool stalemateGaveUp = false;
 };

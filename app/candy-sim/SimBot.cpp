@@ -67,12 +67,15 @@ std::vector<SimSwap> SimBot::legalSwaps(CandyMapLayer* board) {
         }
 
         // Rank it: exchange in the matrix, ask the chain walks, exchange back.
-        board->setPieceAt(r, c, b.get());
-        board->setPieceAt(r2, c2, a.get());
-        a->setRow(r2);
-        a->setCol(c2);
-        b->setRow(r);
-        b->setCol(c);
+        auto place = [&](CanyGameObj* first, CanyGameObj* second) {
+            board->setPieceAt(r, c, first);
+            board->setPieceAt(r2, c2, second);
+            first->setRow(r);
+            first->setCol(c);
+            second->setRow(r2);
+            second->setCol(c2);
+        };
+        place(b.get(), a.get());
 
         std::set<CanyGameObj*> taken;
         for (CanyGameObj* m : {a.get(), b.get()}) {
@@ -98,12 +101,7 @@ std::vector<SimSwap> SimBot::legalSwaps(CandyMapLayer* board) {
             s.special = std::max(s.special, special);
         }
 
-        board->setPieceAt(r, c, a.get());
-        board->setPieceAt(r2, c2, b.get());
-        a->setRow(r);
-        a->setCol(c);
-        b->setRow(r2);
-        b->setCol(c2);
+        place(a.get(), b.get());
         s.removes = (int)taken.size();
         out.push_back(s);
     }

@@ -19,7 +19,7 @@ TEST_P(MoveSearch, FindsTheFirstMoveInBoardOrder) {
     build(sc.picture);
     EXPECT_EQ(mode->CheckGameStalemate(), sc.moveExists);
     std::vector<CanyGameObj*> shown;
-    const bool hinted = mode->findMove(true, &shown);
+    const bool hinted = mode->getMoveSearch().find(CandyMoveSearch::Purpose::Hint, &shown);
     EXPECT_EQ(hinted, !sc.hint.empty());
     std::vector<std::pair<int, int>> cells;
     for (CanyGameObj* p : shown) cells.emplace_back(p->getRow(), p->getCol());
