@@ -27,15 +27,7 @@ CandyloadingLayer* CandyloadingLayer::create() {
     return l;
 }
 
-CandyloadingLayer::~CandyloadingLayer() {
-    setMenuButton(nullptr);
-}
-
-void CandyloadingLayer::setMenuButton(Menu* m) {
-    if (m) m->retain();
-    if (menuButton) menuButton->release();
-    menuButton = m;
-}
+CandyloadingLayer::~CandyloadingLayer() = default;
 
 void CandyloadingLayer::registerWithTouchDispatcher() {
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, -128, true);

@@ -12,8 +12,8 @@ public:
 
     int getLoadNum() const { return loadNum; }
     void setLoadNum(int n) { loadNum = n; }
-    engine::Menu* getMenuButton() const { return menuButton; }
-    void setMenuButton(engine::Menu* m);
+    engine::Menu* getMenuButton() const { return menuButton.get(); }
+    void setMenuButton(engine::Menu* m) { menuButton = m; }
 
     void onEnter() override;
     void registerWithTouchDispatcher() override;
@@ -31,5 +31,5 @@ private:
     CandyloadingLayer() = default;
     void tick();
     int loadNum = 0;
-    engine::Menu* menuButton = nullptr;
+    engine::RefPtr<engine::Menu> menuButton;
 };
