@@ -54,7 +54,7 @@ void BoardTouches::ccTouchEnded(engine::Touch* t) {
 }
 
 bool firstSwap(CandyMapLayer* board, int& row, int& col, int& row2, int& col2) {
-    auto* mode = dynamic_cast<CandyMoveMode*>(board->getRemoveLogic());
+    CandyMoveMode* mode = board->getMoveMode();
     const std::vector<CandyMoveMode::Swap> swaps =
         mode ? mode->legalSwaps() : std::vector<CandyMoveMode::Swap>();
     if (swaps.empty()) return false;
