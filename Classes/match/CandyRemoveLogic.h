@@ -79,6 +79,9 @@ public:
 protected:
     CanyGameObj* pieceAt(int row, int col) const;
     bool isBlastable(CanyGameObj* piece) const;
+    // A skeleton effect on the board that plays one movement and then goes (ExplodeArmCallback).
+    void playEffectOnce(const std::string& armature, const std::string& movement, const engine::Vec2& at,
+                        int z, int tag = engine::kInvalidTag);
     // The "fx_Light_skill" effect of a blast at a cell, removed when its animation ends.
     void showBlastEffect(int row, int col, const std::string& animation);
     // One blast arm (row or column), numbered outward from the centre.
