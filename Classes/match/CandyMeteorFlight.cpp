@@ -31,9 +31,9 @@ engine::BezierConfig CandyMeteorFlight::curve(const engine::Vec2& bend, const en
 }
 
 void CandyMeteorFlight::fly(engine::Node* holder, float seconds, const engine::BezierConfig& curve,
-                            std::function<void(engine::Node*)> reached, std::function<void(engine::Node*)> landed) {
-    holder->runAction(engine::Sequence::create({engine::BezierTo::create(seconds, curve),
-                                                engine::CallFuncN::create(std::move(reached)),
-                                                engine::DelayTime::create(seconds * 0.2f),
-                                                engine::CallFuncN::create(std::move(landed))}));
+                            std::function<void(engine::Node*)> reached,
+                            std::function<void(engine::Node*)> landed) {
+    holder->runAction(engine::Sequence::create(
+        {engine::BezierTo::create(seconds, curve), engine::CallFuncN::create(std::move(reached)),
+         engine::DelayTime::create(seconds * 0.2f), engine::CallFuncN::create(std::move(landed))}));
 }

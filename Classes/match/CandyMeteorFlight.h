@@ -21,8 +21,8 @@ public:
     static std::string skeleton();
     // A holder at `at` on `parent` (z-order `z`) carrying the meteor skeleton (z-order `meteorZ`)
     // that plays `movement`; without the skeleton's content the holder flies empty.
-    static engine::Node* holder(engine::Node* parent, const engine::Vec2& at, int z, const std::string& movement,
-                                int meteorZ);
+    static engine::Node* holder(engine::Node* parent, const engine::Vec2& at, int z,
+                                const std::string& movement, int meteorZ);
     // The curve from `bend` (its first control point) to `to`.
     static engine::BezierConfig curve(const engine::Vec2& bend, const engine::Vec2& to);
     // Flies `holder` along `curve` in `seconds`: `reached` runs on arrival, `landed` a fifth of

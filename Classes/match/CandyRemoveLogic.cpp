@@ -228,28 +228,25 @@ void CandyRemoveLogic::blastLine(int row, int col, int dRow, int dCol, int centr
     }
 }
 
-void CandyRemoveLogic::ExplodeObjH(int row, int col) {
-    playSound("skillH");
-    showBlastEffect(row, col, "fx_Light_skill_H");
+void CandyRemoveLogic::startBlast(int row, int col, const std::string& kind) {
+    playSound("skill" + kind);
+    showBlastEffect(row, col, "fx_Light_skill_" + kind);
     CanyGameObj* centre = pieceAt(row, col);
     if (isBlastable(centre)) {
         centre->setScore(scoreBase + 3 * scoreStep);
         centre->setRemoveIndex(0);
         centre->setIsNeedRemove(true);
     }
+}
+
+void CandyRemoveLogic::ExplodeObjH(int row, int col) {
+    startBlast(row, col, "H");
     blastLine(row, col + 1, 0, 1, row, col, SKILL_H, SKILL_V);
     blastLine(row, col - 1, 0, -1, row, col, SKILL_H, SKILL_V);
 }
 
 void CandyRemoveLogic::ExplodeObjV(int row, int col) {
-    playSound("skillV");
-    showBlastEffect(row, col, "fx_Light_skill_V");
-    CanyGameObj* centre = pieceAt(row, col);
-    if (isBlastable(centre)) {
-        centre->setScore(scoreBase + 3 * scoreStep);
-        centre->setRemoveIndex(0);
-        centre->setIsNeedRemove(true);
-    }
+    startBlast(row, col, "V");
     blastLine(row - 1, col, -1, 0, row, col, SKILL_V, SKILL_H);
     blastLine(row + 1, col, 1, 0, row, col, SKILL_V, SKILL_H);
 }
@@ -285,14 +282,7 @@ void CandyRemoveLogic::ExplodeObjHV(int row, int col) {
 }
 
 void CandyRemoveLogic::ExplodeObjX(int row, int col) {
-    playSound("skillX");
-    showBlastEffect(row, col, "fx_Light_skill_X");
-    CanyGameObj* centre = pieceAt(row, col);
-    if (isBlastable(centre)) {
-        centre->setScore(scoreBase + 3 * scoreStep);
-        centre->setRemoveIndex(0);
-        centre->setIsNeedRemove(true);
-    }
+    startBlast(row, col, "X");
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             if (std::abs(r - row) != std::abs(c - col)) continue;
