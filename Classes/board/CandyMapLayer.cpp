@@ -367,10 +367,9 @@ bool CandyMapLayer::resetObj(int row, int col) {
 }
 
 void CandyMapLayer::placeGiftSpecials() {
+    // Gifted colour balls (kind 4) took their cells when the pieces were made.
     if (!CandyConfigData::GameCanGift || CandyConfigData::GameGiftSkillType == 4) return;
-    static const char* const colours[] = {"A", "B", "C", "D", "E", "F"};
-    const int cond = CandyConfigData::GameGiftCondType;
-    const std::string colour = (cond >= 0 && cond <= 5) ? colours[cond] : "";
+    const std::string colour = CanyGameObj::giftColourKey();
     std::vector<CanyGameObj*> pieces;
     for (const auto& p : pieceMatrix)
         if (p && p->getKey() == colour) pieces.push_back(p.get());
@@ -385,20 +384,7 @@ void CandyMapLayer::placeGiftSpecials() {
             slots[i] = engine::randomIndex((int)pieces.size());
         } while (i > 0 && (slots[0] == slots[1] || slots[0] == slots[2] || slots[1] == slots[2]));
     }
-    SkillType type = SKILL_NONE;
-    switch (CandyConfigData::GameGiftSkillType) {
-        case 1:
-            type = SKILL_H;
-            break;
-        case 2:
-            type = SKILL_V;
-            break;
-        case 3:
-            type = SKILL_X;
-            break;
-        default:
-            break;
-    }
+    const SkillType type = CanyGameObj::giftSkillType();
     for (int m = 0; m < (int)pieces.size(); ++m) {
         if ((m == slots[0] || m == slots[1] || m == slots[2]) && CandyConfigData::GameGiftCount >= 1 &&
             type != SKILL_NONE) {

@@ -15,6 +15,7 @@
 #include "engine/core/Director.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyPropsSprite.h"
+#include "match/CandyMeteorFlight.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 #include "shell/CandySoundController.h"
@@ -309,56 +310,39 @@ void CandyMapLayerTools::useBottle(CandyMapLayer* board, CanyGameObj* piece) {
             const engine::Vec2 sp = s ? s->getPosition() : centre;
             const float sh = s ? s->getContentSize().height : 0;
             const std::string colour = target->getKind().colour;
-            const std::string meteor =
-                ActionData::SharedActionData()->GetObjActionByKey("LIUXING").armatureName;
             const int rows = b->getRows(), cols = b->getCols();
             for (int i = 0; i < rows * cols; ++i) {
                 CanyGameObj* p = b->pieceAt(i / cols, i % cols);
                 if (!p || p->getKind().colour != colour) continue;
                 engine::RefPtr<CanyGameObj> victim(p);
                 const engine::Vec2 goal = boardPoint(b, p);
-                engine::Node* holder = engine::Node::create();
+                engine::Node* holder = CandyMeteorFlight::holder(b, engine::Vec2(sp.x, sp.y + sh / 2 - 10),
+                                                                 kMeteorHolderZ, "fx_liuxing_02", 100000);
                 holder->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-                holder->setPosition(sp.x, sp.y + sh / 2 - 10);
-                b->addChild(holder, kMeteorHolderZ);
-                engine::Armature* m = engine::Armature::create(meteor);
-                if (m) {
-                    m->getAnimation()->play("fx_liuxing_02");
-                    holder->addChild(m, 100000, kMeteorTag);
-                }
-                const float f = goal.x <= centre.x ? 0.8f : 0.2f;
-                engine::BezierConfig bez;
-                bez.controlPoint_1 = centre;
-                bez.controlPoint_2 =
-                    engine::Vec2(centre.x + (goal.x - centre.x) * f, centre.y + (goal.y - centre.y) * 0.8f);
-                bez.endPosition = goal;
                 const float dx = goal.x - centre.x, dy = goal.y - centre.y;
                 const float t = std::sqrt(dx * dx + dy * dy) / 400;
-                engine::RefPtr<engine::Node> keepHolder(holder);
-                holder->runAction(engine::Sequence::create(
-                    {engine::BezierTo::create(t, bez), engine::CallFunc::create([keepHolder] {
-                         if (auto* a =
-                                 dynamic_cast<engine::Armature*>(keepHolder->getChildByTag(kMeteorTag))) {
-                             a->getAnimation()->stop();
-                         }
-                     }),
-                     engine::DelayTime::create(0.2f * t),
-                     engine::CallFunc::create([keepBoard, keepHolder, victim, meteor, bottleNode] {
-                         keepHolder->removeFromParent();
-                         engine::Node* burst = engine::Node::create();
-                         if (engine::Armature* a = engine::Armature::create(meteor)) {
-                             a->getAnimation()->play("fx_liuxing_remove");
-                             burst->addChild(a, 0, kMeteorTag);
-                         }
-                         victim->addChild(burst);
-                         after(keepBoard.get(), 0.6f, [keepBoard, victim, bottleNode] {
-                             if (bottleNode && bottleNode->getParent() == keepBoard.get()) {
-                                 bottleNode->removeFromParent();
-                                 keepBoard->setBusy(false);
-                             }
-                             kill(keepBoard.get(), victim.get());
-                         });
-                     })}));
+                CandyMeteorFlight::fly(
+                    holder, t, CandyMeteorFlight::curve(centre, goal),
+                    [](engine::Node* h) {
+                        if (auto* a = dynamic_cast<engine::Armature*>(h->getChildByTag(kMeteorTag)))
+                            a->getAnimation()->stop();
+                    },
+                    [keepBoard, victim, bottleNode](engine::Node* h) {
+                        h->removeFromParent();
+                        engine::Node* burst = engine::Node::create();
+                        if (engine::Armature* a = engine::Armature::create(CandyMeteorFlight::skeleton())) {
+                            a->getAnimation()->play("fx_liuxing_remove");
+                            burst->addChild(a, 0, kMeteorTag);
+                        }
+                        victim->addChild(burst);
+                        after(keepBoard.get(), 0.6f, [keepBoard, victim, bottleNode] {
+                            if (bottleNode && bottleNode->getParent() == keepBoard.get()) {
+                                bottleNode->removeFromParent();
+                                keepBoard->setBusy(false);
+                            }
+                            kill(keepBoard.get(), victim.get());
+                        });
+                    });
             }
             b->setBusy(false);
         });

@@ -216,11 +216,17 @@ bool CandyMoveMode::exchangeFormsChain(CanyGameObj* a, CanyGameObj* b) {
 bool CandyMoveMode::swapStands(CanyGameObj* a, CanyGameObj* b) {
     if (!mapLayer || !canSwapPiece(a) || !canSwapPiece(b)) return false;
     if (isCombination(a, b)) return true;
+    bool stands = false;
+    withExchanged(a, b, [&] { stands = exchangeFormsChain(a, b); });
+    return stands;
+}
+
+void CandyMoveMode::withExchanged(CanyGameObj* a, CanyGameObj* b, const std::function<void()>& look) {
+    if (!mapLayer || !a || !b) return;
     engine::RefPtr<CanyGameObj> keepA(a), keepB(b);
     exchange(a, b);
-    const bool stands = exchangeFormsChain(a, b);
+    look();
     exchange(a, b);
-    return stands;
 }
 
 std::vector<CandyMoveMode::Swap> CandyMoveMode::legalSwaps() {

@@ -184,29 +184,31 @@ void CanyGameObj::drawRandomAction() {
     }
 }
 
-void CanyGameObj::applyGift() {
-    if (!CandyConfigData::GameInitGiftFinish || CandyConfigData::GameGiftCount < 1) return;
-    static const char* const colours[] = {"A", "B", "C", "D", "E", "F"};
-    const int cond = CandyConfigData::GameGiftCondType;
-    const std::string colour = (cond >= 0 && cond <= 5) ? colours[cond] : "";
-    if (kindRecord.key != colour) return;
-    SkillType type = SKILL_NONE;
+SkillType CanyGameObj::giftSkillType() {
     switch (CandyConfigData::GameGiftSkillType) {
         case 1:
-            type = SKILL_H;
-            break;
+            return SKILL_H;
         case 2:
-            type = SKILL_V;
-            break;
+            return SKILL_V;
         case 3:
-            type = SKILL_X;
-            break;
+            return SKILL_X;
         case 4:
-            type = SKILL_HOMOCHROMY;
-            break;
+            return SKILL_HOMOCHROMY;
         default:
-            break;
+            return SKILL_NONE;
     }
+}
+
+std::string CanyGameObj::giftColourKey() {
+    static const char* const colours[] = {"A", "B", "C", "D", "E", "F"};
+    const int cond = CandyConfigData::GameGiftCondType;
+    return (cond >= 0 && cond <= 5) ? colours[cond] : "";
+}
+
+void CanyGameObj::applyGift() {
+    if (!CandyConfigData::GameInitGiftFinish || CandyConfigData::GameGiftCount < 1) return;
+    if (kindRecord.key != giftColourKey()) return;
+    const SkillType type = giftSkillType();
     if (type != SKILL_NONE) {
         ChangeObjSkillType(type);
         --CandyConfigData::GameGiftCount;
