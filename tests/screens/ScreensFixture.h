@@ -30,8 +30,8 @@
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyUIWindow.h"
 #include "shell/CandySoundController.h"
+#include "support/FixtureTree.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 
 // The game scene layer of the fixture: what the windows ask of the level is recorded as "name"
 // (leaving the level records "loading" and runs a plain empty scene).
@@ -68,11 +68,8 @@ protected:
         d->reset();
         d->setFrameSize(720, 1280);
         d->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
-        tmp = fixture::TempDir("candy-screens");
-        saveDir = tmp.path();
-        CandyUserData::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(saveDir);
+        save = fixture::SaveFolder("candy-screens");
+        saveDir = save.path();
         engine::FileUtils::getInstance()->setAssetRoot(std::string(CANDY_FIXTURE_DIR) + "/screens");
         engine::ui::LayoutReader::getInstance()->purge();
         engine::ui::LayoutAnimationManager::getInstance()->releaseActions();
@@ -123,10 +120,8 @@ protected:
         CandySoundController::setClock({});
         CandySoundController::destroyInstance();
         engine::AudioEngine::getInstance()->setBackend(nullptr);
-        CandyUserData::destroyInstance();
-        engine::UserDefault::destroyInstance();
+        save = fixture::SaveFolder();
         CandyConfigData::destroyInstance();
-        tmp = fixture::TempDir();
     }
 
     // A props-bar button of this kind, for a purchase window.
@@ -206,7 +201,7 @@ protected:
         return n;
     }
 
-    fixture::TempDir tmp;
+    fixture::SaveFolder save;
     std::string saveDir;
     fixture::LogCapture logs;
     std::vector<std::string> calls;
