@@ -13,7 +13,7 @@ class Node;
 class CandyMapLayerTools {
 public:
     static constexpr int kBottleTag = 1233211;
-    static constexpr int kMeteorTag = 999;
+    static constexpr int kMeteorTag = 999;  // CandyMeteorFlight::kMeteorTag
 
     // What a tool's preview marks around the piece under it.
     enum Area : int {

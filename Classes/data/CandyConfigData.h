@@ -40,6 +40,10 @@ public:
 
     // Prices in coins of the four tools ("chuizi", "chanzi", "daodan", "pingzi").
     static int gold[4];
+    // By ToolKind: the stock id (0 for no tool) and the tool bar's picture ("" for no tool),
+    // which the bar, the board and the purchase window all go by.
+    static int stockIdOfTool(int kind);
+    static const char* pictureOfTool(int kind);
 
     static bool isShowGameOrLevel;
     static bool isShowGiftLayer;

@@ -25,7 +25,6 @@
 #include "engine/ui/TouchGroup.h"
 #include "engine/ui/Widget.h"
 #include "level/CandyGameLayer.h"
-#include "level/CandyLevelHooks.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandySoundController.h"
@@ -127,10 +126,10 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
         const engine::Rect rect(x - s.width * 0.5f - pad, y - s.height * 0.5f - pad, s.width + 2 * pad,
                                 top - (y - s.height * 0.5f) + 2 * pad);
         if (levelType == LEVEL_MOVES) {
-            if (CandyLevelHooks::ops().setMoveAreaRect) CandyLevelHooks::ops().setMoveAreaRect(rect);
+            layer->getTutorial().setMoveAreaRect(rect);
             CandyUserData::sharedUserData()->SetLevelMode(LEVEL_MOVES);
         } else if (levelType == LEVEL_TIME) {
-            if (CandyLevelHooks::ops().setTimeAreaRect) CandyLevelHooks::ops().setTimeAreaRect(rect);
+            layer->getTutorial().setTimeAreaRect(rect);
         }
     }
     if (engine::ui::Widget* pause = topBar->getWidgetByName("btn_paused")) {
@@ -214,9 +213,7 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
         }
         return engine::Vec2(W * 0.5f + offset * 110, H - 90);
     };
-    auto setTargetRect = [](const engine::Rect& r) {
-        if (CandyLevelHooks::ops().setTargetAreaRect) CandyLevelHooks::ops().setTargetAreaRect(r);
-    };
+    auto setTargetRect = [this](const engine::Rect& r) { layer->getTutorial().setTargetAreaRect(r); };
     // Each objective icon carries its count under it (readable, never over the picture) and,
     // hidden until the count is met, a tick in the count's place.
     auto addCountAndMark = [](engine::Node* icon, int num, float iconScale) {

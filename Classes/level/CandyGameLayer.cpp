@@ -14,7 +14,6 @@
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
 #include "level/CandyGameScene.h"
-#include "level/CandyLevelHooks.h"
 #include "level/CandyStarMeter.h"
 #include "match/CandyMoveMode.h"
 #include "match/CandyRemoveLogic.h"
@@ -46,8 +45,10 @@ const char* CandyGameLayer::attemptStateName(AttemptState s) {
     return "?";
 }
 
-CandyGameLayer* CandyGameLayer::create(int level) {
+CandyGameLayer* CandyGameLayer::create(int level, CandyGameServices services) {
     auto* layer = new CandyGameLayer();
+    layer->services = std::move(services);
+    if (!layer->services.tutorial) layer->services.tutorial = CandyTutorialGate::create();
     layer->init(level);
     layer->autorelease();
     return layer;
@@ -119,7 +120,7 @@ void CandyGameLayer::GameMove() {
         if (movesLeft <= 0) limitReached = true;
     }
     started = true;
-    if (!CandyLevelHooks::getIsContinueTutorial()) CandyLevelHooks::setIsContinueTutorial(true);
+    if (!services.tutorial->getIsContinueTutorial()) services.tutorial->setIsContinueTutorial(true);
 }
 
 void CandyGameLayer::noMovePossible() {
@@ -331,8 +332,9 @@ void CandyGameLayer::resumeLevel() {
 }
 
 void CandyGameLayer::showScreen(int screen, int tag, int z) {
-    engine::Node* node =
-        CandyLevelHooks::createScreen(static_cast<CandyLevelHooks::Screen>(screen), gameScene);
+    engine::Node* node = services.screens ? services.screens->createScreen(
+                                                static_cast<CandyGameScreens::Screen>(screen), gameScene)
+                                          : nullptr;
     if (!node) return;
     if (tag != engine::kInvalidTag) node->setTag(tag);
     engine::Node* parent = gameScene ? static_cast<engine::Node*>(gameScene) : getParent();
@@ -375,17 +377,17 @@ void CandyGameLayer::GameWin(float) {
     attemptState = AttemptState::Won;
     if (level < engine::UserDefault::getInstance()->getIntegerForKey("HAVE_RATE_LEVEL", 6)) {
         OpJni::onEvent("win_level", "level_id", level);
-        showScreen(static_cast<int>(CandyLevelHooks::Screen::Win), CandyGameScene::kWinTag, 500);
+        showScreen(static_cast<int>(CandyGameScreens::Screen::Win), CandyGameScene::kWinTag, 500);
     } else {
         engine::UserDefault::getInstance()->setBoolForKey("IS_FUHUO", false);
-        showScreen(static_cast<int>(CandyLevelHooks::Screen::FiveStar), engine::kInvalidTag, 500);
+        showScreen(static_cast<int>(CandyGameScreens::Screen::FiveStar), engine::kInvalidTag, 500);
     }
-    if (CandyLevelHooks::ops().attemptEnded) CandyLevelHooks::ops().attemptEnded(true);
+    if (services.attemptEnded) services.attemptEnded(true);
 }
 
 void CandyGameLayer::toWinlayer() {
     OpJni::onEvent("win_level", "level_id", CandyUserData::sharedUserData()->currentLevel);
-    showScreen(static_cast<int>(CandyLevelHooks::Screen::Win), CandyGameScene::kWinTag, 500);
+    showScreen(static_cast<int>(CandyGameScreens::Screen::Win), CandyGameScene::kWinTag, 500);
 }
 
 void CandyGameLayer::GameLose(float) {
@@ -416,7 +418,7 @@ void CandyGameLayer::GameLose(float) {
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (store->getIntegerForKey("GAME_RESURRECTION", 0) > 0 || noMoveLeft) {
         attemptState = AttemptState::Lost;
-        showScreen(static_cast<int>(CandyLevelHooks::Screen::Lose), CandyGameScene::kLoseTag, 500);
+        showScreen(static_cast<int>(CandyGameScreens::Screen::Lose), CandyGameScene::kLoseTag, 500);
     } else {
         const double r = engine::random01();
         const bool video = OpJni::callIsVideoReady();
@@ -429,14 +431,14 @@ void CandyGameLayer::GameLose(float) {
         }
         attemptState = AttemptState::OfferedRevival;
         if (revivalDialog) {
-            showScreen(static_cast<int>(CandyLevelHooks::Screen::Resurrection),
+            showScreen(static_cast<int>(CandyGameScreens::Screen::Resurrection),
                        CandyGameScene::kResurrectionTag, 999);
         } else {
             store->setBoolForKey("IS_FUHUO", true);
-            showScreen(static_cast<int>(CandyLevelHooks::Screen::FiveStar), engine::kInvalidTag, 500);
+            showScreen(static_cast<int>(CandyGameScreens::Screen::FiveStar), engine::kInvalidTag, 500);
         }
     }
-    if (CandyLevelHooks::ops().attemptEnded) CandyLevelHooks::ops().attemptEnded(false);
+    if (services.attemptEnded) services.attemptEnded(false);
 }
 
 void CandyGameLayer::GameResurrection(engine::Node*) {
@@ -485,7 +487,7 @@ void CandyGameLayer::refreshGold() {
     engine::Node* parent = getParent();
     if (!parent) return;
     engine::Node* dialog = parent->getChildByTag(CandyGameScene::kResurrectionTag);
-    if (dialog && CandyLevelHooks::ops().refreshGold) CandyLevelHooks::ops().refreshGold(dialog);
+    if (dialog && services.screens) services.screens->refreshGold(dialog);
 }
 
 // ---- the panel at the start and the pause button ------------------------------------------------
@@ -498,7 +500,7 @@ void CandyGameLayer::showTargetCallBack() {
 
 void CandyGameLayer::menuCallback(engine::Node*, int touchEvent) {
     if (touchEvent != static_cast<int>(engine::ui::TouchEventType::Ended)) return;
-    if (!CandyLevelHooks::isTutorialEnd()) return;
+    if (!services.tutorial->isTutorialEnd()) return;
     if (CandyUserData::sharedUserData()->getisGameCompleted()) return;
     if (hud.isShowingTarget()) return;
     if (gameScene) gameScene->onPause();

@@ -15,6 +15,7 @@
 #include "engine/base/Ref.h"
 #include "engine/scene/Layer.h"
 #include "level/CandyGameHud.h"
+#include "level/CandyGameServices.h"
 #include "level/CandyLevelBonus.h"
 
 class CandyGameScene;
@@ -31,7 +32,8 @@ public:
     enum class AttemptState { Intro, Playing, Bonus, Won, Lost, OfferedRevival };
     static const char* attemptStateName(AttemptState s);
 
-    static CandyGameLayer* create(int level);
+    // `services`: the game scene's (its tutorial, windows and end-of-attempt listener).
+    static CandyGameLayer* create(int level, CandyGameServices services = CandyGameServices());
     CandyGameLayer();
     ~CandyGameLayer() override;
 
@@ -81,6 +83,8 @@ public:
     void showTargetCallBack();
     // The pause button.
     void menuCallback(engine::Node* sender, int touchEvent);
+    // The level's tutorial (a plain gate when the level has none).
+    CandyTutorialGate& getTutorial() const { return *services.tutorial; }
     CandyGameHud& getHud() { return hud; }
     const CandyGameHud& getHud() const { return hud; }
     CandyLevelBonus& getBonus() { return bonus; }
@@ -152,6 +156,7 @@ private:
     // wiring
     CandyMapLayer* mapLayer = nullptr;
     CandyGameScene* gameScene = nullptr;
+    CandyGameServices services;
     int rows = 0;
     int cols = 0;
 

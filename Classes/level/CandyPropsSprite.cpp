@@ -10,36 +10,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/storage/UserDefault.h"
 
-int CandyPropsSprite::stockIdOfKind(int kind) {
-    switch (kind) {
-        case TOOL_HAMMER:
-            return 1;
-        case TOOL_SHOVEL:
-            return 3;
-        case TOOL_MISSILE:
-            return 2;
-        case TOOL_BOTTLE:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-const char* CandyPropsSprite::pictureOfKind(int kind) {
-    switch (kind) {
-        case TOOL_HAMMER:
-            return "UI/Candyitem/Candy_item_a.png";
-        case TOOL_SHOVEL:
-            return "UI/Candyitem/Candy_item_b.png";
-        case TOOL_MISSILE:
-            return "UI/Candyitem/Candy_item_c.png";
-        case TOOL_BOTTLE:
-            return "UI/Candyitem/Candy_item_d.png";
-        default:
-            return "";
-    }
-}
-
 CandyPropsSprite* CandyPropsSprite::create(int kind) {
     auto* b = new CandyPropsSprite();
     b->Init(kind);
@@ -61,10 +31,10 @@ int CandyPropsSprite::getCount() const {
 
 bool CandyPropsSprite::Init(int kind) {
     PropsSpriteType = kind;
-    stockId = stockIdOfKind(kind);
+    stockId = CandyConfigData::stockIdOfTool(kind);
     if (stockId == 0) engine::log("CandyPropsSprite: unknown tool kind %d", kind);
 
-    icon = engine::Sprite::create(pictureOfKind(kind));
+    icon = engine::Sprite::create(CandyConfigData::pictureOfTool(kind));
     icon->setScale(1.0f);
     const engine::Size is = icon->getContentSize();
 

@@ -68,6 +68,10 @@ public:
     void RemoveGameObj();
     // Red in bits 0-7, green 8-15, blue 16-23.
     unsigned getScoreColor() const;
+    // The pending gift of the pre-level gift box: the special it hands out (none for an unknown
+    // kind) and the key of the colour that receives it ("" for an unknown colour).
+    static SkillType giftSkillType();
+    static std::string giftColourKey();
 
     void setEnabled(bool on) { isEnabeled = on; }
 
@@ -93,10 +97,6 @@ public:
     // level's board names, or every plain colour of the table when the board names fewer than
     // two (one kind alone would line up with itself for ever).
     static std::vector<std::string> fallbackSpawnKinds();
-    // The pending pre-level gift as pieces take it: the colour key it goes to ("" for a colour
-    // index out of range), and the special a GiftKind gives (SKILL_NONE for no gift kind).
-    static std::string giftColour();
-    static SkillType giftSkillType(int giftKind);
 
     CANDY_PROPERTY(float, scaleFactor, getScaleFactor, setScaleFactor)
     CANDY_PROPERTY(int, row, getRow, setRow)

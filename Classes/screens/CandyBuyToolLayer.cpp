@@ -7,7 +7,6 @@
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/ImageView.h"
 #include "host/OpJni.h"
-#include "level/CandyPropsSprite.h"
 #include "screens/CandyCoins.h"
 #include "screens/CandyLevelBridge.h"
 #include "shell/CandySoundController.h"
@@ -27,11 +26,12 @@ CandyBuyToolLayer* CandyBuyToolLayer::scene(engine::Node* button) {
 }
 
 CandyBuyToolLayer::CandyBuyToolLayer() : CandyUIWindow("Item_UI.ExportJson"), button_(m_propSprite) {
-    kind_ = CandyLevelBridge::propKind(button_.get());
+    auto* prop = dynamic_cast<ToolButton*>(button_.get());
+    kind_ = prop ? prop->getPropsSpriteType() : 0;
 }
 
 int CandyBuyToolLayer::listedPrice(int kind) {
-    const int id = CandyPropsSprite::stockIdOfKind(kind);
+    const int id = CandyConfigData::stockIdOfTool(kind);
     return id ? CandyConfigData::gold[id - 1] : 0;
 }
 
@@ -66,10 +66,10 @@ void CandyBuyToolLayer::onEnter() {
         setWidgetEnabled("btn_coins", false);
         setWidgetVisible("btn_add", false);
     }
-    const int id = CandyPropsSprite::stockIdOfKind(kind_);
+    const int id = CandyConfigData::stockIdOfTool(kind_);
     if (id) {
         if (auto* image = dynamic_cast<engine::ui::ImageView*>(getWidget("item_a")))
-            image->loadTexture(CandyPropsSprite::pictureOfKind(kind_));
+            image->loadTexture(CandyConfigData::pictureOfTool(kind_));
         setLabelText("item_text", config->getValueByKey(kStockKeys[id - 1]));
     } else {
         engine::log("CandyBuyToolLayer: tool kind %d is not 1 to 4; the layout's picture stays", kind_);
@@ -92,14 +92,14 @@ void CandyBuyToolLayer::buy() {
         return;
     }
     lockPresses();
-    CandySoundController::shareSoundController()->effectSound("goldDeduction");
+    CandySoundController::playEffect("goldDeduction");
     {
         // Coins and tool stock change together or not at all.
         engine::UserDefault::Batch purchase;
         CandyCoins::spend(price);
-        CandyLevelBridge::updatePropCnt(button_.get(), 1);
+        if (auto* prop = dynamic_cast<ToolButton*>(button_.get())) prop->updatePropCnt(1);
     }
-    CandyLevelBridge::resumeGame(gameScene_);
+    if (CandyLevelBridge* level = CandyLevelBridge::of(gameScene_)) level->resumeGame();
     removeFromParent();
 }
 
@@ -116,6 +116,6 @@ void CandyBuyToolLayer::openCoinPrompt() {
 void CandyBuyToolLayer::closeWindow() {
     lockPresses();
     playClick();
-    CandyLevelBridge::resumeGame(gameScene_);
+    if (CandyLevelBridge* level = CandyLevelBridge::of(gameScene_)) level->resumeGame();
     removeFromParent();
 }

@@ -26,7 +26,7 @@ CandyLoseLayer* CandyLoseLayer::openOn(engine::Node* gameScene) {
 
 CandyLoseLayer::CandyLoseLayer() : CandyUIWindow("Lose_UI.ExportJson") {
     pauseMusicWhileOpen();
-    CandySoundController::shareSoundController()->effectSound("lose");
+    CandySoundController::playEffect("lose");
 }
 
 void CandyLoseLayer::onEnter() {
@@ -52,9 +52,8 @@ void CandyLoseLayer::showSummary() {
     std::string summary, ranOut;
     float progress = 0;
     engine::ui::Widget* panel = getWidget("lose_panel");
-    engine::Node* layer = gameScene_ ? gameScene_->getChildByTag(CandyLevelBridge::kGameLayerTag)
-                                     : CandyLevelBridge::runningGameLayer();
-    if (!panel || !CandyLevelBridge::attemptSummary(layer, summary, ranOut, progress)) return;
+    CandyLevelBridge* level = gameScene_ ? CandyLevelBridge::of(gameScene_) : CandyLevelBridge::running();
+    if (!panel || !level || !level->attemptSummary(summary, ranOut, progress)) return;
     const engine::Size ps = panel->getContentSize();
     const char* kFont = "fonts/VAG Rounded LT Pro Thin.ttf";
     engine::LabelTTF* line =

@@ -143,17 +143,17 @@ void CandyUIWindow::onExit() {
 }
 
 void CandyUIWindow::leaveLevel(bool toMap, int music, const std::function<void()>& beforeRemoving) {
-    engine::Node* scene = gameScene_;
+    CandyLevelBridge* level = CandyLevelBridge::of(gameScene_);
     if (toMap) OpJni::hiddenNativeAd();
-    CandyLevelBridge::hideBoardMask(scene);
-    CandyLevelBridge::emptyEffectPool();
+    if (level) level->hideBoardMask();
+    if (level) level->emptyEffectPool();
     playClick();
     if (beforeRemoving) beforeRemoving();
     removeFromParent();
     if (!toMap) OpJni::hiddenNativeAd();
     CandyConfigData::isShowGiftLayer = !toMap;
     CandyConfigData::isShowGameOrLevel = false;
-    CandyLevelBridge::leaveLevel();
+    CandyLevelBridge::leave(level);
     CandySoundController::shareSoundController()->backgroundSound(music, true);
 }
 
@@ -207,5 +207,5 @@ void CandyUIWindow::showNativeAdUnder(const std::string& panel, const std::strin
 }
 
 void CandyUIWindow::playClick() {
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
 }

@@ -36,7 +36,7 @@ CandyWinLayer* CandyWinLayer::create() {
 CandyWinLayer::CandyWinLayer() : CandyUIWindow(kLayout) {
     pressStyle_.keepScale = true;
     pauseMusicWhileOpen();
-    CandySoundController::shareSoundController()->effectSound("win");
+    CandySoundController::playEffect("win");
 }
 
 void CandyWinLayer::onEnter() {
@@ -85,7 +85,7 @@ void CandyWinLayer::showStars() {
 }
 
 void CandyWinLayer::starSparkle(int n) {
-    CandySoundController::shareSoundController()->effectSound(kStarSounds[n - 1]);
+    CandySoundController::playEffect(kStarSounds[n - 1]);
     engine::ui::Widget* star = getWidget(kStars[n - 1]);
     engine::ui::Widget* anchor = getWidget(kStarAnchors[n - 1]);
     engine::Armature* light = engine::Armature::create("fx_win_star");
