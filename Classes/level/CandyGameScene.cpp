@@ -221,7 +221,7 @@ void CandyGameScene::emptyEffectPool() {
 bool CandyGameScene::attemptSummary(std::string& summary, std::string& ranOut, float& progress) {
     if (!gameLayer) return false;
     gameLayer->attemptSummary(summary, progress);
-    ranOut = gameLayer->getLevelType() == 2 ? "Out of time!" : "Out of moves!";
+    ranOut = gameLayer->getLevelType() == LEVEL_TIME ? "Out of time!" : "Out of moves!";
     return true;
 }
 
