@@ -2,68 +2,31 @@
 // and replacement, on the board tests' fixture content.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "board/CandyMapLayer.h"
 #include "board/MyArmaturePool.h"
-#include "data/ActionData.h"
-#include "data/CandyGameObjData.h"
-#include "data/CandyGameSubjoinData.h"
-#include "data/CandyGridData.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/storage/FileUtils.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
-
-namespace fs = std::filesystem;
+#include "support/BoardPicture.h"
+#include "support/FixtureTree.h"
 
 namespace {
 void setUpAssets() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    char tmpl[] = "/tmp/candy-bench-board-XXXXXX";
-    const std::string root = mkdtemp(tmpl);
-    fs::copy(fs::path(CANDY_FIXTURE_DIR) / "board", root, fs::copy_options::recursive);
-    std::ifstream list(root + "/pictures.txt");
-    std::string path;
-    int w, h, r, g, b;
-    while (list >> path >> w >> h >> r >> g >> b) {
-        fs::create_directories(fs::path(root + "/" + path).parent_path());
-        std::ofstream out(root + "/" + path, std::ios::binary);
-        out << "P6\n" << w << " " << h << "\n255\n";
-        std::string row;
-        for (int x = 0; x < w; ++x) row += {(char)r, (char)g, (char)b};
-        for (int y = 0; y < h; ++y) out << row;
-    }
-    // Nine rows of random pieces from three kinds: many runs to rebuild.
-    std::string rows;
-    for (int i = 0; i < 9; ++i)
-        rows += std::string(i ? "," : "") + "[\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\"]";
-    std::string tiles;
-    for (int i = 0; i < 9; ++i)
-        tiles += std::string(i ? "," : "") + "[\"X\",\"X\",\"X\",\"X\",\"X\",\"X\",\"X\",\"X\",\"X\"]";
-    std::string over;
-    for (int i = 0; i < 9; ++i)
-        over += std::string(i ? "," : "") + "[\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\"]";
-    fs::create_directories(root + "/gameLevel");
-    std::ofstream(root + "/gameLevel/1.json")
-        << "{\"board\":{\"visibleSize\":{\"width\":9,\"height\":9},\"tiles\":[" << tiles << "],\"pieces\":["
-        << rows << "],\"subjoin\":[" << over
-        << "]},\"gemSpawnChance\":{\"A\":1,\"B\":1,\"C\":1,\"D\":1,\"E\":1}}";
+    static fixture::TempDir root;
+    if (!root.path().empty()) return;
+    root = fixture::makeTree("candy-bench-board", {"board"}, {"pictures.txt"});
     engine::setLogQuiet(true);
-    engine::FileUtils::getInstance()->setAssetRoot(root);
-    engine::FileUtils::getInstance()->setWritablePath(root + "/save");
-    CandyGridData::SharedGridData()->initData();
-    CandyGameObjData::SharedGameObjData()->initData();
-    CandyGameSubjoinData::SharedGameSubjoinData()->initData();
-    ActionData::SharedActionData()->initData();
+    fixture::useTree(root.path());
+    // Nine rows of random pieces from five kinds: many runs to rebuild.
+    fixture::BoardPicture board(std::vector<std::string>(9, "@ @ @ @ @ @ @ @ @"));
+    board.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
+    fixture::writeLevel(1, board);
 }
 
 engine::Scene* freshScene() {

@@ -1,7 +1,6 @@
 // Game data and save data: reading the tables and a level, and the cost of a profile write
 // (every write through the profile is flushed at once).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "profile/CandyUserData.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -45,19 +45,14 @@ void BM_LoadLevel(benchmark::State& state) {
 BENCHMARK(BM_LoadLevel);
 
 void BM_ProfileWrite(benchmark::State& state) {
-    char tmpl[] = "/tmp/candy-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    const fixture::TempDir save("candy-bench-data");
     engine::setLogQuiet(true);
-    engine::FileUtils::getInstance()->setWritablePath(tmpl);
+    engine::FileUtils::getInstance()->setWritablePath(save.path());
     CandyUserData* user = CandyUserData::sharedUserData();
     int score = 0;
     for (auto _ : state) user->SetLevelScore(1, ++score);
     CandyUserData::destroyInstance();
     engine::UserDefault::destroyInstance();
-    std::system((std::string("rm -rf ") + tmpl).c_str());
 }
 BENCHMARK(BM_ProfileWrite)->Unit(benchmark::kMicrosecond);
 

@@ -3,116 +3,62 @@
 // simulated seconds per wall-clock second).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "board/CandyMapLayer.h"
 #include "board/MyArmaturePool.h"
-#include "data/ActionData.h"
-#include "data/CandyGameObjData.h"
-#include "data/CandyGameSubjoinData.h"
-#include "data/CandyGridData.h"
 #include "engine/armature/Armature.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
-#include "engine/input/Touch.h"
 #include "engine/scene/Scene.h"
-#include "engine/storage/FileUtils.h"
 #include "match/CandyMoveMode.h"
-
-namespace fs = std::filesystem;
+#include "support/BoardPicture.h"
+#include "support/FixtureTree.h"
+#include "support/Play.h"
 
 namespace {
-std::string g_root;
-
 void writeLevel(int number, const std::vector<std::string>& rows) {
-    std::string pieces, tiles, over;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        std::string p = "[", t = "[", o = "[";
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            const char* sep = c ? "," : "";
-            p += std::string(sep) + "\"" + rows[r][c] + "\"";
-            t += std::string(sep) + "\"X\"";
-            o += std::string(sep) + "\"@\"";
-        }
-        const char* sep = r ? "," : "";
-        pieces += sep + p + "]";
-        tiles += sep + t + "]";
-        over += sep + o + "]";
-    }
-    std::ofstream(g_root + "/gameLevel/" + std::to_string(number) + ".json")
-        << "{\"board\":{\"visibleSize\":{\"width\":" << rows[0].size() << ",\"height\":" << rows.size()
-        << "},\"tiles\":[" << tiles << "],\"pieces\":[" << pieces << "],\"subjoin\":[" << over
-        << "]},\"gemSpawnChance\":{\"A\":1,\"B\":1,\"C\":1,\"D\":1,\"E\":1}}";
+    fixture::BoardPicture board(rows);
+    board.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
+    fixture::writeLevel(number, board);
 }
 
 void setUpAssets() {
-    if (!g_root.empty()) return;
-    char tmpl[] = "/tmp/candy-bench-match-XXXXXX";
-    g_root = mkdtemp(tmpl);
-    const auto opts = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    fs::copy(fs::path(CANDY_FIXTURE_DIR) / "board", g_root, opts);
-    fs::copy(fs::path(CANDY_FIXTURE_DIR) / "match", g_root, opts);
-    for (const char* name : {"/pictures.txt", "/match-pictures.txt"}) {
-        std::ifstream list(g_root + name);
-        std::string path;
-        int w, h, r, g, b;
-        while (list >> path >> w >> h >> r >> g >> b) {
-            fs::create_directories(fs::path(g_root + "/" + path).parent_path());
-            std::ofstream out(g_root + "/" + path, std::ios::binary);
-            out << "P6\n" << w << " " << h << "\n255\n";
-            std::string row;
-            for (int x = 0; x < w; ++x) row += {(char)r, (char)g, (char)b};
-            for (int y = 0; y < h; ++y) out << row;
-        }
-    }
-    fs::create_directories(g_root + "/gameLevel");
+    static fixture::TempDir root;
+    if (!root.path().empty()) return;
+    root = fixture::makeTree("candy-bench-match", {"board", "match"}, {"pictures.txt", "match-pictures.txt"});
+    engine::setLogQuiet(true);
+    fixture::useTree(root.path());
     // 1: random pieces (no ready-made runs). 2: no run and no move anywhere.
     // 3: stripes of three: the whole board goes at once and cascades.
-    writeLevel(1, std::vector<std::string>(9, "@@@@@@@@@"));
+    writeLevel(1, std::vector<std::string>(9, "@ @ @ @ @ @ @ @ @"));
     std::vector<std::string> stuck, stripes;
     for (int r = 0; r < 9; ++r) {
         std::string s, t;
         for (int c = 0; c < 9; ++c) {
-            s += "CDEF"[(c + 2 * r) % 4];
-            t += "ABC"[(c / 3 + r) % 3];
+            s += std::string(c ? " " : "") + "CDEF"[(c + 2 * r) % 4];
+            t += std::string(c ? " " : "") + "ABC"[(c / 3 + r) % 3];
         }
         stuck.push_back(s);
         stripes.push_back(t);
     }
     writeLevel(2, stuck);
     writeLevel(3, stripes);
-    engine::setLogQuiet(true);
-    engine::FileUtils::getInstance()->setAssetRoot(g_root);
-    engine::FileUtils::getInstance()->setWritablePath(g_root + "/save");
-    CandyGridData::SharedGridData()->initData();
-    CandyGameObjData::SharedGameObjData()->initData();
-    CandyGameSubjoinData::SharedGameSubjoinData()->initData();
-    ActionData::SharedActionData()->initData();
 }
 
 // A running scene holding the level's board, stepped and touched as the game scene does it.
-struct Forwarder : engine::TouchDelegate {
-    CandyMapLayer* board = nullptr;
-    bool ccTouchBegan(engine::Touch* t) override { return board->TouchBegan(t); }
-    void ccTouchMoved(engine::Touch* t) override { board->TouchMoved(t); }
-    void ccTouchEnded(engine::Touch* t) override { board->TouchEnded(t); }
-};
-Forwarder g_touches;
+fixture::BoardTouches g_touches;
 
 CandyMapLayer* playLevel(int level) {
     setUpAssets();
-    auto* d = engine::Director::getInstance();
-    d->reset();
-    d->setFrameSize(720, 1280);
-    d->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
+    fixture::resetDirector();
     MyArmaturePool::SharedArmaturePool()->deleteArmature();
     engine::randomSeed(3);
     engine::Scene* scene = engine::Scene::create();
+    auto* d = engine::Director::getInstance();
     d->runWithScene(scene);
     CandyMapLayer* board = CandyMapLayer::create(level);
     scene->addChild(board);
@@ -143,13 +89,8 @@ static void BM_HeadlessHundredScriptedMoves(benchmark::State& state) {
             const int r = rng() % 9, c = rng() % 9, dir = rng() % 4;
             const int dr = dir == 0 ? -1 : dir == 1 ? 1 : 0, dc = dir == 2 ? -1 : dir == 3 ? 1 : 0;
             const engine::Vec2 from = board->positionOfItem(r, c);
-            const engine::Vec2 to(from.x + dc * board->getCellSize(), from.y - dr * board->getCellSize());
-            d->queueTouch(engine::TouchPhase::Began, from);
-            d->step();
-            d->queueTouch(engine::TouchPhase::Moved, to);
-            d->step();
-            d->queueTouch(engine::TouchPhase::Ended, to);
-            d->step();
+            fixture::drag(
+                from, engine::Vec2(from.x + dc * board->getCellSize(), from.y - dr * board->getCellSize()));
         }
         simulated += (d->getTotalFrames() - start) / 60.0;
         state.counters["board_children"] = (double)board->getChildrenCount();

@@ -11,12 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/platform/egl/HeadlessGlContext.h"
 #include "engine/render/Backend.h"
@@ -27,9 +25,9 @@
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/storage/FileUtils.h"
-#include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
+#include "support/Play.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -45,31 +43,13 @@ engine::HeadlessGlContext* glContext() {
 // The level scene, stepped to just after the first move's cascade began.
 struct Level {
     std::unique_ptr<CandyApplication> app;
-    std::string save;
+    fixture::TempDir save{"candy-bench-render"};
     Level() {
         setLogQuiet(true);
-        char tmpl[] = "/tmp/candy-bench-render-XXXXXX";
-        save = mkdtemp(tmpl);
-        FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
-        FileUtils::getInstance()->setWritablePath(save);
-        randomSeed(5);
-        Director::getInstance()->reset();
-        app = std::make_unique<CandyApplication>();
-        CandyApplication::setFirstSceneFactory([] {
-            CandyUserData::sharedUserData()->currentLevel = 5;
-            return CandyScreens::gameScene();
-        });
-        app->onSurfaceCreated(kW, kH);
+        app = fixture::openShippedLevel(5, save.path());
         Director* d = Director::getInstance();
-        auto step = [d](int n) {
-            for (int i = 0; i < n; ++i) d->step();
-        };
-        auto tap = [&](float x, float y) {
-            d->queueTouch(TouchPhase::Began, Vec2(x, y));
-            step(1);
-            d->queueTouch(TouchPhase::Ended, Vec2(x, y));
-            step(1);
-        };
+        auto step = fixture::steps;
+        auto tap = [](float x, float y) { fixture::tap(Vec2(x, y)); };
         // Intro panel, then the two tutorial pages; the first move lines up four pieces.
         step(180);
         tap(360, 640);
@@ -86,8 +66,6 @@ struct Level {
     ~Level() {
         Director::getInstance()->reset();
         app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(save, ec);
     }
 };
 

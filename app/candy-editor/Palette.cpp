@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "board/CandyMapLayer.h"
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
@@ -121,8 +122,8 @@ std::string paletteJson() {
     doc.AddMember("actions", actions, a);
     doc.AddMember("floor", tiles, a);
     doc.AddMember("cellPoints", 84, a);
-    doc.AddMember("maxColumns", 9, a);
-    doc.AddMember("maxPositions", 81, a);
+    doc.AddMember("maxColumns", CandyMapLayer::kMaxCols, a);
+    doc.AddMember("maxPositions", CandyMapLayer::kMaxPositions, a);
     rapidjson::StringBuffer sb;
     rapidjson::Writer<rapidjson::StringBuffer> w(sb);
     doc.Accept(w);

@@ -12,6 +12,7 @@
 
 #include "ContentLint.h"
 #include "RuleLint.h"
+#include "board/CandyMapLayer.h"
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
@@ -27,8 +28,9 @@ namespace {
 
 using rapidjson::Value;
 
-constexpr int kMaxPositions = 81;
-constexpr int kMaxColumns = 9;
+// The largest board the game builds.
+constexpr int kMaxPositions = CandyMapLayer::kMaxPositions;
+constexpr int kMaxColumns = CandyMapLayer::kMaxCols;
 
 struct Report {
     std::vector<LintProblem> problems;
@@ -201,10 +203,12 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
         r.say(file, "the board is " + std::to_string(cols) + " x " + std::to_string(rows));
         return;
     }
-    if (cols > kMaxColumns) r.say(file, "the board has " + std::to_string(cols) + " columns, at most 9");
+    if (cols > kMaxColumns)
+        r.say(file,
+              "the board has " + std::to_string(cols) + " columns, at most " + std::to_string(kMaxColumns));
     if (static_cast<long long>(cols) * rows > kMaxPositions)
         r.say(file, "the board has " + std::to_string(static_cast<long long>(cols) * rows) +
-                        " positions, at most 81");
+                        " positions, at most " + std::to_string(kMaxPositions));
     for (const char* name : {"tiles", "pieces", "subjoin"}) checkGridShape(r, file, board, name, cols, rows);
 
     std::vector<std::string> warnings;

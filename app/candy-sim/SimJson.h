@@ -46,3 +46,9 @@ inline void simPutOrNull(SimJsonWriter& w, const char* key, const std::string& v
         w.Null();
     }
 }
+// A win rate with its 95 % interval; the rate is null while no run finished (below 0).
+inline void simPutWinRate(SimJsonWriter& w, double rate, double low, double high) {
+    simPutOrNull(w, "winRate", rate >= 0, rate);
+    simPut(w, "winRateLow", low);
+    simPut(w, "winRateHigh", high);
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace {
 bool toLong(const std::string& s, long& out) {
@@ -46,18 +47,28 @@ bool parseRate(std::string s, double& out) {
 constexpr long kMaxLevel = 100000;
 }  // namespace
 
+namespace {
+const std::pair<SimBotKind, const char*> kBotNames[] = {
+    {SimBotKind::Random, "random"},
+    {SimBotKind::Greedy, "greedy"},
+    {SimBotKind::Cautious, "cautious"},
+    {SimBotKind::Lookahead, "lookahead"},
+};
+}  // namespace
+
 const char* simBotName(SimBotKind kind) {
-    switch (kind) {
-        case SimBotKind::Random:
-            return "random";
-        case SimBotKind::Greedy:
-            return "greedy";
-        case SimBotKind::Cautious:
-            return "cautious";
-        case SimBotKind::Lookahead:
-            return "lookahead";
-    }
+    for (const auto& b : kBotNames)
+        if (b.first == kind) return b.second;
     return "?";
+}
+
+bool simBotByName(const std::string& name, SimBotKind& kind) {
+    for (const auto& b : kBotNames)
+        if (name == b.second) {
+            kind = b.first;
+            return true;
+        }
+    return false;
 }
 
 const std::vector<SimPersona>& simPersonas() {
@@ -140,16 +151,10 @@ bool parseCohort(const std::string& text, std::vector<SimMember>& out, std::stri
             m.weight = (int)w;
             item = item.substr(0, eq);
         }
-        if (item == "random")
-            m.bot = SimBotKind::Random;
-        else if (item == "greedy")
-            m.bot = SimBotKind::Greedy;
-        else if (item == "cautious")
-            m.bot = SimBotKind::Cautious;
-        else if (item == "lookahead" || findPersona(item)) {
+        if (item == "lookahead" || findPersona(item)) {
             m.bot = SimBotKind::Lookahead;
             m.persona = item == "lookahead" ? simPersonas().front().name : item;
-        } else {
+        } else if (!simBotByName(item, m.bot)) {
             std::string names;
             for (const SimPersona& p : simPersonas()) names += ", " + p.name;
             error = "--cohort: \"" + item + "\" is no bot or persona (random, greedy, cautious" + names + ")";
@@ -314,15 +319,7 @@ bool parseSimOptions(int argc, const char* const* argv, SimOptions& o, std::stri
             if (!positive(o.jobs, 1024)) return false;
         } else if (a == "--bot") {
             if (!value()) return false;
-            if (v == "random")
-                o.bot = SimBotKind::Random;
-            else if (v == "greedy")
-                o.bot = SimBotKind::Greedy;
-            else if (v == "cautious")
-                o.bot = SimBotKind::Cautious;
-            else if (v == "lookahead")
-                o.bot = SimBotKind::Lookahead;
-            else {
+            if (!simBotByName(v, o.bot)) {
                 error = "--bot must be random, greedy, cautious or lookahead, not \"" + v + "\"";
                 return false;
             }

@@ -74,6 +74,8 @@ struct SimOptions {
 };
 
 const char* simBotName(SimBotKind kind);
+// The bot of that name (as simBotName gives it); false for any other name.
+bool simBotByName(const std::string& name, SimBotKind& kind);
 
 // Parses "1-20", "3,5,8-10" into ascending distinct level numbers (each >= 1).
 bool parseLevelList(const std::string& text, std::vector<int>& out, std::string& error);

@@ -263,12 +263,6 @@ std::string SimReport::json() const {
         simPut(w, "max", s.max);
         w.EndObject();
     };
-    // A win rate with its 95 % interval; null while no run finished.
-    auto winRate = [&w](double rate, double low, double high) {
-        simPutOrNull(w, "winRate", rate >= 0, rate);
-        simPut(w, "winRateLow", low);
-        simPut(w, "winRateHigh", high);
-    };
 
     w.StartObject();
     simPut(w, "tool", "candy-sim");
@@ -315,7 +309,7 @@ std::string SimReport::json() const {
         simPut(w, "wins", s.wins);
         simPut(w, "losses", s.losses);
         simPut(w, "faults", s.faults);
-        winRate(s.winRate, s.low, s.high);
+        simPutWinRate(w, s.winRate, s.low, s.high);
         simPutOrNull(w, "attemptsToPass", s.attempts >= 0, s.attempts);
         simPutOrNull(w, "grade", s.grade);
         simPutOrNull(w, "best5Left", s.best5Runs != 0, s.best5);
@@ -332,7 +326,7 @@ std::string SimReport::json() const {
                 simPut(w, "runs", m.runs);
                 simPut(w, "wins", m.wins);
                 simPut(w, "losses", m.losses);
-                winRate(m.winRate, m.low, m.high);
+                simPutWinRate(w, m.winRate, m.low, m.high);
                 w.EndObject();
             }
             w.EndArray();

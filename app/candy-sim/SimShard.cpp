@@ -106,11 +106,7 @@ bool simMergePartials(const std::vector<std::string>& files, SimOptions& o,
             auto num = [&](const char* name) {
                 return v.HasMember(name) && v[name].IsInt64() ? v[name].GetInt64() : 0;
             };
-            const std::string bot = str("bot");
-            o.bot = bot == "random"      ? SimBotKind::Random
-                    : bot == "cautious"  ? SimBotKind::Cautious
-                    : bot == "lookahead" ? SimBotKind::Lookahead
-                                         : SimBotKind::Greedy;
+            if (!simBotByName(str("bot"), o.bot)) o.bot = SimBotKind::Greedy;
             o.persona = str("persona");
             o.cohort.clear();
             if (!str("cohort").empty() && !parseCohort(str("cohort"), o.cohort, error)) {

@@ -216,9 +216,7 @@ std::string SimTune::suggestionJson(const std::string& players, int runsPerStep,
         simPut(w, "limit", s.limit);
         simPut(w, "runs", s.runs);
         simPut(w, "wins", s.wins);
-        simPut(w, "winRate", s.winRate);
-        simPut(w, "winRateLow", s.low);
-        simPut(w, "winRateHigh", s.high);
+        simPutWinRate(w, s.winRate, s.low, s.high);
         w.EndObject();
     };
     // A limit with its star thresholds and what the bot did with them.

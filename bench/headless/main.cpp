@@ -42,6 +42,9 @@
 #include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
 #include "shell/CandyScreens.h"
+#include "support/BoardPicture.h"
+#include "support/Program.h"
+#include "support/TempDir.h"
 #include "tutorial/CandyTutorialManager.h"
 
 namespace fs = std::filesystem;
@@ -95,7 +98,8 @@ void figure(const char* name, double value, const char* unit) {
 
 // The simulator on levels 1-20, one job: CPU of candy-sim and all its runs.
 double simFigures(const std::string& bin, int runs) {
-    const std::string json = "/tmp/bench-headless-" + std::to_string(getpid()) + ".json";
+    const fixture::TempDir out("bench-headless");
+    const std::string json = out / "report.json";
     struct rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
     const Usage u = runChild({bin + "/candy-sim", "--levels", "1-20", "--runs", std::to_string(runs),
@@ -105,12 +109,9 @@ double simFigures(const std::string& bin, int runs) {
     auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
     const double cpu =
         secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
-    std::ifstream in(json);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::remove(json.c_str());
+    const std::string text = fixture::readFile(json);
     rapidjson::Document d;
-    d.Parse(text.str().c_str());
+    d.Parse(text.c_str());
     long frames = 0, moves = 0, count = 0;
     if (u.status == 0 && d.IsObject() && d.HasMember("levels")) {
         for (const auto& level : d["levels"].GetArray())
@@ -136,15 +137,13 @@ double simFigures(const std::string& bin, int runs) {
 void startFigures(const std::string& bin) {
     std::fflush(stdout);
     std::vector<double> cpu, wall;
-    const std::string save = "/tmp/bench-headless-save-" + std::to_string(getpid());
+    const fixture::TempDir save("bench-headless-save");
     for (int i = 0; i < 9; ++i) {
-        const Usage u =
-            runChild({bin + "/candy", "--headless", "--level", "1", "--frames", "1", "--profile", save});
+        const Usage u = runChild(
+            {bin + "/candy", "--headless", "--level", "1", "--frames", "1", "--profile", save.path()});
         cpu.push_back(u.cpu);
         wall.push_back(u.wall);
     }
-    std::error_code ec;
-    fs::remove_all(save, ec);
     std::sort(cpu.begin(), cpu.end());
     std::sort(wall.begin(), wall.end());
     figure("start_to_first_frame", cpu[cpu.size() / 2] * 1e3, "ms CPU (median of 9)");
@@ -156,22 +155,12 @@ std::string boardTree(const std::string& assets, const std::string& root) {
     // A copy: the game refuses links that lead out of its content folder.
     const std::string tree = root + "/assets";
     fs::copy(assets, tree, fs::copy_options::recursive);
-    std::ofstream level(tree + "/gameLevel/1.json", std::ios::trunc);
-    auto grid = [](const char* code) {
-        std::string g = "[";
-        for (int r = 0; r < 9; ++r) {
-            g += r ? ",[" : "[";
-            for (int c = 0; c < 9; ++c) g += std::string(c ? "," : "") + "\"" + code + "\"";
-            g += "]";
-        }
-        return g + "]";
-    };
-    level << "{\"board\":{\"visibleSize\":{\"width\":9,\"height\":9},\"tiles\":" << grid("X")
-          << ",\"pieces\":" << grid("@") << ",\"subjoin\":" << grid("@")
-          << "},\"Objective\":{\"levelTpye\":1,\"levelCondition\":500,\"targetType\":1,\"target\":99999999},"
-             "\"gemSpawnChance\":{\"A\":20,\"B\":20,\"C\":20,\"D\":20,\"E\":20,\"F\":20},\"ActionChance\":{},"
-             "\"levelMasteryScore1\":99999997,\"levelMasteryScore2\":99999998,\"levelMasteryScore3\":"
-             "99999999}\n";
+    fixture::BoardPicture board(std::vector<std::string>(9, "@ @ @ @ @ @ @ @ @"));
+    board.spawn = {{"A", 20}, {"B", 20}, {"C", 20}, {"D", 20}, {"E", 20}, {"F", 20}};
+    board.objective.condition = 500;
+    board.objective.score = 99999999;
+    board.mastery = {99999997, 99999998, 99999999};
+    fixture::writeFile(tree + "/gameLevel/1.json", fixture::levelJson(board) + "\n");
     return tree;
 }
 
@@ -187,15 +176,14 @@ bool idle(CandyMapLayer* board) {
 
 // In this process, as a simulator run: the start-up, then frames at rest and frames of cascades.
 void stepFigures(const std::string& assets) {
-    char tmpl[] = "/tmp/bench-headless-XXXXXX";
-    const std::string root = mkdtemp(tmpl);
-    const std::string tree = boardTree(assets, root);
+    const fixture::TempDir root("bench-headless");
+    const std::string tree = boardTree(assets, root.path());
     engine::setLogQuiet(true);
 #ifdef CANDY_BENCH_UNDRAWN
     engine::Director::setFramesNeverDrawn(true);
 #endif
     engine::FileUtils::getInstance()->setAssetRoot(tree);
-    engine::FileUtils::getInstance()->setWritablePath(root + "/save");
+    engine::FileUtils::getInstance()->setWritablePath(root / "save");
     engine::randomSeed(7);
     CandyTutorialManager::installHooks();
     static CandyApplication app;
@@ -250,21 +238,18 @@ void stepFigures(const std::string& assets) {
         for (int i = 0; i < 4; ++i) d->step();
     }
     if (busyFrames) figure("frame_step_cascade", busyCpu / busyFrames * 1e6, "us");
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 void kernelFigures(const std::string& kernel, double simMovesPerSecond) {
-    const std::string out = "/tmp/bench-headless-kernel-" + std::to_string(getpid());
-    const std::string cmd = "'" + kernel + "' > '" + out + "' 2>&1";
-    if (std::system(cmd.c_str()) != 0) {
+    const fixture::TempDir dir("bench-headless-kernel");
+    const std::string out = dir / "out.txt";
+    if (fixture::runCommand("'" + kernel + "' > '" + out + "' 2>&1") != 0) {
         std::fprintf(stderr, "bench_headless: %s failed\n", kernel.c_str());
         return;
     }
-    std::ifstream in(out);
+    std::istringstream in(fixture::readFile(out));
     std::string line, all;
     while (std::getline(in, line)) all += line + " ";
-    std::remove(out.c_str());
     const size_t at = all.find(" moves/s");
     if (at == std::string::npos) return;
     const size_t start = all.rfind(' ', at - 1);

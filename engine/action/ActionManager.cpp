@@ -13,6 +13,16 @@ ActionManager::~ActionManager() {
     removeAll();
 }
 
+void ActionManager::stopSlot(Slot& slot) {
+    RefPtr<Action> a = std::move(slot.action);
+    a->stop();
+}
+
+void ActionManager::stopAll(Entry* e) {
+    for (Slot& s : e->slots)
+        if (s.action) stopSlot(s);
+}
+
 ActionManager::Entry* ActionManager::find(Node* target) const {
     auto it = byTarget_.find(target);
     return it == byTarget_.end() ? nullptr : it->second;
@@ -27,7 +37,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     } else if (action->getTarget() == target) {
         for (const Entry* e : entries_)
             for (const Slot& s : e->slots)
-                if (s.action == action) {
+                if (s.action.get() == action) {
                     log("ActionManager: action already running on this node; ignored");
                     return;
                 }
@@ -41,7 +51,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         entries_.push_back(e);
         byTarget_[target] = e;
     }
-    action->retain();
     // Actions added during a step wait for the next one.
     e->slots.push_back({action, stepping_ ? stepId_ : 0});
     action->startWithTarget(target);
@@ -51,10 +60,8 @@ void ActionManager::removeAction(Action* action) {
     if (!action) return;
     for (Entry* e : entries_) {
         for (Slot& s : e->slots) {
-            if (s.action == action) {
-                s.action = nullptr;
-                action->stop();
-                action->release();
+            if (s.action.get() == action) {
+                stopSlot(s);
                 if (!stepping_) compact();
                 return;
             }
@@ -65,13 +72,7 @@ void ActionManager::removeAction(Action* action) {
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Entry* e = find(target);
     if (!e) return;
-    for (Slot& s : e->slots) {
-        if (!s.action) continue;
-        Action* a = s.action;
-        s.action = nullptr;
-        a->stop();
-        a->release();
-    }
+    stopAll(e);
     if (!stepping_) compact();
 }
 
@@ -80,10 +81,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!e) return;
     for (Slot& s : e->slots) {
         if (s.action && s.action->getTag() == tag) {
-            Action* a = s.action;
-            s.action = nullptr;
-            a->stop();
-            a->release();
+            stopSlot(s);
             break;
         }
     }
@@ -131,17 +129,12 @@ void ActionManager::update(float dt) {
         Entry* e = entries_[i];
         if (e->paused || e->target->isPaused()) continue;
         for (size_t j = 0; j < e->slots.size(); ++j) {
-            Action* a = e->slots[j].action;
+            RefPtr<Action> a = e->slots[j].action;
             if (!a || e->slots[j].addedStep == stepId_) continue;
-            a->retain();
             a->step(dt);
             // The step may have removed the action (slot cleared) or added slots (vector grew).
-            if (j < e->slots.size() && e->slots[j].action == a && a->isDone()) {
-                e->slots[j].action = nullptr;
-                a->stop();
-                a->release();
-            }
-            a->release();
+            if (j < e->slots.size() && e->slots[j].action.get() == a.get() && a->isDone())
+                stopSlot(e->slots[j]);
         }
     }
 }
@@ -151,9 +144,9 @@ void ActionManager::compact() {
     keep.reserve(entries_.size());
     std::vector<Node*> toRelease;
     for (Entry* e : entries_) {
-        e->slots.erase(std::remove_if(e->slots.begin(), e->slots.end(),
-                                      [](const Slot& s) { return s.action == nullptr; }),
-                       e->slots.end());
+        e->slots.erase(
+            std::remove_if(e->slots.begin(), e->slots.end(), [](const Slot& s) { return !s.action; }),
+            e->slots.end());
         if (e->slots.empty()) {
             byTarget_.erase(e->target);
             toRelease.push_back(e->target);
@@ -171,15 +164,7 @@ void ActionManager::compact() {
 void ActionManager::removeAll() {
     bool was = stepping_;
     stepping_ = true;
-    for (Entry* e : entries_) {
-        for (Slot& s : e->slots) {
-            if (!s.action) continue;
-            Action* a = s.action;
-            s.action = nullptr;
-            a->stop();
-            a->release();
-        }
-    }
+    for (Entry* e : entries_) stopAll(e);
     stepping_ = was;
     compact();
 }

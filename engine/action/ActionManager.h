@@ -35,7 +35,7 @@ public:
 
 private:
     struct Slot {
-        Action* action;  // retained; null once removed
+        RefPtr<Action> action;  // null once removed
         unsigned long addedStep;
     };
     struct Entry {
@@ -44,6 +44,9 @@ private:
         bool paused = false;
     };
     Entry* find(Node* target) const;
+    // Empties the slot, then stops its action (which lives until it has stopped).
+    static void stopSlot(Slot& slot);
+    static void stopAll(Entry* e);
     void compact();
 
     std::vector<Entry*> entries_;

@@ -217,7 +217,6 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& list) {
     auto* s = new Sequence();
     for (FiniteTimeAction* a : list) {
         if (!a) continue;
-        a->retain();
         s->actions_.push_back(a);
         s->duration_ += a->getDuration();
     }
@@ -226,12 +225,9 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& list) {
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
     return create({a, b});
 }
-Sequence::~Sequence() {
-    for (auto* a : actions_) a->release();
-}
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> c;
-    for (auto* a : actions_) c.push_back(cloneOf(a));
+    for (const auto& a : actions_) c.push_back(cloneOf(a));
     return create(c);
 }
 void Sequence::startWithTarget(Node* t) {
@@ -277,7 +273,6 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& list) {
     auto* s = new Spawn();
     for (FiniteTimeAction* a : list) {
         if (!a) continue;
-        a->retain();
         s->actions_.push_back(a);
         s->duration_ = std::max(s->duration_, a->getDuration());
     }
@@ -286,12 +281,9 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& list) {
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
     return create({a, b});
 }
-Spawn::~Spawn() {
-    for (auto* a : actions_) a->release();
-}
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> c;
-    for (auto* a : actions_) c.push_back(cloneOf(a));
+    for (const auto& a : actions_) c.push_back(cloneOf(a));
     return create(c);
 }
 void Spawn::startWithTarget(Node* t) {
@@ -299,7 +291,7 @@ void Spawn::startWithTarget(Node* t) {
     finished_.assign(actions_.size(), false);
     elapsed_ = 0;
     done_ = false;
-    for (auto* a : actions_) a->startWithTarget(t);
+    for (const auto& a : actions_) a->startWithTarget(t);
 }
 void Spawn::stop() {
     for (size_t i = 0; i < actions_.size(); ++i)
@@ -336,7 +328,6 @@ bool Spawn::isDone() const {
 // ---- repeat ---------------------------------------------------------------------------------
 
 Repeat::Repeat(FiniteTimeAction* a, unsigned times) : inner_(a), times_(times) {
-    inner_->retain();
     duration_ = a->getDuration() * (float)times;
 }
 Repeat* Repeat::create(FiniteTimeAction* a, unsigned times) {
@@ -345,9 +336,6 @@ Repeat* Repeat::create(FiniteTimeAction* a, unsigned times) {
         a = DelayTime::create(0);
     }
     return pooled(new Repeat(a, times));
-}
-Repeat::~Repeat() {
-    inner_->release();
 }
 Repeat* Repeat::clone() const {
     return create(inner_->clone(), times_);
@@ -382,18 +370,13 @@ float Repeat::advance(float dt) {
     }
 }
 
-RepeatForever::RepeatForever(FiniteTimeAction* a) : inner_(a) {
-    inner_->retain();
-}
+RepeatForever::RepeatForever(FiniteTimeAction* a) : inner_(a) {}
 RepeatForever* RepeatForever::create(FiniteTimeAction* a) {
     if (!a) {
         log("RepeatForever::create: null action");
         a = DelayTime::create(1);
     }
     return pooled(new RepeatForever(a));
-}
-RepeatForever::~RepeatForever() {
-    inner_->release();
 }
 RepeatForever* RepeatForever::clone() const {
     return create(inner_->clone());
@@ -435,10 +418,6 @@ float curveAt(Curve curve, float t) {
 Ease::Ease(ActionInterval* inner, Curve curve)
     : ActionInterval(inner ? inner->getDuration() : 0), inner_(inner), curve_(curve) {
     if (!inner_) inner_ = DelayTime::create(0);
-    inner_->retain();
-}
-Ease::~Ease() {
-    inner_->release();
 }
 void Ease::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);

@@ -186,7 +186,6 @@ public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
-    ~Sequence() override;
     Sequence* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -195,7 +194,7 @@ public:
 
 protected:
     Sequence() = default;
-    std::vector<FiniteTimeAction*> actions_;
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
     size_t current_ = 0;
     bool currentStarted_ = false;
 };
@@ -206,7 +205,6 @@ public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     static Spawn* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
-    ~Spawn() override;
     Spawn* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -215,7 +213,7 @@ public:
 
 protected:
     Spawn() = default;
-    std::vector<FiniteTimeAction*> actions_;
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<bool> finished_;
     float elapsed_ = 0;
     bool done_ = false;
@@ -225,7 +223,6 @@ protected:
 class Repeat : public FiniteTimeAction {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
-    ~Repeat() override;
     Repeat* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -234,7 +231,7 @@ public:
 
 protected:
     Repeat(FiniteTimeAction* a, unsigned times);
-    FiniteTimeAction* inner_;
+    RefPtr<FiniteTimeAction> inner_;
     unsigned times_, count_ = 0;
     bool done_ = false;
 };
@@ -243,7 +240,6 @@ protected:
 class RepeatForever : public Action {
 public:
     static RepeatForever* create(FiniteTimeAction* action);
-    ~RepeatForever() override;
     RepeatForever* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -252,7 +248,7 @@ public:
 
 protected:
     explicit RepeatForever(FiniteTimeAction* a);
-    FiniteTimeAction* inner_;
+    RefPtr<FiniteTimeAction> inner_;
 };
 
 // Named progress curves, t in [0, 1].
@@ -262,14 +258,13 @@ float curveAt(Curve curve, float t);
 // Runs an interval action along a curve: the wrapped action sees the curved progress.
 class Ease : public ActionInterval {
 public:
-    ~Ease() override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
 
 protected:
     Ease(ActionInterval* inner, Curve curve);
-    ActionInterval* inner_;
+    RefPtr<ActionInterval> inner_;
     Curve curve_;
 };
 

@@ -53,15 +53,6 @@ bool ArmatureAnimation::play(const std::string& movementName, int loop) {
     return true;
 }
 
-bool ArmatureAnimation::playByIndex(int index, int loop) {
-    const ArmatureData* data = armature_->getArmatureData();
-    if (!data || index < 0 || index >= (int)data->movements.size()) {
-        log("Armature '%s' has no movement number %d", armature_->getArmatureName().c_str(), index);
-        return false;
-    }
-    return play(data->movements[index].name, loop);
-}
-
 void ArmatureAnimation::stop() {
     catchUp();
     playing_ = false;
@@ -71,11 +62,6 @@ void ArmatureAnimation::stop() {
 int ArmatureAnimation::getCurrentFrameIndex() const {
     catchUp();
     return (int)std::floor(frame_ + kEps);
-}
-
-int ArmatureAnimation::getMovementCount() const {
-    const ArmatureData* data = armature_->getArmatureData();
-    return data ? (int)data->movements.size() : 0;
 }
 
 void ArmatureAnimation::poseMoved() {

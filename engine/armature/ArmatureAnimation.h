@@ -31,8 +31,6 @@ public:
     // loop: -1 uses the movement's own loop flag, 0 plays once, 1 loops. False (with a log line)
     // when the armature has no such movement; the current movement then goes on.
     bool play(const std::string& movementName, int loop = -1);
-    // Plays the index-th movement in file order.
-    bool playByIndex(int index, int loop = -1);
     // Stops the playhead where it is; no event is reported.
     void stop();
     void pause() {
@@ -54,7 +52,6 @@ public:
         catchUp();
         return (float)frame_;
     }
-    int getMovementCount() const;
 
     void setSpeedScale(float s) { speedScale_ = s < 0 ? 0 : s; }
     float getSpeedScale() const { return speedScale_; }

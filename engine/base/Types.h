@@ -57,10 +57,6 @@ struct Rect {
     bool containsPoint(const Vec2& p) const {
         return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
     }
-    bool intersectsRect(const Rect& r) const {
-        return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() ||
-                 r.getMaxY() < getMinY());
-    }
     bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
 };
 

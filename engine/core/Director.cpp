@@ -126,10 +126,6 @@ Vec2 Director::convertToGL(const Vec2& p) const {
     return Vec2(p.x / scaleX_, (frameSize_.height - p.y) / scaleY_);
 }
 
-Vec2 Director::convertToUI(const Vec2& p) const {
-    return Vec2(p.x * scaleX_, frameSize_.height - p.y * scaleY_);
-}
-
 void Director::queueTouch(TouchPhase phase, const Vec2& p) {
     input_.push_back({(int)phase, p});
 }

@@ -65,8 +65,6 @@ public:
     Vec2 getVisibleOrigin() const { return {0, 0}; }
     // Frame pixel (origin top-left, y down) to design point (origin bottom-left, y up).
     Vec2 convertToGL(const Vec2& framePixel) const;
-    // Design point to frame pixel.
-    Vec2 convertToUI(const Vec2& designPoint) const;
     // Design points per frame pixel factors.
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }

@@ -9,20 +9,29 @@ namespace gl {
 
 namespace {
 
+// Whether a shader compiled or a program linked (`status`); if not, logs the driver's message
+// under `who` and deletes the object.
+bool succeeded(GLuint object, GLenum status, void (*get)(GLuint, GLenum, GLint*),
+               void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), void (*remove)(GLuint), const char* who,
+               const char* fault) {
+    GLint ok = 0;
+    get(object, status, &ok);
+    if (ok) return true;
+    char info[1024] = {0};
+    getLog(object, sizeof info - 1, nullptr, info);
+    log("%s: %s: %s", who, fault, info);
+    remove(object);
+    return false;
+}
+
 GLuint compile(const char* who, GLenum type, const char* source) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[1024] = {0};
-        glGetShaderInfoLog(s, sizeof info - 1, nullptr, info);
-        log("%s: shader does not compile: %s", who, info);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    return succeeded(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, who,
+                     "shader does not compile")
+               ? s
+               : 0;
 }
 
 }  // namespace
@@ -45,16 +54,10 @@ unsigned linkProgram(const char* who, const char* vertexSource, const char* frag
     // The program keeps what it needs; the shaders go once it is linked.
     glDeleteShader(vs);
     glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char info[1024] = {0};
-        glGetProgramInfoLog(program, sizeof info - 1, nullptr, info);
-        log("%s: shaders do not link: %s", who, info);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    return succeeded(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, who,
+                     "shaders do not link")
+               ? program
+               : 0;
 }
 
 unsigned newTexture(int width, int height, const void* pixels) {

@@ -16,19 +16,13 @@ ClippingNode* ClippingNode::create(Node* stencil) {
     return c;
 }
 
-ClippingNode::~ClippingNode() {
-    if (stencil_) stencil_->release();
-}
+ClippingNode::~ClippingNode() = default;
 
 void ClippingNode::setStencil(Node* stencil) {
     if (stencil == stencil_) return;
-    if (stencil) stencil->retain();
-    if (stencil_) {
-        if (stencil_->isRunning()) {
-            stencil_->onExitTransitionDidStart();
-            stencil_->onExit();
-        }
-        stencil_->release();
+    if (stencil_ && stencil_->isRunning()) {
+        stencil_->onExitTransitionDidStart();
+        stencil_->onExit();
     }
     stencil_ = stencil;
     if (stencil_ && isRunning() && !stencil_->isRunning()) {

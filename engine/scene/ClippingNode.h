@@ -33,7 +33,7 @@ public:
 
 protected:
     ClippingNode() = default;
-    Node* stencil_ = nullptr;
+    RefPtr<Node> stencil_;
     float alphaThreshold_ = 1;
     bool inverted_ = false;
 };

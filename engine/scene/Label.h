@@ -51,7 +51,7 @@ protected:
     Size dimensions_;
     TextHAlignment hAlign_ = TextHAlignment::Center;
     TextVAlignment vAlign_ = TextVAlignment::Top;
-    Texture* texture_ = nullptr;      // rendered text, retained
+    RefPtr<Texture> texture_;         // rendered text
     std::vector<std::string> lines_;  // laid out by rebuild(), painted by paint()
     Size pictureSize_;
     bool picturePending_ = false;
@@ -70,7 +70,7 @@ public:
 protected:
     LabelAtlas();
     std::string text_;
-    Texture* texture_ = nullptr;  // retained
+    RefPtr<Texture> texture_;
     int itemWidth_ = 0, itemHeight_ = 0;
     char startChar_ = '0';
 };

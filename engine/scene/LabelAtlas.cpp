@@ -10,7 +10,6 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     LabelAtlas* l = new LabelAtlas();
     l->autorelease();
     l->texture_ = TextureCache::getInstance()->addImage(charMapFile);
-    if (l->texture_) l->texture_->retain();
     if (itemWidth <= 0 || itemHeight <= 0) {
         log("number label %s: bad glyph size %d x %d", charMapFile.c_str(), itemWidth, itemHeight);
         itemWidth = itemHeight = 0;
@@ -26,9 +25,7 @@ LabelAtlas::LabelAtlas() {
     anchor_ = Vec2(0, 0);
 }
 
-LabelAtlas::~LabelAtlas() {
-    if (texture_) texture_->release();
-}
+LabelAtlas::~LabelAtlas() = default;
 
 void LabelAtlas::setString(const std::string& s) {
     text_ = s;

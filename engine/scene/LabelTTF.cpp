@@ -80,9 +80,7 @@ LabelTTF::LabelTTF() {
     anchor_ = Vec2(0.5f, 0.5f);
 }
 
-LabelTTF::~LabelTTF() {
-    if (texture_) texture_->release();
-}
+LabelTTF::~LabelTTF() = default;
 
 void LabelTTF::setString(const std::string& s) {
     if (s == text_) return;
@@ -122,7 +120,6 @@ void LabelTTF::setShrinkToFit(bool on, float minimumSize) {
 }
 
 void LabelTTF::rebuild() {
-    if (texture_) texture_->release();
     texture_ = nullptr;
     picturePending_ = false;
     lines_.clear();
@@ -210,7 +207,6 @@ void LabelTTF::paint() {
         y += skip;
     }
     texture_ = Texture::createWithPixels(W, H, std::move(out), "label:" + text_);
-    if (texture_) texture_->retain();
 }
 
 void LabelTTF::draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) {

@@ -18,16 +18,12 @@ Rect MenuItem::rect() const {
 }
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, const Callback& cb) {
-    return create(normal, selected, nullptr, cb);
-}
-
-MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, const Callback& cb) {
     auto* item = makeAutoreleased<MenuItemSprite>();
     item->setAnchorPoint(Vec2(0.5f, 0.5f));
     item->callback_ = cb;
-    Node* images[3] = {normal, selected, disabled};
-    Node** slots[3] = {&item->normal_, &item->selected_image_, &item->disabled_};
-    for (int i = 0; i < 3; ++i) {
+    Node* images[2] = {normal, selected};
+    Node** slots[2] = {&item->normal_, &item->selected_image_};
+    for (int i = 0; i < 2; ++i) {
         if (!images[i]) continue;
         images[i]->setAnchorPoint(Vec2(0, 0));
         item->addChild(images[i]);
@@ -48,28 +44,13 @@ void MenuItemSprite::unselected() {
     updateImages();
 }
 
-void MenuItemSprite::setEnabledState(bool e) {
-    setEnabled(e);
-    updateImages();
-}
-
 void MenuItemSprite::updateImages() {
-    bool showDisabled = !enabled_ && disabled_;
-    bool showSelected = !showDisabled && selected_ && selected_image_;
-    if (normal_) normal_->setVisible(!showDisabled && !showSelected);
+    bool showSelected = selected_ && selected_image_;
+    if (normal_) normal_->setVisible(!showSelected);
     if (selected_image_) selected_image_->setVisible(showSelected);
-    if (disabled_) disabled_->setVisible(showDisabled);
-}
-
-Menu* Menu::create() {
-    return createWithArray({});
 }
 
 Menu* Menu::create(std::initializer_list<MenuItem*> items) {
-    return createWithArray(items);
-}
-
-Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     auto* m = makeAutoreleased<Menu>();
     for (MenuItem* i : items)
         if (i) m->addChild(i);
@@ -146,28 +127,6 @@ void Menu::onExit() {
     tracking_ = false;
     selectedItem_ = nullptr;
     Layer::onExit();
-}
-
-void Menu::alignItemsHorizontallyWithPadding(float padding) {
-    float width = -padding;
-    for (Node* c : getChildren()) width += c->getContentSize().width * c->getScaleX() + padding;
-    float x = -width / 2;
-    for (Node* c : getChildren()) {
-        float w = c->getContentSize().width * c->getScaleX();
-        c->setPosition(x + w / 2, 0);
-        x += w + padding;
-    }
-}
-
-void Menu::alignItemsVerticallyWithPadding(float padding) {
-    float height = -padding;
-    for (Node* c : getChildren()) height += c->getContentSize().height * c->getScaleY() + padding;
-    float y = height / 2;
-    for (Node* c : getChildren()) {
-        float h = c->getContentSize().height * c->getScaleY();
-        c->setPosition(0, y - h / 2);
-        y -= h + padding;
-    }
 }
 
 }  // namespace engine

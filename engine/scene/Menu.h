@@ -3,7 +3,7 @@
 // the item unselects it, moving back selects it again; ending on the selected item activates it
 // (runs its call-back). The menu registers at priority -128 and swallows the touches it claims.
 #include <functional>
-#include <vector>
+#include <initializer_list>
 
 #include "engine/scene/Layer.h"
 
@@ -12,7 +12,6 @@ namespace engine {
 class MenuItem : public Node {
 public:
     using Callback = std::function<void(Ref* sender)>;
-    void setCallback(const Callback& cb) { callback_ = cb; }
     virtual void activate();
     virtual void selected() { selected_ = true; }
     virtual void unselected() { selected_ = false; }
@@ -29,35 +28,26 @@ protected:
 };
 
 // Shows `normal`, and `selected` while pressed (normal stays visible when there is no selected
-// image); `disabled` when disabled, if given. The item's size is the normal image's size.
+// image). The item's size is the normal image's size.
 class MenuItemSprite : public MenuItem {
 public:
     static MenuItemSprite* create(Node* normal, Node* selected, const Callback& cb);
-    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, const Callback& cb);
-    Node* getNormalImage() const { return normal_; }
-    Node* getSelectedImage() const { return selected_image_; }
     void selected() override;
     void unselected() override;
-    void setEnabledState(bool e);
 
 protected:
     void updateImages();
-    Node* normal_ = nullptr;
-    Node* selected_image_ = nullptr;
-    Node* disabled_ = nullptr;
+    Node* normal_ = nullptr;          // child
+    Node* selected_image_ = nullptr;  // child
 };
 
 class Menu : public Layer {
 public:
     static constexpr int kDefaultPriority = -128;
-    static Menu* create();
-    static Menu* create(std::initializer_list<MenuItem*> items);
-    static Menu* createWithArray(const std::vector<MenuItem*>& items);
+    static Menu* create(std::initializer_list<MenuItem*> items = {});
     Menu();
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
-    void alignItemsHorizontallyWithPadding(float padding);
-    void alignItemsVerticallyWithPadding(float padding);
 
     void registerWithTouchDispatcher() override;
     bool ccTouchBegan(Touch* touch) override;

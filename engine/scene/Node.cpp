@@ -33,17 +33,10 @@ Node::~Node() {
         c->release();
     }
     children_.clear();
-    if (userObject_) userObject_->release();
 }
 
 void Node::setPosition(const Vec2& p) {
     position_ = p;
-}
-
-void Node::setUserObject(Ref* o) {
-    if (o) o->retain();
-    if (userObject_) userObject_->release();
-    userObject_ = o;
 }
 
 // ---- tree -----------------------------------------------------------------------------------
@@ -112,10 +105,10 @@ void Node::removeChildByTag(int tag, bool cleanup) {
     if (c) removeChild(c, cleanup);
 }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
+void Node::removeAllChildren() {
     std::vector<Node*> copy = children_;
     for (Node* c : copy) {
-        if (c->parent_ == this) removeChild(c, cleanup);
+        if (c->parent_ == this) removeChild(c, true);
     }
 }
 
@@ -218,22 +211,16 @@ AffineTransform Node::nodeToWorldTransform() const {
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& w) const {
-    return worldToNodeTransform().apply(w);
+    return nodeToWorldTransform().inverted().apply(w);
 }
 Vec2 Node::convertToWorldSpace(const Vec2& p) const {
     return nodeToWorldTransform().apply(p);
-}
-Vec2 Node::convertToNodeSpaceAR(const Vec2& w) const {
-    return convertToNodeSpace(w) - getAnchorPointInPoints();
 }
 Vec2 Node::convertToWorldSpaceAR(const Vec2& p) const {
     return convertToWorldSpace(p + getAnchorPointInPoints());
 }
 Vec2 Node::convertTouchToNodeSpace(const Touch* t) const {
     return convertToNodeSpace(t->getLocation());
-}
-Vec2 Node::convertTouchToNodeSpaceAR(const Touch* t) const {
-    return convertToNodeSpaceAR(t->getLocation());
 }
 
 Rect Node::boundingBox() const {
@@ -253,9 +240,6 @@ Action* Node::runAction(Action* action) {
 
 void Node::stopAllActions() {
     actions()->removeAllActionsFromTarget(this);
-}
-void Node::stopAction(Action* a) {
-    if (a) actions()->removeAction(a);
 }
 void Node::stopActionByTag(int tag) {
     actions()->removeActionByTag(tag, this);

@@ -55,7 +55,6 @@ public:
     void setPosition(const Vec2& p);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return position_; }
-    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
     void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
@@ -84,11 +83,9 @@ public:
     virtual void setOpacity(uint8_t o) { opacity_ = o; }
     uint8_t getOpacity() const { return opacity_; }
     void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
-    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     virtual void setColor(const Color3B& c) { color_ = c; }
     const Color3B& getColor() const { return color_; }
     void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
-    bool isCascadeColorEnabled() const { return cascadeColor_; }
     void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
 
@@ -97,9 +94,8 @@ public:
     int getTag() const { return tag_; }
     void setName(const std::string& n) { name_ = n; }
     const std::string& getName() const { return name_; }
-    // An arbitrary counted object carried by the node (retained).
-    void setUserObject(Ref* o);
-    Ref* getUserObject() const { return userObject_; }
+    // An arbitrary counted object the node keeps alive until it is freed or given another.
+    void setUserObject(Ref* o) { userObject_ = o; }
 
     // ---- tree ---------------------------------------------------------------------------
     virtual void addChild(Node* child);
@@ -107,8 +103,7 @@ public:
     virtual void addChild(Node* child, int zOrder, int tag);
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
-    void removeAllChildren() { removeAllChildrenWithCleanup(true); }
-    void removeAllChildrenWithCleanup(bool cleanup);
+    void removeAllChildren();
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
     void reorderChild(Node* child, int zOrder);
@@ -132,29 +127,22 @@ public:
 
     // ---- spaces -------------------------------------------------------------------------
     AffineTransform nodeToParentTransform() const;
-    AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverted(); }
     AffineTransform nodeToWorldTransform() const;
-    AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     // Relative to the anchor point instead of the bottom-left corner.
-    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
-    Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
     // The content rectangle in the parent's space (axis-aligned hull).
     Rect boundingBox() const;
-    Rect getBoundingBox() const { return boundingBox(); }
 
     // ---- actions ------------------------------------------------------------------------
     // Starts `action` on this node; it begins stepping on the next frame step. Returns it.
     Action* runAction(Action* action);
     void stopAllActions();
-    void stopAction(Action* action);
     void stopActionByTag(int tag);
     Action* getActionByTag(int tag) const;
     unsigned numberOfRunningActions() const;
-    unsigned getNumberOfRunningActions() const { return numberOfRunningActions(); }
 
     // ---- scheduling ---------------------------------------------------------------------
     // Per-frame update: calls update(dt) every frame, in order of registration.
@@ -171,7 +159,6 @@ public:
     void scheduleOnce(const std::function<void(float)>& fn, float delay, const std::string& key);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
-    void unscheduleAllCallbacks();
     // Pauses / resumes this node's own timers, update and actions (not its children's).
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
@@ -186,6 +173,7 @@ public:
     DrawState displayedState(const DrawState& parent) const;
 
 protected:
+    void unscheduleAllCallbacks();
     void sortChildrenIfNeeded() const;
     virtual void setParent(Node* p) { parent_ = p; }
     void detachChild(Node* child, size_t index, bool cleanup);
@@ -210,7 +198,7 @@ protected:
     bool running_ = false;
     bool paused_ = false;
     bool updateScheduled_ = false;
-    Ref* userObject_ = nullptr;
+    RefPtr<Ref> userObject_;
 };
 
 }  // namespace engine

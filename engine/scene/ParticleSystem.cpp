@@ -183,17 +183,13 @@ ParticleSystem::ParticleSystem() {
     anchor_ = Vec2(0.5f, 0.5f);
 }
 
-ParticleSystem::~ParticleSystem() {
-    if (texture_) texture_->release();
-}
+ParticleSystem::~ParticleSystem() = default;
 
 void ParticleSystem::setConfig(const ParticleConfig& c) {
     config_ = c;
     Texture* t = nullptr;
     if (!c.texture.empty()) t = TextureCache::getInstance()->addImage(c.texture);
     if (!t) t = defaultDot();
-    if (t) t->retain();
-    if (texture_) texture_->release();
     texture_ = t;
     autoRemove_ = c.autoRemove < 0 ? c.duration >= 0 : c.autoRemove == 1;
     resetSystem();

@@ -82,7 +82,7 @@ protected:
         float color[4] = {1, 1, 1, 1}, colorDelta[4] = {0, 0, 0, 0};
     };
     ParticleConfig config_;
-    Texture* texture_ = nullptr;  // retained
+    RefPtr<Texture> texture_;
     std::vector<Particle> particles_;
     std::minstd_rand rng_;
     float elapsed_ = 0, emitCarry_ = 0;

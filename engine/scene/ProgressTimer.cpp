@@ -25,13 +25,9 @@ ProgressTimer::ProgressTimer() {
     anchor_ = Vec2(0.5f, 0.5f);
 }
 
-ProgressTimer::~ProgressTimer() {
-    if (sprite_) sprite_->release();
-}
+ProgressTimer::~ProgressTimer() = default;
 
 void ProgressTimer::setSprite(Sprite* sprite) {
-    if (sprite) sprite->retain();
-    if (sprite_) sprite_->release();
     sprite_ = sprite;
     setContentSize(sprite ? sprite->getContentSize() : Size());
 }

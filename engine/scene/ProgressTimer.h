@@ -41,7 +41,7 @@ public:
 
 protected:
     ProgressTimer();
-    Sprite* sprite_ = nullptr;
+    RefPtr<Sprite> sprite_;
     ProgressTimerType type_ = ProgressTimerType::Radial;
     float percentage_ = 0;
     bool reverse_ = false;

@@ -20,7 +20,6 @@ RenderTexture* RenderTexture::create(int width, int height) {
     RenderTexture* rt = new RenderTexture();
     rt->autorelease();
     rt->texture_ = t;
-    t->retain();
     rt->canvas_ =
         std::make_unique<Canvas>(Canvas::borrow(t->getMutablePixels(), width, height, t->getPitch()));
     rt->renderer_ = std::make_unique<SoftwareRenderer>(rt->canvas_.get());
@@ -41,7 +40,6 @@ RenderTexture::~RenderTexture() {
     if (gpuOpen_ && gpu()) gpu()->endPicture();
     renderer_.reset();
     canvas_.reset();
-    if (texture_) texture_->release();
 }
 
 PictureTargets* RenderTexture::gpu() const {

@@ -54,8 +54,8 @@ public:
 
 protected:
     RenderTexture();
-    Texture* texture_ = nullptr;  // retained
-    Sprite* sprite_ = nullptr;    // a child
+    RefPtr<Texture> texture_;
+    Sprite* sprite_ = nullptr;  // a child
     std::unique_ptr<Canvas> canvas_;
     std::unique_ptr<SoftwareRenderer> renderer_;
     bool onGpu_ = false;    // the picture lives with PictureTargets::current()

@@ -9,10 +9,7 @@ Scale9Sprite* Scale9Sprite::create(const std::string& path, const Rect& capInset
     Scale9Sprite* s = new Scale9Sprite();
     s->autorelease();
     s->texture_ = TextureCache::getInstance()->addImage(path);
-    if (s->texture_) {
-        s->texture_->retain();
-        s->setContentSize(s->texture_->getContentSize());
-    }
+    if (s->texture_) s->setContentSize(s->texture_->getContentSize());
     s->insets_ = capInsets;
     return s;
 }
@@ -21,9 +18,7 @@ Scale9Sprite::Scale9Sprite() {
     anchor_ = Vec2(0.5f, 0.5f);
 }
 
-Scale9Sprite::~Scale9Sprite() {
-    if (texture_) texture_->release();
-}
+Scale9Sprite::~Scale9Sprite() = default;
 
 namespace {
 

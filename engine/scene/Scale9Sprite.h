@@ -22,7 +22,7 @@ public:
 
 protected:
     Scale9Sprite();
-    Texture* texture_ = nullptr;  // retained
+    RefPtr<Texture> texture_;
     Rect insets_;
 };
 

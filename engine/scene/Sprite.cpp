@@ -39,9 +39,7 @@ Sprite::Sprite() {
     anchor_ = Vec2(0.5f, 0.5f);
 }
 
-Sprite::~Sprite() {
-    if (texture_) texture_->release();
-}
+Sprite::~Sprite() = default;
 
 void Sprite::setTexture(const std::string& path) {
     // The cache logs a picture it cannot read; the sprite stays empty.
@@ -49,8 +47,6 @@ void Sprite::setTexture(const std::string& path) {
 }
 
 void Sprite::setTexture(Texture* texture) {
-    if (texture) texture->retain();
-    if (texture_) texture_->release();
     texture_ = texture;
     setTextureRect(texture ? Rect(0, 0, (float)texture->getPixelsWide(), (float)texture->getPixelsHigh())
                            : Rect());

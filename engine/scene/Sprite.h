@@ -37,7 +37,7 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) override;
 
 protected:
-    Texture* texture_ = nullptr;  // retained
+    RefPtr<Texture> texture_;
     Rect rect_;
     bool flipX_ = false, flipY_ = false;
     BlendFunc blend_;

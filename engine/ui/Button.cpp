@@ -6,14 +6,6 @@
 namespace engine {
 namespace ui {
 
-namespace {
-void swapIn(Texture*& slot, Texture* t) {
-    if (t) t->retain();
-    if (slot) slot->release();
-    slot = t;
-}
-}  // namespace
-
 Button* Button::create() {
     Button* b = new Button();
     b->autorelease();
@@ -30,17 +22,13 @@ Button::Button() {
     touchEnabled_ = true;
 }
 
-Button::~Button() {
-    swapIn(normal_, nullptr);
-    swapIn(pressed_, nullptr);
-    swapIn(disabled_, nullptr);
-}
+Button::~Button() = default;
 
 void Button::loadTextures(const std::string& normal, const std::string& pressed,
                           const std::string& disabled) {
-    swapIn(normal_, loadWidgetTexture(normal));
-    swapIn(pressed_, loadWidgetTexture(pressed));
-    swapIn(disabled_, loadWidgetTexture(disabled));
+    normal_ = loadWidgetTexture(normal);
+    pressed_ = loadWidgetTexture(pressed);
+    disabled_ = loadWidgetTexture(disabled);
     if (normal_) Node::setContentSize(normal_->getContentSize());
     layoutTitle();
 }
@@ -87,12 +75,7 @@ void Button::layoutTitle() {
 }
 
 void Button::draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) {
-    Texture* t = normal_;
-    if ((!enabled_ || !bright_) && disabled_)
-        t = disabled_;
-    else if (highlighted_ && pressed_)
-        t = pressed_;
-    drawPicture(renderer, nodeToWorld, state, t);
+    drawPicture(renderer, nodeToWorld, state, statePicture(normal_, pressed_, disabled_));
 }
 
 }  // namespace ui

@@ -32,9 +32,7 @@ public:
 protected:
     Button();
     void layoutTitle();
-    Texture* normal_ = nullptr;    // retained
-    Texture* pressed_ = nullptr;   // retained
-    Texture* disabled_ = nullptr;  // retained
+    RefPtr<Texture> normal_, pressed_, disabled_;
     std::string title_, titleFont_;
     float titleSize_ = 24;
     Color3B titleColor_;

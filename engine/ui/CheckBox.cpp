@@ -5,14 +5,6 @@
 namespace engine {
 namespace ui {
 
-namespace {
-void swapIn(Texture*& slot, Texture* t) {
-    if (t) t->retain();
-    if (slot) slot->release();
-    slot = t;
-}
-}  // namespace
-
 CheckBox* CheckBox::create() {
     CheckBox* c = new CheckBox();
     c->autorelease();
@@ -23,22 +15,16 @@ CheckBox::CheckBox() {
     touchEnabled_ = true;
 }
 
-CheckBox::~CheckBox() {
-    swapIn(bg_, nullptr);
-    swapIn(bgSelected_, nullptr);
-    swapIn(cross_, nullptr);
-    swapIn(bgDisabled_, nullptr);
-    swapIn(crossDisabled_, nullptr);
-}
+CheckBox::~CheckBox() = default;
 
 void CheckBox::loadTextures(const std::string& background, const std::string& backgroundSelected,
                             const std::string& cross, const std::string& backgroundDisabled,
                             const std::string& crossDisabled) {
-    swapIn(bg_, loadWidgetTexture(background));
-    swapIn(bgSelected_, loadWidgetTexture(backgroundSelected));
-    swapIn(cross_, loadWidgetTexture(cross));
-    swapIn(bgDisabled_, loadWidgetTexture(backgroundDisabled));
-    swapIn(crossDisabled_, loadWidgetTexture(crossDisabled));
+    bg_ = loadWidgetTexture(background);
+    bgSelected_ = loadWidgetTexture(backgroundSelected);
+    cross_ = loadWidgetTexture(cross);
+    bgDisabled_ = loadWidgetTexture(backgroundDisabled);
+    crossDisabled_ = loadWidgetTexture(crossDisabled);
     if (bg_)
         setContentSize(bg_->getContentSize());
     else if (cross_)
@@ -58,14 +44,8 @@ void CheckBox::onTouchEnded(const Vec2& worldPoint) {
 }
 
 void CheckBox::draw(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state) {
-    const bool off = !enabled_ || !bright_;
-    Texture* bg = bg_;
-    if (off && bgDisabled_)
-        bg = bgDisabled_;
-    else if (highlighted_ && bgSelected_)
-        bg = bgSelected_;
-    drawPicture(renderer, nodeToWorld, state, bg);
-    if (selected_) drawPicture(renderer, nodeToWorld, state, off && crossDisabled_ ? crossDisabled_ : cross_);
+    drawPicture(renderer, nodeToWorld, state, statePicture(bg_, bgSelected_, bgDisabled_));
+    if (selected_) drawPicture(renderer, nodeToWorld, state, statePicture(cross_, cross_, crossDisabled_));
 }
 
 }  // namespace ui

@@ -30,11 +30,7 @@ public:
 
 protected:
     CheckBox();
-    Texture* bg_ = nullptr;
-    Texture* bgSelected_ = nullptr;
-    Texture* cross_ = nullptr;
-    Texture* bgDisabled_ = nullptr;
-    Texture* crossDisabled_ = nullptr;
+    RefPtr<Texture> bg_, bgSelected_, cross_, bgDisabled_, crossDisabled_;
     bool selected_ = false;
     SelectListener selectListener_;
 };

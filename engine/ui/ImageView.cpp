@@ -19,15 +19,11 @@ ImageView* ImageView::create(const std::string& path) {
 
 ImageView::ImageView() = default;
 
-ImageView::~ImageView() {
-    if (texture_) texture_->release();
-}
+ImageView::~ImageView() = default;
 
 void ImageView::loadTexture(const std::string& path) {
     path_ = path;
     Texture* t = loadWidgetTexture(path);
-    if (t) t->retain();
-    if (texture_) texture_->release();
     texture_ = t;
     if (!fixedSize_) setContentSize(t ? t->getContentSize() : Size());
 }

@@ -22,7 +22,7 @@ public:
 
 protected:
     ImageView();
-    Texture* texture_ = nullptr;  // retained
+    RefPtr<Texture> texture_;
     std::string path_;
     bool fixedSize_ = false;
 };

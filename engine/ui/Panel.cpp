@@ -16,15 +16,10 @@ Panel::Panel() {
     setAnchorPoint(Vec2(0, 0));
 }
 
-Panel::~Panel() {
-    if (background_) background_->release();
-}
+Panel::~Panel() = default;
 
 void Panel::setBackGroundImage(const std::string& path) {
-    Texture* t = loadWidgetTexture(path);
-    if (t) t->retain();
-    if (background_) background_->release();
-    background_ = t;
+    background_ = loadWidgetTexture(path);
 }
 
 void Panel::setBackGroundColor(const Color3B& c, uint8_t opacity) {

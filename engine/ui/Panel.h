@@ -24,7 +24,7 @@ public:
 
 protected:
     Panel();
-    Texture* background_ = nullptr;  // retained
+    RefPtr<Texture> background_;
     bool hasColor_ = false;
     Color3B bgColor_;
     uint8_t bgOpacity_ = 255;

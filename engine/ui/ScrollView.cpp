@@ -95,11 +95,7 @@ void ScrollView::setContentSize(const Size& s) {
 void ScrollView::setInnerContainerSize(const Size& s) {
     inner_->setContentSize(
         Size(std::max(s.width, contentSize_.width), std::max(s.height, contentSize_.height)));
-    scrollToTop();
-}
-
-const Size& ScrollView::getInnerContainerSize() const {
-    return inner_->getContentSize();
+    setContentOffset(Vec2(0, getMinOffsetY()));  // a new content shows its top
 }
 
 float ScrollView::getMinOffsetY() const {

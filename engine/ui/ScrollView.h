@@ -24,15 +24,12 @@ public:
 
     Panel* getInnerContainer() const { return inner_; }
     void setInnerContainerSize(const Size& s);
-    const Size& getInnerContainerSize() const;
     // The window size (same as setSize).
     void setContentSize(const Size& s) override;
 
     // Clamped to the range above; stops any glide.
     void setContentOffset(const Vec2& offset);
     Vec2 getContentOffset() const;
-    float getMinOffsetY() const;
-    void scrollToTop() { setContentOffset(Vec2(0, getMinOffsetY())); }
     void scrollToBottom() { setContentOffset(Vec2(0, 0)); }
     bool isDragging() const { return dragging_; }
 
@@ -49,7 +46,6 @@ public:
     // Takes touches directly at this priority (see above).
     void setTouchPriority(int priority);
     bool hasOwnTouch() const { return ownTouch_; }
-    int getTouchPriority() const { return priority_; }
     bool ccTouchBegan(Touch* touch) override;
     void ccTouchMoved(Touch* touch) override;
     void ccTouchEnded(Touch* touch) override;
@@ -61,6 +57,8 @@ public:
 
 protected:
     ScrollView();
+    // The offset that shows the top of the content.
+    float getMinOffsetY() const;
     Panel* inner_ = nullptr;  // child
     bool dragging_ = false;
     Vec2 lastPoint_;

@@ -21,10 +21,6 @@ void TouchGroup::addWidget(Widget* widget) {
     if (widget) addChild(widget);
 }
 
-void TouchGroup::removeWidget(Widget* widget) {
-    if (widget && widget->getParent() == this) removeChild(widget, true);
-}
-
 void TouchGroup::clear() {
     removeAllChildren();
 }

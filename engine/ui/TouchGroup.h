@@ -23,7 +23,6 @@ public:
     ~TouchGroup() override;
 
     void addWidget(Widget* widget);
-    void removeWidget(Widget* widget);
     void clear();
     // Searches every widget tree of the group, depth-first in order of addition.
     Widget* getWidgetByName(const std::string& name) const;

@@ -25,16 +25,8 @@ Widget::~Widget() {
 }
 
 void Widget::setEnabled(bool on) {
-    if (enabled_ == on) return;
     enabled_ = on;
     if (!on) highlighted_ = false;
-    onStateChanged();
-}
-
-void Widget::setBright(bool on) {
-    if (bright_ == on) return;
-    bright_ = on;
-    onStateChanged();
 }
 
 Vec2 Widget::getWorldPosition() const {
@@ -86,9 +78,6 @@ Widget* Widget::seekByTag(int tag) {
 Widget* seekWidgetByName(Widget* root, const std::string& name) {
     return root ? root->seekByName(name) : nullptr;
 }
-Widget* seekWidgetByTag(Widget* root, int tag) {
-    return root ? root->seekByTag(tag) : nullptr;
-}
 
 void Widget::notify(TouchEventType type) {
     if (!listener_) return;
@@ -100,29 +89,23 @@ void Widget::notify(TouchEventType type) {
 
 void Widget::onTouchBegan(const Vec2&) {
     highlighted_ = true;
-    onPressed(true);
     notify(TouchEventType::Began);
 }
 
 void Widget::onTouchMoved(const Vec2& worldPoint) {
     bool on = hitTest(worldPoint);
-    if (on != highlighted_) {
-        highlighted_ = on;
-        onPressed(on);
-    }
+    highlighted_ = on;
     notify(TouchEventType::Moved);
 }
 
 void Widget::onTouchEnded(const Vec2& worldPoint) {
     bool on = hitTest(worldPoint);
     highlighted_ = false;
-    onPressed(false);
     notify(on ? TouchEventType::Ended : TouchEventType::Cancelled);
 }
 
 void Widget::onTouchCancelled() {
     highlighted_ = false;
-    onPressed(false);
     notify(TouchEventType::Cancelled);
 }
 
@@ -134,6 +117,12 @@ void Widget::drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld,
                        nodeToWorld.apply(Vec2(w, h)), nodeToWorld.apply(Vec2(0, h))};
     Rect uv(0, 0, (float)texture->getPixelsWide(), (float)texture->getPixelsHigh());
     renderer.drawQuad(texture, uv, corners, Color4B(state.color, state.opacity));
+}
+
+Texture* Widget::statePicture(Texture* normal, Texture* pressed, Texture* disabled) const {
+    if ((!enabled_ || !bright_) && disabled) return disabled;
+    if (highlighted_ && pressed) return pressed;
+    return normal;
 }
 
 Texture* loadWidgetTexture(const std::string& path) {

@@ -28,19 +28,17 @@ public:
     void setTouchEnabled(bool on) { touchEnabled_ = on; }
     bool isTouchEnabled() const { return touchEnabled_; }
     // A disabled widget refuses touches (so do its children) and shows its disabled look.
-    virtual void setEnabled(bool on);
+    void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
     // Not bright: shows the disabled look but still takes touches.
-    virtual void setBright(bool on);
-    bool isBright() const { return bright_; }
+    void setBright(bool on) { bright_ = on; }
     // True while a touch that began on the widget is held on it.
     bool isHighlighted() const { return highlighted_; }
 
     void addTouchEventListener(TouchListener listener) { listener_ = std::move(listener); }
 
-    // Size helpers in the vocabulary of layouts (the content size).
+    // The content size, in the vocabulary of layouts.
     void setSize(const Size& s) { setContentSize(s); }
-    const Size& getSize() const { return getContentSize(); }
     // The widget's position in world (design) space, i.e. where its anchor point is.
     Vec2 getWorldPosition() const;
 
@@ -70,12 +68,12 @@ public:
 
 protected:
     Widget();
-    // Subclasses redraw their look when the state changes.
-    virtual void onStateChanged() {}
-    virtual void onPressed(bool) {}
     // Draws a picture stretched over the content rectangle.
     void drawPicture(Renderer& renderer, const AffineTransform& nodeToWorld, const DrawState& state,
                      Texture* texture) const;
+    // The picture of the widget's state: `disabled` while not enabled or not bright, `pressed`
+    // while highlighted, `normal` otherwise and for a state without a picture.
+    Texture* statePicture(Texture* normal, Texture* pressed, Texture* disabled) const;
     void notify(TouchEventType type);
 
     bool touchEnabled_ = false;
@@ -88,7 +86,6 @@ protected:
 
 // Depth-first search under (and including) root; null when absent.
 Widget* seekWidgetByName(Widget* root, const std::string& name);
-Widget* seekWidgetByTag(Widget* root, int tag);
 
 // Loads a picture for a widget through the texture cache; null (and one log line per path)
 // when it cannot be read.

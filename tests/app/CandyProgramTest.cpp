@@ -9,16 +9,12 @@
 #include <iterator>
 #include <string>
 
-namespace {
-std::string tempDir() {
-    char tmpl[] = "/tmp/candy-app-XXXXXX";
-    return mkdtemp(tmpl);
-}
+#include "support/Program.h"
+#include "support/TempDir.h"
 
+namespace {
 int run(const std::string& args) {
-    std::string cmd = std::string(CANDY_BIN_DIR) + "/candy " + args + " > /dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return fixture::runCommand(fixture::program("candy") + " " + args + " > /dev/null 2>&1");
 }
 
 // Width and height from a PNG file's header chunk.
@@ -45,7 +41,8 @@ TEST(CandyProgram, BadOptionsExitWithStatusTwo) {
 }
 
 TEST(CandyProgram, HeadlessSnapshotIsTheDesignCanvas) {
-    std::string dir = tempDir();
+    const fixture::TempDir tmp("candy-app");
+    const std::string& dir = tmp.path();
     for (const char* start : {"--demo", "", "--level 1"}) {
         std::string png = dir + "/shot.png";
         std::remove(png.c_str());
@@ -58,11 +55,11 @@ TEST(CandyProgram, HeadlessSnapshotIsTheDesignCanvas) {
         EXPECT_EQ(w, 720u) << start;
         EXPECT_EQ(h, 1280u) << start;
     }
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(CandyProgram, AScriptThatCannotBeReadIsRefused) {
-    std::string dir = tempDir();
+    const fixture::TempDir tmp("candy-app");
+    const std::string& dir = tmp.path();
     std::ofstream(dir + "/bad.txt") << "swap 1 2 sideways\n";
     EXPECT_EQ(run("--headless --script " + dir + "/bad.txt --profile " + dir + "/p"), 2);
     EXPECT_EQ(run("--headless --script " + dir + "/missing.txt --profile " + dir + "/p"), 2);
@@ -71,29 +68,25 @@ TEST(CandyProgram, AScriptThatCannotBeReadIsRefused) {
     EXPECT_EQ(run("--headless --script /dev/null --profile " + dir + "/p"), 2);
     std::ofstream(dir + "/comments.txt") << "# nothing to do\n";
     EXPECT_EQ(run("--headless --script " + dir + "/comments.txt --profile " + dir + "/p"), 2);
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 namespace {
 // Exit status and what the program printed.
 int runCapturing(const std::string& env, const std::string& args, std::string& output) {
-    char tmpl[] = "/tmp/candy-app-out-XXXXXX";
-    const int fd = mkstemp(tmpl);
-    if (fd >= 0) close(fd);
-    const std::string cmd =
-        env + " " + std::string(CANDY_BIN_DIR) + "/candy " + args + " > " + tmpl + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(tmpl);
-    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::remove(tmpl);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const fixture::TempDir tmp("candy-app-out");
+    const std::string out = tmp / "out.txt";
+    const int status =
+        fixture::runCommand(env + " " + fixture::program("candy") + " " + args + " > " + out + " 2>&1");
+    output = fixture::readFile(out);
+    return status;
 }
 }  // namespace
 
 TEST(CandyProgram, WhatCannotBeStartedIsSaidBeforeAnyWindowOpens) {
     // No --headless: each fault must be found before the window would open (the test machine
     // has no display, so a window would fail differently).
-    std::string dir = tempDir();
+    const fixture::TempDir tmp("candy-app");
+    const std::string& dir = tmp.path();
     struct Case {
         std::string args;
         int status;
@@ -119,16 +112,15 @@ TEST(CandyProgram, WhatCannotBeStartedIsSaidBeforeAnyWindowOpens) {
                            "--profile " + dir + "/p", out),
               1);
     EXPECT_NE(out.find("no display"), std::string::npos) << out;
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(CandyProgram, TheDefaultLogShowsNoSoundLinesAndVerboseDoes) {
-    std::string dir = tempDir();
+    const fixture::TempDir tmp("candy-app");
+    const std::string& dir = tmp.path();
     std::string quiet, verbose;
     ASSERT_EQ(runCapturing("", "--headless --level 12 --seconds 5 --profile " + dir + "/a", quiet), 0);
     ASSERT_EQ(
         runCapturing("", "--headless --level 12 --seconds 5 --verbose --profile " + dir + "/b", verbose), 0);
     EXPECT_EQ(quiet.find("effectsound"), std::string::npos) << quiet;
     EXPECT_NE(verbose.find("effectsound name is showTarget"), std::string::npos) << verbose;
-    std::system(("rm -rf '" + dir + "'").c_str());
 }

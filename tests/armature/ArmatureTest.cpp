@@ -10,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -22,17 +23,11 @@ protected:
     void SetUp() override {
         Director::getInstance()->reset();
         FileUtils::getInstance()->setAssetRoot(CANDY_FIXTURE_DIR);
-        setLogQuiet(true);
-        setLogSink([this](const std::string& l) { logs.push_back(l); });
         ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(kFile));
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
     }
-    void TearDown() override {
-        Director::getInstance()->reset();
-        setLogSink(nullptr);
-        setLogQuiet(false);
-    }
+    void TearDown() override { Director::getInstance()->reset(); }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) {
             Director::getInstance()->step();
@@ -57,7 +52,9 @@ protected:
     }
     Scene* scene = nullptr;
     int steps = 0;
-    std::vector<std::string> trace, logs;
+    std::vector<std::string> trace;
+    fixture::LogCapture capture;
+    std::vector<std::string>& logs = capture.lines();
 };
 
 TEST_F(ArmatureTest, LoadsOnceAndBuildsKnownArmaturesOnly) {

@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -30,9 +31,7 @@ std::string firstJsonBlock(const std::string& doc) {
 
 TEST(FormatExampleTest, DocumentedExamplesLoadCleanly) {
     Director::getInstance()->reset();
-    std::vector<std::string> logs;
-    setLogQuiet(true);
-    setLogSink([&](const std::string& l) { logs.push_back(l); });
+    fixture::LogCapture capture;
 
     const std::string armature = firstJsonBlock("engine/armature/FORMAT.md");
     ASSERT_FALSE(armature.empty());
@@ -56,9 +55,7 @@ TEST(FormatExampleTest, DocumentedExamplesLoadCleanly) {
     EXPECT_EQ(reader->getAnimations("Format_UI.ExportJson")->size(), 3u);
 
     // Only the example's pictures are missing (no picture exists here); nothing else is wrong.
-    for (const std::string& l : logs) EXPECT_NE(l.find(".png"), std::string::npos) << l;
-    setLogSink(nullptr);
-    setLogQuiet(false);
+    for (const std::string& l : capture.lines()) EXPECT_NE(l.find(".png"), std::string::npos) << l;
     Director::getInstance()->reset();
 }
 

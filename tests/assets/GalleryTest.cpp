@@ -9,12 +9,14 @@
 #include <set>
 #include <string>
 
+#include "support/TempDir.h"
+
 TEST(Gallery, HeadlessSnapshotShowsTheArt) {
-    char dir[] = "/tmp/candy-gallery-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    std::string shot = std::string(dir) + "/gallery.png";
+    const fixture::TempDir dir("candy-gallery");
+    const std::string shot = dir / "gallery.png";
     std::string cmd = std::string(CANDY_BIN_DIR) + "/candy --headless --gallery --frames 30 --assets " +
-                      CANDY_ASSET_DIR + " --profile " + dir + " --snapshot " + shot + " > /dev/null 2>&1";
+                      CANDY_ASSET_DIR + " --profile " + dir.path() + " --snapshot " + shot +
+                      " > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     SDL_Surface* raw = IMG_Load(shot.c_str());
     ASSERT_NE(raw, nullptr) << IMG_GetError();
@@ -33,6 +35,4 @@ TEST(Gallery, HeadlessSnapshotShowsTheArt) {
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
     EXPECT_GT(colours.size(), 300u);
-    std::remove(shot.c_str());
-    ::rmdir(dir);
 }

@@ -1,39 +1,21 @@
 #include "BoardTestSupport.h"
 
 #include "board/MyArmaturePool.h"
-#include "data/CandyConfigData.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "match/CanyGameObj.h"
-#include "profile/CandyUserData.h"
-#include "support/FixtureTree.h"
 #include "support/Play.h"
+#include "support/TreeEnvironment.h"
 
 namespace {
-fixture::TempDir g_root;
-
-class BoardEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_root = fixture::makeTree("candy-board", {"board"}, {"pictures.txt"});
-        fixture::useTree(g_root.path());
-    }
-    void TearDown() override { g_root = fixture::TempDir(); }
-};
-
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new BoardEnvironment);
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new fixture::TreeEnvironment(
+    [] { return fixture::makeTree("candy-board", {"board"}, {"pictures.txt"}); }));
 }  // namespace
 
 void BoardTest::SetUp() {
     fixture::resetDirector();
     engine::randomSeed(7);
-    MyArmaturePool::SharedArmaturePool()->deleteArmature();
-    CandyConfigData::GameCanGift = false;
-    CandyConfigData::GameGiftSkillType = 0;
-    CandyConfigData::GameGiftCondType = 0;
-    CandyConfigData::GameGiftCount = 0;
-    CandyConfigData::GameInitGiftFinish = false;
-    CandyUserData::sharedUserData()->setisGameCompleted(false);
+    fixture::resetAttempt();
     scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);
     logs.clear();

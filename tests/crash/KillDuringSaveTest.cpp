@@ -23,6 +23,9 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "profile/CandyUserData.h"
+#include "support/BoardPicture.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -48,28 +51,24 @@ int sh(const std::string& cmd) {
 class KillDuringSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/candy-kill-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir = tmpl;
+        tmp = fixture::TempDir("candy-kill");
+        dir = tmp.path();
         ASSERT_EQ(sh("cp -r '" + std::string(CANDY_ASSET_DIR) + "' '" + dir + "/assets'"), 0);
         // Five by five with one move that makes a run; the objective is met by it, one move in all.
-        std::ofstream(dir + "/assets/gameLevel/" + std::to_string(kLevel) + ".json")
-            << R"({"board": {"visibleSize": {"width": 5, "height": 5},
- "tiles": [["X","X","X","X","X"],["X","X","X","X","X"],["X","X","X","X","X"],["X","X","X","X","X"],["X","X","X","X","X"]],
- "pieces": [["A","A","B","A","C"],["C","D","E","B","D"],["D","E","C","D","E"],["E","C","D","E","C"],["C","D","E","C","D"]],
- "subjoin": [["@","@","@","@","@"],["@","@","@","@","@"],["@","@","@","@","@"],["@","@","@","@","@"],["@","@","@","@","@"]]},
- "Objective": {"levelTpye": 1, "levelCondition": 1, "targetType": 1, "target": 10},
- "gemSpawnChance": {"A": 1, "B": 1, "C": 1, "D": 1, "E": 1}, "ActionChance": {},
- "levelMasteryScore1": 10, "levelMasteryScore2": 20, "levelMasteryScore3": 30})";
-        std::ofstream(dir + "/win.txt") << "wait-idle\nswap 0 2 right\n";
-        engine::setLogQuiet(true);
+        fixture::BoardPicture board({"A A B A C", "C D E B D", "D E C D E", "E C D E C", "C D E C D"});
+        board.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
+        board.objective.condition = 1;
+        board.objective.score = 10;
+        board.mastery = {10, 20, 30};
+        fixture::writeFile(dir + "/assets/gameLevel/" + std::to_string(kLevel) + ".json",
+                           fixture::levelJson(board));
+        fixture::writeFile(dir + "/win.txt", "wait-idle\nswap 0 2 right\n");
     }
     void TearDown() override {
         engine::UserDefault::destroyInstance();
         CandyUserData::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath("");
-        engine::setLogQuiet(false);
-        sh("rm -rf '" + dir + "'");
+        tmp = fixture::TempDir();
     }
 
     // Starts the game on the level with the winning script and the save folder `profile`.
@@ -132,13 +131,12 @@ protected:
         engine::UserDefault::destroyInstance();
         CandyUserData::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(profile);
-        std::vector<std::string> lines;
-        engine::setLogSink([&](const std::string& l) { lines.push_back(l); });
+        fixture::LogCapture capture;
         engine::UserDefault* store = engine::UserDefault::getInstance();
         CandyUserData* user = CandyUserData::sharedUserData();
         Profile p{user->GetLevelScore(kLevel), user->GetLevelHighScore(kLevel), user->GetLevelStarNum(kLevel),
                   user->GetUnlockLevel(), user->GetEndGameState()};
-        engine::setLogSink({});
+        const std::vector<std::string> lines = capture.take();
         if (!store->isPersistent() || !lines.empty())
             *fault = lines.empty() ? "the store is not writable" : lines[0];
         engine::UserDefault::destroyInstance();
@@ -146,6 +144,8 @@ protected:
         return p;
     }
 
+    fixture::LogCapture logs;  // keeps the game's lines off the console
+    fixture::TempDir tmp;
     std::string dir;
 };
 

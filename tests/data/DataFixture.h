@@ -9,8 +9,8 @@
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
-#include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
+#include "support/LogCapture.h"
 
 inline void reloadTablesFrom(const std::string& root) {
     engine::FileUtils::getInstance()->setAssetRoot(root);
@@ -26,20 +26,4 @@ inline void reloadTablesFrom(const std::string& root) {
     ActionData::SharedActionData()->initData();
 }
 
-// Collects log lines for the life of the object.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        engine::setLogQuiet(true);
-        engine::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() {
-        engine::setLogSink({});
-        engine::setLogQuiet(false);
-    }
-    bool has(const std::string& a, const std::string& b = "") const {
-        for (const std::string& l : lines)
-            if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
-        return false;
-    }
-};
+using fixture::LogCapture;

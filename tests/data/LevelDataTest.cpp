@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "DataFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -198,8 +199,8 @@ TEST_F(LevelInputTest, FoundInputsAreRefusedOrBoundedWithTheirFault) {
 
 TEST_F(LevelInputTest, AHugeLevelCountIsBoundedToTheLevelsThatExist) {
     LogCapture log;
-    std::string dir = "/tmp/candy-maxlevel-XXXXXX";
-    ASSERT_TRUE(mkdtemp(&dir[0]));
+    const fixture::TempDir tmp("candy-maxlevel");
+    const std::string& dir = tmp.path();
     std::system(
         ("cp -r '" CANDY_ASSET_DIR "/FileCSV' '" CANDY_ASSET_DIR "/gameLevel' '" + dir + "/'").c_str());
     std::ofstream(dir + "/FileCSV/Candyconfig.csv", std::ios::app) << "max_level,10000000,\n";
@@ -212,7 +213,6 @@ TEST_F(LevelInputTest, AHugeLevelCountIsBoundedToTheLevelsThatExist) {
     EXPECT_EQ(CandyConfigData::SharedConfigData()->getMaxLevel(), CandyConfigData::kMaxLevels);
     EXPECT_TRUE(log.has("max_level 10000000"));
     EXPECT_EQ(CandyLevelData::availableLevelCount(), 99);  // the shipped level files
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -1,36 +1,25 @@
 // The editor's level files and its reading of simulator reports, without the server or a browser.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "EditorOptions.h"
 #include "LevelStore.h"
 #include "SimAdvice.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 struct Folder {
-    std::string root;
-    Folder() {
-        char tmpl[] = "/tmp/editor-store-XXXXXX";
-        root = mkdtemp(tmpl);
-        fs::create_directory(root + "/gameLevel");
-    }
-    ~Folder() { fs::remove_all(root); }
-    std::string read(const std::string& rel) const {
-        std::ifstream in(root + "/" + rel);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    fixture::TempDir dir{"editor-store"};
+    std::string root = dir.path();
+    Folder() { fs::create_directory(root + "/gameLevel"); }
+    std::string read(const std::string& rel) const { return fixture::readFile(root + "/" + rel); }
     void write(const std::string& rel, const std::string& text) const {
-        std::ofstream(root + "/" + rel) << text;
+        fixture::writeFile(root + "/" + rel, text);
     }
 };
 

@@ -10,19 +10,18 @@
 
 #include "GlTestSupport.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/render/Backend.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "level/CandyLevelHooks.h"
-#include "profile/CandyUserData.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyVideoAndOffer.h"
 #include "screens/CandygetRewardLayer.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
+#include "support/Play.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -33,19 +32,8 @@ protected:
     void SetUp() override {
         ASSERT_NE(gltest::context(), nullptr) << "no surfaceless GL ES 2 context (Mesa: libegl-mesa0)";
         setLogQuiet(true);
-        char tmpl[] = "/tmp/candy-glwindows-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        save = tmpl;
-        FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
-        FileUtils::getInstance()->setWritablePath(save);
-        randomSeed(5);
-        Director::getInstance()->reset();
-        app = std::make_unique<CandyApplication>();
-        CandyApplication::setFirstSceneFactory([] {
-            CandyUserData::sharedUserData()->currentLevel = 3;
-            return CandyScreens::gameScene();
-        });
-        app->onSurfaceCreated(720, 1280);
+        save = fixture::TempDir("candy-glwindows");
+        app = fixture::openShippedLevel(3, save.path());
         software = OffscreenBackend::create(720, 1280);
         gl = GlesOffscreenBackend::create(720, 1280);
         ASSERT_NE(gl, nullptr);
@@ -65,18 +53,10 @@ protected:
         app.reset();
         TextureCache::getInstance()->removeAllTextures();
         setLogQuiet(false);
-        std::error_code ec;
-        std::filesystem::remove_all(save, ec);
+        save = fixture::TempDir();
     }
-    void step(int n) {
-        for (int i = 0; i < n; ++i) Director::getInstance()->step();
-    }
-    void tap(float x, float y) {
-        Director::getInstance()->queueTouch(TouchPhase::Began, Vec2(x, y));
-        step(1);
-        Director::getInstance()->queueTouch(TouchPhase::Ended, Vec2(x, y));
-        step(1);
-    }
+    void step(int n) { fixture::steps(n); }
+    void tap(float x, float y) { fixture::tap(Vec2(x, y)); }
     // Opens the window where the game would, lets it settle, compares, closes it.
     void compare(const std::string& name, Node* window) {
         SCOPED_TRACE(name);
@@ -98,7 +78,7 @@ protected:
         step(2);
     }
 
-    std::string save;
+    fixture::TempDir save;
     std::unique_ptr<CandyApplication> app;
     std::unique_ptr<OffscreenBackend> software;
     std::unique_ptr<GlesOffscreenBackend> gl;

@@ -15,37 +15,25 @@
 #include <string>
 
 #include "GlTestSupport.h"
+#include "support/Program.h"
+#include "support/TempDir.h"
 
 namespace {
 
 class ShippedScenes : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/candy-glscenes-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     // Exit status of candy with args and a fresh save folder per run.
     int run(const std::string& args, const std::string& env = "") {
         const std::string profile = dir + "/profile" + std::to_string(++runs);
-        const std::string cmd = env + std::string(CANDY_BIN_DIR) + "/candy --headless --assets " +
-                                CANDY_ASSET_DIR + " --profile " + profile + " " + args + " > " + dir +
-                                "/log.txt 2>&1";
-        const int status = std::system(cmd.c_str());
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (code != 0) {  // what the game said, for the failure message
-            std::ifstream in(dir + "/log.txt");
-            std::cerr << in.rdbuf();
-        }
+        const int code =
+            fixture::runCommand(env + fixture::program("candy") + " --headless --assets " + CANDY_ASSET_DIR +
+                                " --profile " + profile + " " + args + " > " + dir + "/log.txt 2>&1");
+        if (code != 0) std::cerr << fixture::readFile(dir + "/log.txt");  // what the game said
         return code;
     }
     std::string script(const std::string& text) {
         const std::string path = dir + "/script" + std::to_string(++runs) + ".txt";
-        std::ofstream(path) << text;
+        fixture::writeFile(path, text);
         return path;
     }
     static bool load(const std::string& path, engine::Canvas& out) {
@@ -76,7 +64,8 @@ protected:
         EXPECT_TRUE(gltest::equivalent(a, b, name));
     }
 
-    std::string dir;
+    fixture::TempDir tmp{"candy-glscenes"};
+    std::string dir = tmp.path();
     int runs = 0;
 };
 

@@ -14,16 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> corpus() {
     std::vector<std::string> names;
@@ -33,19 +28,6 @@ std::vector<std::string> corpus() {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// A temporary folder, removed with everything in it.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/candy-golden-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // The shipped asset tree with the crafted level files copied in beside the shipped ones (copies:
 // the game refuses links that lead out of its content folder).
@@ -79,12 +61,13 @@ class GoldenReplayTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenReplayTest, EndsInItsRecordedDump) {
     const std::string base = std::string(CANDY_GOLDEN_DIR) + "/replays/" + GetParam();
-    TempDir dir;
-    const std::string tree = makeTree(dir.path);
+    const fixture::TempDir dir("candy-golden");
+    const std::string tree = makeTree(dir.path());
     ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy --headless --assets '" + tree + "' --replay '" + base +
-                  ".replay' --profile '" + dir.path + "/save' --dump-state '" + dir.path + "/dump.json'"),
+                  ".replay' --profile '" + dir.path() + "/save' --dump-state '" + dir.path() + "/dump.json'"),
               0);
-    const std::string want = readAll(base + ".dump.json"), got = readAll(dir.path + "/dump.json");
+    const std::string want = fixture::readFile(base + ".dump.json"),
+                      got = fixture::readFile(dir.path() + "/dump.json");
     ASSERT_FALSE(want.empty()) << base << ".dump.json is missing";
     EXPECT_TRUE(want == got) << GetParam() << ": " << firstDifference(want, got);
 }
@@ -102,15 +85,16 @@ TEST(GoldenTest, DrawnRunsEndInTheSameDumps) {
     for (const char* name : {"3", "911"}) {
         SCOPED_TRACE(name);
         const std::string base = std::string(CANDY_GOLDEN_DIR) + "/replays/" + name;
-        TempDir dir;
-        const std::string tree = makeTree(dir.path);
+        const fixture::TempDir dir("candy-golden");
+        const std::string tree = makeTree(dir.path());
         ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy --headless --assets '" + tree + "' --replay '" +
-                      base + ".replay' --profile '" + dir.path + "/save' --dump-state '" + dir.path +
-                      "/dump.json' --snapshot '" + dir.path + "/last.png'"),
+                      base + ".replay' --profile '" + dir.path() + "/save' --dump-state '" + dir.path() +
+                      "/dump.json' --snapshot '" + dir.path() + "/last.png'"),
                   0);
-        const std::string want = readAll(base + ".dump.json"), got = readAll(dir.path + "/dump.json");
+        const std::string want = fixture::readFile(base + ".dump.json"),
+                          got = fixture::readFile(dir.path() + "/dump.json");
         EXPECT_TRUE(want == got) << firstDifference(want, got);
-        EXPECT_TRUE(fs::file_size(dir.path + "/last.png") > 0);
+        EXPECT_TRUE(fs::file_size(dir.path() + "/last.png") > 0);
     }
 }
 
@@ -129,14 +113,14 @@ TEST(GoldenTest, CorpusCoversEveryShippedLevel) {
 
 // The simulator's own pipeline (worker start-up, bots, report) on the shipped levels.
 TEST(GoldenTest, SimulatorReportIsUnchanged) {
-    TempDir dir;
+    const fixture::TempDir dir("candy-golden");
     ASSERT_EQ(run(std::string(CANDY_BIN_DIR) +
                   "/candy-sim --assets '" CANDY_ASSET_DIR
                   "' --levels 1-20 --runs 1 --seed 11 --jobs 2 --quiet --json '" +
-                  dir.path + "/report.json'"),
+                  dir.path() + "/report.json'"),
               0);
-    const std::string want = readAll(CANDY_GOLDEN_DIR "/sim-report.json"),
-                      got = readAll(dir.path + "/report.json");
+    const std::string want = fixture::readFile(CANDY_GOLDEN_DIR "/sim-report.json"),
+                      got = fixture::readFile(dir.path() + "/report.json");
     ASSERT_FALSE(want.empty());
     EXPECT_TRUE(want == got) << firstDifference(want, got);
 }

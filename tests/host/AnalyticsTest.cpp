@@ -7,6 +7,7 @@
 
 #include "HostTestSupport.h"
 #include "engine/base/Log.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -92,11 +93,11 @@ TEST_F(Analytics, LevelTextIsEscaped) {
 
 TEST_F(Analytics, UnwritableFolderIsLoggedNotFatal) {
     std::vector<std::string> log;
-    engine::setLogSink([&log](const std::string& line) { log.push_back(line); });
+    fixture::LogCapture capture;
     engine::FileUtils::getInstance()->setWritablePath("/proc/no-such-folder");
     CandyAnalytics::start(CandyAnalytics::getAppKey(), "google");
     CandyAnalytics::startLevel("3");
-    engine::setLogSink({});
+    log = capture.take();
     EXPECT_TRUE(CandyAnalytics::isStarted());
     // One line for the session, naming the file, however many reports fail.
     const auto named = std::count_if(log.begin(), log.end(), [](const std::string& l) {

@@ -18,6 +18,7 @@
 #include "host/CandyAnalytics.h"
 #include "host/CandySimulatedHost.h"
 #include "host/OpJni.h"
+#include "support/TempDir.h"
 
 class HostTest : public ::testing::Test {
 protected:
@@ -31,9 +32,8 @@ protected:
         OpJni::setRevivalHandler(nullptr);
         OpJni::setRewardLayerFactory(nullptr);
         CandySimulatedHost::getInstance()->reset();
-        char dir[] = "/tmp/candy-host-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        saveDir = dir;
+        tmp = fixture::TempDir("candy-host");
+        saveDir = tmp.path();
         engine::FileUtils::getInstance()->setWritablePath(saveDir);
     }
     void TearDown() override {
@@ -41,8 +41,7 @@ protected:
         OpJni::setRevivalHandler(nullptr);
         OpJni::setRewardLayerFactory(nullptr);
         engine::Director::getInstance()->reset();
-        std::error_code ec;
-        std::filesystem::remove_all(saveDir, ec);
+        tmp = fixture::TempDir();
     }
 
     void steps(int n) {
@@ -92,5 +91,6 @@ protected:
     engine::Node* revivalLayer = nullptr;
     int rewardLayersMade = 0;
     int revivals = 0;
+    fixture::TempDir tmp;
     std::string saveDir;
 };

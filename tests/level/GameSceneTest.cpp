@@ -20,12 +20,6 @@ namespace {
 
 using Screen = CandyLevelHooks::Screen;
 
-BoardPicture threeByThree() {
-    BoardPicture f;
-    f.pieces = {"A B A", "C A C", "B C B"};
-    return f;
-}
-
 class GameSceneTest : public LevelTest {
 protected:
     bool touchBegins(const engine::Vec2& p) {
@@ -41,7 +35,7 @@ protected:
 };
 
 TEST_F(GameSceneTest, TouchesWaitForTheIntroAndAreRefusedWithoutMovesOrSeconds) {
-    open(2, threeByThree());
+    open(2, quietBoard());
     EXPECT_FALSE(touchBegins(pointOf(1, 1)));  // the objective panel is still showing
     skipIntro();
     EXPECT_TRUE(touchBegins(pointOf(1, 1)));
@@ -53,7 +47,7 @@ TEST_F(GameSceneTest, TouchesWaitForTheIntroAndAreRefusedWithoutMovesOrSeconds) 
 }
 
 TEST_F(GameSceneTest, BackKeyPausesUnlessAScreenIsOnTop) {
-    open(2, threeByThree());
+    open(2, quietBoard());
     engine::Director::getInstance()->queueBackKey();
     frames(1);
     EXPECT_EQ(pauseRequests(), 0);  // input opens only when the panel has gone
@@ -82,7 +76,7 @@ TEST_F(GameSceneTest, PauseRequestWaitsForTheTutorial) {
     CandyLevelHooks::ops().isPauseTrue = [&] { return allowed; };
     bool tutorialEnded = false;
     CandyLevelHooks::ops().isTutorialEnd = [&] { return tutorialEnded; };
-    open(2, threeByThree());
+    open(2, quietBoard());
     skipIntro();
     game->onPause();
     EXPECT_EQ(pauseRequests(), 0);
@@ -134,7 +128,7 @@ protected:
 };
 
 TEST_F(ToolsTest, HammerBreaksOnePieceAfterItsBlowAndCostsOne) {
-    open(2, threeByThree());
+    open(2, quietBoard());
     skipIntro();
     engine::RefPtr<CanyGameObj> target(board->pieceAt(1, 1));
     engine::RefPtr<CanyGameObj> neighbour(board->pieceAt(1, 0));
@@ -186,7 +180,7 @@ TEST_F(ToolsTest, PreviewMarksTheToolsArea) {
 }
 
 TEST_F(ToolsTest, DropsThatHitNothingUsableCostNothing) {
-    BoardPicture f = threeByThree();
+    BoardPicture f = quietBoard();
     f.pieces = {"A B A", "C G C", "B C B"};  // a stone in the middle cannot become special
     open(2, f);
     skipIntro();
@@ -250,7 +244,7 @@ TEST_F(ToolsTest, MissileClearsTheWholeColumnOfATallBoard) {
 }
 
 TEST_F(ToolsTest, BottleSendsAMeteorToEveryPieceOfTheColour) {
-    open(2, threeByThree());
+    open(2, quietBoard());
     skipIntro();
     std::vector<engine::RefPtr<CanyGameObj>> reds, others;
     for (int r = 0; r < 3; ++r) {
@@ -271,7 +265,7 @@ TEST_F(ToolsTest, BottleSendsAMeteorToEveryPieceOfTheColour) {
 }  // namespace
 
 TEST_F(GameSceneTest, AMissingLevelNeverShowsThePreviousBoard) {
-    open(2, threeByThree());
+    open(2, quietBoard());
     ASSERT_EQ(board->getRows(), 3);
     engine::Director::getInstance()->reset();
     engine::Scene* s = CandyGameScene::createScene(9876);  // no such file

@@ -22,13 +22,6 @@ namespace {
 using Screen = CandyLevelHooks::Screen;
 using State = CandyGameLayer::AttemptState;
 
-// A 3 x 3 board without a run of three but with a move (a board without one reshuffles).
-BoardPicture quietBoard() {
-    BoardPicture f;
-    f.pieces = {"A B A", "C A C", "B C B"};
-    return f;
-}
-
 class LevelRulesTest : public LevelTest {
 protected:
     engine::UserDefault* store() { return engine::UserDefault::getInstance(); }

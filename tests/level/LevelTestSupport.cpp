@@ -1,7 +1,5 @@
 #include "LevelTestSupport.h"
 
-#include <filesystem>
-
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "board/MyArmaturePool.h"
@@ -16,28 +14,12 @@
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
 #include "profile/CandyUserData.h"
-#include "support/FixtureTree.h"
 #include "support/Play.h"
-
-namespace fs = std::filesystem;
+#include "support/TreeEnvironment.h"
 
 namespace {
-fixture::TempDir g_root;
-
-class LevelEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_root = fixture::makeTree("candy-level", {"board"}, {"pictures.txt"});
-        fs::create_directories(g_root / "UI");
-        fs::copy_file(fs::path(CANDY_FIXTURE_DIR) / "level" / "Game_UI.ExportJson",
-                      g_root / "UI/Game_UI.ExportJson");
-        engine::setLogQuiet(true);
-        fixture::useTree(g_root.path());
-    }
-    void TearDown() override { g_root = fixture::TempDir(); }
-};
-
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new LevelEnvironment);
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new fixture::TreeEnvironment(
+    [] { return fixture::makeLevelTree("candy-level"); }, [] { engine::setLogQuiet(true); }));
 }  // namespace
 
 void LevelTest::SetUp() {

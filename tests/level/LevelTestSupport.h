@@ -21,6 +21,11 @@ class Scene;
 using fixture::BoardPicture;
 using fixture::writeLevel;
 
+// A 3 x 3 board without a run of three but with a move (a board without one reshuffles).
+inline BoardPicture quietBoard() {
+    return BoardPicture({"A B A", "C A C", "B C B"});
+}
+
 class LevelTest : public ::testing::Test {
 protected:
     void SetUp() override;

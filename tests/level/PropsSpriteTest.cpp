@@ -8,6 +8,7 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyPropsSprite.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -16,18 +17,18 @@ using engine::UserDefault;
 class PropsSpriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/candy-props-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        tmp = fixture::TempDir("candy-props");
+        dir = tmp.path();
         UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(dir);
         for (int id = 1; id <= 4; ++id) store()->setIntegerForKey("PRO_" + std::to_string(id) + "_CONT", 2);
     }
     void TearDown() override {
         UserDefault::destroyInstance();
-        std::system(("rm -rf '" + dir + "'").c_str());
+        tmp = fixture::TempDir();
     }
     UserDefault* store() { return UserDefault::getInstance(); }
+    fixture::TempDir tmp;
     std::string dir;
 };
 

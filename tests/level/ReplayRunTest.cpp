@@ -9,26 +9,21 @@
 #include <sstream>
 #include <string>
 
+#include "support/Program.h"
+#include "support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 int run(const std::string& args) {
-    const std::string cmd = std::string(CANDY_BIN_DIR) + "/candy --headless --assets '" + CANDY_ASSET_DIR +
-                            "' " + args + " > /dev/null 2>&1";
-    return std::system(cmd.c_str());
+    return fixture::runCommand(fixture::program("candy") + " --headless --assets '" + CANDY_ASSET_DIR + "' " +
+                               args + " > /dev/null 2>&1");
 }
 
 TEST(ReplayRunTest, ReplayOfARecordedRunEndsInTheSameDump) {
-    char tmpl[] = "/tmp/candy-replay-run-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const fixture::TempDir tmp("candy-replay-run");
+    const std::string& dir = tmp.path();
     // Level 3 with seed 5: a tap closes the level's one-page tutorial, then the top-left swap
     // lines up three.
     std::ofstream(dir + "/s.txt")
@@ -38,7 +33,8 @@ TEST(ReplayRunTest, ReplayOfARecordedRunEndsInTheSameDump) {
               0);
     ASSERT_EQ(run("--replay " + dir + "/r.replay --dump-state " + dir + "/d2.json --profile " + dir + "/p2"),
               0);
-    const std::string first = readAll(dir + "/d1.json"), second = readAll(dir + "/d2.json");
+    const std::string first = fixture::readFile(dir + "/d1.json"),
+                      second = fixture::readFile(dir + "/d2.json");
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, second);
 
@@ -53,19 +49,17 @@ TEST(ReplayRunTest, ReplayOfARecordedRunEndsInTheSameDump) {
     EXPECT_GT(level["score"].GetInt(), 0);
     ASSERT_TRUE(d.HasMember("profile") && d["profile"].IsObject());
     EXPECT_EQ(d["profile"]["tools"]["PRO_3_CONT"].GetInt(), 2);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 // A replay carries the profile values it depends on (switches, coins, tool stocks, losses of
 // the level) and plays on them, whatever profile it is played on; that profile gets its own
 // values back afterwards.
 TEST(ReplayRunTest, ReplayPlaysOnTheSettingsItRecorded) {
-    char tmpl[] = "/tmp/candy-replay-set-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const fixture::TempDir tmp("candy-replay-set");
+    const std::string& dir = tmp.path();
     ASSERT_EQ(run("--level 3 --seed 5 --frames 30 --record " + dir + "/r.replay --profile " + dir + "/p1"),
               0);
-    std::string replay = readAll(dir + "/r.replay");
+    std::string replay = fixture::readFile(dir + "/r.replay");
     for (const char* line : {"setting sound 1\n", "setting coins 50\n", "setting losses 0\n"})
         ASSERT_NE(replay.find(line), std::string::npos) << line << replay;
     replay.replace(replay.find("setting coins 50"), 16, "setting coins 777");
@@ -75,15 +69,13 @@ TEST(ReplayRunTest, ReplayPlaysOnTheSettingsItRecorded) {
               0);
     ASSERT_EQ(run("--level 3 --frames 1 --dump-state " + dir + "/own.json --profile " + dir + "/p2"), 0);
     rapidjson::Document d, own;
-    d.Parse(readAll(dir + "/d.json").c_str());
-    own.Parse(readAll(dir + "/own.json").c_str());
+    d.Parse(fixture::readFile(dir + "/d.json").c_str());
+    own.Parse(fixture::readFile(dir + "/own.json").c_str());
     ASSERT_TRUE(d.IsObject() && own.IsObject());
     EXPECT_EQ(d["profile"]["coins"].GetInt(), 777);
     EXPECT_EQ(d["profile"]["loseCount"].GetInt(), 3);
     EXPECT_EQ(own["profile"]["coins"].GetInt(), 50);
     EXPECT_EQ(own["profile"]["loseCount"].GetInt(), 0);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -7,19 +7,13 @@
 #include "Replay.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using engine::Director;
 using engine::TouchPhase;
 using engine::Vec2;
-
-std::string tempFile() {
-    char tmpl[] = "/tmp/candy-replay-XXXXXX";
-    const int fd = mkstemp(tmpl);
-    if (fd >= 0) close(fd);
-    return tmpl;
-}
 
 // Every dispatched input event, as the Director reports it.
 std::vector<ReplayEvent> observe(const std::function<void()>& beforeStep, int frames) {
@@ -36,7 +30,8 @@ std::vector<ReplayEvent> observe(const std::function<void()>& beforeStep, int fr
 
 TEST(ReplayTest, PlaybackFeedsTheSameEventsAtTheSameFrames) {
     Director::getInstance()->reset();
-    const std::string path = tempFile();
+    const fixture::TempDir dir("candy-replay");
+    const std::string path = dir / "run.replay";
     ReplayRecorder rec;
     rec.start(path, 5, 3);
     Director* d = Director::getInstance();
@@ -69,7 +64,6 @@ TEST(ReplayTest, PlaybackFeedsTheSameEventsAtTheSameFrames) {
         EXPECT_EQ(replayed[i].point.y, recorded[i].point.y) << i;
     }
     EXPECT_TRUE(player.finished());
-    std::remove(path.c_str());
     Director::getInstance()->reset();
 }
 

@@ -1,5 +1,6 @@
 # Copies the shipped content and plants the inputs that once crashed candy-lint or passed it
 # though the game could not play them; expects each to be reported and candy-lint to end normally.
+include(${CMAKE_CURRENT_LIST_DIR}/lint_expect.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${SHIPPED}/FileCSV ${SHIPPED}/FileJSON ${SHIPPED}/gameLevel DESTINATION ${WORK})
 file(WRITE ${WORK}/FileJSON/audio.json "[]")
@@ -10,10 +11,6 @@ foreach(input nested-150000 board-65536 spawn-int-max one-kind two-kinds all-wal
 endforeach()
 file(WRITE ${WORK}/../lint-outside.json "{}")
 file(CREATE_LINK ${WORK}/../lint-outside.json ${WORK}/gameLevel/40.json SYMBOLIC)
-execute_process(COMMAND ${LINT} --assets ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 1)
-  message(FATAL_ERROR "candy-lint exited with ${rc}, 1 expected\n${out}${err}")
-endif()
 set(expected
   "FileJSON/audio.json: needs an object with a \"soundUrl\" array"
   "gameLevel/31.json: arrays and objects nested more than 200 deep"
@@ -23,16 +20,7 @@ set(expected
   "gameLevel/35.json: \"gemSpawnChance\" spawns only 2 kinds that match (A, B)"
   "gameLevel/36.json: no cell of the board holds a piece: every tile is a wall or void"
   "gameLevel/40.json: refused: outside the content folder")
-set(missing "")
-foreach(line IN LISTS expected)
-  string(FIND "${out}" "${line}" at)
-  if(at EQUAL -1)
-    string(APPEND missing "  ${line}\n")
-  endif()
-endforeach()
-if(missing)
-  message(FATAL_ERROR "candy-lint did not report:\n${missing}its output was:\n${out}")
-endif()
+lint_expect(${WORK} expected "")
 execute_process(COMMAND ${LINT} --assets "" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
 if(NOT rc EQUAL 2)
   message(FATAL_ERROR "candy-lint --assets \"\" exited with ${rc}, 2 expected")

@@ -4,34 +4,27 @@
 #include <utility>
 
 #include "board/MyArmaturePool.h"
-#include "data/CandyConfigData.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "match/CandyMoveLogic.h"
 #include "match/CanyGameObj.h"
-#include "profile/CandyUserData.h"
 #include "shell/CandySoundController.h"
-#include "support/FixtureTree.h"
+#include "support/TreeEnvironment.h"
 
 namespace {
-fixture::TempDir g_root;
 engine::RecordingAudioBackend* g_audio = nullptr;
 
-class MatchEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_root = fixture::makeTree("candy-match", {"board", "match"}, {"pictures.txt", "match-pictures.txt"});
-        fixture::useTree(g_root.path());
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new fixture::TreeEnvironment(
+    [] {
+        return fixture::makeTree("candy-match", {"board", "match"}, {"pictures.txt", "match-pictures.txt"});
+    },
+    [] {
         CandySoundController::shareSoundController()->InitSoundData("FileJSON/audio.json");
         // Sound throttling by simulated time keeps runs repeatable.
         CandySoundController::setClock(
             [] { return (long)(engine::Director::getInstance()->getTotalFrames() * 1000 / 60 + 100000); });
-    }
-    void TearDown() override { g_root = fixture::TempDir(); }
-};
-
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new MatchEnvironment);
+    }));
 }  // namespace
 
 BoardPicture matchPicture(std::vector<std::string> pieces) {
@@ -57,13 +50,7 @@ void MatchTest::SetUp() {
     auto audio = std::make_unique<engine::RecordingAudioBackend>();
     g_audio = audio.get();
     engine::AudioEngine::getInstance()->setBackend(std::move(audio));
-    MyArmaturePool::SharedArmaturePool()->deleteArmature();
-    CandyConfigData::GameCanGift = false;
-    CandyConfigData::GameGiftSkillType = 0;
-    CandyConfigData::GameGiftCount = 0;
-    CandyConfigData::GameInitGiftFinish = false;
-    CandyUserData::sharedUserData()->setisGameCompleted(false);
-    CandyUserData::sharedUserData()->setisGameFinished(false);
+    fixture::resetAttempt();
     scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);
     logs.clear();

@@ -77,7 +77,8 @@ TEST_F(Reshuffle, BoardThatHasAMoveAgainByThenIsLeftAlone) {
 TEST_F(Reshuffle, PieceRemovedWhileShrunkIsNotDealtOutAgain) {
     build({"A B C G", "B C A G", "C A B G", "G G G G"});
     ASSERT_TRUE(stepUntil([&] { return !mode->getShufflePool().empty(); }, 120));
-    CanyGameObj* gone = at(1, 1);
+    // Held, so a new piece cannot take its address once it leaves the board.
+    engine::RefPtr<CanyGameObj> gone(at(1, 1));
     gone->setIsNeedRemove(true);
     logs.take();
     ASSERT_TRUE(stepUntil([&] { return !mode->getIsReshuffling(); }, 120));
@@ -86,7 +87,7 @@ TEST_F(Reshuffle, PieceRemovedWhileShrunkIsNotDealtOutAgain) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             ASSERT_NE(at(r, c), nullptr) << r << "," << c;
-            EXPECT_NE(at(r, c), gone);
+            EXPECT_NE(at(r, c), gone.get());
             EXPECT_FALSE(at(r, c)->getIsRemoveing());
         }
     expectConsistentMatrix();

@@ -13,6 +13,7 @@
 #include "StateDump.h"
 #include "engine/base/Random.h"
 #include "match/CanyGameObj.h"
+#include "support/TempDir.h"
 
 struct BadLine {
     friend void PrintTo(const BadLine& b, std::ostream* os) { *os << b.text; }
@@ -120,25 +121,19 @@ TEST(ScriptedRepeat, SameSeedAndScriptGiveTheSameDump) {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     self[n] = '\0';
-    char dir[] = "/tmp/candy-repeat-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const fixture::TempDir dir("candy-repeat");
     auto run = [&](const char* seed, const std::string& out) {
         const std::string cmd = std::string("CANDY_MATCH_DUMP=") + out + " CANDY_MATCH_SEED=" + seed + " '" +
                                 self +
                                 "' --gtest_filter=ScriptedRun.TwentyFiveSwapsEndAtRest"
                                 " > /dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::ifstream in(out, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::remove(out.c_str());
-        return text.str();
+        return fixture::readFile(out);
     };
-    const std::string base = dir;
+    const std::string& base = dir.path();
     const std::string first = run("7", base + "/a.json");
     const std::string second = run("7", base + "/b.json");
     const std::string other = run("8", base + "/c.json");
-    rmdir(dir);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, second);
     EXPECT_NE(first, other);

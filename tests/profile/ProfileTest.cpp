@@ -9,6 +9,7 @@
 #include "profile/CandyEncrytionUtil.h"
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ using engine::UserDefault;
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/candy-profile-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        tmp = fixture::TempDir("candy-profile");
+        dir = tmp.path();
         CandyUserData::destroyInstance();
         UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(dir);
@@ -28,7 +28,7 @@ protected:
     void TearDown() override {
         CandyUserData::destroyInstance();
         UserDefault::destroyInstance();
-        std::system(("rm -rf '" + dir + "'").c_str());
+        tmp = fixture::TempDir();
     }
     int hostEvents(const std::string& what) {
         int n = 0;
@@ -37,6 +37,7 @@ protected:
         return n;
     }
     CandyUserData* user() { return CandyUserData::sharedUserData(); }
+    fixture::TempDir tmp;
     std::string dir;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 using namespace rt;
@@ -175,12 +176,9 @@ namespace {
 
 TEST_F(BackendTest, WindowWithoutGlFallsBackToSoftwareWithOneLogLine) {
     // SDL's dummy video driver offers no GL context at all.
-    std::vector<std::string> lines;
-    setLogSink([&](const std::string& l) { lines.push_back(l); });
-    setLogQuiet(true);
+    fixture::LogCapture capture;
     auto win = WindowBackend::create("candy", 405, 720, RendererKind::Gl);
-    setLogSink({});
-    setLogQuiet(false);
+    const std::vector<std::string> lines = capture.take();
     if (!win) GTEST_SKIP() << "no video driver";
     EXPECT_EQ(win->rendererKind(), RendererKind::Software);
     ASSERT_EQ(lines.size(), 1u);

@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/scene/ParticleSystem.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 using namespace rt;
@@ -11,10 +12,6 @@ class ParticleSystemTest : public RenderTest {
 protected:
     void steps(int n) {
         for (int i = 0; i < n; ++i) Director::getInstance()->step();
-    }
-    void TearDown() override {
-        setLogSink(nullptr);
-        RenderTest::TearDown();
     }
 };
 
@@ -66,9 +63,8 @@ TEST_F(ParticleSystemTest, ParticlesMoveWithGravity) {
 }
 
 TEST_F(ParticleSystemTest, BadFilesAreLoggedAndFinishAtOnce) {
-    std::vector<std::string> lines;
-    setLogSink([&](const std::string& l) { lines.push_back(l); });
-    setLogQuiet(true);
+    fixture::LogCapture capture;
+    std::vector<std::string>& lines = capture.lines();
     writeText("broken.plist", "{ \"life\": ");
     writeText("typed.plist", R"({"life": "long", "blend": "glow", "duration": 0.1})");
     struct Case {
@@ -94,7 +90,6 @@ TEST_F(ParticleSystemTest, BadFilesAreLoggedAndFinishAtOnce) {
         steps(120);
         EXPECT_EQ(p->getParent(), nullptr);
     }
-    setLogQuiet(false);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "support/TempDir.h"
 
 namespace rt {
 
@@ -67,9 +68,8 @@ protected:
     static constexpr int kSize = 100;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/candy-render-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        tmp = fixture::TempDir("candy-render");
+        root = tmp.path();
         engine::FileUtils::getInstance()->setAssetRoot(root);
         engine::TextureCache::getInstance()->removeAllTextures();
         auto* d = engine::Director::getInstance();
@@ -84,13 +84,13 @@ protected:
     void TearDown() override {
         engine::Director::getInstance()->reset();
         engine::TextureCache::getInstance()->removeAllTextures();
-        std::string cmd = "rm -rf '" + root + "'";
-        (void)std::system(cmd.c_str());
+        tmp = fixture::TempDir();
     }
     // The pixel whose square spans design (x, y) to (x + 1, y + 1).
     Color4B at(int x, int y) { return backend->pixelAt(x, kSize - 1 - y); }
     void render() { backend->renderFrame(); }
 
+    fixture::TempDir tmp;
     std::string root;
     std::unique_ptr<engine::OffscreenBackend> backend;
     engine::Scene* scene = nullptr;

@@ -30,12 +30,6 @@
 
 namespace {
 
-BoardPicture quietBoard() {
-    BoardPicture f;
-    f.pieces = {"A B A", "C A C", "B C B"};
-    return f;
-}
-
 class InLevelTest : public LevelTest {
 protected:
     void SetUp() override {

@@ -30,6 +30,8 @@
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyUIWindow.h"
 #include "shell/CandySoundController.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 class ScreensTest : public ::testing::Test {
 protected:
@@ -38,11 +40,8 @@ protected:
         d->reset();
         d->setFrameSize(720, 1280);
         d->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
-        char dir[] = "/tmp/candy-screens-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        saveDir = dir;
-        engine::setLogQuiet(true);
-        engine::setLogSink([this](const std::string& l) { logLines.push_back(l); });
+        tmp = fixture::TempDir("candy-screens");
+        saveDir = tmp.path();
         CandyUserData::destroyInstance();
         engine::UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(saveDir);
@@ -100,10 +99,7 @@ protected:
         CandyUserData::destroyInstance();
         engine::UserDefault::destroyInstance();
         CandyConfigData::destroyInstance();
-        engine::setLogSink({});
-        engine::setLogQuiet(false);
-        std::error_code ec;
-        std::filesystem::remove_all(saveDir, ec);
+        tmp = fixture::TempDir();
     }
 
     // The level operations, recorded as "name" (the leaving scene is a plain empty scene).
@@ -202,8 +198,9 @@ protected:
         return n;
     }
 
+    fixture::TempDir tmp;
     std::string saveDir;
-    std::vector<std::string> logLines;
+    fixture::LogCapture logs;
     std::vector<std::string> calls;
     engine::RecordingAudioBackend* audio = nullptr;
     engine::Scene* scene = nullptr;

@@ -12,13 +12,14 @@
 #include "engine/storage/UserDefault.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandySoundController.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/candy-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        saveDir = tmpl;
+        tmp = fixture::TempDir("candy-shell");
+        saveDir = tmp.path();
         CandyUserData::destroyInstance();
         engine::UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(saveDir);
@@ -28,25 +29,18 @@ protected:
         engine::AudioEngine::getInstance()->setBackend(std::move(backend));
         CandySoundController::destroyInstance();
         CandySoundController::m_bgmId = 0;
-        engine::setLogQuiet(true);
-        engine::setLogSink([this](const std::string& l) { logLines.push_back(l); });
     }
     void TearDown() override {
-        engine::setLogSink({});
-        engine::setLogQuiet(false);
         CandySoundController::setClock({});
         CandySoundController::destroyInstance();
         engine::AudioEngine::getInstance()->setBackend(nullptr);
         CandyUserData::destroyInstance();
         engine::UserDefault::destroyInstance();
-        std::system(("rm -rf '" + saveDir + "'").c_str());
+        tmp = fixture::TempDir();
     }
-    bool logged(const std::string& a, const std::string& b = "") const {
-        for (const std::string& l : logLines)
-            if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
-        return false;
-    }
+    bool logged(const std::string& a, const std::string& b = "") const { return logs.has(a, b); }
+    fixture::TempDir tmp;
     std::string saveDir;
     engine::RecordingAudioBackend* rec = nullptr;
-    std::vector<std::string> logLines;
+    fixture::LogCapture logs;
 };

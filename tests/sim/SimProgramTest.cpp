@@ -11,36 +11,22 @@
 #include <string>
 
 #include "SimTune.h"
+#include "support/Program.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class SimProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/candy-sim-test-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     // Exit status of candy-sim with `args`; its output goes to out.txt and err.txt.
     int sim(const std::string& args) {
-        const std::string cmd = std::string(CANDY_BIN_DIR) + "/candy-sim --assets '" + CANDY_ASSET_DIR +
-                                "' " + args + " > '" + dir + "/out.txt' 2> '" + dir + "/err.txt'";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return fixture::runCommand(fixture::program("candy-sim") + " --assets '" + CANDY_ASSET_DIR + "' " +
+                                   args + " > '" + dir + "/out.txt' 2> '" + dir + "/err.txt'");
     }
-    std::string dir;
+    fixture::TempDir tmp{"candy-sim-test"};
+    std::string dir = tmp.path();
 };
 
 TEST_F(SimProgramTest, SmallSimulationReportsConsistentCounts) {
@@ -48,12 +34,12 @@ TEST_F(SimProgramTest, SmallSimulationReportsConsistentCounts) {
     ASSERT_EQ(sim("--levels 3 --runs 3 --jobs 2 --bot greedy --seed 4 --json '" + dir + "/a.json' --plot '" +
                   dir + "/a.svg'"),
               0)
-        << readAll(dir + "/err.txt");
+        << fixture::readFile(dir + "/err.txt");
     // The closing throughput line a designer reads.
-    EXPECT_NE(readAll(dir + "/err.txt").find("candy-sim: 3 runs in "), std::string::npos)
-        << readAll(dir + "/err.txt");
-    EXPECT_NE(readAll(dir + "/err.txt").find(" moves/s, "), std::string::npos);
-    const std::string text = readAll(dir + "/a.json");
+    EXPECT_NE(fixture::readFile(dir + "/err.txt").find("candy-sim: 3 runs in "), std::string::npos)
+        << fixture::readFile(dir + "/err.txt");
+    EXPECT_NE(fixture::readFile(dir + "/err.txt").find(" moves/s, "), std::string::npos);
+    const std::string text = fixture::readFile(dir + "/a.json");
     rapidjson::Document d;
     d.Parse(text.c_str());
     ASSERT_TRUE(d.IsObject()) << text;
@@ -83,25 +69,25 @@ TEST_F(SimProgramTest, SmallSimulationReportsConsistentCounts) {
     }
     EXPECT_EQ(d["totals"]["runs"].GetInt(), 3);
 
-    const std::string table = readAll(dir + "/out.txt");
+    const std::string table = fixture::readFile(dir + "/out.txt");
     EXPECT_NE(table.find("level"), std::string::npos);
     EXPECT_NE(table.find(level["grade"].GetString()), std::string::npos);
-    const std::string svg = readAll(dir + "/a.svg");
+    const std::string svg = fixture::readFile(dir + "/a.svg");
     EXPECT_EQ(svg.rfind("<svg", 0), 0u);
     EXPECT_NE(svg.find("class=\"winrate\""), std::string::npos);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
 
     // The same seeds, one job: the very same report.
     ASSERT_EQ(sim("--levels 3 --runs 3 --jobs 1 --bot greedy --seed 4 --json '" + dir + "/b.json'"), 0);
-    EXPECT_EQ(readAll(dir + "/b.json"), text);
+    EXPECT_EQ(fixture::readFile(dir + "/b.json"), text);
 }
 
 TEST_F(SimProgramTest, TutorialLevelIsPlayedThrough) {
     // Level 1 opens with tutorial pages and a guided swap before the bot is free.
     ASSERT_EQ(sim("--levels 1 --runs 1 --bot random --seed 2 --json '" + dir + "/t.json'"), 0)
-        << readAll(dir + "/err.txt");
+        << fixture::readFile(dir + "/err.txt");
     rapidjson::Document d;
-    d.Parse(readAll(dir + "/t.json").c_str());
+    d.Parse(fixture::readFile(dir + "/t.json").c_str());
     ASSERT_TRUE(d.IsObject());
     const rapidjson::Value& r = d["levels"][0]["results"][0];
     EXPECT_TRUE(std::string(r["outcome"].GetString()) == "won" ||
@@ -120,7 +106,7 @@ TEST_F(SimProgramTest, UnplayableLevelIsAFaultNotAHang) {
                             "/replays' > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     rapidjson::Document d;
-    d.Parse(readAll(dir + "/u.json").c_str());
+    d.Parse(fixture::readFile(dir + "/u.json").c_str());
     ASSERT_TRUE(d.IsObject());
     const rapidjson::Value& level = d["levels"][0];
     EXPECT_EQ(level["faults"].GetInt(), 2);
@@ -129,7 +115,7 @@ TEST_F(SimProgramTest, UnplayableLevelIsAFaultNotAHang) {
     // Found as soon as the level opens, not at the end of the simulated time.
     EXPECT_LT(level["meanFrames"].GetDouble(), 60 * 30);
     // Each faulty run left a replay for the desktop program.
-    const std::string replay = readAll(dir + "/replays/level-3-seed-2.replay");
+    const std::string replay = fixture::readFile(dir + "/replays/level-3-seed-2.replay");
     EXPECT_EQ(replay.rfind("candy-replay 1\nseed 2\nlevel 3\n", 0), 0u) << replay;
     EXPECT_NE(std::string(level["results"][1]["note"].GetString()).find("level-3-seed-2.replay"),
               std::string::npos);
@@ -143,7 +129,8 @@ TEST_F(SimProgramTest, BadCommandLinesExitWithTwo) {
                           Case{"--levels 999", "level 999: no file gameLevel/999.json"},
                           Case{"--bot clever", "--bot must be random, greedy, cautious or lookahead"}}) {
         EXPECT_EQ(sim(c.args), 2) << c.args;
-        EXPECT_NE(readAll(dir + "/err.txt").find(c.message), std::string::npos) << readAll(dir + "/err.txt");
+        EXPECT_NE(fixture::readFile(dir + "/err.txt").find(c.message), std::string::npos)
+            << fixture::readFile(dir + "/err.txt");
     }
 }
 
@@ -152,8 +139,9 @@ TEST_F(SimProgramTest, LookaheadCohortPlaysTheRealGameAndShardsMergeToTheSameRep
     const std::string args =
         "--levels 3 --runs 3 --cohort greedy,special-hunter --width 3 --seed 4 --progress none";
     ASSERT_EQ(sim(args + " --json '" + dir + "/whole.json' --plot '" + dir + "/whole.svg'"), 0)
-        << readAll(dir + "/err.txt");
-    const std::string whole = readAll(dir + "/whole.json"), table = readAll(dir + "/out.txt");
+        << fixture::readFile(dir + "/err.txt");
+    const std::string whole = fixture::readFile(dir + "/whole.json"),
+                      table = fixture::readFile(dir + "/out.txt");
     rapidjson::Document d;
     d.Parse(whole.c_str());
     ASSERT_TRUE(d.IsObject()) << whole;
@@ -177,14 +165,14 @@ TEST_F(SimProgramTest, LookaheadCohortPlaysTheRealGameAndShardsMergeToTheSameRep
         ASSERT_EQ(sim(args + " --shard " + std::to_string(i) + "/3 --json '" + dir + "/p" +
                       std::to_string(i) + ".json'"),
                   0)
-            << readAll(dir + "/err.txt");
+            << fixture::readFile(dir + "/err.txt");
     const std::string parts = "'" + dir + "/p2.json' '" + dir + "/p0.json' '" + dir + "/p1.json'";
     ASSERT_EQ(sim("--merge " + parts + " --json '" + dir + "/merged.json' --plot '" + dir + "/merged.svg'"),
               0)
-        << readAll(dir + "/err.txt");
-    EXPECT_EQ(readAll(dir + "/merged.json"), whole);
-    EXPECT_EQ(readAll(dir + "/merged.svg"), readAll(dir + "/whole.svg"));
-    EXPECT_EQ(readAll(dir + "/out.txt"), table);
+        << fixture::readFile(dir + "/err.txt");
+    EXPECT_EQ(fixture::readFile(dir + "/merged.json"), whole);
+    EXPECT_EQ(fixture::readFile(dir + "/merged.svg"), fixture::readFile(dir + "/whole.svg"));
+    EXPECT_EQ(fixture::readFile(dir + "/out.txt"), table);
 
     // Merges that cannot give the whole report are refused.
     struct Case {
@@ -196,7 +184,8 @@ TEST_F(SimProgramTest, LookaheadCohortPlaysTheRealGameAndShardsMergeToTheSameRep
                           Case{"'" + dir + "/other.json'", "not a partial report"},
                           Case{"'" + dir + "/none.json'", "cannot read"}}) {
         EXPECT_EQ(sim("--merge " + c.files), 2) << c.files;
-        EXPECT_NE(readAll(dir + "/err.txt").find(c.message), std::string::npos) << readAll(dir + "/err.txt");
+        EXPECT_NE(fixture::readFile(dir + "/err.txt").find(c.message), std::string::npos)
+            << fixture::readFile(dir + "/err.txt");
     }
 }
 
@@ -204,15 +193,15 @@ TEST_F(SimProgramTest, TuneAnUnsavedLevelFileAndApplyTheSuggestion) {
     // The designer's copy of level 3 outside the asset tree, tuned towards a 50 % win rate.
     const std::string level = dir + "/draft.json";
     fs::copy_file(std::string(CANDY_ASSET_DIR) + "/gameLevel/3.json", level);
-    const std::string before = readAll(level);
+    const std::string before = fixture::readFile(level);
     ASSERT_EQ(
         sim("--level-file '" + level + "' --levels 3 --runs 3 --seed 2 --tune --target 50% --suggest '" +
             dir + "/tune.json' --apply --progress json"),
         0)
-        << readAll(dir + "/err.txt");
+        << fixture::readFile(dir + "/err.txt");
     rapidjson::Document d;
-    d.Parse(readAll(dir + "/tune.json").c_str());
-    ASSERT_TRUE(d.IsObject()) << readAll(dir + "/tune.json");
+    d.Parse(fixture::readFile(dir + "/tune.json").c_str());
+    ASSERT_TRUE(d.IsObject()) << fixture::readFile(dir + "/tune.json");
     EXPECT_STREQ(d["kind"].GetString(), "tune");
     const rapidjson::Value& t = d["levels"][0];
     EXPECT_EQ(t["level"].GetInt(), 3);
@@ -225,13 +214,13 @@ TEST_F(SimProgramTest, TuneAnUnsavedLevelFileAndApplyTheSuggestion) {
     EXPECT_LT(stars[1].GetInt(), stars[2].GetInt());
 
     // The level file now holds the suggestion; the diff was shown first.
-    const std::string after = readAll(level);
+    const std::string after = fixture::readFile(level);
     rapidjson::Document l;
     l.Parse(after.c_str());
     ASSERT_TRUE(l.IsObject());
     EXPECT_EQ(l["Objective"]["levelCondition"].GetInt(), suggested);
     EXPECT_EQ(l["levelMasteryScore3"].GetInt(), stars[2].GetInt());
-    const std::string out = readAll(dir + "/out.txt");
+    const std::string out = fixture::readFile(dir + "/out.txt");
     if (suggested != limit) {
         EXPECT_NE(out.find("\"levelCondition\": " + std::to_string(limit)), std::string::npos) << out;
         EXPECT_LT(out.find("+++ "), out.find("written: "));
@@ -243,7 +232,7 @@ TEST_F(SimProgramTest, TuneAnUnsavedLevelFileAndApplyTheSuggestion) {
     EXPECT_EQ(after, expected);
 
     // One JSON object per line of progress, a "run" line for every run played.
-    std::istringstream err(readAll(dir + "/err.txt"));
+    std::istringstream err(fixture::readFile(dir + "/err.txt"));
     int runLines = 0, tuneLines = 0;
     for (std::string line; std::getline(err, line);) {
         rapidjson::Document e;

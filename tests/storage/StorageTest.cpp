@@ -15,46 +15,35 @@
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using engine::FileUtils;
 using engine::UserDefault;
 
 namespace {
 
-std::string makeTempDir() {
-    char tmpl[] = "/tmp/candy-storage-XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    return dir ? dir : "";
-}
-
 bool exists(const std::string& p) {
     struct stat st;
     return stat(p.c_str(), &st) == 0;
 }
 
-std::string readAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = makeTempDir();
-        ASSERT_FALSE(dir.empty());
+        tmp = fixture::TempDir("candy-storage");
+        dir = tmp.path();
         UserDefault::destroyInstance();
         FileUtils::getInstance()->setWritablePath(dir);
-        engine::setLogQuiet(true);
-        engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
         UserDefault::destroyInstance();
-        engine::setLogSink({});
-        engine::setLogQuiet(false);
-        std::system(("rm -rf '" + dir + "'").c_str());
+        tmp = fixture::TempDir();
     }
+    fixture::TempDir tmp;
     std::string dir;
-    std::vector<std::string> logLines;
+    fixture::LogCapture capture;
+    std::vector<std::string>& logLines = capture.lines();
 };
 
 TEST_F(StorageTest, TypedValuesSurviveReopeningAndDefaultsApplyToMissingKeys) {
@@ -171,7 +160,7 @@ TEST_F(StorageTest, CorruptStoreIsMovedAsideAndAFreshOneStarts) {
     EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), 50);
 
     ASSERT_TRUE(exists(dir + "/settings.db.corrupt-1"));
-    EXPECT_EQ(readAll(dir + "/settings.db.corrupt-1"), garbage);
+    EXPECT_EQ(fixture::readFile(dir + "/settings.db.corrupt-1"), garbage);
     bool logged = false;
     for (const std::string& l : logLines) logged |= l.find("corrupt-1") != std::string::npos;
     EXPECT_TRUE(logged);
@@ -181,7 +170,7 @@ TEST_F(StorageTest, CorruptStoreIsMovedAsideAndAFreshOneStarts) {
     { std::ofstream(dir + "/settings.db", std::ios::binary | std::ios::trunc) << "not a database"; }
     UserDefault::getInstance()->setBoolForKey("INIT_DATA", true);
     EXPECT_TRUE(exists(dir + "/settings.db.corrupt-2"));
-    EXPECT_EQ(readAll(dir + "/settings.db.corrupt-1"), garbage);
+    EXPECT_EQ(fixture::readFile(dir + "/settings.db.corrupt-1"), garbage);
 }
 
 TEST_F(StorageTest, UnusableSaveFolderKeepsTheGameGoingWithoutMovingAnything) {
@@ -192,7 +181,7 @@ TEST_F(StorageTest, UnusableSaveFolderKeepsTheGameGoingWithoutMovingAnything) {
     ud->setIntegerForKey("USER_GOLD", 12);
     EXPECT_EQ(ud->getIntegerForKey("USER_GOLD"), 12);
     ud->flush();
-    EXPECT_EQ(readAll(dir + "/blocker"), "keep me");
+    EXPECT_EQ(fixture::readFile(dir + "/blocker"), "keep me");
     EXPECT_FALSE(exists(dir + "/blocker.corrupt-1"));
     bool logged = false;
     for (const std::string& l : logLines) logged |= l.find("will not be saved") != std::string::npos;
@@ -304,7 +293,7 @@ TEST_F(StorageTest, AnEmptyStoreFileIsMovedAsideWithItsLogAndNothingIsDeleted) {
         EXPECT_TRUE(ud->isPersistent());
         EXPECT_TRUE(exists(file + ".corrupt-1"));
         if (withLog) {
-            EXPECT_EQ(readAll(file + ".corrupt-1-wal"), "the log of a store");
+            EXPECT_EQ(fixture::readFile(file + ".corrupt-1-wal"), "the log of a store");
         }
         EXPECT_EQ(countLines(logLines, "the file is empty"), 1) << "with log: " << withLog;
         UserDefault::destroyInstance();
@@ -333,7 +322,8 @@ TEST_F(StorageTest, AnEmptyStoreFileBesideItsLogGetsTheLoggedProfileBack) {
     EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), 321);
     EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "qz");
     EXPECT_EQ(countLines(logLines, "took 2 values over"), 1);
-    EXPECT_EQ(readAll(file + ".corrupt-1-wal"), readAll(saved + "-wal"));  // kept as found
+    EXPECT_EQ(fixture::readFile(file + ".corrupt-1-wal"),
+              fixture::readFile(saved + "-wal"));  // kept as found
 }
 
 TEST_F(StorageTest, AStoreThatCannotBeWrittenKeepsItsProfileForTheRun) {

@@ -37,6 +37,14 @@ TempDir makeTree(const std::string& prefix, std::initializer_list<const char*> f
     return tree;
 }
 
+TempDir makeLevelTree(const std::string& prefix) {
+    TempDir tree = makeTree(prefix, {"board"}, {"pictures.txt"});
+    fs::create_directories(tree / "UI");
+    fs::copy_file(fs::path(CANDY_FIXTURE_DIR) / "level" / "Game_UI.ExportJson",
+                  tree / "UI/Game_UI.ExportJson");
+    return tree;
+}
+
 void useTree(const std::string& root) {
     engine::FileUtils::getInstance()->setAssetRoot(root);
     engine::FileUtils::getInstance()->setWritablePath(root + "/save");

@@ -17,6 +17,9 @@ void paintPicture(const std::string& path, int w, int h, int r, int g, int b);
 TempDir makeTree(const std::string& prefix, std::initializer_list<const char*> fixtureFolders,
                  std::initializer_list<const char*> pictureLists);
 
+// makeTree of the board fixture with the level scene's top-bar layout (UI/Game_UI.ExportJson).
+TempDir makeLevelTree(const std::string& prefix);
+
 // Makes `root` the asset root (save data in root/save) and loads the four record tables from it.
 void useTree(const std::string& root);
 

@@ -14,6 +14,7 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<std::string>& lines() const { return lines_; }
+    std::vector<std::string>& lines() { return lines_; }
     // The lines received since the last take (or since the capture began).
     std::vector<std::string> take();
     void clear() { lines_.clear(); }

@@ -3,17 +3,49 @@
 #include <vector>
 
 #include "board/CandyMapLayer.h"
+#include "board/MyArmaturePool.h"
+#include "data/CandyConfigData.h"
+#include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/storage/FileUtils.h"
 #include "match/CandyMoveMode.h"
+#include "profile/CandyUserData.h"
+#include "shell/CandyApplication.h"
+#include "shell/CandyScreens.h"
 
 namespace fixture {
+
+std::unique_ptr<CandyApplication> openShippedLevel(int level, const std::string& save) {
+    engine::FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
+    engine::FileUtils::getInstance()->setWritablePath(save);
+    engine::randomSeed(5);
+    engine::Director::getInstance()->reset();
+    auto app = std::make_unique<CandyApplication>();
+    CandyApplication::setFirstSceneFactory([level] {
+        CandyUserData::sharedUserData()->currentLevel = level;
+        return CandyScreens::gameScene();
+    });
+    app->onSurfaceCreated(720, 1280);
+    return app;
+}
 
 void resetDirector(int width, int height) {
     auto* d = engine::Director::getInstance();
     d->reset();
     d->setFrameSize(width, height);
     d->setDesignResolutionSize(width, height, engine::ResolutionPolicy::FixedWidth);
+}
+
+void resetAttempt() {
+    MyArmaturePool::SharedArmaturePool()->deleteArmature();
+    CandyConfigData::GameCanGift = false;
+    CandyConfigData::GameGiftSkillType = 0;
+    CandyConfigData::GameGiftCondType = 0;
+    CandyConfigData::GameGiftCount = 0;
+    CandyConfigData::GameInitGiftFinish = false;
+    CandyUserData::sharedUserData()->setisGameCompleted(false);
+    CandyUserData::sharedUserData()->setisGameFinished(false);
 }
 
 void steps(int n) {

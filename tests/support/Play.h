@@ -1,9 +1,13 @@
 #pragma once
 // Driving a running scene as a player does: the Director's fixed step and real touches through
 // its input queue.
+#include <memory>
+#include <string>
+
 #include "engine/base/Types.h"
 #include "engine/input/Touch.h"
 
+class CandyApplication;
 class CandyMapLayer;
 namespace engine {
 class Node;
@@ -11,8 +15,15 @@ class Node;
 
 namespace fixture {
 
+// The application on the shipped content opened straight into a level on a 720 x 1280 screen, as
+// the desktop program's --level starts it: seed 5, a clean Director, save data in `save`.
+std::unique_ptr<CandyApplication> openShippedLevel(int level, const std::string& save);
+
 // A clean Director on a 720 x 1280 screen (the design size), as the game starts.
 void resetDirector(int width = 720, int height = 1280);
+// What a new attempt starts from: no pre-level gift waiting, the attempt neither completed nor
+// finished, the effect pool empty.
+void resetAttempt();
 // Director steps.
 void steps(int n);
 // A touch down and up at one point, one step after each.

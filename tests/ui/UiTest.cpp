@@ -17,6 +17,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TouchGroup.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -46,8 +47,6 @@ protected:
     void SetUp() override {
         Director::getInstance()->reset();
         FileUtils::getInstance()->setAssetRoot(CANDY_FIXTURE_DIR);
-        setLogQuiet(true);
-        setLogSink([this](const std::string& l) { logs.push_back(l); });
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
         below = Below::create();
@@ -60,11 +59,7 @@ protected:
         scene->addChild(group);
         step();
     }
-    void TearDown() override {
-        Director::getInstance()->reset();
-        setLogSink(nullptr);
-        setLogQuiet(false);
-    }
+    void TearDown() override { Director::getInstance()->reset(); }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) Director::getInstance()->step();
     }
@@ -82,7 +77,9 @@ protected:
     Below* below = nullptr;
     TouchGroup* group = nullptr;
     Widget* root = nullptr;
-    std::vector<std::string> events, logs;
+    std::vector<std::string> events;
+    fixture::LogCapture capture;
+    std::vector<std::string>& logs = capture.lines();
 };
 
 TEST_F(UiTest, WidgetsAreFoundByNameAndTagInNestedPanels) {

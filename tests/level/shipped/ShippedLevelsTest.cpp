@@ -18,42 +18,32 @@
 #include "level/CandyLevelHooks.h"
 #include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
+#include "support/Play.h"
+#include "support/TempDir.h"
 
 namespace {
 
-// The first swap the play mode would take, in board order; false when the board has none.
-bool findSwap(CandyMapLayer* board, int& r, int& c, int& r2, int& c2) {
-    CandyMoveMode* mode = board->getMoveMode();
-    const std::vector<CandyMoveMode::Swap> swaps =
-        mode ? mode->legalSwaps() : std::vector<CandyMoveMode::Swap>();
-    if (swaps.empty()) return false;
-    r = swaps[0].row;
-    c = swaps[0].col;
-    r2 = r + swaps[0].dRow;
-    c2 = c + swaps[0].dCol;
-    return true;
-}
-
-engine::Vec2 worldOf(engine::Node* n) {
-    return n->getParent()->convertToWorldSpace(n->getPosition());
-}
+using fixture::firstSwap;
+using fixture::worldOf;
 
 class ShippedLevelsTest : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite() {
         engine::setLogQuiet(true);
         engine::FileUtils::getInstance()->setAssetRoot(CANDY_ASSET_DIR);
-        char tmpl[] = "/tmp/candy-shipped-XXXXXX";
-        engine::FileUtils::getInstance()->setWritablePath(mkdtemp(tmpl));
+        save = fixture::TempDir("candy-shipped");
+        engine::FileUtils::getInstance()->setWritablePath(save.path());
     }
+    static void TearDownTestSuite() { save = fixture::TempDir(); }
+    static fixture::TempDir save;
 };
+
+fixture::TempDir ShippedLevelsTest::save;
 
 TEST_P(ShippedLevelsTest, PlaysToItsEnd) {
     const int level = GetParam();
+    fixture::resetDirector();
     engine::Director* d = engine::Director::getInstance();
-    d->reset();
-    d->setFrameSize(720, 1280);
-    d->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
     MyArmaturePool::SharedArmaturePool()->deleteArmature();
     engine::randomSeed(level);
     bool ended = false;
@@ -71,7 +61,7 @@ TEST_P(ShippedLevelsTest, PlaysToItsEnd) {
         CandyMoveMode* mode = board->getMoveMode();
         if (dragFrame < 0 && game->isStarted() && mode && mode->takesInput()) {
             int r, c, r2, c2;
-            if (findSwap(board, r, c, r2, c2)) {
+            if (firstSwap(board, r, c, r2, c2)) {
                 d->queueTouch(engine::TouchPhase::Began, worldOf(board->pieceAt(r, c)));
                 to = worldOf(board->pieceAt(r2, c2));
                 dragFrame = 0;

@@ -1,0 +1,20 @@
+# lint_expect(assets expected_list ending): runs candy-lint (${LINT}) on `assets` and fails unless it
+# exits with 1 and its output holds every entry of the list variable named `expected_list`, each
+# followed by `ending` ("" or a newline). The output is left in `lint_out`.
+function(lint_expect assets expected_list ending)
+  execute_process(COMMAND ${LINT} --assets ${assets} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "candy-lint exited with ${rc} on ${assets}, 1 expected\n${out}${err}")
+  endif()
+  set(missing "")
+  foreach(line IN LISTS ${expected_list})
+    string(FIND "${out}" "${line}${ending}" at)
+    if(at EQUAL -1)
+      string(APPEND missing "  ${line}\n")
+    endif()
+  endforeach()
+  if(missing)
+    message(FATAL_ERROR "candy-lint did not report:\n${missing}its output was:\n${out}")
+  endif()
+  set(lint_out "${out}" PARENT_SCOPE)
+endfunction()
