@@ -25,10 +25,6 @@ constexpr int kToolZ = 100002;
 constexpr int kMissileZ = 100003;
 constexpr int kMeteorHolderZ = 1200000;
 
-void sound(const char* key) {
-    CandySoundController::shareSoundController()->effectSound(key);
-}
-
 // A node's position in the board layer's space.
 engine::Vec2 boardPoint(CandyMapLayer* board, engine::Node* node) {
     engine::Node* parent = node->getParent();
@@ -189,7 +185,7 @@ void CandyMapLayerTools::selectGameObj(CandyMapLayer* board, int area, int row, 
 // ---- hammer: one piece --------------------------------------------------------------------------
 
 void CandyMapLayerTools::useHammer(CandyMapLayer* board, CanyGameObj* piece) {
-    sound("prop1");
+    CandySoundController::playEffect("prop1");
     CandyGrid* cell = board->gridAt(piece->getRow(), piece->getCol());
     const engine::Vec2 at = cell ? boardPoint(board, cell) : boardPoint(board, piece);
     engine::RefPtr<engine::Armature> skeleton(
@@ -212,7 +208,7 @@ void CandyMapLayerTools::useShovel(CandyMapLayer* board, CanyGameObj* piece) {
     for (int c = 0; c < cols && !first; ++c) first = board->pieceAt(row, c);
     if (!first) first = piece;
     board->toolTarget = first;
-    sound("prop2");
+    CandySoundController::playEffect("prop2");
     engine::RefPtr<CandyMapLayer> keepBoard(board);
     playTool(board, "fx_daoju_chanzi", "fx_daoju_chanzi_Remove", board->positionOfItem(row, first->getCol()),
              kToolZ, [keepBoard, rows, cols](engine::Armature* done) {
@@ -265,7 +261,7 @@ void CandyMapLayerTools::useShovel(CandyMapLayer* board, CanyGameObj* piece) {
 // ---- missile: one column ------------------------------------------------------------------------
 
 void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
-    sound("prop3");
+    CandySoundController::playEffect("prop3");
     board->toolTarget = piece;
     const int col = piece->getCol();
     const engine::Size win = engine::Director::getInstance()->getVisibleSize();
@@ -282,7 +278,7 @@ void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
                  }
                  b->setBusy(false);
              });
-    sound("prop3");
+    CandySoundController::playEffect("prop3");
     CandyGrid* cell = board->gridAt(piece->getRow(), col);
     const float x = cell ? boardPoint(board, cell).x : boardPoint(board, piece).x;
     const float h = cell ? cell->getContentSize().height : 0;
@@ -295,7 +291,7 @@ void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
 // ---- bottle: one colour, by meteors -------------------------------------------------------------
 
 void CandyMapLayerTools::useBottle(CandyMapLayer* board, CanyGameObj* piece) {
-    sound("prop4");
+    CandySoundController::playEffect("prop4");
     board->toolTarget = piece;
     const engine::Size win = engine::Director::getInstance()->getVisibleSize();
     const engine::Vec2 centre(win.width / 2, win.height / 2);

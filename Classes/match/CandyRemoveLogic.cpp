@@ -19,10 +19,6 @@ constexpr int kMeteorZ = CandyMapLayer::Z::kTopEffect;
 constexpr int kMeteorTag = CandyMeteorFlight::kMeteorTag;
 constexpr float kMeteorSpeed = 400.0f;
 
-void playSound(const std::string& key) {
-    CandySoundController::shareSoundController()->effectSound(key.c_str());
-}
-
 }  // namespace
 
 CandyRemoveLogic* CandyRemoveLogic::create(RemoveType type, CandyMapLayer* layer) {
@@ -118,7 +114,7 @@ void CandyRemoveLogic::EffectNObj(CanyGameObj* p) {
 
 void CandyRemoveLogic::DisposeByEffectNObj(CanyGameObj* q) {
     if (!q || q->getKind().neighbourHit != "2") return;
-    playSound(q->getKind().animName);
+    CandySoundController::playEffect(q->getKind().animName);
     q->RemoveObj(SKILL_NONE);
 }
 
@@ -229,7 +225,7 @@ void CandyRemoveLogic::blastLine(int row, int col, int dRow, int dCol, int centr
 }
 
 void CandyRemoveLogic::startBlast(int row, int col, const std::string& kind) {
-    playSound("skill" + kind);
+    CandySoundController::playEffect("skill" + kind);
     showBlastEffect(row, col, "fx_Light_skill_" + kind);
     CanyGameObj* centre = pieceAt(row, col);
     if (isBlastable(centre)) {
@@ -252,7 +248,7 @@ void CandyRemoveLogic::ExplodeObjV(int row, int col) {
 }
 
 void CandyRemoveLogic::ExplodeObjHV(int row, int col) {
-    playSound("skillHV");
+    CandySoundController::playEffect("skillHV");
     showBlastEffect(row, col, "fx_Light_skill_HV");
     const int score = scoreBase + 3 * scoreStep;
     CanyGameObj* centre = pieceAt(row, col);
@@ -380,7 +376,7 @@ void CandyRemoveLogic::removeHomochromy(CanyGameObj* trigger, CanyGameObj* ball)
             {engine::DelayTime::create(t),
              engine::CallFunc::create([this, target] { removeCallback(target.get()); })}));
     }
-    playSound("caiqiu");
+    CandySoundController::playEffect("caiqiu");
     ball->setIsRemoveing(true);
     ball->setObjSkillType(SKILL_NONE);
     runAction(engine::Sequence::create(

@@ -33,9 +33,6 @@ bool isLineOrCross(SkillType t) {
     return t == SKILL_H || t == SKILL_V || t == SKILL_HV || t == SKILL_X;
 }
 
-void playSound(const std::string& key) {
-    CandySoundController::shareSoundController()->effectSound(key.c_str());
-}
 }  // namespace
 
 void CanyGameObj::setSpawnLevel(int level) {
@@ -358,7 +355,7 @@ void CanyGameObj::UseAction() {
     if (objActionType == ACTION_BOMB) {
         CandyRemoveLogic* logic = mapLayer ? mapLayer->getRemoveLogic() : nullptr;
         if (logic) logic->PlayZhadan(this);
-        playSound("skillBomb");
+        CandySoundController::playEffect("skillBomb");
         if (!mapLayer) return;
         for (int r = row - 1; r <= row + 1; ++r) {
             for (int c = col - 1; c <= col + 1; ++c) {
@@ -384,7 +381,7 @@ void CanyGameObj::UseAction() {
 void CanyGameObj::RemoveObj(SkillType type) {
     if (isRemoveing) return;
     isRemoveing = true;
-    if (type != SKILL_NONE) playSound("hecheng");
+    if (type != SKILL_NONE) CandySoundController::playEffect("hecheng");
     removeSkillType = type;
     if (CandyRemoveLogic* logic = mapLayer ? mapLayer->getRemoveLogic() : nullptr) {
         if (logic->getFirstObj() == this) logic->setFirstObj(nullptr);
@@ -402,7 +399,7 @@ void CanyGameObj::RemoveObjAction(engine::Node*) {
         isRemoveing = false;
         return;
     }
-    playSound(kindRecord.removeSound);
+    CandySoundController::playEffect(kindRecord.removeSound);
     if (mapLayer) mapLayer->RemoveObj(this);
     UseAction();
 
