@@ -15,6 +15,7 @@
 #include "engine/core/Director.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyPropsSprite.h"
+#include "match/CandyMeteorFlight.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 #include "shell/CandySoundController.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr int kToolZ = 100002;
 constexpr int kMissileZ = 100003;
 constexpr int kMeteorHolderZ = 1200000;
-
-void sound(const char* key) {
-    CandySoundController::shareSoundController()->effectSound(key);
-}
 
 // A node's position in the board layer's space.
 engine::Vec2 boardPoint(CandyMapLayer* board, engine::Node* node) {
@@ -188,7 +185,7 @@ void CandyMapLayerTools::selectGameObj(CandyMapLayer* board, int area, int row, 
 // ---- hammer: one piece --------------------------------------------------------------------------
 
 void CandyMapLayerTools::useHammer(CandyMapLayer* board, CanyGameObj* piece) {
-    sound("prop1");
+    CandySoundController::playEffect("prop1");
     CandyGrid* cell = board->gridAt(piece->getRow(), piece->getCol());
     const engine::Vec2 at = cell ? boardPoint(board, cell) : boardPoint(board, piece);
     engine::RefPtr<engine::Armature> skeleton(
@@ -211,7 +208,7 @@ void CandyMapLayerTools::useShovel(CandyMapLayer* board, CanyGameObj* piece) {
     for (int c = 0; c < cols && !first; ++c) first = board->pieceAt(row, c);
     if (!first) first = piece;
     board->toolTarget = first;
-    sound("prop2");
+    CandySoundController::playEffect("prop2");
     engine::RefPtr<CandyMapLayer> keepBoard(board);
     playTool(board, "fx_daoju_chanzi", "fx_daoju_chanzi_Remove", board->positionOfItem(row, first->getCol()),
              kToolZ, [keepBoard, rows, cols](engine::Armature* done) {
@@ -264,7 +261,7 @@ void CandyMapLayerTools::useShovel(CandyMapLayer* board, CanyGameObj* piece) {
 // ---- missile: one column ------------------------------------------------------------------------
 
 void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
-    sound("prop3");
+    CandySoundController::playEffect("prop3");
     board->toolTarget = piece;
     const int col = piece->getCol();
     const engine::Size win = engine::Director::getInstance()->getVisibleSize();
@@ -281,7 +278,7 @@ void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
                  }
                  b->setBusy(false);
              });
-    sound("prop3");
+    CandySoundController::playEffect("prop3");
     CandyGrid* cell = board->gridAt(piece->getRow(), col);
     const float x = cell ? boardPoint(board, cell).x : boardPoint(board, piece).x;
     const float h = cell ? cell->getContentSize().height : 0;
@@ -294,7 +291,7 @@ void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
 // ---- bottle: one colour, by meteors -------------------------------------------------------------
 
 void CandyMapLayerTools::useBottle(CandyMapLayer* board, CanyGameObj* piece) {
-    sound("prop4");
+    CandySoundController::playEffect("prop4");
     board->toolTarget = piece;
     const engine::Size win = engine::Director::getInstance()->getVisibleSize();
     const engine::Vec2 centre(win.width / 2, win.height / 2);
@@ -313,56 +310,39 @@ void CandyMapLayerTools::useBottle(CandyMapLayer* board, CanyGameObj* piece) {
             const engine::Vec2 sp = s ? s->getPosition() : centre;
             const float sh = s ? s->getContentSize().height : 0;
             const std::string colour = target->getKind().colour;
-            const std::string meteor =
-                ActionData::SharedActionData()->GetObjActionByKey("LIUXING").armatureName;
             const int rows = b->getRows(), cols = b->getCols();
             for (int i = 0; i < rows * cols; ++i) {
                 CanyGameObj* p = b->pieceAt(i / cols, i % cols);
                 if (!p || p->getKind().colour != colour) continue;
                 engine::RefPtr<CanyGameObj> victim(p);
                 const engine::Vec2 goal = boardPoint(b, p);
-                engine::Node* holder = engine::Node::create();
+                engine::Node* holder = CandyMeteorFlight::holder(b, engine::Vec2(sp.x, sp.y + sh / 2 - 10),
+                                                                 kMeteorHolderZ, "fx_liuxing_02", 100000);
                 holder->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-                holder->setPosition(sp.x, sp.y + sh / 2 - 10);
-                b->addChild(holder, kMeteorHolderZ);
-                engine::Armature* m = engine::Armature::create(meteor);
-                if (m) {
-                    m->getAnimation()->play("fx_liuxing_02");
-                    holder->addChild(m, 100000, kMeteorTag);
-                }
-                const float f = goal.x <= centre.x ? 0.8f : 0.2f;
-                engine::BezierConfig bez;
-                bez.controlPoint_1 = centre;
-                bez.controlPoint_2 =
-                    engine::Vec2(centre.x + (goal.x - centre.x) * f, centre.y + (goal.y - centre.y) * 0.8f);
-                bez.endPosition = goal;
                 const float dx = goal.x - centre.x, dy = goal.y - centre.y;
                 const float t = std::sqrt(dx * dx + dy * dy) / 400;
-                engine::RefPtr<engine::Node> keepHolder(holder);
-                holder->runAction(engine::Sequence::create(
-                    {engine::BezierTo::create(t, bez), engine::CallFunc::create([keepHolder] {
-                         if (auto* a =
-                                 dynamic_cast<engine::Armature*>(keepHolder->getChildByTag(kMeteorTag))) {
-                             a->getAnimation()->stop();
-                         }
-                     }),
-                     engine::DelayTime::create(0.2f * t),
-                     engine::CallFunc::create([keepBoard, keepHolder, victim, meteor, bottleNode] {
-                         keepHolder->removeFromParent();
-                         engine::Node* burst = engine::Node::create();
-                         if (engine::Armature* a = engine::Armature::create(meteor)) {
-                             a->getAnimation()->play("fx_liuxing_remove");
-                             burst->addChild(a, 0, kMeteorTag);
-                         }
-                         victim->addChild(burst);
-                         after(keepBoard.get(), 0.6f, [keepBoard, victim, bottleNode] {
-                             if (bottleNode && bottleNode->getParent() == keepBoard.get()) {
-                                 bottleNode->removeFromParent();
-                                 keepBoard->setBusy(false);
-                             }
-                             kill(keepBoard.get(), victim.get());
-                         });
-                     })}));
+                CandyMeteorFlight::fly(
+                    holder, t, CandyMeteorFlight::curve(centre, goal),
+                    [](engine::Node* h) {
+                        if (auto* a = dynamic_cast<engine::Armature*>(h->getChildByTag(kMeteorTag)))
+                            a->getAnimation()->stop();
+                    },
+                    [keepBoard, victim, bottleNode](engine::Node* h) {
+                        h->removeFromParent();
+                        engine::Node* burst = engine::Node::create();
+                        if (engine::Armature* a = engine::Armature::create(CandyMeteorFlight::skeleton())) {
+                            a->getAnimation()->play("fx_liuxing_remove");
+                            burst->addChild(a, 0, kMeteorTag);
+                        }
+                        victim->addChild(burst);
+                        after(keepBoard.get(), 0.6f, [keepBoard, victim, bottleNode] {
+                            if (bottleNode && bottleNode->getParent() == keepBoard.get()) {
+                                bottleNode->removeFromParent();
+                                keepBoard->setBusy(false);
+                            }
+                            kill(keepBoard.get(), victim.get());
+                        });
+                    });
             }
             b->setBusy(false);
         });

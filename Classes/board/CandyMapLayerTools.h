@@ -13,7 +13,7 @@ class Node;
 class CandyMapLayerTools {
 public:
     static constexpr int kBottleTag = 1233211;
-    static constexpr int kMeteorTag = 999;
+    static constexpr int kMeteorTag = 999;  // CandyMeteorFlight::kMeteorTag
 
     // Preview (drop false) or use (drop true) of the carried tool at a point.
     static void moveSkill(CandyMapLayer* board, const engine::Vec2& point, bool drop);

@@ -31,7 +31,6 @@
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
 #include "level/CandyGameScene.h"
-#include "level/CandyLevelHooks.h"
 #include "level/CandyStarMeter.h"
 #include "match/CandyMoveMode.h"
 #include "match/CandyRemoveLogic.h"
@@ -106,8 +105,10 @@ const char* CandyGameLayer::attemptStateName(AttemptState s) {
     return "?";
 }
 
-CandyGameLayer* CandyGameLayer::create(int level) {
+CandyGameLayer* CandyGameLayer::create(int level, CandyGameServices services) {
     auto* layer = new CandyGameLayer();
+    layer->services = std::move(services);
+    if (!layer->services.tutorial) layer->services.tutorial = CandyTutorialGate::create();
     layer->init(level);
     layer->autorelease();
     return layer;
@@ -177,7 +178,7 @@ void CandyGameLayer::GameMove() {
         if (movesLeft <= 0) limitReached = true;
     }
     started = true;
-    if (!CandyLevelHooks::getIsContinueTutorial()) CandyLevelHooks::setIsContinueTutorial(true);
+    if (!services.tutorial->getIsContinueTutorial()) services.tutorial->setIsContinueTutorial(true);
 }
 
 void CandyGameLayer::noMovePossible() {
@@ -437,8 +438,9 @@ void CandyGameLayer::resumeLevel() {
 }
 
 void CandyGameLayer::showScreen(int screen, int tag, int z) {
-    engine::Node* node =
-        CandyLevelHooks::createScreen(static_cast<CandyLevelHooks::Screen>(screen), gameScene);
+    engine::Node* node = services.screens ? services.screens->createScreen(
+                                                static_cast<CandyGameScreens::Screen>(screen), gameScene)
+                                          : nullptr;
     if (!node) return;
     if (tag != engine::kInvalidTag) node->setTag(tag);
     engine::Node* parent = gameScene ? static_cast<engine::Node*>(gameScene) : getParent();
@@ -481,17 +483,17 @@ void CandyGameLayer::GameWin(float) {
     attemptState = AttemptState::Won;
     if (level < engine::UserDefault::getInstance()->getIntegerForKey("HAVE_RATE_LEVEL", 6)) {
         OpJni::onEvent("win_level", "level_id", level);
-        showScreen(static_cast<int>(CandyLevelHooks::Screen::Win), CandyGameScene::kWinTag, 500);
+        showScreen(static_cast<int>(CandyGameScreens::Screen::Win), CandyGameScene::kWinTag, 500);
     } else {
         engine::UserDefault::getInstance()->setBoolForKey("IS_FUHUO", false);
-        showScreen(static_cast<int>(CandyLevelHooks::Screen::FiveStar), engine::kInvalidTag, 500);
+        showScreen(static_cast<int>(CandyGameScreens::Screen::FiveStar), engine::kInvalidTag, 500);
     }
-    if (CandyLevelHooks::ops().attemptEnded) CandyLevelHooks::ops().attemptEnded(true);
+    if (services.attemptEnded) services.attemptEnded(true);
 }
 
 void CandyGameLayer::toWinlayer() {
     OpJni::onEvent("win_level", "level_id", CandyUserData::sharedUserData()->currentLevel);
-    showScreen(static_cast<int>(CandyLevelHooks::Screen::Win), CandyGameScene::kWinTag, 500);
+    showScreen(static_cast<int>(CandyGameScreens::Screen::Win), CandyGameScene::kWinTag, 500);
 }
 
 void CandyGameLayer::GameLose(float) {
@@ -522,7 +524,7 @@ void CandyGameLayer::GameLose(float) {
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (store->getIntegerForKey("GAME_RESURRECTION", 0) > 0 || noMoveLeft) {
         attemptState = AttemptState::Lost;
-        showScreen(static_cast<int>(CandyLevelHooks::Screen::Lose), CandyGameScene::kLoseTag, 500);
+        showScreen(static_cast<int>(CandyGameScreens::Screen::Lose), CandyGameScene::kLoseTag, 500);
     } else {
         const double r = engine::random01();
         const bool video = OpJni::callIsVideoReady();
@@ -535,14 +537,14 @@ void CandyGameLayer::GameLose(float) {
         }
         attemptState = AttemptState::OfferedRevival;
         if (revivalDialog) {
-            showScreen(static_cast<int>(CandyLevelHooks::Screen::Resurrection),
+            showScreen(static_cast<int>(CandyGameScreens::Screen::Resurrection),
                        CandyGameScene::kResurrectionTag, 999);
         } else {
             store->setBoolForKey("IS_FUHUO", true);
-            showScreen(static_cast<int>(CandyLevelHooks::Screen::FiveStar), engine::kInvalidTag, 500);
+            showScreen(static_cast<int>(CandyGameScreens::Screen::FiveStar), engine::kInvalidTag, 500);
         }
     }
-    if (CandyLevelHooks::ops().attemptEnded) CandyLevelHooks::ops().attemptEnded(false);
+    if (services.attemptEnded) services.attemptEnded(false);
 }
 
 void CandyGameLayer::GameResurrection(engine::Node*) {
@@ -591,7 +593,7 @@ void CandyGameLayer::refreshGold() {
     engine::Node* parent = getParent();
     if (!parent) return;
     engine::Node* dialog = parent->getChildByTag(CandyGameScene::kResurrectionTag);
-    if (dialog && CandyLevelHooks::ops().refreshGold) CandyLevelHooks::ops().refreshGold(dialog);
+    if (dialog && services.screens) services.screens->refreshGold(dialog);
 }
 
 // ---- end-of-level bonus -----------------------------------------------------------------------
@@ -828,10 +830,10 @@ void CandyGameLayer::InitTOP() {
         const engine::Rect rect(x - s.width * 0.5f - pad, y - s.height * 0.5f - pad, s.width + 2 * pad,
                                 top - (y - s.height * 0.5f) + 2 * pad);
         if (levelType == 1) {
-            if (CandyLevelHooks::ops().setMoveAreaRect) CandyLevelHooks::ops().setMoveAreaRect(rect);
+            services.tutorial->setMoveAreaRect(rect);
             CandyUserData::sharedUserData()->SetLevelMode(1);
         } else if (levelType == 2) {
-            if (CandyLevelHooks::ops().setTimeAreaRect) CandyLevelHooks::ops().setTimeAreaRect(rect);
+            services.tutorial->setTimeAreaRect(rect);
         }
     }
     if (engine::ui::Widget* pause = topBar->getWidgetByName("btn_paused")) {
@@ -913,9 +915,7 @@ void CandyGameLayer::InitTarget() {
         }
         return engine::Vec2(W * 0.5f + offset * 110, H - 90);
     };
-    auto setTargetRect = [](const engine::Rect& r) {
-        if (CandyLevelHooks::ops().setTargetAreaRect) CandyLevelHooks::ops().setTargetAreaRect(r);
-    };
+    auto setTargetRect = [this](const engine::Rect& r) { services.tutorial->setTargetAreaRect(r); };
     // Each objective icon carries its count under it (readable, never over the picture) and,
     // hidden until the count is met, a tick in the count's place.
     auto addCountAndMark = [this](engine::Node* icon, int num, float iconScale) {
@@ -1262,7 +1262,7 @@ void CandyGameLayer::targetComplete() {
 
 void CandyGameLayer::menuCallback(engine::Node*, int touchEvent) {
     if (touchEvent != static_cast<int>(engine::ui::TouchEventType::Ended)) return;
-    if (!CandyLevelHooks::isTutorialEnd()) return;
+    if (!services.tutorial->isTutorialEnd()) return;
     if (CandyUserData::sharedUserData()->getisGameCompleted()) return;
     if (getChildByTag(kIntroPanelTag)) return;
     if (gameScene) gameScene->onPause();

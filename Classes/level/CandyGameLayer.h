@@ -12,6 +12,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/scene/Layer.h"
+#include "level/CandyGameServices.h"
 
 class CandyGameScene;
 class CandyGrid;
@@ -37,7 +38,8 @@ public:
     enum class AttemptState { Intro, Playing, Bonus, Won, Lost, OfferedRevival };
     static const char* attemptStateName(AttemptState s);
 
-    static CandyGameLayer* create(int level);
+    // `services`: the game scene's (its tutorial, windows and end-of-attempt listener).
+    static CandyGameLayer* create(int level, CandyGameServices services = CandyGameServices());
     CandyGameLayer();
     ~CandyGameLayer() override;
 
@@ -182,6 +184,7 @@ private:
     // wiring
     CandyMapLayer* mapLayer = nullptr;
     CandyGameScene* gameScene = nullptr;
+    CandyGameServices services;
     int rows = 0;
     int cols = 0;
 

@@ -21,9 +21,7 @@
 #include "host/OpJni.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandyScreens.h"
 #include "shell/CandySoundController.h"
-#include "shell/CandyloadingLayer.h"
 
 using engine::Director;
 using engine::Size;
@@ -73,9 +71,12 @@ void loadLevel(int level) {
     CandyLevelData::getInstance()->InitLveleData(level);
 }
 
-void goToLoading() {
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(CandyloadingLayer::create());
+void goToLoading(const std::function<engine::Scene*()>& loadingScene) {
+    engine::Scene* scene = loadingScene ? loadingScene() : nullptr;
+    if (!scene) {
+        engine::log("CandylibaoLayer: no loading screen to start the level from");
+        return;
+    }
     Director::getInstance()->replaceScene(scene);
 }
 }  // namespace
@@ -85,9 +86,10 @@ CandylibaoLayer::CandylibaoLayer() {
     CandyConfigData::isShowGameOrLevel = true;
 }
 
-CandylibaoLayer* CandylibaoLayer::create() {
+CandylibaoLayer* CandylibaoLayer::create(std::function<engine::Scene*()> loadingScene) {
     CandylibaoLayer* layer = new CandylibaoLayer();
     layer->autorelease();
+    layer->loadingScene = std::move(loadingScene);
     layer->setTouchEnabled(true);
     return layer;
 }
@@ -101,28 +103,20 @@ bool CandylibaoLayer::levelHasGiftColour(int level) {
     return false;
 }
 
-void CandylibaoLayer::registerScreens() {
-    CandyScreens::giftBox = []() -> engine::Node* {
-        const int level = CandyUserData::sharedUserData()->currentLevel;
-        if (!levelHasGiftColour(level)) {
-            // No colour to draw a gift in: the level starts without a gift box.
-            engine::log(
-                "CandylibaoLayer: gameLevel/%d.json: the spawn weights name none of the colours A to F; "
-                "the level starts without a gift",
-                level);
-            CandyConfigData::isShowGiftLayer = false;
-            CandyConfigData::isShowGameOrLevel = true;
-            goToLoading();
-            return nullptr;
-        }
-        return create();
-    };
-    CandyScreens::closeGiftBox = [](engine::Node* box) {
-        if (auto* layer = dynamic_cast<CandylibaoLayer*>(box))
-            layer->closegiftbox();
-        else if (box)
-            box->removeFromParent();
-    };
+CandylibaoLayer* CandylibaoLayer::createForCurrentLevel(std::function<engine::Scene*()> loadingScene) {
+    const int level = CandyUserData::sharedUserData()->currentLevel;
+    if (!levelHasGiftColour(level)) {
+        // No colour to draw a gift in: the level starts without a gift box.
+        engine::log(
+            "CandylibaoLayer: gameLevel/%d.json: the spawn weights name none of the colours A to F; "
+            "the level starts without a gift",
+            level);
+        CandyConfigData::isShowGiftLayer = false;
+        CandyConfigData::isShowGameOrLevel = true;
+        goToLoading(loadingScene);
+        return nullptr;
+    }
+    return create(std::move(loadingScene));
 }
 
 void CandylibaoLayer::registerWithTouchDispatcher() {
@@ -241,7 +235,7 @@ void CandylibaoLayer::palyGiftAnimation() {
         startButton->setVisible(true);
         startButton->setEnabled(true);
     }
-    CandySoundController::shareSoundController()->effectSound("ui_open_chest");
+    CandySoundController::playEffect("ui_open_chest");
     const Size visible = Director::getInstance()->getVisibleSize();
     if (engine::Armature* burst = engine::Armature::create("fx_libaohe1")) {
         burst->getAnimation()->play("fx_libaohe1_Lizi");
@@ -363,13 +357,13 @@ void CandylibaoLayer::closeGiftBox(Widget* sender, TouchEventType event) {
 void CandylibaoLayer::doplaygame() {
     closegiftbox();
     CandyConfigData::isShowGameOrLevel = true;
-    goToLoading();
+    goToLoading(loadingScene);
 }
 
 void CandylibaoLayer::closegiftbox() {
     if (closed) return;
     closed = true;
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     engine::RefPtr<CandylibaoLayer> keep(this);
     unregisterWithTouchDispatcher();
     removeFromParentAndCleanup(true);

@@ -97,7 +97,7 @@ void CandyMoveLogic::dropTo(CanyGameObj* piece, int row, int col, bool diagonal)
     auto* fall = engine::Sequence::create(
         {engine::MoveTo::create(t, mapLayer->positionOfItem(row, col)), engine::DelayTime::create(0.001f),
          engine::CallFunc::create([piece, diagonal]() {
-             CandySoundController::shareSoundController()->effectSound(diagonal ? "xiediao" : "drop1");
+             CandySoundController::playEffect(diagonal ? "xiediao" : "drop1");
              piece->MoveDownEndAnimation();
          })});
     fall->setTag(kMoveTag);

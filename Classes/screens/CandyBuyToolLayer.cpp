@@ -32,7 +32,8 @@ CandyBuyToolLayer* CandyBuyToolLayer::scene(engine::Node* button) {
 }
 
 CandyBuyToolLayer::CandyBuyToolLayer() : CandyUIWindow("Item_UI.ExportJson"), button_(m_propSprite) {
-    kind_ = CandyLevelBridge::propKind(button_.get());
+    auto* prop = dynamic_cast<ToolButton*>(button_.get());
+    kind_ = prop ? prop->getPropsSpriteType() : 0;
 }
 
 int CandyBuyToolLayer::stockIdForKind(int kind) {
@@ -102,14 +103,14 @@ void CandyBuyToolLayer::buy() {
         return;
     }
     lockPresses();
-    CandySoundController::shareSoundController()->effectSound("goldDeduction");
+    CandySoundController::playEffect("goldDeduction");
     {
         // Coins and tool stock change together or not at all.
         engine::UserDefault::Batch purchase;
         CandyCoins::spend(price);
-        CandyLevelBridge::updatePropCnt(button_.get(), 1);
+        if (auto* prop = dynamic_cast<ToolButton*>(button_.get())) prop->updatePropCnt(1);
     }
-    CandyLevelBridge::resumeGame(gameScene_);
+    if (CandyLevelBridge* level = CandyLevelBridge::of(gameScene_)) level->resumeGame();
     removeFromParent();
 }
 
@@ -132,6 +133,6 @@ void CandyBuyToolLayer::openCoinPrompt() {
 void CandyBuyToolLayer::closeWindow() {
     lockPresses();
     playClick();
-    CandyLevelBridge::resumeGame(gameScene_);
+    if (CandyLevelBridge* level = CandyLevelBridge::of(gameScene_)) level->resumeGame();
     removeFromParent();
 }

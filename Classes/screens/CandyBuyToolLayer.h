@@ -11,6 +11,15 @@
 
 class CandyBuyToolLayer : public CandyUIWindow {
 public:
+    // What the window needs of the props-bar button it sells for (CandyPropsSprite).
+    class ToolButton {
+    public:
+        virtual ~ToolButton() = default;
+        // The tool kind, 1 to 4.
+        virtual int getPropsSpriteType() const = 0;
+        virtual void updatePropCnt(int delta) = 0;
+    };
+
     // Records the props-bar button and returns a new window (no scene is made).
     static CandyBuyToolLayer* scene(engine::Node* button);
 

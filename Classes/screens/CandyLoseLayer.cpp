@@ -21,7 +21,7 @@ CandyLoseLayer* CandyLoseLayer::create() {
 CandyLoseLayer::CandyLoseLayer() : CandyUIWindow("Lose_UI.ExportJson") {
     musicWasOn = CandyUserData::sharedUserData()->GetIsMusicOn();
     if (musicWasOn) engine::AudioEngine::getInstance()->pauseBackgroundMusic();
-    CandySoundController::shareSoundController()->effectSound("lose");
+    CandySoundController::playEffect("lose");
 }
 
 void CandyLoseLayer::onEnter() {
@@ -51,9 +51,8 @@ void CandyLoseLayer::showSummary() {
     std::string summary, ranOut;
     float progress = 0;
     engine::ui::Widget* panel = getWidget("lose_panel");
-    engine::Node* layer = gameScene_ ? gameScene_->getChildByTag(CandyLevelBridge::kGameLayerTag)
-                                     : CandyLevelBridge::runningGameLayer();
-    if (!panel || !CandyLevelBridge::attemptSummary(layer, summary, ranOut, progress)) return;
+    CandyLevelBridge* level = gameScene_ ? CandyLevelBridge::of(gameScene_) : CandyLevelBridge::running();
+    if (!panel || !level || !level->attemptSummary(summary, ranOut, progress)) return;
     const engine::Size ps = panel->getContentSize();
     const char* kFont = "fonts/VAG Rounded LT Pro Thin.ttf";
     engine::LabelTTF* line =
@@ -82,18 +81,18 @@ void CandyLoseLayer::onEnterTransitionDidFinish() {
 }
 
 void CandyLoseLayer::runChoice() {
-    engine::Node* scene = gameScene_;
+    CandyLevelBridge* level = CandyLevelBridge::of(gameScene_);
     if (choice == 1) {
         OpJni::hiddenNativeAd();
-        CandyLevelBridge::hideBoardMask(scene);
-        CandyLevelBridge::emptyEffectPool();
+        if (level) level->hideBoardMask();
+        if (level) level->emptyEffectPool();
         playClick();
         removeFromParent();
         CandyConfigData::isShowGiftLayer = false;
         CandyConfigData::isShowGameOrLevel = false;
     } else if (choice == 2) {
-        CandyLevelBridge::hideBoardMask(scene);
-        CandyLevelBridge::emptyEffectPool();
+        if (level) level->hideBoardMask();
+        if (level) level->emptyEffectPool();
         playClick();
         removeFromParent();
         OpJni::hiddenNativeAd();
@@ -102,7 +101,7 @@ void CandyLoseLayer::runChoice() {
     } else {
         return;
     }
-    CandyLevelBridge::leaveLevel();
+    CandyLevelBridge::leave(level);
     CandySoundController::shareSoundController()->backgroundSound(101, true);
 }
 

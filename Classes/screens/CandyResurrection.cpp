@@ -157,5 +157,5 @@ void CandyResurrection::openCoinPrompt() {
 void CandyResurrection::revive() {
     raiseCounter();
     removeFromParent();
-    CandyLevelBridge::gameResurrection(CandyLevelBridge::runningGameLayer());
+    if (CandyLevelBridge* level = CandyLevelBridge::running()) level->gameResurrection();
 }

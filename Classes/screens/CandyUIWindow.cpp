@@ -152,5 +152,5 @@ void CandyUIWindow::showNativeAdUnder(const std::string& panel, const std::strin
 }
 
 void CandyUIWindow::playClick() {
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
 }

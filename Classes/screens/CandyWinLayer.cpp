@@ -39,7 +39,7 @@ CandyWinLayer::CandyWinLayer() : CandyUIWindow(kLayout) {
     pressStyle_.keepScale = true;
     musicWasOn = CandyUserData::sharedUserData()->GetIsMusicOn();
     if (musicWasOn) engine::AudioEngine::getInstance()->pauseBackgroundMusic();
-    CandySoundController::shareSoundController()->effectSound("win");
+    CandySoundController::playEffect("win");
 }
 
 void CandyWinLayer::onEnter() {
@@ -92,7 +92,7 @@ void CandyWinLayer::showStars() {
 }
 
 void CandyWinLayer::starSparkle(int n) {
-    CandySoundController::shareSoundController()->effectSound(kStarSounds[n - 1]);
+    CandySoundController::playEffect(kStarSounds[n - 1]);
     engine::ui::Widget* star = getWidget(kStars[n - 1]);
     engine::ui::Widget* anchor = getWidget(kStarAnchors[n - 1]);
     engine::Armature* light = engine::Armature::create("fx_win_star");
@@ -113,27 +113,27 @@ void CandyWinLayer::starSparkle(int n) {
 void CandyWinLayer::runChoice() {
     CandyUserData* user = CandyUserData::sharedUserData();
     CandySoundController* sound = CandySoundController::shareSoundController();
-    engine::Node* scene = gameScene_;
+    CandyLevelBridge* level = CandyLevelBridge::of(gameScene_);
     if (choice == 1 || choice == 2) {
-        CandyLevelBridge::hideBoardMask(scene);
-        CandyLevelBridge::emptyEffectPool();
+        if (level) level->hideBoardMask();
+        if (level) level->emptyEffectPool();
         playClick();
         if (choice == 1 && user->currentLevel + 1 <= maxLevel()) user->currentLevel += 1;
         removeFromParent();
         OpJni::hiddenNativeAd();
         CandyConfigData::isShowGiftLayer = true;
         CandyConfigData::isShowGameOrLevel = false;
-        CandyLevelBridge::leaveLevel();
+        CandyLevelBridge::leave(level);
         sound->backgroundSound(choice == 1 ? 101 : 102, true);
     } else if (choice == 3) {
         OpJni::hiddenNativeAd();
-        CandyLevelBridge::hideBoardMask(scene);
-        CandyLevelBridge::emptyEffectPool();
+        if (level) level->hideBoardMask();
+        if (level) level->emptyEffectPool();
         playClick();
         removeFromParent();
         CandyConfigData::isShowGiftLayer = false;
         CandyConfigData::isShowGameOrLevel = false;
-        CandyLevelBridge::leaveLevel();
+        CandyLevelBridge::leave(level);
         sound->backgroundSound(101, true);
     }
 }

@@ -76,34 +76,34 @@ void CandysuspendLayer::choose(int c) {
 }
 
 void CandysuspendLayer::runChoice() {
-    engine::Node* scene = gameScene_;
+    CandyLevelBridge* level = CandyLevelBridge::of(gameScene_);
     switch (choice) {
         case 1:
             OpJni::hiddenNativeAd();
-            CandyLevelBridge::emptyEffectPool();
-            CandyLevelBridge::hideBoardMask(scene);
+            if (level) level->emptyEffectPool();
+            if (level) level->hideBoardMask();
             removeFromParent();
             CandyConfigData::isShowGiftLayer = false;
             CandyConfigData::isShowGameOrLevel = false;
-            CandyLevelBridge::leaveLevel();
+            CandyLevelBridge::leave(level);
             CandySoundController::shareSoundController()->backgroundSound(101, true);
             break;
         case 2:
-            CandyLevelBridge::emptyEffectPool();
-            CandyLevelBridge::hideBoardMask(scene);
+            if (level) level->emptyEffectPool();
+            if (level) level->hideBoardMask();
             removeFromParent();
             CandyUserData::sharedUserData()->EndGameState(1);
             OpJni::hiddenNativeAd();
             CandyConfigData::isShowGiftLayer = true;
             CandyConfigData::isShowGameOrLevel = false;
-            CandyLevelBridge::leaveLevel();
+            CandyLevelBridge::leave(level);
             CandySoundController::shareSoundController()->backgroundSound(101, true);
             break;
         case 3:
             OpJni::hiddenNativeAd();
             removeAllChildren();
             removeFromParent();
-            CandyLevelBridge::resumeGame(scene);
+            if (level) level->resumeGame();
             break;
         default:
             break;

@@ -21,6 +21,11 @@ public:
 
     // The scene the loading screen leads to, by level and flags.
     static engine::Scene* nextScene(int level, bool showGameOrLevel, bool showGiftLayer);
+    // A new scene showing a new loading screen.
+    static engine::Scene* scene();
+    // A level's game scene as the game opens it: the standard services, left for the loading
+    // screen.
+    static engine::Scene* gameScene(int level);
 
 private:
     CandyloadingLayer() = default;

@@ -29,7 +29,7 @@
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
+#include "shell/CandyloadingLayer.h"
 #include "tutorial/CandyTutorialManager.h"
 
 namespace {
@@ -235,13 +235,9 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
     engine::randomSeed(cfg.seed);
 
     // Start-up as the desktop program runs it, ending in the level's game scene.
-    CandyTutorialManager::installHooks();
-    static CandyApplication app;  // never torn down: the process ends after its one run
     const int level = cfg.level;
-    CandyApplication::setFirstSceneFactory([level] {
-        CandyUserData::sharedUserData()->currentLevel = level;
-        return CandyScreens::gameScene();
-    });
+    // Never torn down: the process ends after its one run.
+    static CandyApplication app([level] { return CandyloadingLayer::gameScene(level); });
     app.onSurfaceCreated(720, 1280);
 
     engine::Director* director = engine::Director::getInstance();

@@ -39,13 +39,10 @@
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
 #include "match/CandyMoveMode.h"
-#include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
 #include "support/BoardPicture.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
-#include "tutorial/CandyTutorialManager.h"
 
 namespace fs = std::filesystem;
 
@@ -185,12 +182,7 @@ void stepFigures(const std::string& assets) {
     engine::FileUtils::getInstance()->setAssetRoot(tree);
     engine::FileUtils::getInstance()->setWritablePath(root / "save");
     engine::randomSeed(7);
-    CandyTutorialManager::installHooks();
-    static CandyApplication app;
-    CandyApplication::setFirstSceneFactory([] {
-        CandyUserData::sharedUserData()->currentLevel = 1;
-        return CandyScreens::gameScene();
-    });
+    static CandyApplication app([] { return CandyGameScene::createScene(1); });
     app.onSurfaceCreated(720, 1280);
     engine::Director* d = engine::Director::getInstance();
     CandyGameScene* scene = nullptr;

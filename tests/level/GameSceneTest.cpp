@@ -18,7 +18,7 @@
 
 namespace {
 
-using Screen = CandyLevelHooks::Screen;
+using Screen = CandyGameScreens::Screen;
 
 class GameSceneTest : public LevelTest {
 protected:
@@ -71,11 +71,17 @@ TEST_F(GameSceneTest, BackKeyPausesUnlessAScreenIsOnTop) {
 }
 
 TEST_F(GameSceneTest, PauseRequestWaitsForTheTutorial) {
-    bool allowed = false;
-    CandyLevelHooks::ops().isHasToutorial = [](int level) { return level == 2; };
-    CandyLevelHooks::ops().isPauseTrue = [&] { return allowed; };
-    bool tutorialEnded = false;
-    CandyLevelHooks::ops().isTutorialEnd = [&] { return tutorialEnded; };
+    struct Level2Tutorial : CandyTutorialGate {
+        bool allowed = false, ended = false;
+        bool isHasToutorial(int level) const override { return level == 2; }
+        bool isPauseTrue() const override { return allowed; }
+        bool isTutorialEnd() override { return ended; }
+    };
+    engine::RefPtr<Level2Tutorial> tutorial(new Level2Tutorial());
+    tutorial->release();
+    bool& allowed = tutorial->allowed;
+    bool& tutorialEnded = tutorial->ended;
+    services.tutorial = tutorial.get();
     open(2, quietBoard());
     skipIntro();
     game->onPause();

@@ -17,7 +17,14 @@ class HudTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        CandyLevelHooks::ops().setTargetAreaRect = [this](const engine::Rect& r) { targetArea = r; };
+        struct TargetArea : CandyTutorialGate {
+            engine::Rect* area = nullptr;
+            void setTargetAreaRect(const engine::Rect& r) override { *area = r; }
+        };
+        auto* gate = new TargetArea();
+        gate->area = &targetArea;
+        services.tutorial = gate;
+        gate->release();
     }
     static BoardPicture board() {
         BoardPicture f;

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Screen = CandyLevelHooks::Screen;
+using Screen = CandyGameScreens::Screen;
 using State = CandyGameLayer::AttemptState;
 
 class LevelRulesTest : public LevelTest {

@@ -8,7 +8,7 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyPropsSprite.h"
-#include "support/TempDir.h"
+#include "support/FixtureTree.h"
 
 namespace {
 
@@ -17,18 +17,13 @@ using engine::UserDefault;
 class PropsSpriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tmp = fixture::TempDir("candy-props");
-        dir = tmp.path();
-        UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(dir);
+        save = fixture::SaveFolder("candy-props");
+        dir = save.path();
         for (int id = 1; id <= 4; ++id) store()->setIntegerForKey("PRO_" + std::to_string(id) + "_CONT", 2);
     }
-    void TearDown() override {
-        UserDefault::destroyInstance();
-        tmp = fixture::TempDir();
-    }
+    void TearDown() override { save = fixture::SaveFolder(); }
     UserDefault* store() { return UserDefault::getInstance(); }
-    fixture::TempDir tmp;
+    fixture::SaveFolder save;
     std::string dir;
 };
 

@@ -60,12 +60,21 @@ void MatchTest::TearDown() {
     engine::Director::getInstance()->reset();
     MyArmaturePool::SharedArmaturePool()->deleteArmature();
     board = nullptr;
+    tutorial = nullptr;
     g_audio = nullptr;
+}
+
+CandyTutorialGate* MatchTest::levelTutorial() {
+    if (!tutorial) {
+        tutorial = new SwitchedTutorial();
+        tutorial->release();  // the fixture's reference is the only one
+    }
+    return tutorial.get();
 }
 
 CandyMapLayer* MatchTest::build(const BoardPicture& picture, int number) {
     writeLevel(number, picture);
-    show(CandyMapLayer::create(number));
+    show(CandyMapLayer::create(number, levelTutorial()));
     fixture::applySpecials(board, picture);
     takeSounds();
     return board;

@@ -68,19 +68,14 @@ TEST_F(MatchTest, HintPulsesAfterFiveQuietSeconds) {
     EXPECT_FLOAT_EQ(a->getScale(), rest);
 }
 
-struct NoTutorialEnd : CandyTutorialGate {
-    bool isTutorialEnd() override { return false; }
-};
-
 TEST_F(MatchTest, NoHintBeforeTheTutorialEndsOrWhenTheGameIsOver) {
-    NoTutorialEnd gate;
-    CandyTutorialGate::install(&gate);
     build({"A G G G G", "C A A B A"});
+    tutorial->ended = false;
     frames(1);
     const float rest = at(1, 1)->getScale();
     seconds(5.1f);
     EXPECT_FLOAT_EQ(at(1, 1)->getScale(), rest);
-    CandyTutorialGate::install(nullptr);
+    tutorial->ended = true;
     CandyUserData::sharedUserData()->setisGameFinished(true);
     seconds(5.0f);
     EXPECT_FLOAT_EQ(at(1, 1)->getScale(), rest);

@@ -20,10 +20,11 @@
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyBuyToolLayer.h"
+#include "screens/CandyGameScreens.h"
+#include "screens/CandyHostRewards.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyLoseLayer.h"
 #include "screens/CandyResurrection.h"
-#include "screens/CandyScreensWiring.h"
 #include "screens/CandyWinLayer.h"
 #include "screens/CandysuspendLayer.h"
 #include "shell/CandyloadingLayer.h"
@@ -34,12 +35,10 @@ class InLevelTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        CandyLevelBridge::reset();
-        CandyScreensWiring::install();
-        CandyLevelHooks::ops().attemptEnded = [this](bool w) {
-            ended = true;
-            won = w;
-        };
+        // The game's own windows and reward receiver.
+        services.screens = std::make_shared<CandyGameScreens>();
+        services.leaveLevelScene = &CandyloadingLayer::scene;
+        OpJni::setRewardReceiver(&rewards);
         // The windows' layouts: the screens' fixture layouts, under their shipped names.
         for (const char* name :
              {"Win_UI", "Lose_UI", "Reborn_UI", "Paused_UI", "Rate_UI", "Item_UI", "FreeCoins_UI"}) {
@@ -56,10 +55,9 @@ protected:
     }
     void TearDown() override {
         LevelTest::TearDown();
-        CandyLevelBridge::reset();
-        OpJni::setRevivalHandler(nullptr);
-        OpJni::setRewardLayerFactory(nullptr);
+        OpJni::setRewardReceiver(nullptr);
     }
+    CandyHostRewards rewards;
     engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
     template <class T>
     T* window(int tag) {

@@ -4,10 +4,9 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelAtlas.h"
-#include "level/CandyLevelHooks.h"
 #include "level/CandyPropsSprite.h"
 #include "screens/CandyBuyToolLayer.h"
-#include "screens/CandyScreensWiring.h"
+#include "screens/CandyGameScreens.h"
 #include "screens/CandyVideoAndOffer.h"
 
 namespace {
@@ -15,8 +14,7 @@ namespace {
 class PurchaseTest : public ScreensTest {
 protected:
     CandyBuyToolLayer* openFor(int kind) {
-        propKind = kind;
-        propButton = engine::Node::create();
+        propButton = toolButton(kind);
         gameScene->addChild(propButton);
         CandyBuyToolLayer* w = CandyBuyToolLayer::scene(propButton);
         w->setGameScene(gameScene);
@@ -138,15 +136,13 @@ namespace {
 // Through the game's own wiring: the level asks for the screen, the real props-bar button
 // gives the kind and takes the bought tool.
 TEST_F(PurchaseTest, TheLevelsScreenHookSellsForARealPropsButton) {
-    CandyScreensWiring::install();
-    CandyLevelBridge::ops().propKind = CandyLevelBridge::defaults().propKind;
-    CandyLevelBridge::ops().updatePropCnt = CandyLevelBridge::defaults().updatePropCnt;
+    CandyGameScreens screens;
     engine::UserDefault::getInstance()->setIntegerForKey("PRO_3_CONT", 0);
     engine::UserDefault::getInstance()->setIntegerForKey("PRO_2_CONT", 5);
     setGold(40);
     CandyPropsSprite* shovel = CandyPropsSprite::create(2);
     gameScene->addChild(shovel);
-    engine::Node* screen = CandyLevelHooks::createScreen(CandyLevelHooks::Screen::BuyTool, gameScene, shovel);
+    engine::Node* screen = screens.createScreen(CandyGameScreens::Screen::BuyTool, gameScene, shovel);
     auto* w = dynamic_cast<CandyBuyToolLayer*>(screen);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->getKind(), 2);
@@ -158,14 +154,11 @@ TEST_F(PurchaseTest, TheLevelsScreenHookSellsForARealPropsButton) {
     EXPECT_EQ(intKey("PRO_2_CONT"), 5);
     EXPECT_EQ(calls, std::vector<std::string>{"resumeGame"});
 
-    const CandyLevelHooks::Screen others[] = {
-        CandyLevelHooks::Screen::Win, CandyLevelHooks::Screen::Lose, CandyLevelHooks::Screen::Resurrection,
-        CandyLevelHooks::Screen::FiveStar, CandyLevelHooks::Screen::Suspend};
-    for (CandyLevelHooks::Screen s : others) {
-        engine::Node* n = CandyLevelHooks::createScreen(s, gameScene, nullptr);
+    using Screen = CandyGameScreens::Screen;
+    for (Screen s : {Screen::Win, Screen::Lose, Screen::Resurrection, Screen::FiveStar, Screen::Suspend}) {
+        engine::Node* n = screens.createScreen(s, gameScene, nullptr);
         EXPECT_NE(dynamic_cast<CandyUIWindow*>(n), nullptr) << static_cast<int>(s);
     }
-    CandyLevelHooks::reset();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "ScreensFixture.h"
 #include "engine/ui/LabelAtlas.h"
 #include "host/CandyHostDialog.h"
+#include "screens/CandyHostRewards.h"
 #include "screens/CandyLoseLayer.h"
 #include "screens/CandyResurrection.h"
 #include "screens/CandygetRewardLayer.h"
@@ -12,8 +13,9 @@ class RevivalTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        CandygetRewardLayer::registerWithHost();
+        OpJni::setRewardReceiver(&rewards);
     }
+    CandyHostRewards rewards;  // the game's own, as the application hands it to the host
     CandyResurrection* openRevival() {
         CandyResurrection* w = CandyResurrection::create();
         w->setCandyGameScene(gameScene);

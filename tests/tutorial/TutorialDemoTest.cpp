@@ -84,7 +84,7 @@ protected:
             scene->unschedule("board");
             engine::Director::getInstance()->getTouchDispatcher()->removeDelegate(&touches);
         }
-        show(CandyMapLayer::create(level));
+        show(CandyMapLayer::create(level, levelTutorial()));
     }
     std::string fixtureRoot;
 };
