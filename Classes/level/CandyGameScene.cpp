@@ -52,6 +52,14 @@ engine::Scene* CandyGameScene::createScene(int level, CandyGameServices services
     return scene;
 }
 
+CandyGameScene* CandyGameScene::of(engine::Scene* scene) {
+    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(kTag)) : nullptr;
+}
+
+CandyGameScene* CandyGameScene::running() {
+    return of(engine::Director::getInstance()->getRunningScene());
+}
+
 bool CandyGameScene::init() {
     level = CandyUserData::sharedUserData()->currentLevel;
     const engine::Size win = engine::Director::getInstance()->getWinSize();

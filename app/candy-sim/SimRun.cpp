@@ -38,11 +38,6 @@ namespace {
 using Layer = CandyGameLayer;
 using State = CandyGameLayer::AttemptState;
 
-CandyGameScene* runningGameScene() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(CandyGameScene::kTag)) : nullptr;
-}
-
 // The board takes a touch and nothing on it moves, is marked or pending.
 bool boardIdle(CandyMapLayer* board) {
     CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
@@ -276,7 +271,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
 
     while (true) {
         const long frame = (long)director->getTotalFrames();
-        CandyGameScene* scene = runningGameScene();
+        CandyGameScene* scene = CandyGameScene::running();
         layer = scene ? scene->getGameLayer() : nullptr;
         CandyMapLayer* board = scene ? scene->getMapLayer() : nullptr;
         if (!layer || !board) {
