@@ -16,7 +16,6 @@
 #include "engine/scene/Scene.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
-#include "level/CandyLevelHooks.h"
 #include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
 #include "support/BoardPicture.h"
@@ -44,8 +43,9 @@ void setUpAssets() {
 void BM_HeadlessLevelToItsEnd(benchmark::State& state) {
     setUpAssets();
     bool ended = false;
-    CandyLevelHooks::reset();
-    CandyLevelHooks::ops().attemptEnded = [&](bool) { ended = true; };
+    // No tutorial and no windows: the run stops where the result window would open.
+    CandyGameServices services;
+    services.attemptEnded = [&](bool) { ended = true; };
     long frames = 0;
     double wall = 0;
     for (auto _ : state) {
@@ -54,8 +54,8 @@ void BM_HeadlessLevelToItsEnd(benchmark::State& state) {
         MyArmaturePool::SharedArmaturePool()->deleteArmature();
         engine::randomSeed(11);
         ended = false;
-        d->runWithScene(CandyGameScene::createScene(kLevel));
-        auto* game = static_cast<CandyGameScene*>(d->getRunningScene()->getChildByTag(CandyGameScene::kTag));
+        d->runWithScene(CandyGameScene::createScene(kLevel, services));
+        CandyGameScene* game = CandyGameScene::running();
         CandyMapLayer* board = game->getMapLayer();
         const auto start = std::chrono::steady_clock::now();
         long n = 0;
@@ -91,7 +91,6 @@ void BM_HeadlessLevelToItsEnd(benchmark::State& state) {
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = usage.ru_maxrss / 1024.0;
-    CandyLevelHooks::reset();
 }
 BENCHMARK(BM_HeadlessLevelToItsEnd)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -33,13 +34,21 @@ Texture* makePiece(int size) {
     return Texture::createWithPixels(size, size, std::move(px), "bench:piece");
 }
 
-void drawScene(benchmark::State& state, bool transformed) {
+// A clean Director on the 720 x 1280 design canvas, its off-screen target and an empty scene.
+Scene* freshScene(std::unique_ptr<OffscreenBackend>& backend) {
     Director* d = Director::getInstance();
     d->reset();
     d->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedWidth);
-    auto backend = OffscreenBackend::create(720, 1280);
+    backend = OffscreenBackend::create(720, 1280);
     Scene* scene = Scene::create();
     d->runWithScene(scene);
+    return scene;
+}
+
+void drawScene(benchmark::State& state, bool transformed) {
+    Director* d = Director::getInstance();
+    std::unique_ptr<OffscreenBackend> backend;
+    Scene* scene = freshScene(backend);
     scene->addChild(LayerColor::create(Color4B(40, 60, 90, 255), 720, 1280));
     RefPtr<Texture> piece = makePiece(80);
     srand(7);
@@ -81,11 +90,8 @@ namespace {
 // screen-sized render texture, drawn every frame over the pieces.
 void BM_ScreenSizedInvertedClipper(benchmark::State& state) {
     Director* d = Director::getInstance();
-    d->reset();
-    d->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedWidth);
-    auto backend = OffscreenBackend::create(720, 1280);
-    Scene* scene = Scene::create();
-    d->runWithScene(scene);
+    std::unique_ptr<OffscreenBackend> backend;
+    Scene* scene = freshScene(backend);
     RefPtr<Texture> piece = makePiece(85);
     RenderTexture* cells = RenderTexture::create(720, 1280);
     Node* grid = Node::create();

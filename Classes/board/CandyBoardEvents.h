@@ -5,6 +5,9 @@
 
 class CanyGameObj;
 class CandyGrid;
+namespace engine {
+class Node;
+}
 
 class CandyBoardEvents {
 public:
@@ -18,4 +21,7 @@ public:
     virtual void toRemoveExistingSkill() {}
     // No arrangement of the board has a move and none could be built: the attempt cannot go on.
     virtual void NoMovePossible() {}
+    // The player pressed a props-bar button (`propButton`) with none of that tool left: the board
+    // has paused the game (PauseGame) and the purchase window should open.
+    virtual void toBuyTool(engine::Node* /*propButton*/) {}
 };

@@ -46,7 +46,7 @@ void CandyGameSubjoin::RemoveSubjoin() {
         skeleton->getAnimation()->setFrameEventCallFunc(
             [this](engine::Bone*, const std::string& event, int, int) { onFrameEvent(event); });
     }
-    CandySoundController::shareSoundController()->effectSound(kind.removeSound.c_str());
+    CandySoundController::playEffect(kind.removeSound);
     if (!played) {
         // No removal animation, so no frame event will come: decide at once, and let the pool
         // take the overlay off the screen at its next step.

@@ -213,7 +213,7 @@ void CandyGrid::RemoveGrid() {
         skeleton->getAnimation()->setMovementEventCallFunc(
             [this](engine::Armature*, engine::MovementEventType, const std::string&) { movementCallback(); });
     }
-    CandySoundController::shareSoundController()->effectSound(kind.removeSound.c_str());
+    CandySoundController::playEffect(kind.removeSound);
     // A hittable kind without its removal animation breaks the content rules; finish at once
     // rather than leave the board waiting for an event that never comes.
     if (!played) movementCallback();

@@ -28,7 +28,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "level/CandyLevelHooks.h"
 #include "level/CandyPropsSprite.h"
 #include "match/CandyMoveLogic.h"
 #include "match/CandyMoveMode.h"
@@ -45,8 +44,9 @@ constexpr int kMaxResets = 64;
 
 }  // namespace
 
-CandyMapLayer* CandyMapLayer::create(int level) {
+CandyMapLayer* CandyMapLayer::create(int level, CandyTutorialGate* tutorial) {
     auto* layer = new CandyMapLayer();
+    layer->tutorial = tutorial ? tutorial : CandyTutorialGate::create();
     layer->init(level);
     layer->autorelease();
     return layer;
@@ -130,7 +130,7 @@ void CandyMapLayer::createPropsBar() {
     propsBar->setPosition(win.width / 2, 60 / 2 + 140);
     addChild(propsBar, Z::kPropsBar, kPropsBarTag);
     const float xs[4] = {720 * 0.28f, 720 * 0.48f, 720 * 0.68f, 720 * 0.88f};
-    for (int kind = 1; kind <= 4; ++kind) {
+    for (int kind = TOOL_HAMMER; kind <= TOOL_BOTTLE; ++kind) {
         CandyPropsSprite* button = CandyPropsSprite::create(kind);
         button->setPosition(xs[kind - 1], 60 / 2 + 5);
         propsBar->addChild(button);
@@ -251,11 +251,11 @@ void CandyMapLayer::placeGiftBalls(std::vector<int>& slots) {
     slots.assign(3, kNoPosition);
     CandyLevelData* data = CandyLevelData::getInstance();
     std::vector<bool> disabled(rows * cols, false);
-    if (CandyLevelHooks::isHasToutorial(level)) disabled = disabledPositions(level, rows, cols);
+    if (tutorial->isHasToutorial(level)) disabled = disabledPositions(level, rows, cols);
     std::vector<int> candidates;
     for (int i = 0; i < rows * cols; ++i)
         if (data->pieces[i] == "@" && !disabled[i] && !cellMatrix[i]->getIsNull()) candidates.push_back(i);
-    if (CandyConfigData::GameGiftSkillType != 4) return;
+    if (CandyConfigData::GameGiftSkillType != GIFT_COLOUR_BALL) return;
     const int n = std::min({CandyConfigData::GameGiftCount, (int)candidates.size(), 3});
     for (int i = 0; i < n; ++i) {
         do {
@@ -294,7 +294,7 @@ void CandyMapLayer::InitMatrix() {
             const int i = c + r * cols;
             std::string code = data->pieces[i];
             if (code == " " || cellMatrix[i]->getIsNull() || code == "Z") continue;
-            if (CandyConfigData::GameGiftSkillType == 4 && CandyConfigData::GameCanGift) {
+            if (CandyConfigData::GameGiftSkillType == GIFT_COLOUR_BALL && CandyConfigData::GameCanGift) {
                 if (CandyConfigData::GameGiftCount < 1) {
                     CandyConfigData::GameCanGift = false;
                 } else if (std::find(slots.begin(), slots.end(), i) != slots.end()) {
@@ -367,10 +367,9 @@ bool CandyMapLayer::resetObj(int row, int col) {
 }
 
 void CandyMapLayer::placeGiftSpecials() {
-    if (!CandyConfigData::GameCanGift || CandyConfigData::GameGiftSkillType == 4) return;
-    static const char* const colours[] = {"A", "B", "C", "D", "E", "F"};
-    const int cond = CandyConfigData::GameGiftCondType;
-    const std::string colour = (cond >= 0 && cond <= 5) ? colours[cond] : "";
+    // Gifted colour balls took their cells when the pieces were made.
+    if (!CandyConfigData::GameCanGift || CandyConfigData::GameGiftSkillType == GIFT_COLOUR_BALL) return;
+    const std::string colour = CanyGameObj::giftColourKey();
     std::vector<CanyGameObj*> pieces;
     for (const auto& p : pieceMatrix)
         if (p && p->getKey() == colour) pieces.push_back(p.get());
@@ -385,20 +384,7 @@ void CandyMapLayer::placeGiftSpecials() {
             slots[i] = engine::randomIndex((int)pieces.size());
         } while (i > 0 && (slots[0] == slots[1] || slots[0] == slots[2] || slots[1] == slots[2]));
     }
-    SkillType type = SKILL_NONE;
-    switch (CandyConfigData::GameGiftSkillType) {
-        case 1:
-            type = SKILL_H;
-            break;
-        case 2:
-            type = SKILL_V;
-            break;
-        case 3:
-            type = SKILL_X;
-            break;
-        default:
-            break;
-    }
+    const SkillType type = CanyGameObj::giftSkillType();
     for (int m = 0; m < (int)pieces.size(); ++m) {
         if ((m == slots[0] || m == slots[1] || m == slots[2]) && CandyConfigData::GameGiftCount >= 1 &&
             type != SKILL_NONE) {
@@ -514,7 +500,6 @@ void CandyMapLayer::upState(float) {
 
 namespace {
 constexpr int kDragIconTag = 500;
-constexpr int kBuyToolTag = 5566;
 const engine::Vec2 kDragIconOffset(0, 50);
 const engine::Vec2 kAimOffset(0, -20);
 }  // namespace
@@ -553,24 +538,22 @@ bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
                            (v.width - 720) / 2;
         const float bottom = b->getPositionY() + 30;
         if (!engine::Rect(left, bottom, w, h).containsPoint(p)) continue;
-        if (!CandyTutorialGate::current()->isTutorialEnd()) return false;
+        if (!tutorial->isTutorialEnd()) return false;
         if (busy) return false;
         if (dragIcon) break;
         selectedProp = b;
         char key[32];
         std::snprintf(key, sizeof key, "PRO_%d_CONT", b->getStockId());
         if (engine::UserDefault::getInstance()->getIntegerForKey(key, 0) < 1) {
-            if (gameScene) gameScene->PauseGame();
-            engine::Node* host = getParent();
-            if (engine::Node* shop =
-                    CandyLevelHooks::createScreen(CandyLevelHooks::Screen::BuyTool, host, b)) {
-                if (host) host->addChild(shop, 10000, kBuyToolTag);
+            if (gameScene) {
+                gameScene->PauseGame();
+                gameScene->toBuyTool(b);
             }
             return false;
         }
         if (b->canSelect()) {
             b->SelectMe();
-            dragIcon = engine::Sprite::create(CandyPropsSprite::pictureOfKind(b->getPropsSpriteType()));
+            dragIcon = engine::Sprite::create(CandyConfigData::pictureOfTool(b->getPropsSpriteType()));
             dragIcon->setPosition(p + kDragIconOffset);
             dragIcon->setScale(1);
             addChild(dragIcon, Z::kDragIcon, kDragIconTag);

@@ -14,6 +14,7 @@ class CandyGrid;
 class CandyMoveLogic;
 class CandyMoveMode;
 class CandyRemoveLogic;
+class CandyTutorialGate;
 class CanyGameObj;
 namespace engine {
 class ClippingNode;
@@ -27,7 +28,8 @@ public:
     static constexpr int kMaxCols = 9;
     static constexpr int kRemoveEffectTag = 55555;
 
-    static CandyMapLayer* create(int level);
+    // `tutorial` is the level's tutorial (null: a plain gate, no tutorial).
+    static CandyMapLayer* create(int level, CandyTutorialGate* tutorial = nullptr);
     CandyMapLayer();
     ~CandyMapLayer() override;
 
@@ -128,6 +130,8 @@ public:
     engine::Node* getPropsBar() const { return propsBar; }
     engine::ClippingNode* getClipper() const { return clipper; }
     engine::Sprite* getBackground() const { return background; }
+    // What play asks of the level's tutorial; never null.
+    CandyTutorialGate* getTutorial() const { return tutorial.get(); }
 
     // The matrices hold counted references: a piece, cell or overlay the board still points at
     // is never freed under it.
@@ -165,6 +169,7 @@ private:
     engine::ClippingNode* clipper = nullptr;
     engine::Node* propsBar = nullptr;
     CandyBoardEvents* gameScene = nullptr;
+    engine::RefPtr<CandyTutorialGate> tutorial;
     CandyRemoveLogic* removeLogic = nullptr;
     CandyMoveLogic* moveLogic = nullptr;
     engine::Node* selectedProp = nullptr;

@@ -9,12 +9,14 @@
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "data/ActionData.h"
+#include "data/CandyConfigData.h"
 #include "engine/action/Actions.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/core/Director.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyPropsSprite.h"
+#include "match/CandyMeteorFlight.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 #include "shell/CandySoundController.h"
@@ -23,10 +25,6 @@ namespace {
 constexpr int kToolZ = 100002;
 constexpr int kMissileZ = 100003;
 constexpr int kMeteorHolderZ = 1200000;
-
-void sound(const char* key) {
-    CandySoundController::shareSoundController()->effectSound(key);
-}
 
 // A node's position in the board layer's space.
 engine::Vec2 boardPoint(CandyMapLayer* board, engine::Node* node) {
@@ -85,7 +83,7 @@ void CandyMapLayerTools::spendOne(engine::Node* button) {
         b->updatePropCnt(-1);
         return;
     }
-    const int id = CandyPropsSprite::stockIdOfKind(kindOf(button));
+    const int id = CandyConfigData::stockIdOfTool(kindOf(button));
     if (id == 0) return;
     char key[16];
     std::snprintf(key, sizeof key, "PRO_%d_CONT", id);
@@ -102,7 +100,7 @@ void CandyMapLayerTools::moveSkill(CandyMapLayer* board, const engine::Vec2& poi
     const engine::Size bs = button->getContentSize();
     const engine::Vec2 q(point.x + bs.width / 4, point.y + bs.height / 2);
     const int rows = board->getRows(), cols = board->getCols();
-    static const int areaOfKind[5] = {0, 1, 3, 2, 4};
+    static const int areaOfKind[5] = {0, AREA_PIECE, AREA_ROW, AREA_COLUMN, AREA_COLOUR};
     for (int i = 0; i < rows * cols; ++i) {
         const int row = i / cols, col = i % cols;
         CanyGameObj* piece = board->pieceAt(row, col);
@@ -120,33 +118,17 @@ void CandyMapLayerTools::moveSkill(CandyMapLayer* board, const engine::Vec2& poi
         }
         if (piece->getKind().canBecomeSpecial == "N") return;
         if (!drop) {
-            if (kind >= 1 && kind <= 4) selectGameObj(board, areaOfKind[kind], row, col, false);
+            if (kind >= TOOL_HAMMER && kind <= TOOL_BOTTLE)
+                selectGameObj(board, areaOfKind[kind], row, col, false);
             return;
         }
         engine::RefPtr<CanyGameObj> keep(piece);
-        switch (kind) {
-            case 1:
-                board->setBusy(true);
-                spendOne(button);
-                useHammer(board, piece);
-                break;
-            case 2:
-                board->setBusy(true);
-                spendOne(button);
-                useShovel(board, piece);
-                break;
-            case 3:
-                board->setBusy(true);
-                spendOne(button);
-                useMissile(board, piece);
-                break;
-            case 4:
-                board->setBusy(true);
-                spendOne(button);
-                useBottle(board, piece);
-                break;
-            default:
-                break;
+        static void (*const use[5])(CandyMapLayer*, CanyGameObj*) = {nullptr, useHammer, useShovel,
+                                                                     useMissile, useBottle};
+        if (kind >= TOOL_HAMMER && kind <= TOOL_BOTTLE) {
+            board->setBusy(true);
+            spendOne(button);
+            use[kind](board, piece);
         }
         return;
     }
@@ -159,16 +141,16 @@ void CandyMapLayerTools::selectGameObj(CandyMapLayer* board, int area, int row, 
         if (CanyGameObj* p = board->pieceAt(r, c)) p->propSelect();
     };
     switch (area) {
-        case 1:
+        case AREA_PIECE:
             mark(row, col);
             break;
-        case 2:
+        case AREA_COLUMN:
             for (int r = 0; r < rows; ++r) mark(r, col);
             break;
-        case 3:
+        case AREA_ROW:
             for (int c = 0; c < cols; ++c) mark(row, c);
             break;
-        case 4: {
+        case AREA_COLOUR: {
             CanyGameObj* centre = board->pieceAt(row, col);
             if (!centre) break;
             const std::string colour = centre->getKind().colour;
@@ -188,7 +170,7 @@ void CandyMapLayerTools::selectGameObj(CandyMapLayer* board, int area, int row, 
 // ---- hammer: one piece --------------------------------------------------------------------------
 
 void CandyMapLayerTools::useHammer(CandyMapLayer* board, CanyGameObj* piece) {
-    sound("prop1");
+    CandySoundController::playEffect("prop1");
     CandyGrid* cell = board->gridAt(piece->getRow(), piece->getCol());
     const engine::Vec2 at = cell ? boardPoint(board, cell) : boardPoint(board, piece);
     engine::RefPtr<engine::Armature> skeleton(
@@ -211,7 +193,7 @@ void CandyMapLayerTools::useShovel(CandyMapLayer* board, CanyGameObj* piece) {
     for (int c = 0; c < cols && !first; ++c) first = board->pieceAt(row, c);
     if (!first) first = piece;
     board->toolTarget = first;
-    sound("prop2");
+    CandySoundController::playEffect("prop2");
     engine::RefPtr<CandyMapLayer> keepBoard(board);
     playTool(board, "fx_daoju_chanzi", "fx_daoju_chanzi_Remove", board->positionOfItem(row, first->getCol()),
              kToolZ, [keepBoard, rows, cols](engine::Armature* done) {
@@ -264,7 +246,7 @@ void CandyMapLayerTools::useShovel(CandyMapLayer* board, CanyGameObj* piece) {
 // ---- missile: one column ------------------------------------------------------------------------
 
 void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
-    sound("prop3");
+    CandySoundController::playEffect("prop3");
     board->toolTarget = piece;
     const int col = piece->getCol();
     const engine::Size win = engine::Director::getInstance()->getVisibleSize();
@@ -281,7 +263,7 @@ void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
                  }
                  b->setBusy(false);
              });
-    sound("prop3");
+    CandySoundController::playEffect("prop3");
     CandyGrid* cell = board->gridAt(piece->getRow(), col);
     const float x = cell ? boardPoint(board, cell).x : boardPoint(board, piece).x;
     const float h = cell ? cell->getContentSize().height : 0;
@@ -294,7 +276,7 @@ void CandyMapLayerTools::useMissile(CandyMapLayer* board, CanyGameObj* piece) {
 // ---- bottle: one colour, by meteors -------------------------------------------------------------
 
 void CandyMapLayerTools::useBottle(CandyMapLayer* board, CanyGameObj* piece) {
-    sound("prop4");
+    CandySoundController::playEffect("prop4");
     board->toolTarget = piece;
     const engine::Size win = engine::Director::getInstance()->getVisibleSize();
     const engine::Vec2 centre(win.width / 2, win.height / 2);
@@ -313,56 +295,39 @@ void CandyMapLayerTools::useBottle(CandyMapLayer* board, CanyGameObj* piece) {
             const engine::Vec2 sp = s ? s->getPosition() : centre;
             const float sh = s ? s->getContentSize().height : 0;
             const std::string colour = target->getKind().colour;
-            const std::string meteor =
-                ActionData::SharedActionData()->GetObjActionByKey("LIUXING").armatureName;
             const int rows = b->getRows(), cols = b->getCols();
             for (int i = 0; i < rows * cols; ++i) {
                 CanyGameObj* p = b->pieceAt(i / cols, i % cols);
                 if (!p || p->getKind().colour != colour) continue;
                 engine::RefPtr<CanyGameObj> victim(p);
                 const engine::Vec2 goal = boardPoint(b, p);
-                engine::Node* holder = engine::Node::create();
+                engine::Node* holder = CandyMeteorFlight::holder(b, engine::Vec2(sp.x, sp.y + sh / 2 - 10),
+                                                                 kMeteorHolderZ, "fx_liuxing_02", 100000);
                 holder->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-                holder->setPosition(sp.x, sp.y + sh / 2 - 10);
-                b->addChild(holder, kMeteorHolderZ);
-                engine::Armature* m = engine::Armature::create(meteor);
-                if (m) {
-                    m->getAnimation()->play("fx_liuxing_02");
-                    holder->addChild(m, 100000, kMeteorTag);
-                }
-                const float f = goal.x <= centre.x ? 0.8f : 0.2f;
-                engine::BezierConfig bez;
-                bez.controlPoint_1 = centre;
-                bez.controlPoint_2 =
-                    engine::Vec2(centre.x + (goal.x - centre.x) * f, centre.y + (goal.y - centre.y) * 0.8f);
-                bez.endPosition = goal;
                 const float dx = goal.x - centre.x, dy = goal.y - centre.y;
                 const float t = std::sqrt(dx * dx + dy * dy) / 400;
-                engine::RefPtr<engine::Node> keepHolder(holder);
-                holder->runAction(engine::Sequence::create(
-                    {engine::BezierTo::create(t, bez), engine::CallFunc::create([keepHolder] {
-                         if (auto* a =
-                                 dynamic_cast<engine::Armature*>(keepHolder->getChildByTag(kMeteorTag))) {
-                             a->getAnimation()->stop();
-                         }
-                     }),
-                     engine::DelayTime::create(0.2f * t),
-                     engine::CallFunc::create([keepBoard, keepHolder, victim, meteor, bottleNode] {
-                         keepHolder->removeFromParent();
-                         engine::Node* burst = engine::Node::create();
-                         if (engine::Armature* a = engine::Armature::create(meteor)) {
-                             a->getAnimation()->play("fx_liuxing_remove");
-                             burst->addChild(a, 0, kMeteorTag);
-                         }
-                         victim->addChild(burst);
-                         after(keepBoard.get(), 0.6f, [keepBoard, victim, bottleNode] {
-                             if (bottleNode && bottleNode->getParent() == keepBoard.get()) {
-                                 bottleNode->removeFromParent();
-                                 keepBoard->setBusy(false);
-                             }
-                             kill(keepBoard.get(), victim.get());
-                         });
-                     })}));
+                CandyMeteorFlight::fly(
+                    holder, t, CandyMeteorFlight::curve(centre, goal),
+                    [](engine::Node* h) {
+                        if (auto* a = dynamic_cast<engine::Armature*>(h->getChildByTag(kMeteorTag)))
+                            a->getAnimation()->stop();
+                    },
+                    [keepBoard, victim, bottleNode](engine::Node* h) {
+                        h->removeFromParent();
+                        engine::Node* burst = engine::Node::create();
+                        if (engine::Armature* a = engine::Armature::create(CandyMeteorFlight::skeleton())) {
+                            a->getAnimation()->play("fx_liuxing_remove");
+                            burst->addChild(a, 0, kMeteorTag);
+                        }
+                        victim->addChild(burst);
+                        after(keepBoard.get(), 0.6f, [keepBoard, victim, bottleNode] {
+                            if (bottleNode && bottleNode->getParent() == keepBoard.get()) {
+                                bottleNode->removeFromParent();
+                                keepBoard->setBusy(false);
+                            }
+                            kill(keepBoard.get(), victim.get());
+                        });
+                    });
             }
             b->setBusy(false);
         });

@@ -22,8 +22,7 @@ const char* const kOpMain = "com/tessaroplugin/OpMain";
 const char* const kUmengEvent = "com/common/utils/UmengEvent";
 
 JavaVM* g_vm = nullptr;
-std::function<void(engine::Node*)> g_revivalHandler;
-std::function<engine::Node*()> g_rewardLayerFactory;
+OpJni::RewardReceiver* g_rewardReceiver = nullptr;
 
 JNIEnv* currentEnv() {
     if (!g_vm) return nullptr;
@@ -303,8 +302,8 @@ void OpJni::onCoinsReward(int coins) {
     engine::Node* revival = gameLayer ? gameLayer->getChildByTag(kRevivalLayerTag) : nullptr;
     if (revival) {
         // The video was watched for the revival: it takes the reward, no coins are credited.
-        if (g_revivalHandler) {
-            g_revivalHandler(revival);
+        if (g_rewardReceiver) {
+            g_rewardReceiver->takeRevivalReward(revival);
         } else {
             engine::log("OpJni: coin reward for the revival layer, but nothing handles it");
         }
@@ -316,7 +315,7 @@ void OpJni::onCoinsReward(int coins) {
         engine::log("OpJni: %d coins granted with no running scene", coins);
         return;
     }
-    engine::Node* layer = g_rewardLayerFactory ? g_rewardLayerFactory() : nullptr;
+    engine::Node* layer = g_rewardReceiver ? g_rewardReceiver->createRewardLayer() : nullptr;
     if (!layer) {
         engine::log("OpJni: %d coins granted, no coin reward screen to credit them", coins);
         return;
@@ -333,12 +332,12 @@ void OpJni::onExitApp() {
     engine::Director::getInstance()->end();
 }
 
-void OpJni::setRevivalHandler(std::function<void(engine::Node*)> handler) {
-    g_revivalHandler = std::move(handler);
+void OpJni::setRewardReceiver(RewardReceiver* receiver) {
+    g_rewardReceiver = receiver;
 }
 
-void OpJni::setRewardLayerFactory(std::function<engine::Node*()> factory) {
-    g_rewardLayerFactory = std::move(factory);
+OpJni::RewardReceiver* OpJni::getRewardReceiver() {
+    return g_rewardReceiver;
 }
 
 void OpJni::attachJavaVM(JavaVM_* vm) {

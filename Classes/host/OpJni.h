@@ -9,8 +9,6 @@
 // answers instead.
 //
 // Everything runs on the engine's main thread; nothing here locks.
-#include <functional>
-
 struct JavaVM_;
 
 namespace engine {
@@ -52,17 +50,27 @@ public:
     // The coin reward: while the revival layer (tag 88821 in the game scene layer, tag 963855,
     // of the running scene) is open it takes the reward whatever the amount; otherwise a
     // positive amount is stored in _coinsReward and a coin reward layer is added to the running
-    // scene at z-order 10000. An amount of 0 or less does nothing.
+    // scene at z-order 10000. An amount of 0 or less does nothing. Both go to the reward
+    // receiver; without one the reward is only logged.
     static void onCoinsReward(int coins);
     static void onSignSucc();
     // Ends the analytics layer, then the director.
     static void onExitApp();
 
-    // The screens that take a reward register here (until they do, a reward is only logged).
-    // The revival handler receives the open revival layer.
-    static void setRevivalHandler(std::function<void(engine::Node* revivalLayer)> handler);
-    // Makes the coin reward layer; it is added to the running scene at z-order 10000.
-    static void setRewardLayerFactory(std::function<engine::Node*()> factory);
+    // Where the host's coin rewards land in the game. The host calls back with no context, so
+    // this is the one place the game is reached from outside: the application sets its receiver
+    // at launch and clears it when it goes (a test sets its own).
+    class RewardReceiver {
+    public:
+        virtual ~RewardReceiver() = default;
+        // The video was watched for the open revival layer: it takes the reward.
+        virtual void takeRevivalReward(engine::Node* revivalLayer) = 0;
+        // A new coin reward layer (added to the running scene at z-order 10000); null for none.
+        virtual engine::Node* createRewardLayer() = 0;
+    };
+    // Not owned; null: rewards are only logged.
+    static void setRewardReceiver(RewardReceiver* receiver);
+    static RewardReceiver* getRewardReceiver();
 
     // ---- the Java VM -------------------------------------------------------------------
     // Routes every call through `vm` (null: back to the simulated host).

@@ -10,28 +10,34 @@
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/LayoutAnimationManager.h"
 #include "engine/ui/LayoutReader.h"
 #include "host/OpJni.h"
 #include "level/CandyGameLayer.h"
-#include "level/CandyLevelHooks.h"
 #include "match/CandyRemoveLogic.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandySoundController.h"
 
-CandyGameScene* CandyGameScene::create() {
-    auto* scene = new CandyGameScene();
+CandyGameScene::CandyGameScene(CandyGameServices s) : services(std::move(s)) {
+    // A level without a tutorial still asks a gate: the plain one says "no tutorial".
+    if (!services.tutorial) services.tutorial = CandyTutorialGate::create();
+}
+
+CandyGameScene* CandyGameScene::create(CandyGameServices services) {
+    auto* scene = new CandyGameScene(std::move(services));
     scene->init();
     scene->autorelease();
     return scene;
 }
 
-engine::Scene* CandyGameScene::createScene(int level) {
+engine::Scene* CandyGameScene::createScene(int level, CandyGameServices services) {
     // The main menu loads the record tables; a level opened directly (--level N) loads them here.
     if (CandyGridData::SharedGridData()->GetGridData().empty()) {
         CandyGridData::SharedGridData()->initData();
@@ -41,9 +47,17 @@ engine::Scene* CandyGameScene::createScene(int level) {
     }
     CandyUserData::sharedUserData()->currentLevel = level;
     engine::Scene* scene = engine::Scene::create();
-    CandyGameScene* layer = create();
+    CandyGameScene* layer = create(std::move(services));
     scene->addChild(layer, 0, kTag);
     return scene;
+}
+
+CandyGameScene* CandyGameScene::of(engine::Scene* scene) {
+    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(kTag)) : nullptr;
+}
+
+CandyGameScene* CandyGameScene::running() {
+    return of(engine::Director::getInstance()->getRunningScene());
 }
 
 bool CandyGameScene::init() {
@@ -55,10 +69,10 @@ bool CandyGameScene::init() {
     background->setScaleY(win.height / 1280);
     addChild(background);
 
-    mapLayer = CandyMapLayer::create(level);
+    mapLayer = CandyMapLayer::create(level, services.tutorial.get());
     mapLayer->SetGameScene(this);
     addChild(mapLayer);
-    gameLayer = CandyGameLayer::create(level);
+    gameLayer = CandyGameLayer::create(level, services);
     gameLayer->setTag(CandyGameLayer::kTag);
     gameLayer->SetMapLayer(mapLayer);
     gameLayer->SetGameScene(this);
@@ -89,7 +103,7 @@ void CandyGameScene::gameStart() {
     playing = true;
     setKeypadEnabled(true);
     scheduleUpdate();
-    if (CandyLevelHooks::ops().startTutorial) CandyLevelHooks::ops().startTutorial(level, this);
+    services.tutorial->startLevel(level, this);
 }
 
 void CandyGameScene::update(float dt) {
@@ -120,6 +134,15 @@ void CandyGameScene::toRemoveExistingSkill() {
 void CandyGameScene::NoMovePossible() {
     if (gameLayer) gameLayer->noMovePossible();
 }
+void CandyGameScene::toBuyTool(engine::Node* propButton) {
+    if (engine::Node* shop = createScreen(CandyGameScreens::Screen::BuyTool, propButton))
+        addChild(shop, 10000, kBuyToolTag);
+}
+
+engine::Node* CandyGameScene::createScreen(CandyGameScreens::Screen screen, engine::Node* arg) {
+    return services.screens ? services.screens->createScreen(screen, this, arg) : nullptr;
+}
+
 void CandyGameScene::showTarget() {
     if (gameLayer) gameLayer->showTarget();
 }
@@ -129,7 +152,8 @@ void CandyGameScene::showTarget() {
 bool CandyGameScene::ccTouchBegan(engine::Touch* touch) {
     if (!playing || !takesTouches || !mapLayer || !gameLayer) return false;
     // A moves level takes no move past its last, whatever seconds time pieces have added.
-    if (CandyLevelData::getInstance()->levelType == 1 && gameLayer->getMovesLeft() < 1) return false;
+    if (CandyLevelData::getInstance()->levelType == LEVEL_MOVES && gameLayer->getMovesLeft() < 1)
+        return false;
     if (gameLayer->getSecondsLeft() < 1 && gameLayer->getMovesLeft() < 1) return false;
     if (getChildByTag(kBuyToolTag)) return false;
     return mapLayer->TouchBegan(touch);
@@ -184,13 +208,47 @@ void CandyGameScene::resumeGame() {
     if (mapLayer && mapLayer->getRemoveLogic()) mapLayer->getRemoveLogic()->resumeSchedulerAndActions();
 }
 
+void CandyGameScene::gameResurrection() {
+    if (gameLayer) gameLayer->GameResurrection(nullptr);
+}
+
+bool CandyGameScene::toWinlayer() {
+    if (!gameLayer) return false;
+    gameLayer->toWinlayer();
+    return true;
+}
+
+void CandyGameScene::hideBoardMask() {
+    if (mapLayer && mapLayer->getClipper()) mapLayer->getClipper()->setVisible(false);
+}
+
+void CandyGameScene::emptyEffectPool() {
+    MyArmaturePool::SharedArmaturePool()->deleteArmature();
+}
+
+bool CandyGameScene::attemptSummary(std::string& summary, std::string& ranOut, float& progress) {
+    if (!gameLayer) return false;
+    gameLayer->attemptSummary(summary, progress);
+    ranOut = gameLayer->getLevelType() == LEVEL_TIME ? "Out of time!" : "Out of moves!";
+    return true;
+}
+
+void CandyGameScene::leaveLevel() {
+    engine::Scene* next = services.leaveLevelScene ? services.leaveLevelScene() : nullptr;
+    if (!next) {
+        engine::log("CandyGameScene: level %d has no scene to leave for; staying", level);
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(next);
+}
+
 void CandyGameScene::onPause() {
     const int current = CandyUserData::sharedUserData()->currentLevel;
-    if (CandyLevelHooks::isHasToutorial(current) && !CandyLevelHooks::isPauseTrue()) return;
+    if (services.tutorial->isHasToutorial(current) && !services.tutorial->isPauseTrue()) return;
     if (getChildByTag(kTutorialTag)) return;
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     PauseGame();
-    if (engine::Node* screen = CandyLevelHooks::createScreen(CandyLevelHooks::Screen::Suspend, this)) {
+    if (engine::Node* screen = createScreen(CandyGameScreens::Screen::Suspend)) {
         screen->setTag(kPauseTag);
         addChild(screen, 400);
     }

@@ -5,9 +5,13 @@
 // attached to it with fixed tags.
 //
 // To open a level: CandyGameScene::createScene(level) returns a new engine scene whose only child
-// is this layer (tag 963855); make it current with the Director.
+// is this layer (tag 963855); make it current with the Director. The scene owns the level's
+// services (tutorial, windows, end-of-attempt listener, where leaving goes) and hands them to its
+// board and its level-play layer.
 #include "board/CandyBoardEvents.h"
 #include "engine/scene/Layer.h"
+#include "level/CandyGameServices.h"
+#include "screens/CandyLevelBridge.h"
 
 class CandyGameLayer;
 class CandyMapLayer;
@@ -16,7 +20,7 @@ class Scene;
 class Sprite;
 }  // namespace engine
 
-class CandyGameScene : public engine::Layer, public CandyBoardEvents {
+class CandyGameScene : public engine::Layer, public CandyBoardEvents, public CandyLevelBridge {
 public:
     static constexpr int kTag = 963855;
     static constexpr int kWinTag = 4001;
@@ -27,10 +31,14 @@ public:
     static constexpr int kTutorialTag = 999;
 
     // Builds the layer for the profile's currentLevel.
-    static CandyGameScene* create();
+    static CandyGameScene* create(CandyGameServices services = CandyGameServices::standard());
     // Sets the profile's currentLevel to `level` and wraps a new layer in a new scene (loading
     // the record tables first when nothing has loaded them yet).
-    static engine::Scene* createScene(int level);
+    static engine::Scene* createScene(int level, CandyGameServices services = CandyGameServices::standard());
+    // The layer in a scene made by createScene; nullptr for any other scene or none.
+    static CandyGameScene* of(engine::Scene* scene);
+    // That of the Director's running scene: the level on screen, if any.
+    static CandyGameScene* running();
 
     bool init();
     void onEnter() override;
@@ -48,10 +56,19 @@ public:
     void PauseGame() override;
     void toRemoveExistingSkill() override;
     void NoMovePossible() override;
+    void toBuyTool(engine::Node* propButton) override;
 
     void showTarget();
-    void resumeGame();
+    void resumeGame() override;
     void onPause();
+
+    // What the windows over the level ask of it.
+    void gameResurrection() override;
+    bool toWinlayer() override;
+    void hideBoardMask() override;
+    void emptyEffectPool() override;
+    bool attemptSummary(std::string& summary, std::string& ranOut, float& progress) override;
+    void leaveLevel() override;
 
     // Whether touches reach the board (closed while the level completes, reopened by a revival).
     void setTakesTouches(bool on) { takesTouches = on; }
@@ -67,8 +84,16 @@ public:
     int getLevel() const { return level; }
     CandyMapLayer* getMapLayer() const { return mapLayer; }
     CandyGameLayer* getGameLayer() const { return gameLayer; }
+    const CandyGameServices& getServices() const { return services; }
+
+    // A new window of the level's windows handed this scene (null without one); the caller
+    // attaches it.
+    engine::Node* createScreen(CandyGameScreens::Screen screen, engine::Node* arg = nullptr);
 
 private:
+    explicit CandyGameScene(CandyGameServices services);
+
+    CandyGameServices services;
     int level = 0;
     bool playing = false;
     bool takesTouches = true;

@@ -5,32 +5,30 @@
 #include <string>
 
 #include "engine/scene/Node.h"
+#include "screens/CandyBuyToolLayer.h"
 
 namespace engine {
 class LabelAtlas;
 class Sprite;
 }  // namespace engine
 
-class CandyPropsSprite : public engine::Node {
+class CandyPropsSprite : public engine::Node, public CandyBuyToolLayer::ToolButton {
 public:
     static CandyPropsSprite* create(int kind);
 
     bool Init(int kind);
     // Adds delta to the stored count (never below 0) and refreshes the button.
-    void updatePropCnt(int delta);
+    void updatePropCnt(int delta) override;
     void SelectMe();
     void UnSelectMe();
     bool canSelect() const { return true; }
 
-    int getPropsSpriteType() const { return PropsSpriteType; }
+    int getPropsSpriteType() const override { return PropsSpriteType; }
     // 1 to 4; kinds 2 and 3 store under each other's number.
     int getStockId() const { return stockId; }
     // The settings key of the count, "" for a button of no known kind.
     std::string stockKey() const;
     int getCount() const;
-
-    static int stockIdOfKind(int kind);
-    static const char* pictureOfKind(int kind);
 
     engine::Sprite* getIcon() const { return icon; }
     engine::Sprite* getBadge() const { return badge; }

@@ -21,9 +21,7 @@
 #include "host/OpJni.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandyScreens.h"
 #include "shell/CandySoundController.h"
-#include "shell/CandyloadingLayer.h"
 
 using engine::Director;
 using engine::Size;
@@ -43,13 +41,12 @@ struct GiftRow {
     int last;  // highest draw of the bracket
     int kind;
     int count;
-    SkillType special;
 };
 // A draw d in 0..98 falls in the first bracket whose `last` is at least d.
 const GiftRow kGiftTable[] = {
-    {14, 1, 1, SKILL_H}, {26, 1, 2, SKILL_H},          {34, 1, 3, SKILL_H},          {49, 2, 1, SKILL_V},
-    {61, 2, 2, SKILL_V}, {69, 2, 3, SKILL_V},          {81, 3, 1, SKILL_X},          {89, 3, 2, SKILL_X},
-    {94, 3, 3, SKILL_X}, {97, 4, 1, SKILL_HOMOCHROMY}, {98, 4, 2, SKILL_HOMOCHROMY},
+    {14, GIFT_ROW, 1},      {26, GIFT_ROW, 2},         {34, GIFT_ROW, 3},         {49, GIFT_COLUMN, 1},
+    {61, GIFT_COLUMN, 2},   {69, GIFT_COLUMN, 3},      {81, GIFT_DIAGONAL, 1},    {89, GIFT_DIAGONAL, 2},
+    {94, GIFT_DIAGONAL, 3}, {97, GIFT_COLOUR_BALL, 1}, {98, GIFT_COLOUR_BALL, 2},
 };
 
 const GiftRow& giftFor(int d) {
@@ -73,9 +70,12 @@ void loadLevel(int level) {
     CandyLevelData::getInstance()->InitLveleData(level);
 }
 
-void goToLoading() {
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(CandyloadingLayer::create());
+void goToLoading(const std::function<engine::Scene*()>& loadingScene) {
+    engine::Scene* scene = loadingScene ? loadingScene() : nullptr;
+    if (!scene) {
+        engine::log("CandylibaoLayer: no loading screen to start the level from");
+        return;
+    }
     Director::getInstance()->replaceScene(scene);
 }
 }  // namespace
@@ -85,9 +85,10 @@ CandylibaoLayer::CandylibaoLayer() {
     CandyConfigData::isShowGameOrLevel = true;
 }
 
-CandylibaoLayer* CandylibaoLayer::create() {
+CandylibaoLayer* CandylibaoLayer::create(std::function<engine::Scene*()> loadingScene) {
     CandylibaoLayer* layer = new CandylibaoLayer();
     layer->autorelease();
+    layer->loadingScene = std::move(loadingScene);
     layer->setTouchEnabled(true);
     return layer;
 }
@@ -101,28 +102,20 @@ bool CandylibaoLayer::levelHasGiftColour(int level) {
     return false;
 }
 
-void CandylibaoLayer::registerScreens() {
-    CandyScreens::giftBox = []() -> engine::Node* {
-        const int level = CandyUserData::sharedUserData()->currentLevel;
-        if (!levelHasGiftColour(level)) {
-            // No colour to draw a gift in: the level starts without a gift box.
-            engine::log(
-                "CandylibaoLayer: gameLevel/%d.json: the spawn weights name none of the colours A to F; "
-                "the level starts without a gift",
-                level);
-            CandyConfigData::isShowGiftLayer = false;
-            CandyConfigData::isShowGameOrLevel = true;
-            goToLoading();
-            return nullptr;
-        }
-        return create();
-    };
-    CandyScreens::closeGiftBox = [](engine::Node* box) {
-        if (auto* layer = dynamic_cast<CandylibaoLayer*>(box))
-            layer->closegiftbox();
-        else if (box)
-            box->removeFromParent();
-    };
+CandylibaoLayer* CandylibaoLayer::createForCurrentLevel(std::function<engine::Scene*()> loadingScene) {
+    const int level = CandyUserData::sharedUserData()->currentLevel;
+    if (!levelHasGiftColour(level)) {
+        // No colour to draw a gift in: the level starts without a gift box.
+        engine::log(
+            "CandylibaoLayer: gameLevel/%d.json: the spawn weights name none of the colours A to F; "
+            "the level starts without a gift",
+            level);
+        CandyConfigData::isShowGiftLayer = false;
+        CandyConfigData::isShowGameOrLevel = true;
+        goToLoading(loadingScene);
+        return nullptr;
+    }
+    return create(std::move(loadingScene));
 }
 
 void CandylibaoLayer::registerWithTouchDispatcher() {
@@ -241,7 +234,7 @@ void CandylibaoLayer::palyGiftAnimation() {
         startButton->setVisible(true);
         startButton->setEnabled(true);
     }
-    CandySoundController::shareSoundController()->effectSound("ui_open_chest");
+    CandySoundController::playEffect("ui_open_chest");
     const Size visible = Director::getInstance()->getVisibleSize();
     if (engine::Armature* burst = engine::Armature::create("fx_libaohe1")) {
         burst->getAnimation()->play("fx_libaohe1_Lizi");
@@ -288,9 +281,10 @@ void CandylibaoLayer::CreateGift(engine::Ref*) {
     // A gift left unfinished by the last level must not be spent on this preview: the new order
     // belongs to the next board, which starts handing it out itself.
     CandyConfigData::GameInitGiftFinish = false;
-    CanyGameObj* preview = CanyGameObj::create(0, 0, gift.kind == 4 ? "N" : kColourKeys[c], false);
+    CanyGameObj* preview =
+        CanyGameObj::create(0, 0, gift.kind == GIFT_COLOUR_BALL ? "N" : kColourKeys[c], false);
     preview->setPosition(at);
-    preview->ChangeObjSkillType(gift.special);
+    preview->ChangeObjSkillType(CanyGameObj::giftSkillType());
     preview->setTag(kPreviewTag);
     addChild(preview);
     preview->setScale(2.0f);
@@ -363,13 +357,13 @@ void CandylibaoLayer::closeGiftBox(Widget* sender, TouchEventType event) {
 void CandylibaoLayer::doplaygame() {
     closegiftbox();
     CandyConfigData::isShowGameOrLevel = true;
-    goToLoading();
+    goToLoading(loadingScene);
 }
 
 void CandylibaoLayer::closegiftbox() {
     if (closed) return;
     closed = true;
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     engine::RefPtr<CandylibaoLayer> keep(this);
     unregisterWithTouchDispatcher();
     removeFromParentAndCleanup(true);

@@ -5,10 +5,10 @@
 // the start button goes on to the level. The gift only leaves its order in CandyConfigData, where
 // the board picks it up when it is built.
 //
-// The program's start-up calls CandylibaoLayer::registerScreens() once, before the launch: it
-// makes the level map open this box (CandyScreens::giftBox / closeGiftBox). A level whose
-// spawn weights name none of the six plain colours can be given no gift: the map then goes
-// straight on to the loading screen instead, with a log line naming the level file.
+// The level map opens it (createForCurrentLevel) and closes it on the back key (closegiftbox). A
+// level whose spawn weights name none of the six plain colours can be given no gift: the map then
+// goes straight on to the loading screen instead, with a log line naming the level file.
+#include <functional>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -17,6 +17,7 @@
 
 namespace engine {
 class Armature;
+class Scene;
 class Sprite;
 }  // namespace engine
 
@@ -33,9 +34,11 @@ public:
     // The scale of the button being pressed, remembered from press to release.
     static float sca;
 
-    static CandylibaoLayer* create();
-    // Makes the level map open the gift box (and close it on the back key).
-    static void registerScreens();
+    // `loadingScene` makes the scene the start button goes on to (the loading screen).
+    static CandylibaoLayer* create(std::function<engine::Scene*()> loadingScene = {});
+    // The gift box of the profile's currentLevel; null (and on to the loading screen) when the
+    // level names no plain colour to draw a gift in.
+    static CandylibaoLayer* createForCurrentLevel(std::function<engine::Scene*()> loadingScene);
     // Whether a level's spawn weights name one of the six plain colours ("A" to "F"); loads the
     // level into the level model.
     static bool levelHasGiftColour(int level);
@@ -68,4 +71,5 @@ private:
     engine::ui::Widget* openButton = nullptr;
     bool built = false;
     bool closed = false;
+    std::function<engine::Scene*()> loadingScene;
 };

@@ -97,7 +97,7 @@ void CandyMoveLogic::dropTo(CanyGameObj* piece, int row, int col, bool diagonal)
     auto* fall = engine::Sequence::create(
         {engine::MoveTo::create(t, mapLayer->positionOfItem(row, col)), engine::DelayTime::create(0.001f),
          engine::CallFunc::create([piece, diagonal]() {
-             CandySoundController::shareSoundController()->effectSound(diagonal ? "xiediao" : "drop1");
+             CandySoundController::playEffect(diagonal ? "xiediao" : "drop1");
              piece->MoveDownEndAnimation();
          })});
     fall->setTag(kMoveTag);
@@ -298,7 +298,7 @@ void CandyMoveLogic::fillVacanciesByNearby(int r0, int c) {
     if (found < 0) return;
     for (int r = found; r < rows; ++r) {
         CanyGameObj* p = mapLayer->pieceAt(r, c);
-        if (p && (p->getIsMoveing() || isMove(p))) return;
+        if (CandyMoveMode::isInMotion(p)) return;
     }
     if (coin() < 500) {
         if (!moveDownL2(found, c)) moveDownR2(found, c);

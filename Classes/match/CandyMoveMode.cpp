@@ -14,16 +14,8 @@
 #include "shell/CandySoundController.h"
 
 namespace {
-void playSound(const std::string& key) {
-    CandySoundController::shareSoundController()->effectSound(key.c_str());
-}
-
 bool gameFinished() {
     return CandyUserData::sharedUserData()->getisGameFinished();
-}
-
-CandyTutorialGate* tutorial() {
-    return CandyTutorialGate::current();
 }
 
 engine::Action* tagged(engine::Action* a, int tag) {
@@ -180,7 +172,7 @@ void CandyMoveMode::swapObj() {
 
     if (!exchangeFormsChain(a.get(), b.get())) {
         exchange(a.get(), b.get());
-        playSound("error");
+        CandySoundController::playEffect("error");
         a->runAction(tagged(engine::Sequence::create(
                                 {engine::MoveTo::create(0.2f, posB), engine::MoveTo::create(0.2f, posA)}),
                             kMoveTag));
@@ -224,11 +216,17 @@ bool CandyMoveMode::exchangeFormsChain(CanyGameObj* a, CanyGameObj* b) {
 bool CandyMoveMode::swapStands(CanyGameObj* a, CanyGameObj* b) {
     if (!mapLayer || !canSwapPiece(a) || !canSwapPiece(b)) return false;
     if (isCombination(a, b)) return true;
+    bool stands = false;
+    withExchanged(a, b, [&] { stands = exchangeFormsChain(a, b); });
+    return stands;
+}
+
+void CandyMoveMode::withExchanged(CanyGameObj* a, CanyGameObj* b, const std::function<void()>& look) {
+    if (!mapLayer || !a || !b) return;
     engine::RefPtr<CanyGameObj> keepA(a), keepB(b);
     exchange(a, b);
-    const bool stands = exchangeFormsChain(a, b);
+    look();
     exchange(a, b);
-    return stands;
 }
 
 std::vector<CandyMoveMode::Swap> CandyMoveMode::legalSwaps() {
@@ -251,7 +249,7 @@ void CandyMoveMode::update(float) {
     // Nor while shrunk pieces wait to be redistributed.
     canTouch = !isBusy && !anyPiece(kRemoving | kFalling) && reshuffle.getPool().empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
-        CandyTutorialGate* gate = tutorial();
+        CandyTutorialGate* gate = mapLayer->getTutorial();
         gate->setIsTimeToTutorial(canTouch);
         CheckAndRemoveChain();
         CheckStalemate();
@@ -394,8 +392,8 @@ void CandyMoveMode::CheckAndRemoveChain() {
             found = true;
             if (pieces.empty()) pieces = mapLayer->pieceMatrix;
             engine::RefPtr<CanyGameObj> anchor(p);
-            tutorial()->setIsTimeToTutorial(false);
-            playSound("elimate");
+            mapLayer->getTutorial()->setIsTimeToTutorial(false);
+            CandySoundController::playEffect("elimate");
             if (p->getKind().canBonus == "Y") CreateSkill(best, h, v);
             if (p->getKind().compoundMode != "1") {
                 DisposeFunction(p, best);
@@ -669,7 +667,7 @@ void CandyMoveMode::closeTipsTimer() {
 }
 
 void CandyMoveMode::tipsTimer(float) {
-    if (!canTouch || !tutorial()->isTutorialEnd() || gameFinished()) return;
+    if (!canTouch || !mapLayer->getTutorial()->isTutorialEnd() || gameFinished()) return;
     autoTips();
 }
 
@@ -679,7 +677,7 @@ void CandyMoveMode::autoTips() {
 }
 
 void CandyMoveMode::playTipsAnim(const std::vector<CanyGameObj*>& pieces) {
-    playSound("tips");
+    CandySoundController::playEffect("tips");
     for (CanyGameObj* p : pieces) {
         const float s = p->getScale();
         p->runAction(engine::Sequence::create(

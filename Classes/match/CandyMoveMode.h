@@ -7,6 +7,7 @@
 // search behind the stalemate test and the hints (CandyMoveSearch) and the reshuffle of a board
 // that has no move left (CandyReshuffle).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ public:
     // The swap of two neighbouring pieces would stand: both may be picked up, and it is a
     // combination or forms a chain. The board is left as it was.
     bool swapStands(CanyGameObj* a, CanyGameObj* b);
+    // Runs `look` with `a` and `b` exchanged in the matrix (rows and columns too), then puts them
+    // back: how a bot or a test reads what a swap would line up.
+    void withExchanged(CanyGameObj* a, CanyGameObj* b, const std::function<void()>& look);
     struct Swap {
         int row = 0, col = 0;    // the piece that is dragged
         int dRow = 0, dCol = 0;  // towards its neighbour: (0, 1) right or (1, 0) down

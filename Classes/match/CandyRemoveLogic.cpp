@@ -9,22 +9,16 @@
 #include "data/ActionData.h"
 #include "engine/action/Actions.h"
 #include "engine/armature/Armature.h"
+#include "match/CandyMeteorFlight.h"
 #include "match/CandyMoveMode.h"
 #include "shell/CandySoundController.h"
 
 namespace {
 constexpr int kEffectZ = CandyMapLayer::Z::kEffect;
 constexpr int kMeteorZ = CandyMapLayer::Z::kTopEffect;
-constexpr int kMeteorTag = 999;
+constexpr int kMeteorTag = CandyMeteorFlight::kMeteorTag;
 constexpr float kMeteorSpeed = 400.0f;
 
-void playSound(const std::string& key) {
-    CandySoundController::shareSoundController()->effectSound(key.c_str());
-}
-
-std::string meteorSkeleton() {
-    return ActionData::SharedActionData()->GetObjActionByKey("LIUXING").armatureName;
-}
 }  // namespace
 
 CandyRemoveLogic* CandyRemoveLogic::create(RemoveType type, CandyMapLayer* layer) {
@@ -120,7 +114,7 @@ void CandyRemoveLogic::EffectNObj(CanyGameObj* p) {
 
 void CandyRemoveLogic::DisposeByEffectNObj(CanyGameObj* q) {
     if (!q || q->getKind().neighbourHit != "2") return;
-    playSound(q->getKind().animName);
+    CandySoundController::playEffect(q->getKind().animName);
     q->RemoveObj(SKILL_NONE);
 }
 
@@ -189,17 +183,22 @@ bool CandyRemoveLogic::isBlastable(CanyGameObj* q) const {
     return q && !q->getIsNeedRemove() && !q->getIgnoreCheck() && q->getKind().canBeBlasted == "Y";
 }
 
-void CandyRemoveLogic::showBlastEffect(int row, int col, const std::string& animation) {
+void CandyRemoveLogic::playEffectOnce(const std::string& armature, const std::string& movement,
+                                      const engine::Vec2& at, int z, int tag) {
     if (!mapLayer) return;
-    engine::Armature* fx = engine::Armature::create("fx_Light_skill");
+    engine::Armature* fx = engine::Armature::create(armature);
     if (!fx) return;
-    fx->setPosition(mapLayer->positionOfItem(row, col));
-    mapLayer->addChild(fx, kEffectZ);
-    fx->getAnimation()->play(animation);
+    fx->setPosition(at);
+    mapLayer->addChild(fx, z, tag);
+    fx->getAnimation()->play(movement);
     fx->getAnimation()->setMovementEventCallFunc(
         [this](engine::Armature* a, engine::MovementEventType type, const std::string&) {
             if (type == engine::MovementEventType::Complete) ExplodeArmCallback(a);
         });
+}
+
+void CandyRemoveLogic::showBlastEffect(int row, int col, const std::string& animation) {
+    if (mapLayer) playEffectOnce("fx_Light_skill", animation, mapLayer->positionOfItem(row, col), kEffectZ);
 }
 
 void CandyRemoveLogic::ExplodeArmCallback(engine::Node* effect) {
@@ -225,34 +224,31 @@ void CandyRemoveLogic::blastLine(int row, int col, int dRow, int dCol, int centr
     }
 }
 
-void CandyRemoveLogic::ExplodeObjH(int row, int col) {
-    playSound("skillH");
-    showBlastEffect(row, col, "fx_Light_skill_H");
+void CandyRemoveLogic::startBlast(int row, int col, const std::string& kind) {
+    CandySoundController::playEffect("skill" + kind);
+    showBlastEffect(row, col, "fx_Light_skill_" + kind);
     CanyGameObj* centre = pieceAt(row, col);
     if (isBlastable(centre)) {
         centre->setScore(scoreBase + 3 * scoreStep);
         centre->setRemoveIndex(0);
         centre->setIsNeedRemove(true);
     }
+}
+
+void CandyRemoveLogic::ExplodeObjH(int row, int col) {
+    startBlast(row, col, "H");
     blastLine(row, col + 1, 0, 1, row, col, SKILL_H, SKILL_V);
     blastLine(row, col - 1, 0, -1, row, col, SKILL_H, SKILL_V);
 }
 
 void CandyRemoveLogic::ExplodeObjV(int row, int col) {
-    playSound("skillV");
-    showBlastEffect(row, col, "fx_Light_skill_V");
-    CanyGameObj* centre = pieceAt(row, col);
-    if (isBlastable(centre)) {
-        centre->setScore(scoreBase + 3 * scoreStep);
-        centre->setRemoveIndex(0);
-        centre->setIsNeedRemove(true);
-    }
+    startBlast(row, col, "V");
     blastLine(row - 1, col, -1, 0, row, col, SKILL_V, SKILL_H);
     blastLine(row + 1, col, 1, 0, row, col, SKILL_V, SKILL_H);
 }
 
 void CandyRemoveLogic::ExplodeObjHV(int row, int col) {
-    playSound("skillHV");
+    CandySoundController::playEffect("skillHV");
     showBlastEffect(row, col, "fx_Light_skill_HV");
     const int score = scoreBase + 3 * scoreStep;
     CanyGameObj* centre = pieceAt(row, col);
@@ -282,14 +278,7 @@ void CandyRemoveLogic::ExplodeObjHV(int row, int col) {
 }
 
 void CandyRemoveLogic::ExplodeObjX(int row, int col) {
-    playSound("skillX");
-    showBlastEffect(row, col, "fx_Light_skill_X");
-    CanyGameObj* centre = pieceAt(row, col);
-    if (isBlastable(centre)) {
-        centre->setScore(scoreBase + 3 * scoreStep);
-        centre->setRemoveIndex(0);
-        centre->setIsNeedRemove(true);
-    }
+    startBlast(row, col, "X");
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             if (std::abs(r - row) != std::abs(c - col)) continue;
@@ -323,41 +312,19 @@ void CandyRemoveLogic::ExplodeObjBOMB(int row, int col, int radius) {
 }
 
 void CandyRemoveLogic::PlayZhadan(CanyGameObj* p) {
-    if (!mapLayer || !p) return;
-    engine::Armature* fx = engine::Armature::create("fx_zhadan");
-    if (!fx) return;
-    fx->setPosition(p->getPosition());
-    mapLayer->addChild(fx, kEffectZ);
-    fx->getAnimation()->play("fx_zhadan_Remove");
-    fx->getAnimation()->setMovementEventCallFunc(
-        [this](engine::Armature* a, engine::MovementEventType type, const std::string&) {
-            if (type == engine::MovementEventType::Complete) ExplodeArmCallback(a);
-        });
+    if (p) playEffectOnce("fx_zhadan", "fx_zhadan_Remove", p->getPosition(), kEffectZ);
 }
 
 void CandyRemoveLogic::launchMeteor(CanyGameObj* ball, CanyGameObj* q, float t) {
     if (!mapLayer) return;
-    const engine::Vec2 b = ball->getPosition();
-    const engine::Vec2 to = q->getPosition();
-    engine::Node* holder = engine::Node::create();
-    holder->setPosition(b);
+    const engine::Vec2 from = ball->getPosition();
+    engine::Node* holder = CandyMeteorFlight::holder(mapLayer, from, kMeteorZ, "fx_liuxing_02", 0);
     holder->setAnchorPoint(engine::Vec2(0.1f, 0.5f));
-    mapLayer->addChild(holder, kMeteorZ);
-    if (engine::Armature* m = engine::Armature::create(meteorSkeleton())) {
-        holder->addChild(m, 0, kMeteorTag);
-        m->getAnimation()->play("fx_liuxing_02");
-    }
-    const float f = b.x < to.x ? 0.2f : 0.8f;
-    engine::BezierConfig cfg;
-    cfg.controlPoint_1 = b;
-    cfg.controlPoint_2 = engine::Vec2(b.x + (to.x - b.x) * f, b.y + (to.y - b.y) * 0.8f);
-    cfg.endPosition = to;
     engine::RefPtr<CanyGameObj> target(q);
-    holder->runAction(engine::Sequence::create(
-        {engine::BezierTo::create(t, cfg),
-         engine::CallFuncN::create([this](engine::Node* n) { qklReachCallBack(n); }),
-         engine::DelayTime::create(t * 0.2f),
-         engine::CallFuncN::create([this, target](engine::Node* n) { moveCallback(n, target.get()); })}));
+    CandyMeteorFlight::fly(
+        holder, t, CandyMeteorFlight::curve(from, q->getPosition()),
+        [this](engine::Node* n) { qklReachCallBack(n); },
+        [this, target](engine::Node* n) { moveCallback(n, target.get()); });
 }
 
 void CandyRemoveLogic::qklReachCallBack(engine::Node* node) {
@@ -409,7 +376,7 @@ void CandyRemoveLogic::removeHomochromy(CanyGameObj* trigger, CanyGameObj* ball)
             {engine::DelayTime::create(t),
              engine::CallFunc::create([this, target] { removeCallback(target.get()); })}));
     }
-    playSound("caiqiu");
+    CandySoundController::playEffect("caiqiu");
     ball->setIsRemoveing(true);
     ball->setObjSkillType(SKILL_NONE);
     runAction(engine::Sequence::create(
@@ -420,7 +387,7 @@ void CandyRemoveLogic::removeHomochromy(CanyGameObj* trigger, CanyGameObj* ball)
 void CandyRemoveLogic::removeCallback(CanyGameObj* q) {
     if (!q) return;
     if (q->getcaiqiuxiaochu() == 5) {
-        if (engine::Armature* m = engine::Armature::create(meteorSkeleton())) {
+        if (engine::Armature* m = engine::Armature::create(CandyMeteorFlight::skeleton())) {
             q->addChild(m, 100);
             m->getAnimation()->play("fx_liuxing_remove");
         }
@@ -454,18 +421,8 @@ void CandyRemoveLogic::removeALL(CanyGameObj* ballA, CanyGameObj* ballB) {
     for (auto& q : targets) T = std::max(T, from.distance(q->getPosition()) / kMeteorSpeed);
     ballB->PlayRemoving();
     ballA->PlayRemoving();
-    if (mapLayer) {
-        std::string name = ActionData::SharedActionData()->GetObjActionByKey("CaiqiuBoom").armatureName;
-        if (engine::Armature* boom = engine::Armature::create(name)) {
-            boom->setPosition(ballB->getPosition());
-            mapLayer->addChild(boom, kMeteorZ, kMeteorTag);
-            boom->getAnimation()->play("caiqiu_boom");
-            boom->getAnimation()->setMovementEventCallFunc(
-                [this](engine::Armature* a, engine::MovementEventType type, const std::string&) {
-                    if (type == engine::MovementEventType::Complete) ExplodeArmCallback(a);
-                });
-        }
-    }
+    playEffectOnce(ActionData::SharedActionData()->GetObjActionByKey("CaiqiuBoom").armatureName,
+                   "caiqiu_boom", ballB->getPosition(), kMeteorZ, kMeteorTag);
     for (auto& q : targets) {
         const int i = q->getRow() * cols + q->getCol();
         q->setScore(scoreBase + 9 * scoreStep);

@@ -79,8 +79,14 @@ public:
 protected:
     CanyGameObj* pieceAt(int row, int col) const;
     bool isBlastable(CanyGameObj* piece) const;
+    // A skeleton effect on the board that plays one movement and then goes (ExplodeArmCallback).
+    void playEffectOnce(const std::string& armature, const std::string& movement, const engine::Vec2& at,
+                        int z, int tag = engine::kInvalidTag);
     // The "fx_Light_skill" effect of a blast at a cell, removed when its animation ends.
     void showBlastEffect(int row, int col, const std::string& animation);
+    // The start of a line or diagonal blast ("H", "V", "X"): its sound and effect, and its centre
+    // piece marked.
+    void startBlast(int row, int col, const std::string& kind);
     // One blast arm (row or column), numbered outward from the centre.
     void blastLine(int row, int col, int dRow, int dCol, int centreRow, int centreCol, SkillType hitLineType,
                    SkillType turnInto);

@@ -33,9 +33,6 @@ bool isLineOrCross(SkillType t) {
     return t == SKILL_H || t == SKILL_V || t == SKILL_HV || t == SKILL_X;
 }
 
-void playSound(const std::string& key) {
-    CandySoundController::shareSoundController()->effectSound(key.c_str());
-}
 }  // namespace
 
 void CanyGameObj::setSpawnLevel(int level) {
@@ -187,29 +184,31 @@ void CanyGameObj::drawRandomAction() {
     }
 }
 
-void CanyGameObj::applyGift() {
-    if (!CandyConfigData::GameInitGiftFinish || CandyConfigData::GameGiftCount < 1) return;
+SkillType CanyGameObj::giftSkillType() {
+    switch (CandyConfigData::GameGiftSkillType) {
+        case GIFT_ROW:
+            return SKILL_H;
+        case GIFT_COLUMN:
+            return SKILL_V;
+        case GIFT_DIAGONAL:
+            return SKILL_X;
+        case GIFT_COLOUR_BALL:
+            return SKILL_HOMOCHROMY;
+        default:
+            return SKILL_NONE;
+    }
+}
+
+std::string CanyGameObj::giftColourKey() {
     static const char* const colours[] = {"A", "B", "C", "D", "E", "F"};
     const int cond = CandyConfigData::GameGiftCondType;
-    const std::string colour = (cond >= 0 && cond <= 5) ? colours[cond] : "";
-    if (kindRecord.key != colour) return;
-    SkillType type = SKILL_NONE;
-    switch (CandyConfigData::GameGiftSkillType) {
-        case 1:
-            type = SKILL_H;
-            break;
-        case 2:
-            type = SKILL_V;
-            break;
-        case 3:
-            type = SKILL_X;
-            break;
-        case 4:
-            type = SKILL_HOMOCHROMY;
-            break;
-        default:
-            break;
-    }
+    return (cond >= 0 && cond <= 5) ? colours[cond] : "";
+}
+
+void CanyGameObj::applyGift() {
+    if (!CandyConfigData::GameInitGiftFinish || CandyConfigData::GameGiftCount < 1) return;
+    if (kindRecord.key != giftColourKey()) return;
+    const SkillType type = giftSkillType();
     if (type != SKILL_NONE) {
         ChangeObjSkillType(type);
         --CandyConfigData::GameGiftCount;
@@ -356,7 +355,7 @@ void CanyGameObj::UseAction() {
     if (objActionType == ACTION_BOMB) {
         CandyRemoveLogic* logic = mapLayer ? mapLayer->getRemoveLogic() : nullptr;
         if (logic) logic->PlayZhadan(this);
-        playSound("skillBomb");
+        CandySoundController::playEffect("skillBomb");
         if (!mapLayer) return;
         for (int r = row - 1; r <= row + 1; ++r) {
             for (int c = col - 1; c <= col + 1; ++c) {
@@ -382,7 +381,7 @@ void CanyGameObj::UseAction() {
 void CanyGameObj::RemoveObj(SkillType type) {
     if (isRemoveing) return;
     isRemoveing = true;
-    if (type != SKILL_NONE) playSound("hecheng");
+    if (type != SKILL_NONE) CandySoundController::playEffect("hecheng");
     removeSkillType = type;
     if (CandyRemoveLogic* logic = mapLayer ? mapLayer->getRemoveLogic() : nullptr) {
         if (logic->getFirstObj() == this) logic->setFirstObj(nullptr);
@@ -400,7 +399,7 @@ void CanyGameObj::RemoveObjAction(engine::Node*) {
         isRemoveing = false;
         return;
     }
-    playSound(kindRecord.removeSound);
+    CandySoundController::playEffect(kindRecord.removeSound);
     if (mapLayer) mapLayer->RemoveObj(this);
     UseAction();
 

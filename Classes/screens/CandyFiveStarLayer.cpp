@@ -57,7 +57,7 @@ void CandyFiveStarLayer::afterRating() {
         store()->setIntegerForKey("GAME_RESURRECTION", store()->getIntegerForKey("GAME_RESURRECTION", 0) + 1);
         store()->flush();
         removeFromParent();
-        CandyLevelBridge::gameResurrection(CandyLevelBridge::runningGameLayer());
+        if (CandyLevelBridge* level = CandyLevelBridge::running()) level->gameResurrection();
     } else {
         openWinScreen();
         removeFromParent();
@@ -69,11 +69,7 @@ void CandyFiveStarLayer::closePrompt() {
     pushRateLevel(5);
     if (isRevivalOffer()) {
         removeFromParent();
-        engine::Node* layer = CandyLevelBridge::runningGameScene();
-        if (!layer) return;
-        CandyLoseLayer* lose = CandyLoseLayer::create();
-        lose->setCandyGameScene(layer);
-        layer->addChild(lose, CandyLoseLayer::kZOrder, CandyLoseLayer::kTag);
+        CandyLoseLayer::openOn(CandyLevelBridge::runningGameScene());
     } else {
         openWinScreen();
         removeFromParent();
@@ -81,10 +77,8 @@ void CandyFiveStarLayer::closePrompt() {
 }
 
 void CandyFiveStarLayer::openWinScreen() {
-    if (engine::Node* gameLayer = CandyLevelBridge::runningGameLayer()) {
-        CandyLevelBridge::toWinlayer(gameLayer);
-        return;
-    }
+    CandyLevelBridge* level = CandyLevelBridge::running();
+    if (level && level->toWinlayer()) return;
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (!running) return;
     OpJni::onEvent("win_level", "level_id", CandyUserData::sharedUserData()->currentLevel);

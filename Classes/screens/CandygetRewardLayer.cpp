@@ -12,6 +12,7 @@
 #include "engine/scene/Sprite.h"
 #include "host/OpJni.h"
 #include "screens/CandyBuyToolLayer.h"
+#include "screens/CandyCoinDisplay.h"
 #include "screens/CandyCoins.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyResurrection.h"
@@ -39,13 +40,6 @@ CandygetRewardLayer::CandygetRewardLayer(int coins) : coins_(coins) {
     engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("gold/Candycoin.ExportJson");
 }
 
-void CandygetRewardLayer::registerWithHost() {
-    OpJni::setRewardLayerFactory([] { return static_cast<engine::Node*>(CandygetRewardLayer::create()); });
-    OpJni::setRevivalHandler([](engine::Node* layer) {
-        if (auto* revival = dynamic_cast<CandyResurrection*>(layer)) revival->callvedioCallFunc();
-    });
-}
-
 void CandygetRewardLayer::registerWithTouchDispatcher() {
     engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
     touchRegistered_ = true;
@@ -67,7 +61,7 @@ void CandygetRewardLayer::credit() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 50), visible.width, visible.height));
     CandyCoins::add(coins_);
-    CandySoundController::shareSoundController()->effectSound("goldDeduction");
+    CandySoundController::playEffect("goldDeduction");
     if (engine::Armature* coin = engine::Armature::create("coin")) {
         coin->setPosition(visible.width / 2, visible.height);
         addChild(coin, 1000);
@@ -81,7 +75,7 @@ void CandygetRewardLayer::refreshCoinDisplays() {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (!running) return;
     if (engine::Node* levelSelect = running->getChildByTag(CandyLevelBridge::kLevelSelectTag)) {
-        CandyLevelBridge::refreshLevelSelectGold(levelSelect);
+        if (auto* display = dynamic_cast<CandyCoinDisplay*>(levelSelect)) display->refreshGoldLable();
     } else if (engine::Node* game = running->getChildByTag(CandyLevelBridge::kGameSceneTag)) {
         if (auto* revival = dynamic_cast<CandyResurrection*>(game->getChildByTag(CandyResurrection::kTag)))
             revival->refreshGold();

@@ -26,10 +26,6 @@ public:
     bool ccTouchBegan(engine::Touch* touch) override;
     void keyBackClicked() override {}
 
-    // Routes the host bridge's coin rewards to this layer and its revival rewards to the open
-    // revival window.
-    static void registerWithHost();
-
     static constexpr int kTouchPriority = -128;
 
 private:

@@ -68,42 +68,40 @@ void CandysuspendLayer::pressIgnored(engine::ui::Widget*) {
 }
 
 void CandysuspendLayer::choose(int c) {
-    choice = c;
     // Once a way out is chosen the window is leaving: a second choice during "Remove" would act
     // on a window, or a scene, that is already gone.
-    lockPresses();
-    playLayout("Remove", [this] { runChoice(); });
+    chooseAndLeave(c, [this] { runChoice(); });
 }
 
 void CandysuspendLayer::runChoice() {
-    engine::Node* scene = gameScene_;
+    CandyLevelBridge* level = CandyLevelBridge::of(gameScene_);
     switch (choice) {
         case 1:
             OpJni::hiddenNativeAd();
-            CandyLevelBridge::emptyEffectPool();
-            CandyLevelBridge::hideBoardMask(scene);
+            if (level) level->emptyEffectPool();
+            if (level) level->hideBoardMask();
             removeFromParent();
             CandyConfigData::isShowGiftLayer = false;
             CandyConfigData::isShowGameOrLevel = false;
-            CandyLevelBridge::leaveLevel();
+            CandyLevelBridge::leave(level);
             CandySoundController::shareSoundController()->backgroundSound(101, true);
             break;
         case 2:
-            CandyLevelBridge::emptyEffectPool();
-            CandyLevelBridge::hideBoardMask(scene);
+            if (level) level->emptyEffectPool();
+            if (level) level->hideBoardMask();
             removeFromParent();
             CandyUserData::sharedUserData()->EndGameState(1);
             OpJni::hiddenNativeAd();
             CandyConfigData::isShowGiftLayer = true;
             CandyConfigData::isShowGameOrLevel = false;
-            CandyLevelBridge::leaveLevel();
+            CandyLevelBridge::leave(level);
             CandySoundController::shareSoundController()->backgroundSound(101, true);
             break;
         case 3:
             OpJni::hiddenNativeAd();
             removeAllChildren();
             removeFromParent();
-            CandyLevelBridge::resumeGame(scene);
+            if (level) level->resumeGame();
             break;
         default:
             break;

@@ -14,27 +14,20 @@
 #include "engine/storage/UserDefault.h"
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
-#include "level/CandylibaoLayer.h"
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
-#include "screens/CandyScreensWiring.h"
+#include "screens/CandyHostRewards.h"
 #include "shell/CandySoundController.h"
 #include "shell/UINameUtil.h"
 #include "tutorial/CandyTutorialManager.h"
 
 namespace {
-CandyApplication::SceneFactory& firstScene() {
-    static CandyApplication::SceneFactory factory;
-    return factory;
-}
-
 const float kDesignWidth = 720;
 const float kDesignHeight = 1280;
 }  // namespace
 
-void CandyApplication::setFirstSceneFactory(SceneFactory factory) {
-    firstScene() = std::move(factory);
-}
+CandyApplication::CandyApplication(SceneFactory first)
+    : firstScene(std::move(first)), hostRewards(std::make_unique<CandyHostRewards>()) {}
 
 engine::ResolutionPolicy CandyApplication::policyForFrame(float width, float height) {
     if (width <= 0 || height <= 0) return engine::ResolutionPolicy::FixedWidth;
@@ -68,9 +61,7 @@ bool CandyApplication::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, policyForFrame(frame.width, frame.height));
 
     OpJni::toaWakenCoin();
-    CandyScreensWiring::install();
-    CandylibaoLayer::registerScreens();
-    CandyTutorialManager::installHooks();
+    OpJni::setRewardReceiver(hostRewards.get());
 
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (!store->getBoolForKey("INIT_PROP_CNT", false)) {
@@ -86,7 +77,7 @@ bool CandyApplication::applicationDidFinishLaunching() {
 
     CandySoundController::shareSoundController()->InitSoundData("FileJSON/audio.json");
 
-    engine::Scene* scene = firstScene() ? firstScene()() : nullptr;
+    engine::Scene* scene = firstScene ? firstScene() : nullptr;
     if (!scene) {
         engine::log("CandyApplication: no first scene to show; starting with an empty one");
         scene = engine::Scene::create();
@@ -109,6 +100,7 @@ void CandyApplication::applicationWillEnterForeground() {
 }
 
 CandyApplication::~CandyApplication() {
+    if (OpJni::getRewardReceiver() == hostRewards.get()) OpJni::setRewardReceiver(nullptr);
     // The order the singletons were designed to go in; the effect pool joins it where the comment
     // stands.
     CandyLevelData::destroyInstance();

@@ -14,10 +14,11 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TouchGroup.h"
 #include "host/OpJni.h"
+#include "level/CandylibaoLayer.h"
 #include "profile/CandyUserData.h"
+#include "screens/CandyVideoAndOffer.h"
 #include "shell/CandyLevelMenu.h"
 #include "shell/CandyPress.h"
-#include "shell/CandyScreens.h"
 #include "shell/CandySoundController.h"
 #include "shell/CandyloadingLayer.h"
 #include "shell/CandymajorScene.h"
@@ -137,42 +138,33 @@ void CandySelevtLevelScene::levelTapped(CandyLevelMenu* button) {
     float y = button->getPositionY() + m_scrollView->getContentOffset().y;
     float hh = button->getContentSize().height / 2 - 20;
     if (y > kWindowHeight + hh || y < -hh) return;  // scrolled out of sight
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     CandyUserData::sharedUserData()->currentLevel = button->getLevel();
-    if (button->getLevel() > 5 && CandyScreens::giftBox) {
+    if (button->getLevel() > 5) {
         openGiftBox();
         return;
     }
     CandyConfigData::isShowGameOrLevel = true;
-    Scene* s = Scene::create();
-    s->addChild(CandyloadingLayer::create());
-    Director::getInstance()->replaceScene(s);
+    Director::getInstance()->replaceScene(CandyloadingLayer::scene());
 }
 
 void CandySelevtLevelScene::openGiftBox() {
     Scene* running = Director::getInstance()->getRunningScene();
     if (!running || running->getChildByTag(kGiftBoxTag)) return;
-    if (!CandyScreens::giftBox) {
-        // No gift box in this build: the level starts at once.
-        CandyConfigData::isShowGameOrLevel = true;
-        Scene* s = Scene::create();
-        s->addChild(CandyloadingLayer::create());
-        Director::getInstance()->replaceScene(s);
-        return;
-    }
-    if (Node* box = CandyScreens::giftBox()) running->addChild(box, 500, kGiftBoxTag);
+    if (Node* box = CandylibaoLayer::createForCurrentLevel(&CandyloadingLayer::scene))
+        running->addChild(box, 500, kGiftBoxTag);
 }
 
 void CandySelevtLevelScene::openVideoAndOffer() {
     Scene* running = Director::getInstance()->getRunningScene();
-    if (!running || !CandyScreens::videoAndOffer || running->getChildByTag(kVideoAndOfferTag)) return;
-    if (Node* prompt = CandyScreens::videoAndOffer()) running->addChild(prompt, 1000, kVideoAndOfferTag);
+    if (!running || running->getChildByTag(kVideoAndOfferTag)) return;
+    running->addChild(CandyVideoAndOffer::create(), 1000, kVideoAndOfferTag);
 }
 
 void CandySelevtLevelScene::onButton(ui::Widget* sender, ui::TouchEventType type) {
     if (!CandyPress::handle(sender, type, m_isBusy)) return;
     m_isBusy = true;
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     int tag = sender->getTag();
     RefPtr<CandySelevtLevelScene> keep(this);
     if (tag == kBack) {
@@ -193,15 +185,15 @@ void CandySelevtLevelScene::keyBackClicked() {
     Scene* running = Director::getInstance()->getRunningScene();
     if (!running) return;
     if (Node* prompt = running->getChildByTag(kVideoAndOfferTag)) {
-        if (CandyScreens::closeVideoAndOffer)
-            CandyScreens::closeVideoAndOffer(prompt);
+        if (auto* p = dynamic_cast<CandyVideoAndOffer*>(prompt))
+            p->removecallBack();
         else
             prompt->removeFromParent();
         return;
     }
     if (Node* box = running->getChildByTag(kGiftBoxTag)) {
-        if (CandyScreens::closeGiftBox)
-            CandyScreens::closeGiftBox(box);
+        if (auto* layer = dynamic_cast<CandylibaoLayer*>(box))
+            layer->closegiftbox();
         else
             box->removeFromParent();
         return;

@@ -3,6 +3,7 @@
 // buttons and the way back to the main menu.
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
+#include "screens/CandyCoinDisplay.h"
 
 namespace engine {
 class Scene;
@@ -14,7 +15,7 @@ class TouchGroup;
 
 class CandyLevelMenu;
 
-class CandySelevtLevelScene : public engine::Layer {
+class CandySelevtLevelScene : public engine::Layer, public CandyCoinDisplay {
 public:
     static constexpr int kTag = 223344;
     static constexpr int kGiftBoxTag = 5001;
@@ -27,7 +28,7 @@ public:
     static CandySelevtLevelScene* create();
 
     // Shows "USER_GOLD" on the coin label.
-    void refreshGoldLable();
+    void refreshGoldLable() override;
     // A tap on an unlocked level button.
     void levelTapped(CandyLevelMenu* button);
     void keyBackClicked() override;

@@ -102,6 +102,10 @@ std::string CandySoundController::getSoundPath(const std::string& key) const {
     return it == m_sounds.end() ? std::string() : it->second;
 }
 
+void CandySoundController::playEffect(const std::string& key) {
+    shareSoundController()->effectSound(key.c_str());
+}
+
 void CandySoundController::effectSound(const char* key) {
     const std::string name = key ? key : "";
     engine::logAt(engine::LogLevel::Debug, " effectsound name is %s", name.c_str());

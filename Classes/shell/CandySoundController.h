@@ -11,6 +11,9 @@ class CandySoundController {
 public:
     static CandySoundController* shareSoundController();
     static void destroyInstance();
+    // shareSoundController()->effectSound(key): the one call the game's pieces, cells, tools
+    // and level make for a sound.
+    static void playEffect(const std::string& key);
 
     void InitSoundData(const char* path);
     void effectSound(const char* key);

@@ -12,8 +12,8 @@
 #include "engine/scene/Sprite.h"
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
+#include "level/CandyGameScene.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandyScreens.h"
 #include "shell/CandySelevtLevelScene.h"
 #include "shell/CandySoundController.h"
 
@@ -27,15 +27,7 @@ CandyloadingLayer* CandyloadingLayer::create() {
     return l;
 }
 
-CandyloadingLayer::~CandyloadingLayer() {
-    setMenuButton(nullptr);
-}
-
-void CandyloadingLayer::setMenuButton(Menu* m) {
-    if (m) m->retain();
-    if (menuButton) menuButton->release();
-    menuButton = m;
-}
+CandyloadingLayer::~CandyloadingLayer() = default;
 
 void CandyloadingLayer::registerWithTouchDispatcher() {
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, -128, true);
@@ -81,6 +73,18 @@ void CandyloadingLayer::onEnter() {
     schedule([this](float) { tick(); }, "load", 0.1f);
 }
 
+Scene* CandyloadingLayer::scene() {
+    Scene* s = Scene::create();
+    s->addChild(create());
+    return s;
+}
+
+Scene* CandyloadingLayer::gameScene(int level) {
+    CandyGameServices services = CandyGameServices::standard();
+    services.leaveLevelScene = &CandyloadingLayer::scene;
+    return CandyGameScene::createScene(level, std::move(services));
+}
+
 Scene* CandyloadingLayer::nextScene(int level, bool showGameOrLevel, bool showGiftLayer) {
     bool toGame = showGameOrLevel || (level <= 5 && showGiftLayer);
     // A level that cannot be loaded never opens: the map is the safe place to land.
@@ -89,7 +93,7 @@ Scene* CandyloadingLayer::nextScene(int level, bool showGameOrLevel, bool showGi
         engine::log("level %d cannot be played (%s); back to the level map", level, error.c_str());
         toGame = false;
     }
-    if (toGame && CandyScreens::gameScene) return CandyScreens::gameScene();
+    if (toGame) return gameScene(level);
     return CandySelevtLevelScene::scene();
 }
 

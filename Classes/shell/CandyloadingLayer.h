@@ -12,8 +12,8 @@ public:
 
     int getLoadNum() const { return loadNum; }
     void setLoadNum(int n) { loadNum = n; }
-    engine::Menu* getMenuButton() const { return menuButton; }
-    void setMenuButton(engine::Menu* m);
+    engine::Menu* getMenuButton() const { return menuButton.get(); }
+    void setMenuButton(engine::Menu* m) { menuButton = m; }
 
     void onEnter() override;
     void registerWithTouchDispatcher() override;
@@ -21,10 +21,15 @@ public:
 
     // The scene the loading screen leads to, by level and flags.
     static engine::Scene* nextScene(int level, bool showGameOrLevel, bool showGiftLayer);
+    // A new scene showing a new loading screen.
+    static engine::Scene* scene();
+    // A level's game scene as the game opens it: the standard services, left for the loading
+    // screen.
+    static engine::Scene* gameScene(int level);
 
 private:
     CandyloadingLayer() = default;
     void tick();
     int loadNum = 0;
-    engine::Menu* menuButton = nullptr;
+    engine::RefPtr<engine::Menu> menuButton;
 };

@@ -17,7 +17,6 @@
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
-#include "level/CandyLevelHooks.h"
 #include "match/CanyGameObj.h"
 #include "shell/CandySoundController.h"
 #include "shell/UINameUtil.h"
@@ -81,8 +80,14 @@ CandyTutorialManager* CandyTutorialManager::getInstance() {
 }
 
 void CandyTutorialManager::destroyInstance() {
-    if (CandyTutorialGate::current() == g_manager) CandyTutorialGate::install(nullptr);
-    if (g_manager) g_manager->release();
+    if (!g_manager) return;
+    // A scene still running keeps the manager it was built with: that one now answers "no
+    // tutorial" and lets go of the scene, so neither keeps the other alive.
+    g_manager->isTutorial = false;
+    g_manager->stepActive = false;
+    g_manager->gameScene = nullptr;
+    g_manager->maskLayer = nullptr;
+    g_manager->release();
     g_manager = nullptr;
 }
 
@@ -93,23 +98,10 @@ CandyTutorialManager::CandyTutorialManager() {
 
 CandyTutorialManager::~CandyTutorialManager() = default;
 
-void CandyTutorialManager::installHooks() {
-    CandyLevelHooks::Ops& ops = CandyLevelHooks::ops();
-    ops.isTutorialEnd = [] { return getInstance()->isTutorialEnd(); };
-    ops.getIsContinueTutorial = [] { return getInstance()->getIsContinueTutorial(); };
-    ops.setIsContinueTutorial = [](bool on) { getInstance()->setIsContinueTutorial(on); };
-    ops.isHasToutorial = [](int level) { return getInstance()->isHasToutorial(level); };
-    ops.isPauseTrue = [] { return getInstance()->isPauseTrue(); };
-    ops.startTutorial = [](int level, Node* scene) {
-        CandyTutorialManager* m = getInstance();
-        m->InitTutorialData(level);
-        m->setgameScene(scene);
-        m->startTutorial();
-    };
-    ops.setMoveAreaRect = [](const Rect& r) { getInstance()->setMoveAreaRect(r); };
-    ops.setTimeAreaRect = [](const Rect& r) { getInstance()->setTimeAreaRect(r); };
-    ops.setTargetAreaRect = [](const Rect& r) { getInstance()->setTargetAreaRect(r); };
-    CandyTutorialGate::install(getInstance());
+void CandyTutorialManager::startLevel(int level, Node* scene) {
+    InitTutorialData(level);
+    setgameScene(scene);
+    startTutorial();
 }
 
 void CandyTutorialManager::Init() {
@@ -280,7 +272,7 @@ void CandyTutorialManager::endTutorial() {
 }
 
 void CandyTutorialManager::skipTutorial(engine::Ref*) {
-    CandySoundController::shareSoundController()->effectSound("btnClick");
+    CandySoundController::playEffect("btnClick");
     removeFinger();
     resetTutorialSetting();
     endTutorial();

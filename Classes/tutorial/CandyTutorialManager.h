@@ -7,9 +7,9 @@
 // move, draws the swap with a finger, shows a hint panel and a skip button, and ends once the
 // player's move and its cascade have settled.
 //
-// The rest of the game reaches the manager through the level hooks and the board's tutorial gate;
-// the program's start-up calls CandyTutorialManager::installHooks() once, before the launch, to
-// connect them. The application's teardown deletes the manager (destroyInstance).
+// The manager is the tutorial gate of the game's own levels: the game scene holds it (see
+// CandyGameServices) and hands it to the board and the level-play layer. The application's
+// teardown deletes the manager (destroyInstance).
 //
 // A script that cannot be played safely (unreadable, no "steps" array, or a board step whose
 // "disabledGemsArray" does not name exactly two swap positions) is dropped with a log line naming
@@ -30,7 +30,7 @@ class Node;
 }  // namespace engine
 class CandyMapLayer;
 
-class CandyTutorialManager : public engine::Ref, public CandyTutorialGate {
+class CandyTutorialManager : public CandyTutorialGate {
 public:
     static constexpr int kOverlayTag = 999;
     static constexpr int kFingerTag = 1234567;
@@ -38,20 +38,20 @@ public:
 
     static CandyTutorialManager* getInstance();
     static void destroyInstance();
-    // Connects the level hooks and the board's tutorial gate to this manager.
-    static void installHooks();
 
     // Reads the config; a missing or broken one leaves no level with a tutorial.
     void Init();
 
     void InitTutorialData(int level);
     void startTutorial();
+    // InitTutorialData, setgameScene and startTutorial for the level's game scene.
+    void startLevel(int level, engine::Node* gameScene) override;
     void doTutorial() override;
     void endTutorial();
     void skipTutorial(engine::Ref* sender);
     bool isTutorialEnd() override;
-    bool isPauseTrue() const { return pauseAllowed; }
-    bool isHasToutorial(int level) const;
+    bool isPauseTrue() const override { return pauseAllowed; }
+    bool isHasToutorial(int level) const override;
 
     void resetTutorialSetting();
     void resetGridsZOrder() override;
@@ -76,11 +76,11 @@ public:
     bool getOverlayShowing() const { return overlayShowing; }
     void setOverlayShowing(bool on) { overlayShowing = on; }
     const engine::Rect& getTargetAreaRect() const { return targetAreaRect; }
-    void setTargetAreaRect(const engine::Rect& r) { targetAreaRect = r; }
+    void setTargetAreaRect(const engine::Rect& r) override { targetAreaRect = r; }
     const engine::Rect& getMoveAreaRect() const { return moveAreaRect; }
-    void setMoveAreaRect(const engine::Rect& r) { moveAreaRect = r; }
+    void setMoveAreaRect(const engine::Rect& r) override { moveAreaRect = r; }
     const engine::Rect& getTimeAreaRect() const { return timeAreaRect; }
-    void setTimeAreaRect(const engine::Rect& r) { timeAreaRect = r; }
+    void setTimeAreaRect(const engine::Rect& r) override { timeAreaRect = r; }
 
     int getStepIndex() const { return stepIndex; }
     bool isStepActive() const { return stepActive; }

@@ -66,42 +66,32 @@ std::vector<SimSwap> SimBot::legalSwaps(CandyMapLayer* board) {
             continue;
         }
 
-        // Rank it: exchange in the matrix, ask the chain walks, exchange back.
-        auto place = [&](CanyGameObj* first, CanyGameObj* second) {
-            board->setPieceAt(r, c, first);
-            board->setPieceAt(r2, c2, second);
-            first->setRow(r);
-            first->setCol(c);
-            second->setRow(r2);
-            second->setCol(c2);
-        };
-        place(b.get(), a.get());
-
+        // Rank it by what the chain walks read with the two exchanged.
         std::set<CanyGameObj*> taken;
-        for (CanyGameObj* m : {a.get(), b.get()}) {
-            std::vector<CanyGameObj*> h, v;
-            mode->getColChain(m, h);
-            mode->getRowChain(m, v);
-            const size_t longest = std::max(h.size(), v.size());
-            if (longest < 3) continue;
-            int special = longest >= 5 ? 3 : longest == 4 ? 1 : 0;
-            std::vector<CanyGameObj*> runs;
-            if (h.size() >= 3) runs.insert(runs.end(), h.begin(), h.end());
-            if (v.size() >= 3) runs.insert(runs.end(), v.begin(), v.end());
-            for (CanyGameObj* q : runs) {
-                taken.insert(q);
-                std::vector<CanyGameObj*> cross;
-                CanyGameObj* centre = nullptr;
-                mode->getColAndRowChain(q, cross, centre);
-                if (centre) {
-                    special = std::max(special, 2);
-                    taken.insert(cross.begin(), cross.end());
+        mode->withExchanged(a.get(), b.get(), [&] {
+            for (CanyGameObj* m : {a.get(), b.get()}) {
+                std::vector<CanyGameObj*> h, v;
+                mode->getColChain(m, h);
+                mode->getRowChain(m, v);
+                const size_t longest = std::max(h.size(), v.size());
+                if (longest < 3) continue;
+                int special = longest >= 5 ? 3 : longest == 4 ? 1 : 0;
+                std::vector<CanyGameObj*> runs;
+                if (h.size() >= 3) runs.insert(runs.end(), h.begin(), h.end());
+                if (v.size() >= 3) runs.insert(runs.end(), v.begin(), v.end());
+                for (CanyGameObj* q : runs) {
+                    taken.insert(q);
+                    std::vector<CanyGameObj*> cross;
+                    CanyGameObj* centre = nullptr;
+                    mode->getColAndRowChain(q, cross, centre);
+                    if (centre) {
+                        special = std::max(special, 2);
+                        taken.insert(cross.begin(), cross.end());
+                    }
                 }
+                s.special = std::max(s.special, special);
             }
-            s.special = std::max(s.special, special);
-        }
-
-        place(a.get(), b.get());
+        });
         s.removes = (int)taken.size();
         out.push_back(s);
     }

@@ -16,6 +16,7 @@
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
+#include "data/CandyLevelData.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -29,18 +30,13 @@
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
+#include "shell/CandyloadingLayer.h"
 #include "tutorial/CandyTutorialManager.h"
 
 namespace {
 
 using Layer = CandyGameLayer;
 using State = CandyGameLayer::AttemptState;
-
-CandyGameScene* runningGameScene() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(CandyGameScene::kTag)) : nullptr;
-}
 
 // The board takes a touch and nothing on it moves, is marked or pending.
 bool boardIdle(CandyMapLayer* board) {
@@ -79,7 +75,7 @@ std::string boardStory(Layer* layer, CandyMapLayer* board) {
             char buf[128];
             std::snprintf(buf, sizeof buf, "%s(%d, %d) %s skill %d%s%s", specials.empty() ? "" : ", ", r, c,
                           p->getKey().c_str(), (int)p->getObjSkillType(),
-                          p->getIsRemoveing() ? " removing" : "",
+                          CandyMoveMode::pieceIs(p, CandyMoveMode::kRemoving) ? " removing" : "",
                           CandyMoveMode::isInMotion(p) ? " moving" : "");
             specials += buf;
         }
@@ -235,13 +231,9 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
     engine::randomSeed(cfg.seed);
 
     // Start-up as the desktop program runs it, ending in the level's game scene.
-    CandyTutorialManager::installHooks();
-    static CandyApplication app;  // never torn down: the process ends after its one run
     const int level = cfg.level;
-    CandyApplication::setFirstSceneFactory([level] {
-        CandyUserData::sharedUserData()->currentLevel = level;
-        return CandyScreens::gameScene();
-    });
+    // Never torn down: the process ends after its one run.
+    static CandyApplication app([level] { return CandyloadingLayer::gameScene(level); });
     app.onSurfaceCreated(720, 1280);
 
     engine::Director* director = engine::Director::getInstance();
@@ -279,7 +271,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
 
     while (true) {
         const long frame = (long)director->getTotalFrames();
-        CandyGameScene* scene = runningGameScene();
+        CandyGameScene* scene = CandyGameScene::running();
         layer = scene ? scene->getGameLayer() : nullptr;
         CandyMapLayer* board = scene ? scene->getMapLayer() : nullptr;
         if (!layer || !board) {
@@ -291,7 +283,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         } else {
             res.levelType = layer->getLevelType();
             const State state = layer->getAttemptState();
-            const int leftNow = res.levelType == 2 ? layer->getSecondsLeft() : layer->getMovesLeft();
+            const int leftNow = res.levelType == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
             if ((state == State::Bonus || state == State::Won) && !sawBonus) {
                 sawBonus = true;
                 res.left = leftNow;
@@ -312,7 +304,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 std::string bad;
                 if (board->getRows() <= 0 || board->getCols() <= 0)
                     bad = "the level has no board (the game refused its level file)";
-                else if (res.levelType != 1 && res.levelType != 2)
+                else if (res.levelType != LEVEL_MOVES && res.levelType != LEVEL_TIME)
                     bad = "the level is limited by neither moves nor time (levelTpye " +
                           std::to_string(res.levelType) + "): it can never end";
                 if (!bad.empty()) {
@@ -331,7 +323,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         }
 
         if (layer && board) {
-            const int leftNow = res.levelType == 2 ? layer->getSecondsLeft() : layer->getMovesLeft();
+            const int leftNow = res.levelType == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
             const bool idle = boardIdle(board);
             if (feedPhase == 1) {
                 director->queueTouch(engine::TouchPhase::Began, from);
@@ -344,11 +336,12 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 feedPhase = 4;
             } else if (feedPhase == 4) {
                 if (idle || layer->getAttemptState() != State::Playing) {
-                    const bool same = board->pieceAt(current.row, current.col) == beforeA.get() &&
-                                      board->pieceAt(current.row + current.dRow,
-                                                     current.col + current.dCol) == beforeB.get() &&
-                                      layer->getScore() == beforeScore &&
-                                      (res.levelType == 2 || leftNow == beforeLeft);  // the clock runs on
+                    const bool same =
+                        board->pieceAt(current.row, current.col) == beforeA.get() &&
+                        board->pieceAt(current.row + current.dRow,
+                                       current.col + current.dCol) == beforeB.get() &&
+                        layer->getScore() == beforeScore &&
+                        (res.levelType == LEVEL_TIME || leftNow == beforeLeft);  // the clock runs on
                     if (!same) {
                         ++res.moves;
                         refusedHere.clear();

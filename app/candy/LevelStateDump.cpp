@@ -12,8 +12,7 @@
 
 namespace {
 CandyGameLayer* runningGameLayer() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    engine::Node* game = scene ? scene->getChildByTag(CandyGameScene::kTag) : nullptr;
+    CandyGameScene* game = CandyGameScene::running();
     return game ? dynamic_cast<CandyGameLayer*>(game->getChildByTag(CandyGameLayer::kTag)) : nullptr;
 }
 

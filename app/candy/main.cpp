@@ -127,11 +127,10 @@ int main(int argc, char** argv) {
 
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
-    CandyApplication app;
     // A replay plays on the profile values it was recorded with, set once the profile is loaded
     // and before the first scene builds a board; the player's own come back at the end.
     std::vector<ReplaySetting> ownSettings;
-    CandyApplication::setFirstSceneFactory([&opt, &replay, &ownSettings, replaying] {
+    CandyApplication app([&opt, &replay, &ownSettings, replaying] {
         if (replaying && !replay.settings().empty()) {
             ownSettings = captureReplaySettings(opt.level);
             applyReplaySettings(replay.settings(), opt.level);

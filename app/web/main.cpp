@@ -301,10 +301,9 @@ int main(int argc, char** argv) {
     }
     AudioEngine::getInstance()->setBackend(makeWebAudioBackend());
 
-    CandyApplication::setFirstSceneFactory([] { return candyFirstScene(g_run->opt); });
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
-    r.app = std::make_unique<CandyApplication>();
+    r.app = std::make_unique<CandyApplication>([] { return candyFirstScene(g_run->opt); });
     Size frame = Director::getInstance()->getFrameSize();
     r.app->onSurfaceCreated(frame.width, frame.height);
     r.backend->setLifecycleHandler([](bool foreground) {

@@ -39,13 +39,10 @@
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
 #include "match/CandyMoveMode.h"
-#include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
 #include "support/BoardPicture.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
-#include "tutorial/CandyTutorialManager.h"
 
 namespace fs = std::filesystem;
 
@@ -164,11 +161,6 @@ std::string boardTree(const std::string& assets, const std::string& root) {
     return tree;
 }
 
-CandyGameScene* runningGameScene() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(CandyGameScene::kTag)) : nullptr;
-}
-
 bool idle(CandyMapLayer* board) {
     CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
     return mode && mode->takesInput();
@@ -185,18 +177,13 @@ void stepFigures(const std::string& assets) {
     engine::FileUtils::getInstance()->setAssetRoot(tree);
     engine::FileUtils::getInstance()->setWritablePath(root / "save");
     engine::randomSeed(7);
-    CandyTutorialManager::installHooks();
-    static CandyApplication app;
-    CandyApplication::setFirstSceneFactory([] {
-        CandyUserData::sharedUserData()->currentLevel = 1;
-        return CandyScreens::gameScene();
-    });
+    static CandyApplication app([] { return CandyGameScene::createScene(1); });
     app.onSurfaceCreated(720, 1280);
     engine::Director* d = engine::Director::getInstance();
     CandyGameScene* scene = nullptr;
     CandyMapLayer* board = nullptr;
     for (int i = 0; i < 60 * 30; ++i) {
-        scene = runningGameScene();
+        scene = CandyGameScene::running();
         board = scene ? scene->getMapLayer() : nullptr;
         if (scene && scene->isStarted() && idle(board) && !scene->getChildByTag(CandyGameScene::kTutorialTag))
             break;

@@ -28,7 +28,7 @@ ActionManager::Entry* ActionManager::find(Node* target) const {
     return it == byTarget_.end() ? nullptr : it->second;
 }
 
-void ActionManager::addAction(Action* action, Node* target, bool paused) {
+void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
     if (action->getTarget() && action->getTarget() != target) {
         // One action object runs on one node at a time: run a copy instead.
@@ -47,26 +47,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         e = new Entry();
         e->target = target;
         target->retain();
-        e->paused = paused;
         entries_.push_back(e);
         byTarget_[target] = e;
     }
     // Actions added during a step wait for the next one.
     e->slots.push_back({action, stepping_ ? stepId_ : 0});
     action->startWithTarget(target);
-}
-
-void ActionManager::removeAction(Action* action) {
-    if (!action) return;
-    for (Entry* e : entries_) {
-        for (Slot& s : e->slots) {
-            if (s.action.get() == action) {
-                stopSlot(s);
-                if (!stepping_) compact();
-                return;
-            }
-        }
-    }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -105,13 +91,6 @@ unsigned ActionManager::numberOfRunningActionsInTarget(Node* target) const {
     return n;
 }
 
-void ActionManager::pauseTarget(Node* target) {
-    if (Entry* e = find(target)) e->paused = true;
-}
-void ActionManager::resumeTarget(Node* target) {
-    if (Entry* e = find(target)) e->paused = false;
-}
-
 void ActionManager::beginFrame() {
     stepping_ = true;
 }
@@ -127,7 +106,7 @@ void ActionManager::update(float dt) {
     // this step's id and are skipped.
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry* e = entries_[i];
-        if (e->paused || e->target->isPaused()) continue;
+        if (e->target->isPaused()) continue;
         for (size_t j = 0; j < e->slots.size(); ++j) {
             RefPtr<Action> a = e->slots[j].action;
             if (!a || e->slots[j].addedStep == stepId_) continue;
@@ -167,14 +146,6 @@ void ActionManager::removeAll() {
     for (Entry* e : entries_) stopAll(e);
     stepping_ = was;
     compact();
-}
-
-unsigned ActionManager::totalActions() const {
-    unsigned n = 0;
-    for (const Entry* e : entries_)
-        for (const Slot& s : e->slots)
-            if (s.action) ++n;
-    return n;
 }
 
 }  // namespace engine

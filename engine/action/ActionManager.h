@@ -17,21 +17,17 @@ class ActionManager {
 public:
     ActionManager();
     ~ActionManager();
-    void addAction(Action* action, Node* target, bool paused);
-    void removeAction(Action* action);
+    void addAction(Action* action, Node* target);
     void removeAllActionsFromTarget(Node* target);
     void removeActionByTag(int tag, Node* target);
     Action* getActionByTag(int tag, Node* target) const;
     unsigned numberOfRunningActionsInTarget(Node* target) const;
-    void pauseTarget(Node* target);
-    void resumeTarget(Node* target);
     // See Scheduler::beginFrame.
     void beginFrame();
     void endFrame();
     void update(float dt);
     // Drops every action (Director reset).
     void removeAll();
-    unsigned totalActions() const;
 
 private:
     struct Slot {
@@ -41,7 +37,6 @@ private:
     struct Entry {
         Node* target;  // retained while the entry exists
         std::vector<Slot> slots;
-        bool paused = false;
     };
     Entry* find(Node* target) const;
     // Empties the slot, then stops its action (which lives until it has stopped).

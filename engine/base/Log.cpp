@@ -43,9 +43,6 @@ void logAt(LogLevel level, const char* fmt, ...) {
 void setLogLevel(LogLevel l) {
     lowest() = l;
 }
-LogLevel getLogLevel() {
-    return lowest();
-}
 void setLogSink(std::function<void(const std::string&)> s) {
     sink() = std::move(s);
 }

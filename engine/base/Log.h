@@ -15,7 +15,6 @@ void logAt(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2
 
 // The lowest level printed to stderr (default Warning).
 void setLogLevel(LogLevel lowest);
-LogLevel getLogLevel();
 
 // Replaces the sink that receives every line (without newline); an empty function removes it.
 void setLogSink(std::function<void(const std::string&)> sink);

@@ -90,6 +90,13 @@ public:
         p_ = p;
         if (old) old->release();
     }
+    // Gives up the reference without releasing it: the caller now owns it (to hand it to the
+    // pool, say).
+    T* detach() {
+        T* p = p_;
+        p_ = nullptr;
+        return p;
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }

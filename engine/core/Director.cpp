@@ -29,7 +29,6 @@ void Director::runWithScene(Scene* scene) {
         replaceScene(scene);
         return;
     }
-    scene->retain();
     running_ = scene;
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
@@ -41,8 +40,6 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
-    scene->retain();
-    if (next_) next_->release();
     next_ = scene;
 }
 
@@ -56,18 +53,19 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
 }
 
 void Director::setNextScene() {
-    Scene* old = running_;
-    Scene* next = next_;
-    next_ = nullptr;
-    auto* oldFade = dynamic_cast<TransitionFade*>(old);
-    auto* newFade = dynamic_cast<TransitionFade*>(next);
-    if (oldFade && oldFade->getInScene() == next) {
+    // The outgoing scene stays the running one until the switch, and then goes to the pool: it
+    // is freed at the end of the step, never under its own exit call-backs.
+    RefPtr<Scene> old = running_;
+    RefPtr<Scene> next = std::move(next_);
+    auto* oldFade = dynamic_cast<TransitionFade*>(old.get());
+    auto* newFade = dynamic_cast<TransitionFade*>(next.get());
+    if (oldFade && oldFade->getInScene() == next.get()) {
         // The fade ends: its in-scene has already entered.
         oldFade->handOver();
         running_ = next;
         oldFade->onExit();
         oldFade->cleanup();
-        old->autorelease();
+        old.detach()->autorelease();
         next->onEnterTransitionDidFinish();
         return;
     }
@@ -75,7 +73,7 @@ void Director::setNextScene() {
     if (newFade && old) {
         // The outgoing scene stays on screen during the first half of the fade.
         newFade->setOutScene(old);
-        old->autorelease();
+        old.detach()->autorelease();
         next->onEnter();
         return;
     }
@@ -83,7 +81,7 @@ void Director::setNextScene() {
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();
-        old->autorelease();
+        old.detach()->autorelease();
     }
     next->onEnter();
     next->onEnterTransitionDidFinish();
@@ -179,17 +177,12 @@ void Director::drawScene(Renderer& renderer) {
 }
 
 void Director::reset() {
-    if (next_) {
-        next_->release();
-        next_ = nullptr;
-    }
+    next_ = nullptr;
     if (running_) {
-        Scene* old = running_;
-        running_ = nullptr;
+        RefPtr<Scene> old = std::move(running_);
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();
-        old->release();
     }
     input_.clear();
     inputObserver_ = nullptr;

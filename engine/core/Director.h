@@ -117,8 +117,8 @@ private:
     void updateGeometry();
     void setNextScene();
 
-    Scene* running_ = nullptr;  // retained
-    Scene* next_ = nullptr;     // retained
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;
     Scheduler* scheduler_;
     ActionManager* actionManager_;
     TouchDispatcher* touchDispatcher_;

@@ -49,14 +49,6 @@ void TouchDispatcher::setPriority(int priority, TouchDelegate* d) {
     }
 }
 
-bool TouchDispatcher::hasDelegate(const TouchDelegate* d) const {
-    for (const Handler& h : handlers_)
-        if (h.delegate == d && !h.removed) return true;
-    for (const Handler& h : toAdd_)
-        if (h.delegate == d) return true;
-    return false;
-}
-
 void TouchDispatcher::applyPending() {
     handlers_.erase(
         std::remove_if(handlers_.begin(), handlers_.end(), [](const Handler& h) { return h.removed; }),

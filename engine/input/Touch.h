@@ -54,7 +54,6 @@ public:
     void removeDelegate(TouchDelegate* d);
     void removeAllDelegates();
     void setPriority(int priority, TouchDelegate* d);
-    bool hasDelegate(const TouchDelegate* d) const;
     // Dispatches one event of the single touch.
     void dispatch(TouchPhase phase, const Vec2& location);
     // Whether a touch is currently down.

@@ -165,11 +165,6 @@ Texture* TextureCache::addImage(const std::string& path) {
     return t;
 }
 
-Texture* TextureCache::textureForKey(const std::string& key) const {
-    auto it = textures_.find(key);
-    return it == textures_.end() ? nullptr : it->second.get();
-}
-
 void TextureCache::removeAllTextures() {
     textures_.clear();
 }

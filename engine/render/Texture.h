@@ -69,7 +69,6 @@ public:
     static TextureCache* getInstance();
     // Null (with a log line) when the picture cannot be read.
     Texture* addImage(const std::string& path);
-    Texture* textureForKey(const std::string& key) const;
     void removeAllTextures();
     size_t count() const { return textures_.size(); }
 

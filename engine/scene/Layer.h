@@ -15,14 +15,11 @@ public:
     ~Layer() override;
 
     void setTouchEnabled(bool enabled);
-    bool isTouchEnabled() const { return touchEnabled_; }
     // Priority for the next registration (re-registers when already registered).
     void setTouchPriority(int priority);
     int getTouchPriority() const { return touchPriority_; }
     void setSwallowsTouches(bool swallow);
-    bool isSwallowsTouches() const { return swallows_; }
     void setKeypadEnabled(bool enabled);
-    bool isKeypadEnabled() const { return keypadEnabled_; }
 
     virtual void registerWithTouchDispatcher();
     void unregisterWithTouchDispatcher();

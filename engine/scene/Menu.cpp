@@ -66,11 +66,6 @@ Menu::Menu() {
     touchEnabled_ = true;
 }
 
-void Menu::registerWithTouchDispatcher() {
-    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, touchPriority_, true);
-    touchRegistered_ = true;
-}
-
 MenuItem* Menu::itemForTouch(Touch* touch) {
     const auto& kids = getChildren();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
@@ -84,9 +79,7 @@ MenuItem* Menu::itemForTouch(Touch* touch) {
 }
 
 bool Menu::ccTouchBegan(Touch* touch) {
-    if (tracking_ || !enabled_) return false;
-    for (Node* n = this; n; n = n->getParent())
-        if (!n->isVisible()) return false;
+    if (tracking_ || !enabled_ || !isVisibleInTree()) return false;
     MenuItem* item = itemForTouch(touch);
     if (!item) return false;
     selectedItem_ = item;

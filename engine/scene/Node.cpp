@@ -39,6 +39,12 @@ void Node::setPosition(const Vec2& p) {
     position_ = p;
 }
 
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
 // ---- tree -----------------------------------------------------------------------------------
 
 void Node::addChild(Node* child) {
@@ -234,7 +240,7 @@ Action* Node::runAction(Action* action) {
         log("Node::runAction: null action ignored");
         return nullptr;
     }
-    actions()->addAction(action, this, false);
+    actions()->addAction(action, this);
     return action;
 }
 

@@ -88,6 +88,8 @@ public:
     void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
     void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
+    // Visible with every ancestor: a hidden ancestor hides (and disarms) the whole subtree.
+    bool isVisibleInTree() const;
 
     // ---- identity -----------------------------------------------------------------------
     void setTag(int t) { tag_ = t; }

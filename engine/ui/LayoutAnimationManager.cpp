@@ -98,13 +98,6 @@ bool LayoutAnimationManager::playActionByName(Widget* root, const std::string& n
     return true;
 }
 
-void LayoutAnimationManager::stopActionByName(const std::string& fileName, const std::string& name) {
-    Widget* root = latestRoot(fileName);
-    if (!root) return;
-    const int tag = tagFor(name);
-    while (root->getActionByTag(tag)) root->stopActionByTag(tag);
-}
-
 void LayoutAnimationManager::releaseActions() {
     // Only the data goes: trees that still exist keep playing (their file is read again).
     anims_.clear();

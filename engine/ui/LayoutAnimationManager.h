@@ -28,8 +28,6 @@ public:
                           std::function<void()> done = nullptr);
     // Plays on a given tree root (built from a layout file).
     bool playActionByName(Widget* root, const std::string& name, std::function<void()> done = nullptr);
-    // Stops the running animations called `name` of that file's latest tree (no call-back).
-    void stopActionByName(const std::string& fileName, const std::string& name);
     // Drops the cached animation data (read again when next played). Running animations and
     // the trees already built are not affected.
     void releaseActions();

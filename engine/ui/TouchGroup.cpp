@@ -76,8 +76,7 @@ Widget* TouchGroup::widgetAt(const Vec2& worldPoint) const {
 }
 
 bool TouchGroup::ccTouchBegan(Touch* touch) {
-    for (Node* n = this; n; n = n->getParent())
-        if (!n->isVisible()) return false;
+    if (!isVisibleInTree()) return false;
     Vec2 p = touch->getLocation();
     Widget* w = widgetAt(p);
     if (!w) return false;

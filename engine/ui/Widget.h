@@ -26,7 +26,6 @@ public:
     ~Widget() override;
 
     void setTouchEnabled(bool on) { touchEnabled_ = on; }
-    bool isTouchEnabled() const { return touchEnabled_; }
     // A disabled widget refuses touches (so do its children) and shows its disabled look.
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }

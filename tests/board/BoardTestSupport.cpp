@@ -25,10 +25,11 @@ void BoardTest::TearDown() {
     engine::Director::getInstance()->reset();
     MyArmaturePool::SharedArmaturePool()->deleteArmature();
     board = nullptr;
+    tutorial = nullptr;
 }
 
 CandyMapLayer* BoardTest::build(int level) {
-    board = CandyMapLayer::create(level);
+    board = CandyMapLayer::create(level, tutorial.get());
     board->SetGameScene(&events);
     scene->addChild(board);
     return board;

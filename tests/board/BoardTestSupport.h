@@ -9,6 +9,7 @@
 #include "board/CandyBoardEvents.h"
 #include "board/CandyMapLayer.h"
 #include "engine/scene/Scene.h"
+#include "match/CandyTutorialGate.h"
 #include "support/BoardPicture.h"
 #include "support/LogCapture.h"
 
@@ -51,5 +52,7 @@ protected:
     engine::Scene* scene = nullptr;
     CandyMapLayer* board = nullptr;
     RecordingScene events;
+    // The level's tutorial for the next build; null builds without one.
+    engine::RefPtr<CandyTutorialGate> tutorial;
     fixture::LogCapture logs;  // what the test logged (cleared at set-up)
 };

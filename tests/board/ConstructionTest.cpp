@@ -6,7 +6,6 @@
 #include "board/CandyGrid.h"
 #include "data/CandyConfigData.h"
 #include "engine/core/Director.h"
-#include "level/CandyLevelHooks.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 
@@ -190,7 +189,7 @@ TEST_F(BoardTest, RandomPiecesWithoutSpawnWeightsDrawFromTheBoardsColours) {
 
 TEST_F(BoardTest, GiftColourBallsNeverExceedTheCandidates) {
     CandyConfigData::GameCanGift = true;
-    CandyConfigData::GameGiftSkillType = 4;
+    CandyConfigData::GameGiftSkillType = GIFT_COLOUR_BALL;
     CandyConfigData::GameGiftCount = 2;
     build(1, BoardPicture({"A @ B", "C D E"}));
     EXPECT_EQ(at(0, 1)->getKey(), "N");
@@ -204,7 +203,7 @@ TEST_F(BoardTest, GiftColourBallsNeverExceedTheCandidates) {
 TEST_F(BoardTest, GiftSpecialsGoToPiecesOfTheGiftColour) {
     // Gift colour 5 is "F": none on the board, so the gifts wait for new pieces.
     CandyConfigData::GameCanGift = true;
-    CandyConfigData::GameGiftSkillType = 1;
+    CandyConfigData::GameGiftSkillType = GIFT_ROW;
     CandyConfigData::GameGiftCondType = 5;
     CandyConfigData::GameGiftCount = 2;
     build(1, BoardPicture({"A B A", "C A D"}));
@@ -232,13 +231,16 @@ TEST_F(BoardTest, GiftSpecialsGoToPiecesOfTheGiftColour) {
 }
 
 TEST_F(BoardTest, GiftColourBallsAvoidPositionsTheTutorialDisables) {
-    CandyLevelHooks::ops().isHasToutorial = [](int level) { return level == 8; };
+    struct Level8Tutorial : CandyTutorialGate {
+        bool isHasToutorial(int level) const override { return level == 8; }
+    };
+    tutorial = new Level8Tutorial();
+    tutorial->release();  // the fixture's reference is the only one
     writeAsset("FileJSON/tutorial_0008.json", R"({"steps":[{"disabledGemsArray":["01x", "xx0"]}]})");
     CandyConfigData::GameCanGift = true;
-    CandyConfigData::GameGiftSkillType = 4;
+    CandyConfigData::GameGiftSkillType = GIFT_COLOUR_BALL;
     CandyConfigData::GameGiftCount = 3;
     build(8, BoardPicture({"@ @ @", "@ @ @"}).withSpawn({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}}));
-    CandyLevelHooks::reset();
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) {
             const bool open = (r == 0 && c == 2) || (r == 1 && c < 2);

@@ -77,6 +77,48 @@ TEST_F(EngineTest, MoveAndBezierEndExactlyAtTheirTargets) {
     }
 }
 
+TEST_F(EngineTest, TweensDriveTheirPropertyHalfwayAndLandOnTheEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> from;
+        std::function<FiniteTimeAction*()> make;
+        std::function<Vec2(Node*)> read;
+        Vec2 half, end;
+    };
+    auto scale = [](Node* n) { return Vec2(n->getScaleX(), n->getScaleY()); };
+    auto rotation = [](Node* n) { return Vec2(n->getRotation(), 0); };
+    auto opacity = [](Node* n) { return Vec2(n->getOpacity(), 0); };
+    auto position = [](Node* n) { return n->getPosition(); };
+    std::vector<Case> cases = {
+        {"ScaleTo per axis", [](Node*) {}, [] { return ScaleTo::create(1, 3, 0.5f); }, scale, Vec2(2, 0.75f),
+         Vec2(3, 0.5f)},
+        {"RotateTo the short way over 360", [](Node* n) { n->setRotation(350); },
+         [] { return RotateTo::create(1, 10); }, rotation, Vec2(360, 0), Vec2(370, 0)},
+        {"RotateTo backwards", [](Node* n) { n->setRotation(720); }, [] { return RotateTo::create(1, -90); },
+         rotation, Vec2(-45, 0), Vec2(-90, 0)},
+        {"RotateBy", [](Node* n) { n->setRotation(10); }, [] { return RotateBy::create(1, 360); }, rotation,
+         Vec2(190, 0), Vec2(370, 0)},
+        {"FadeTo", [](Node*) {}, [] { return FadeTo::create(1, 55); }, opacity, Vec2(155, 0), Vec2(55, 0)},
+        {"FadeOut", [](Node* n) { n->setOpacity(100); }, [] { return FadeOut::create(1); }, opacity,
+         Vec2(50, 0), Vec2(0, 0)},
+        {"EaseSineOut(MoveBy)", [](Node*) {},
+         [] { return EaseSineOut::create(MoveBy::create(1, Vec2(100, 0))); }, position, Vec2(70.7107f, 0),
+         Vec2(100, 0)},
+    };
+    for (const Case& c : cases) {
+        Node* n = Node::create();
+        c.from(n);
+        scene->addChild(n);
+        n->runAction(c.make());
+        steps(30);
+        EXPECT_TRUE(c.read(n).fuzzyEquals(c.half, 1e-3f))
+            << c.name << " halfway: " << c.read(n).x << ", " << c.read(n).y;
+        steps(30);
+        EXPECT_TRUE(c.read(n).fuzzyEquals(c.end, 1e-3f)) << c.name << " at the end: " << c.read(n).x;
+        EXPECT_EQ(n->numberOfRunningActions(), 0u) << c.name;
+    }
+}
+
 TEST_F(EngineTest, BezierPassesThroughTheCurveMidpoint) {
     Node* n = Node::create();
     scene->addChild(n);

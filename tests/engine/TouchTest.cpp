@@ -102,6 +102,12 @@ TEST_F(EngineTest, MenuItemActivatesOnlyWhenReleasedOnIt) {
     d->queueTouch(TouchPhase::Ended, Vec2(200, 300));
     steps(1);
     EXPECT_EQ(taps, 1);
+    // A hidden ancestor disarms the menu.
+    scene->setVisible(false);
+    d->queueTouch(TouchPhase::Began, Vec2(200, 300));
+    d->queueTouch(TouchPhase::Ended, Vec2(200, 300));
+    steps(1);
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(EngineTest, BackKeyReachesKeypadLayers) {

@@ -14,7 +14,6 @@
 #include "level/CandylibaoLayer.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandyScreens.h"
 #include "shell/CandyloadingLayer.h"
 
 namespace {
@@ -48,13 +47,7 @@ protected:
         CandylibaoLayer::Can_click_refresh = true;
         CandyConfigData::isShowGiftLayer = true;
         CandyConfigData::isShowGameOrLevel = false;
-        CandylibaoLayer::registerScreens();
         level(6, {{"A", 5}, {"B", 5}, {"C", 5}});
-    }
-    void TearDown() override {
-        CandyScreens::giftBox = nullptr;
-        CandyScreens::closeGiftBox = nullptr;
-        MatchTest::TearDown();
     }
     void level(int number, std::vector<std::pair<std::string, int>> spawn) {
         BoardPicture l = matchPicture({"A B C", "B C A", "C A B"});
@@ -64,8 +57,7 @@ protected:
     }
     // What the level map does.
     CandylibaoLayer* open() {
-        engine::Node* node = CandyScreens::giftBox();
-        auto* box = dynamic_cast<CandylibaoLayer*>(node);
+        CandylibaoLayer* box = CandylibaoLayer::createForCurrentLevel(&CandyloadingLayer::scene);
         if (box) scene->addChild(box, CandylibaoLayer::kZOrder, CandylibaoLayer::kTag);
         frames(1);
         return box;
@@ -171,8 +163,10 @@ TEST_F(GiftBoxTest, GiftsFollowTheTableInColoursTheLevelSpawns) {
         SkillType special;
         int maxCount;
     };
-    const std::map<int, Kind> kinds = {
-        {1, {SKILL_H, 3}}, {2, {SKILL_V, 3}}, {3, {SKILL_X, 3}}, {4, {SKILL_HOMOCHROMY, 2}}};
+    const std::map<int, Kind> kinds = {{GIFT_ROW, {SKILL_H, 3}},
+                                       {GIFT_COLUMN, {SKILL_V, 3}},
+                                       {GIFT_DIAGONAL, {SKILL_X, 3}},
+                                       {GIFT_COLOUR_BALL, {SKILL_HOMOCHROMY, 2}}};
     std::map<int, int> colours, kindCount;
     const int draws = 3000;
     for (int i = 0; i < draws; ++i) {
@@ -188,7 +182,8 @@ TEST_F(GiftBoxTest, GiftsFollowTheTableInColoursTheLevelSpawns) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->getObjSkillType(), kinds.at(kind).special);
         // A colour ball shows as "N" though the order still names a colour.
-        EXPECT_EQ(p->getKey(), kind == 4 ? "N" : (CandyConfigData::GameGiftCondType == 1 ? "B" : "D"));
+        EXPECT_EQ(p->getKey(),
+                  kind == GIFT_COLOUR_BALL ? "N" : (CandyConfigData::GameGiftCondType == 1 ? "B" : "D"));
     }
     EXPECT_EQ(colours.size(), 2u);
     EXPECT_NEAR(colours[1], draws / 2, draws * 0.04);
@@ -203,7 +198,7 @@ TEST_F(GiftBoxTest, ClosingKeepsTheGiftOrderAndStartLeadsToTheLoadingScreen) {
     press(box, "get_it");
     const int kind = CandyConfigData::GameGiftSkillType, colour = CandyConfigData::GameGiftCondType,
               count = CandyConfigData::GameGiftCount;
-    CandyScreens::closeGiftBox(box);  // what the level map's back key does
+    box->closegiftbox();  // what the level map's back key does
     frames(1);
     EXPECT_EQ(scene->getChildByTag(CandylibaoLayer::kTag), nullptr);
     EXPECT_TRUE(CandyConfigData::GameCanGift);
@@ -224,7 +219,7 @@ TEST_F(GiftBoxTest, ClosingKeepsTheGiftOrderAndStartLeadsToTheLoadingScreen) {
 TEST_F(GiftBoxTest, ALevelWithoutPlainColoursStartsWithoutAGiftBox) {
     level(9, {{"K", 5}, {"N", 1}});
     logs.take();
-    EXPECT_EQ(CandyScreens::giftBox(), nullptr);
+    EXPECT_EQ(CandylibaoLayer::createForCurrentLevel(&CandyloadingLayer::scene), nullptr);
     bool named = false;
     for (const std::string& l : logs.take()) named = named || l.find("gameLevel/9.json") != std::string::npos;
     EXPECT_TRUE(named);

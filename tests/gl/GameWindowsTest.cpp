@@ -15,7 +15,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
-#include "level/CandyLevelHooks.h"
+#include "screens/CandyGameScreens.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyVideoAndOffer.h"
 #include "screens/CandygetRewardLayer.h"
@@ -86,12 +86,13 @@ protected:
 };
 
 TEST_F(GameWindows, EachWindowOverALevel) {
-    using Screen = CandyLevelHooks::Screen;
+    using Screen = CandyGameScreens::Screen;
+    CandyGameScreens windows;
     const std::pair<const char*, Screen> screens[] = {
         {"win", Screen::Win},       {"lose", Screen::Lose},     {"revival", Screen::Resurrection},
         {"rate", Screen::FiveStar}, {"pause", Screen::Suspend}, {"buy-tool", Screen::BuyTool},
     };
-    for (const auto& s : screens) compare(s.first, CandyLevelHooks::createScreen(s.second, gameScene));
+    for (const auto& s : screens) compare(s.first, windows.createScreen(s.second, gameScene));
     compare("coin-offer", CandyVideoAndOffer::create());
     compare("coin-reward", CandygetRewardLayer::create(50));
 }

@@ -20,7 +20,8 @@
 #include "host/OpJni.h"
 #include "support/TempDir.h"
 
-class HostTest : public ::testing::Test {
+// The fixture is the game's reward receiver once a test asks for reward layers or a revival.
+class HostTest : public ::testing::Test, public OpJni::RewardReceiver {
 protected:
     void SetUp() override {
         engine::Director::getInstance()->reset();
@@ -29,8 +30,7 @@ protected:
         OpJni::_isVideoReady = false;
         OpJni::_coinsReward = 0;
         OpJni::_isConnSucc = false;
-        OpJni::setRevivalHandler(nullptr);
-        OpJni::setRewardLayerFactory(nullptr);
+        OpJni::setRewardReceiver(nullptr);
         CandySimulatedHost::getInstance()->reset();
         tmp = fixture::TempDir("candy-host");
         saveDir = tmp.path();
@@ -38,8 +38,7 @@ protected:
     }
     void TearDown() override {
         CandyAnalytics::end();
-        OpJni::setRevivalHandler(nullptr);
-        OpJni::setRewardLayerFactory(nullptr);
+        OpJni::setRewardReceiver(nullptr);
         engine::Director::getInstance()->reset();
         tmp = fixture::TempDir();
     }
@@ -51,12 +50,19 @@ protected:
     // Reward layers the bridge asked for, tagged so the test can find them on the scene.
     static constexpr int kRewardTag = 4242;
     void useRewardLayers() {
-        OpJni::setRewardLayerFactory([this] {
-            ++rewardLayersMade;
-            engine::Node* n = engine::Node::create();
-            n->setTag(kRewardTag);
-            return n;
-        });
+        makesRewardLayers = true;
+        OpJni::setRewardReceiver(this);
+    }
+    engine::Node* createRewardLayer() override {
+        if (!makesRewardLayers) return nullptr;
+        ++rewardLayersMade;
+        engine::Node* n = engine::Node::create();
+        n->setTag(kRewardTag);
+        return n;
+    }
+    void takeRevivalReward(engine::Node* n) override {
+        EXPECT_EQ(n, revivalLayer);
+        ++revivals;
     }
     // Opens a stand-in revival layer where the bridge looks for it; its handler counts calls.
     void openRevivalLayer() {
@@ -64,10 +70,7 @@ protected:
         scene->addChild(gameLayer, 0, OpJni::kGameSceneLayerTag);
         revivalLayer = engine::Node::create();
         gameLayer->addChild(revivalLayer, 0, OpJni::kRevivalLayerTag);
-        OpJni::setRevivalHandler([this](engine::Node* n) {
-            EXPECT_EQ(n, revivalLayer);
-            ++revivals;
-        });
+        OpJni::setRewardReceiver(this);
     }
     int rewardLayersOnScene() const {
         int n = 0;
@@ -89,6 +92,7 @@ protected:
 
     engine::Scene* scene = nullptr;
     engine::Node* revivalLayer = nullptr;
+    bool makesRewardLayers = false;
     int rewardLayersMade = 0;
     int revivals = 0;
     fixture::TempDir tmp;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Screen = CandyLevelHooks::Screen;
+using Screen = CandyGameScreens::Screen;
 
 class GameSceneTest : public LevelTest {
 protected:
@@ -71,12 +71,19 @@ TEST_F(GameSceneTest, BackKeyPausesUnlessAScreenIsOnTop) {
 }
 
 TEST_F(GameSceneTest, PauseRequestWaitsForTheTutorial) {
-    bool allowed = false;
-    CandyLevelHooks::ops().isHasToutorial = [](int level) { return level == 2; };
-    CandyLevelHooks::ops().isPauseTrue = [&] { return allowed; };
-    bool tutorialEnded = false;
-    CandyLevelHooks::ops().isTutorialEnd = [&] { return tutorialEnded; };
+    struct Level2Tutorial : CandyTutorialGate {
+        bool allowed = false, ended = false;
+        bool isHasToutorial(int level) const override { return level == 2; }
+        bool isPauseTrue() const override { return allowed; }
+        bool isTutorialEnd() override { return ended; }
+    };
+    engine::RefPtr<Level2Tutorial> tutorial(new Level2Tutorial());
+    tutorial->release();
+    bool& allowed = tutorial->allowed;
+    bool& tutorialEnded = tutorial->ended;
+    services.tutorial = tutorial.get();
     open(2, quietBoard());
+    EXPECT_EQ(board->getTutorial(), tutorial.get());  // the board plays the same tutorial
     skipIntro();
     game->onPause();
     EXPECT_EQ(pauseRequests(), 0);
@@ -270,7 +277,7 @@ TEST_F(GameSceneTest, AMissingLevelNeverShowsThePreviousBoard) {
     engine::Director::getInstance()->reset();
     engine::Scene* s = CandyGameScene::createScene(9876);  // no such file
     engine::Director::getInstance()->runWithScene(s);
-    auto* missing = static_cast<CandyGameScene*>(s->getChildByTag(CandyGameScene::kTag));
+    CandyGameScene* missing = CandyGameScene::of(s);
     EXPECT_EQ(missing->getMapLayer()->getRows(), 0);
     EXPECT_EQ(missing->getMapLayer()->getCols(), 0);
     EXPECT_EQ(CandyLevelData::getInstance()->GetViewSize(), engine::Size(0, 0));

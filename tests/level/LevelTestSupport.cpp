@@ -32,12 +32,18 @@ void LevelTest::SetUp() {
     for (int id = 1; id <= 4; ++id) store->setIntegerForKey("PRO_" + std::to_string(id) + "_CONT", 2);
     store->setBoolForKey("HAVE_RATE", false);
     store->setIntegerForKey("HAVE_RATE_LEVEL", 6);
-    CandyLevelHooks::reset();
-    CandyLevelHooks::ops().createScreen = [this](CandyLevelHooks::Screen s, engine::Node*, engine::Node*) {
-        screens.push_back(s);
-        return static_cast<engine::Node*>(nullptr);
+    struct RecordedScreens : CandyGameScreens {
+        std::vector<Screen>* asked = nullptr;
+        engine::Node* createScreen(Screen s, engine::Node*, engine::Node*) override {
+            asked->push_back(s);
+            return nullptr;
+        }
     };
-    CandyLevelHooks::ops().attemptEnded = [this](bool w) {
+    auto recorded = std::make_shared<RecordedScreens>();
+    recorded->asked = &screens;
+    services = CandyGameServices();
+    services.screens = recorded;
+    services.attemptEnded = [this](bool w) {
         ended = true;
         won = w;
     };
@@ -46,7 +52,7 @@ void LevelTest::SetUp() {
 void LevelTest::TearDown() {
     engine::Director::getInstance()->reset();
     MyArmaturePool::SharedArmaturePool()->deleteArmature();
-    CandyLevelHooks::reset();
+    services = CandyGameServices();
 }
 
 void LevelTest::open(int level, const BoardPicture& file) {
@@ -56,9 +62,9 @@ void LevelTest::open(int level, const BoardPicture& file) {
         MyArmaturePool::SharedArmaturePool()->deleteArmature();
     }
     writeLevel(level, file);
-    scene = CandyGameScene::createScene(level);
+    scene = CandyGameScene::createScene(level, services);
     engine::Director::getInstance()->runWithScene(scene);
-    game = static_cast<CandyGameScene*>(scene->getChildByTag(CandyGameScene::kTag));
+    game = CandyGameScene::of(scene);
     layer = game->getGameLayer();
     board = game->getMapLayer();
 }

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "level/CandyLevelHooks.h"
+#include "level/CandyGameServices.h"
 #include "support/BoardPicture.h"
 
 class CandyGameLayer;
@@ -40,7 +40,10 @@ protected:
     engine::Vec2 pointOf(int row, int col) const;
     void touch(int phase, const engine::Vec2& p);
 
-    std::vector<CandyLevelHooks::Screen> screens;  // every screen the level asked for, in order
+    // What open() hands the game scene: no tutorial, windows recorded in `screens` (none opens)
+    // and the end of the attempt in `ended` and `won`. A test may replace any part before open().
+    CandyGameServices services;
+    std::vector<CandyGameScreens::Screen> screens;  // every screen the level asked for, in order
     bool ended = false, won = false;
     engine::Scene* scene = nullptr;
     CandyGameScene* game = nullptr;

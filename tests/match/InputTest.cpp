@@ -2,25 +2,12 @@
 #include "MatchTestSupport.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/UserDefault.h"
-#include "level/CandyLevelHooks.h"
-#include "match/CandyTutorialGate.h"
 #include "match/CanyGameObj.h"
-
-namespace {
-struct NoTutorialEnd : CandyTutorialGate {
-    bool isTutorialEnd() override { return false; }
-};
-}  // namespace
 
 class ToolBarInput : public MatchTest {
 protected:
     void SetUp() override {
         MatchTest::SetUp();
-        CandyLevelHooks::ops().createScreen = [this](CandyLevelHooks::Screen s, engine::Node*,
-                                                     engine::Node*) {
-            if (s == CandyLevelHooks::Screen::BuyTool) ++purchases;
-            return engine::Node::create();
-        };
         engine::UserDefault::getInstance()->setIntegerForKey("PRO_1_CONT", 2);
         build({"A B A C", "C A C B", "B C B A"});
         board->setToolAim([this](CandyMapLayer*, const engine::Vec2& p, bool drop) {
@@ -30,18 +17,12 @@ protected:
         // The hammer's button: its hit area starts 30 points above the button's y in the bar.
         hammer = engine::Vec2(720 * 0.28f, 100);
     }
-    void TearDown() override {
-        CandyLevelHooks::reset();
-        CandyTutorialGate::install(nullptr);
-        MatchTest::TearDown();
-    }
     void touch(engine::TouchPhase phase, const engine::Vec2& p) {
         engine::Director::getInstance()->queueTouch(phase, p);
         frames(1);
     }
     engine::Vec2 hammer;
     std::vector<engine::Vec2> previews, drops;
-    int purchases = 0;
 };
 
 TEST_F(ToolBarInput, CarriedToolFollowsTheFingerAndDropsWhereReleased) {
@@ -64,13 +45,12 @@ TEST_F(ToolBarInput, CarriedToolFollowsTheFingerAndDropsWhereReleased) {
 }
 
 TEST_F(ToolBarInput, ToolBarIsClosedDuringATutorialAndWhileAToolRuns) {
-    NoTutorialEnd gate;
-    CandyTutorialGate::install(&gate);
+    tutorial->ended = false;
     touch(engine::TouchPhase::Began, hammer);
     EXPECT_TRUE(board->getTouchAccepted());  // the play mode took it, the board declined
     EXPECT_EQ(board->getDragIcon(), nullptr);
     touch(engine::TouchPhase::Ended, hammer);
-    CandyTutorialGate::install(nullptr);
+    tutorial->ended = true;
 
     board->setBusy(true);
     touch(engine::TouchPhase::Began, hammer);
@@ -87,6 +67,5 @@ TEST_F(ToolBarInput, ToolWithoutStockPausesAndOffersThePurchase) {
     EXPECT_EQ(board->getDragIcon(), nullptr);
     EXPECT_NE(board->getSelectedProp(), nullptr);
     EXPECT_TRUE(events.paused);
-    EXPECT_EQ(purchases, 1);
-    EXPECT_NE(scene->getChildByTag(5566), nullptr);
+    EXPECT_EQ(events.purchases, 1);
 }

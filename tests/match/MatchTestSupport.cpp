@@ -60,12 +60,21 @@ void MatchTest::TearDown() {
     engine::Director::getInstance()->reset();
     MyArmaturePool::SharedArmaturePool()->deleteArmature();
     board = nullptr;
+    tutorial = nullptr;
     g_audio = nullptr;
+}
+
+CandyTutorialGate* MatchTest::levelTutorial() {
+    if (!tutorial) {
+        tutorial = new SwitchedTutorial();
+        tutorial->release();  // the fixture's reference is the only one
+    }
+    return tutorial.get();
 }
 
 CandyMapLayer* MatchTest::build(const BoardPicture& picture, int number) {
     writeLevel(number, picture);
-    show(CandyMapLayer::create(number));
+    show(CandyMapLayer::create(number, levelTutorial()));
     fixture::applySpecials(board, picture);
     takeSounds();
     return board;
@@ -120,8 +129,7 @@ std::string MatchTest::key(int r, int c) const {
 }
 
 bool MatchTest::hit(int r, int c) const {
-    CanyGameObj* p = at(r, c);
-    return p && (p->getIsNeedRemove() || p->getIsRemoveing());
+    return CandyMoveMode::pieceIs(at(r, c), CandyMoveMode::kMarked | CandyMoveMode::kRemoving);
 }
 
 std::vector<std::string> MatchTest::hitMap(int rows) const {

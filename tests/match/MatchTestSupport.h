@@ -15,6 +15,7 @@
 #include "engine/input/Touch.h"
 #include "engine/scene/Scene.h"
 #include "match/CandyMoveMode.h"
+#include "match/CandyTutorialGate.h"
 #include "support/BoardPicture.h"
 #include "support/LogCapture.h"
 #include "support/Play.h"
@@ -41,6 +42,14 @@ struct EventLog : CandyBoardEvents {
     void NoMovePossible() override { ++noMove; }
     void RemoveObj(CanyGameObj*) override { ++removed; }
     void PauseGame() override { paused = true; }
+    int purchases = 0;  // purchase windows the board asked for
+    void toBuyTool(engine::Node*) override { ++purchases; }
+};
+
+// The level's tutorial as a test switches it: over (input free) unless the test says otherwise.
+struct SwitchedTutorial : CandyTutorialGate {
+    bool ended = true;
+    bool isTutorialEnd() override { return ended; }
 };
 
 class MatchTest : public ::testing::Test {
@@ -51,6 +60,8 @@ protected:
     // picture names. Touches reach it at priority 0.
     CandyMapLayer* build(const BoardPicture& picture, int number = 1);
     CandyMapLayer* build(const std::vector<std::string>& pieces) { return build(matchPicture(pieces)); }
+    // The tutorial the next board is built with: `tutorial` unless a fixture plays a real one.
+    virtual CandyTutorialGate* levelTutorial();
     // Puts a built board on the running scene, stepped and touched as the game scene does it.
     void show(CandyMapLayer* built);
     void frames(int n);
@@ -76,4 +87,5 @@ protected:
     EventLog events;
     fixture::BoardTouches touches;
     fixture::LogCapture logs;  // what the test logged (cleared at set-up)
+    engine::RefPtr<SwitchedTutorial> tutorial;
 };

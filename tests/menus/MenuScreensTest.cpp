@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "data/ActionData.h"
 #include "data/CandyConfigData.h"
+#include "data/CandyGameObjData.h"
+#include "data/CandyGameSubjoinData.h"
+#include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
@@ -16,9 +20,9 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TouchGroup.h"
+#include "level/CandyGameScene.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandyLevelMenu.h"
-#include "shell/CandyScreens.h"
 #include "shell/CandySelevtLevelScene.h"
 #include "shell/CandyloadingLayer.h"
 #include "shell/CandymajorScene.h"
@@ -54,17 +58,14 @@ protected:
         ui::LayoutReader::getInstance()->addLayoutText("Main_UI.ExportJson", kMainLayout);
         CandyConfigData::isShowGameOrLevel = true;
         CandyConfigData::isShowGiftLayer = false;
-        CandyScreens::gameScene = [] {
-            Scene* s = Scene::create();
-            s->setTag(kGameTag);
-            return s;
-        };
-        CandyScreens::giftBox = [] { return Node::create(); };
+        // What the main menu loads before the map opens a gift box or a level.
+        CandyGridData::SharedGridData()->initData();
+        CandyGameObjData::SharedGameObjData()->initData();
+        CandyGameSubjoinData::SharedGameSubjoinData()->initData();
+        ActionData::SharedActionData()->initData();
     }
     void TearDown() override {
         Director::getInstance()->reset();
-        CandyScreens::gameScene = nullptr;
-        CandyScreens::giftBox = nullptr;
         UserDefault::destroyInstance();
         CandyUserData::destroyInstance();
         std::system(("rm -rf '" + profile + "'").c_str());
@@ -95,7 +96,8 @@ protected:
             if (dynamic_cast<CandyloadingLayer*>(n)) return true;
         return false;
     }
-    static constexpr int kGameTag = 4242;
+    // Whether a scene is a level's game scene.
+    static bool isGame(Scene* s) { return CandyGameScene::of(s) != nullptr; }
     std::string profile;
 };
 }  // namespace
@@ -150,9 +152,9 @@ TEST_F(MenuScreensTest, TheMapEndsAtTheLastLevelThatShips) {
     EXPECT_TRUE(button(map, 5)->isUnlocked());
     EXPECT_EQ(CandyUserData::sharedUserData()->getMaxLevel(), 5);
     Scene* next = CandyloadingLayer::nextScene(6, true, false);
-    EXPECT_NE(next->getTag(), kGameTag);
+    EXPECT_FALSE(isGame(next));
     EXPECT_NE(next->getChildByTag(CandySelevtLevelScene::kTag), nullptr);
-    EXPECT_EQ(CandyloadingLayer::nextScene(5, true, false)->getTag(), kGameTag);
+    EXPECT_TRUE(isGame(CandyloadingLayer::nextScene(5, true, false)));
     CandyConfigData::destroyInstance();
 }
 
@@ -221,7 +223,7 @@ TEST_F(MenuScreensTest, LoadingContinuesByLevelAndFlags) {
         EXPECT_TRUE(runningHasLoading()) << c.what << ": still loading before 1.5 s";
         d->step();
         Scene* next = d->getRunningScene();
-        EXPECT_EQ(next->getTag() == kGameTag, c.toGame) << c.what;
+        EXPECT_EQ(isGame(next), c.toGame) << c.what;
         if (!c.toGame) {
             EXPECT_NE(next->getChildByTag(CandySelevtLevelScene::kTag), nullptr) << c.what;
             for (int i = 0; i < 13; ++i) d->step();

@@ -9,7 +9,7 @@
 #include "profile/CandyEncrytionUtil.h"
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
-#include "support/TempDir.h"
+#include "support/FixtureTree.h"
 
 namespace {
 
@@ -18,18 +18,11 @@ using engine::UserDefault;
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tmp = fixture::TempDir("candy-profile");
-        dir = tmp.path();
-        CandyUserData::destroyInstance();
-        UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(dir);
+        save = fixture::SaveFolder("candy-profile");
+        dir = save.path();
         CandySimulatedHost::getInstance()->clearCalls();
     }
-    void TearDown() override {
-        CandyUserData::destroyInstance();
-        UserDefault::destroyInstance();
-        tmp = fixture::TempDir();
-    }
+    void TearDown() override { save = fixture::SaveFolder(); }
     int hostEvents(const std::string& what) {
         int n = 0;
         for (const std::string& c : CandySimulatedHost::getInstance()->getCalls())
@@ -37,7 +30,7 @@ protected:
         return n;
     }
     CandyUserData* user() { return CandyUserData::sharedUserData(); }
-    fixture::TempDir tmp;
+    fixture::SaveFolder save;
     std::string dir;
 };
 

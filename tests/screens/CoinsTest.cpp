@@ -7,7 +7,9 @@
 #include "host/CandyAnalytics.h"
 #include "host/CandyHostDialog.h"
 #include "screens/CandyBuyToolLayer.h"
+#include "screens/CandyCoinDisplay.h"
 #include "screens/CandyCoins.h"
+#include "screens/CandyHostRewards.h"
 #include "screens/CandyVideoAndOffer.h"
 #include "screens/CandygetRewardLayer.h"
 #include "shell/CandyApplication.h"
@@ -18,8 +20,9 @@ class CoinsTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        CandygetRewardLayer::registerWithHost();
+        OpJni::setRewardReceiver(&rewards);
     }
+    CandyHostRewards rewards;  // the game's own, as the application hands it to the host
     std::vector<CandygetRewardLayer*> rewardLayers() const {
         std::vector<CandygetRewardLayer*> out;
         for (engine::Node* c : scene->getChildren())
@@ -112,8 +115,7 @@ TEST_F(CoinsTest, TapsWhileTheRewardShowsNeverReachTheScreenBelow) {
 TEST_F(CoinsTest, RewardRefreshesTheCoinDisplaysOnScreen) {
     // In a level: the open purchase window shows the new balance.
     setGold(5);
-    propKind = 1;
-    propButton = engine::Node::create();
+    propButton = toolButton(TOOL_HAMMER);
     CandyBuyToolLayer* shop = CandyBuyToolLayer::scene(propButton);
     open(shop, gameScene, CandyBuyToolLayer::kZOrder, CandyBuyToolLayer::kTag);
     OpJni::onCoinsReward(30);
@@ -123,7 +125,14 @@ TEST_F(CoinsTest, RewardRefreshesTheCoinDisplaysOnScreen) {
 
     // On the level select: its own refresh.
     engine::Scene* map = engine::Scene::create();
-    map->addChild(engine::Layer::create(), 0, CandyLevelBridge::kLevelSelectTag);
+    struct LevelSelect : engine::Layer, CandyCoinDisplay {
+        std::vector<std::string>* calls = nullptr;
+        void refreshGoldLable() override { calls->push_back("refreshGoldLable"); }
+    };
+    auto* levelSelect = new LevelSelect();
+    levelSelect->autorelease();
+    levelSelect->calls = &calls;
+    map->addChild(levelSelect, 0, CandyLevelBridge::kLevelSelectTag);
     engine::Director::getInstance()->replaceScene(map);
     step();
     OpJni::onCoinsReward(1);
@@ -179,12 +188,10 @@ TEST_F(CoinsTest, PromptIgnoresASecondPressWithinHalfASecond) {
 
 // The launch is what routes the host's rewards to the coin screens.
 TEST_F(CoinsTest, AfterTheLaunchARewardShowsTheCoinLayer) {
-    OpJni::setRewardLayerFactory(nullptr);
-    OpJni::setRevivalHandler(nullptr);
+    OpJni::setRewardReceiver(nullptr);
     engine::Director::getInstance()->reset();
-    CandyApplication::setFirstSceneFactory([] { return engine::Scene::create(); });
     {
-        CandyApplication app;
+        CandyApplication app([] { return engine::Scene::create(); });
         app.applicationDidFinishLaunching();
         const int before = gold();
         OpJni::onCoinsReward(7);
@@ -197,7 +204,7 @@ TEST_F(CoinsTest, AfterTheLaunchARewardShowsTheCoinLayer) {
         EXPECT_EQ(gold(), before + 7);
         engine::Director::getInstance()->reset();
     }
-    CandyApplication::setFirstSceneFactory({});
+    EXPECT_EQ(OpJni::getRewardReceiver(), nullptr);  // gone with the application
     CandyAnalytics::end();
 }
 

@@ -6,6 +6,7 @@
 
 #include "LevelTestSupport.h"
 #include "board/CandyMapLayer.h"
+#include "data/CandyConfigData.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
@@ -20,10 +21,11 @@
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyBuyToolLayer.h"
+#include "screens/CandyGameScreens.h"
+#include "screens/CandyHostRewards.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyLoseLayer.h"
 #include "screens/CandyResurrection.h"
-#include "screens/CandyScreensWiring.h"
 #include "screens/CandyWinLayer.h"
 #include "screens/CandysuspendLayer.h"
 #include "shell/CandyloadingLayer.h"
@@ -34,12 +36,10 @@ class InLevelTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        CandyLevelBridge::reset();
-        CandyScreensWiring::install();
-        CandyLevelHooks::ops().attemptEnded = [this](bool w) {
-            ended = true;
-            won = w;
-        };
+        // The game's own windows and reward receiver.
+        services.screens = std::make_shared<CandyGameScreens>();
+        services.leaveLevelScene = &CandyloadingLayer::scene;
+        OpJni::setRewardReceiver(&rewards);
         // The windows' layouts: the screens' fixture layouts, under their shipped names.
         for (const char* name :
              {"Win_UI", "Lose_UI", "Reborn_UI", "Paused_UI", "Rate_UI", "Item_UI", "FreeCoins_UI"}) {
@@ -56,10 +56,9 @@ protected:
     }
     void TearDown() override {
         LevelTest::TearDown();
-        CandyLevelBridge::reset();
-        OpJni::setRevivalHandler(nullptr);
-        OpJni::setRewardLayerFactory(nullptr);
+        OpJni::setRewardReceiver(nullptr);
     }
+    CandyHostRewards rewards;
     engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
     template <class T>
     T* window(int tag) {
@@ -135,7 +134,7 @@ TEST_F(InLevelTest, ARevivalBoughtWithCoinsGivesThreeMovesAndTheNextLossShowsThe
 TEST_F(InLevelTest, ASimulatedVideoRevivesWithoutCoins) {
     CandySimulatedHost::getInstance()->setRewardDelay(0.5f);
     BoardPicture f = quietBoard();
-    f.objective.levelType = 2;
+    f.objective.levelType = LEVEL_TIME;
     f.objective.condition = 1;
     open(5, f);
     skipIntro();
@@ -184,7 +183,7 @@ TEST_F(InLevelTest, AnEmptyToolIsBoughtFromThePropsBar) {
     CandyPropsSprite* hammer = nullptr;
     for (engine::Node* n : board->getPropsBar()->getChildren()) {
         auto* b = dynamic_cast<CandyPropsSprite*>(n);
-        if (b && b->getPropsSpriteType() == 1) hammer = b;
+        if (b && b->getPropsSpriteType() == TOOL_HAMMER) hammer = b;
     }
     ASSERT_NE(hammer, nullptr);
     // The board's hit rectangle of a tool button.

@@ -2,6 +2,7 @@
 #include "ScreensFixture.h"
 #include "engine/ui/LabelAtlas.h"
 #include "host/CandyHostDialog.h"
+#include "screens/CandyHostRewards.h"
 #include "screens/CandyLoseLayer.h"
 #include "screens/CandyResurrection.h"
 #include "screens/CandygetRewardLayer.h"
@@ -12,8 +13,9 @@ class RevivalTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        CandygetRewardLayer::registerWithHost();
+        OpJni::setRewardReceiver(&rewards);
     }
+    CandyHostRewards rewards;  // the game's own, as the application hands it to the host
     CandyResurrection* openRevival() {
         CandyResurrection* w = CandyResurrection::create();
         w->setCandyGameScene(gameScene);
@@ -98,12 +100,12 @@ TEST_F(RevivalTest, NoVideoAndFewCoinsLeaveOnlyClosingWhichShowsTheLoseScreen) {
 }
 
 TEST_F(RevivalTest, ShowsMovesOrTimeByTheLevelType) {
-    for (int type : {1, 2}) {
+    for (int type : {LEVEL_MOVES, LEVEL_TIME}) {
         SCOPED_TRACE(type);
         CandyLevelData::getInstance()->levelType = type;
         CandyResurrection* w = openRevival();
-        EXPECT_EQ(widget(w, "reborn_moves")->isVisible(), type == 1);
-        EXPECT_EQ(widget(w, "reborn_time")->isVisible(), type == 2);
+        EXPECT_EQ(widget(w, "reborn_moves")->isVisible(), type == LEVEL_MOVES);
+        EXPECT_EQ(widget(w, "reborn_time")->isVisible(), type == LEVEL_TIME);
         w->removeFromParent();
     }
 }

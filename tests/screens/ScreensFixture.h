@@ -25,13 +25,41 @@
 #include "engine/ui/Widget.h"
 #include "host/CandySimulatedHost.h"
 #include "host/OpJni.h"
-#include "level/CandyLevelHooks.h"
 #include "profile/CandyUserData.h"
+#include "screens/CandyBuyToolLayer.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyUIWindow.h"
 #include "shell/CandySoundController.h"
+#include "support/FixtureTree.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
+
+// The game scene layer of the fixture: what the windows ask of the level is recorded as "name"
+// (leaving the level records "loading" and runs a plain empty scene).
+struct RecordingLevel : engine::Layer, CandyLevelBridge {
+    std::vector<std::string>* calls = nullptr;
+    void resumeGame() override { calls->push_back("resumeGame"); }
+    void gameResurrection() override { calls->push_back("GameResurrection"); }
+    bool toWinlayer() override {
+        if (!getChildByTag(kGameLayerTag)) return false;
+        calls->push_back("toWinlayer");
+        return true;
+    }
+    void hideBoardMask() override { calls->push_back("hideMask"); }
+    void emptyEffectPool() override { calls->push_back("deleteArmature"); }
+    bool attemptSummary(std::string&, std::string&, float&) override { return false; }
+    void leaveLevel() override {
+        calls->push_back("loading");
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    }
+};
+
+// A props-bar button of a given kind that records what it is sold.
+struct RecordingToolButton : engine::Node, CandyBuyToolLayer::ToolButton {
+    int kind = 0;
+    std::vector<std::string>* calls = nullptr;
+    int getPropsSpriteType() const override { return kind; }
+    void updatePropCnt(int delta) override { calls->push_back("updatePropCnt " + std::to_string(delta)); }
+};
 
 class ScreensTest : public ::testing::Test {
 protected:
@@ -40,11 +68,8 @@ protected:
         d->reset();
         d->setFrameSize(720, 1280);
         d->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
-        tmp = fixture::TempDir("candy-screens");
-        saveDir = tmp.path();
-        CandyUserData::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(saveDir);
+        save = fixture::SaveFolder("candy-screens");
+        saveDir = save.path();
         engine::FileUtils::getInstance()->setAssetRoot(std::string(CANDY_FIXTURE_DIR) + "/screens");
         engine::ui::LayoutReader::getInstance()->purge();
         engine::ui::LayoutAnimationManager::getInstance()->releaseActions();
@@ -72,13 +97,15 @@ protected:
         CandySimulatedHost::getInstance()->setExitOnBack(false);
 
         CandyUserData::sharedUserData()->currentLevel = 4;
-        CandyLevelData::getInstance()->levelType = 1;
+        CandyLevelData::getInstance()->levelType = LEVEL_MOVES;
         setGold(50);
 
-        recordLevelCalls();
         scene = engine::Scene::create();
         sceneRef = scene;
-        gameScene = engine::Layer::create();
+        auto* level = new RecordingLevel();
+        level->autorelease();
+        level->calls = &calls;
+        gameScene = level;
         scene->addChild(gameScene, 0, CandyLevelBridge::kGameSceneTag);
         gameLayer = engine::Layer::create();
         gameScene->addChild(gameLayer, 0, CandyLevelBridge::kGameLayerTag);
@@ -89,45 +116,21 @@ protected:
     void TearDown() override {
         engine::Director::getInstance()->reset();
         sceneRef = nullptr;
-        CandyLevelBridge::reset();
-        CandyLevelHooks::reset();
-        OpJni::setRevivalHandler(nullptr);
-        OpJni::setRewardLayerFactory(nullptr);
+        OpJni::setRewardReceiver(nullptr);
         CandySoundController::setClock({});
         CandySoundController::destroyInstance();
         engine::AudioEngine::getInstance()->setBackend(nullptr);
-        CandyUserData::destroyInstance();
-        engine::UserDefault::destroyInstance();
+        save = fixture::SaveFolder();
         CandyConfigData::destroyInstance();
-        tmp = fixture::TempDir();
     }
 
-    // The level operations, recorded as "name" (the leaving scene is a plain empty scene).
-    void recordLevelCalls() {
-        CandyLevelBridge::Ops& ops = CandyLevelBridge::ops();
-        ops.resumeGame = [this](engine::Node* n) {
-            EXPECT_EQ(n, gameScene);
-            calls.push_back("resumeGame");
-        };
-        ops.gameResurrection = [this](engine::Node* n) {
-            EXPECT_EQ(n, gameLayer);
-            calls.push_back("GameResurrection");
-        };
-        ops.toWinlayer = [this](engine::Node* n) {
-            EXPECT_EQ(n, gameLayer);
-            calls.push_back("toWinlayer");
-        };
-        ops.hideBoardMask = [this](engine::Node*) { calls.push_back("hideMask"); };
-        ops.emptyEffectPool = [this] { calls.push_back("deleteArmature"); };
-        ops.propKind = [this](engine::Node* n) { return n == propButton ? propKind : 0; };
-        ops.updatePropCnt = [this](engine::Node*, int delta) {
-            calls.push_back("updatePropCnt " + std::to_string(delta));
-        };
-        ops.refreshLevelSelectGold = [this](engine::Node*) { calls.push_back("refreshGoldLable"); };
-        ops.leaveLevelScene = [this] {
-            calls.push_back("loading");
-            return engine::Scene::create();
-        };
+    // A props-bar button of this kind, for a purchase window.
+    engine::Node* toolButton(int kind) {
+        auto* b = new RecordingToolButton();
+        b->autorelease();
+        b->kind = kind;
+        b->calls = &calls;
+        return b;
     }
 
     // Puts the level scene back after a choice replaced it.
@@ -198,7 +201,7 @@ protected:
         return n;
     }
 
-    fixture::TempDir tmp;
+    fixture::SaveFolder save;
     std::string saveDir;
     fixture::LogCapture logs;
     std::vector<std::string> calls;
@@ -208,5 +211,4 @@ protected:
     engine::Layer* gameScene = nullptr;
     engine::Layer* gameLayer = nullptr;
     engine::Node* propButton = nullptr;
-    int propKind = 0;
 };

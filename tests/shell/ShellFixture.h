@@ -12,17 +12,14 @@
 #include "engine/storage/UserDefault.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandySoundController.h"
+#include "support/FixtureTree.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        tmp = fixture::TempDir("candy-shell");
-        saveDir = tmp.path();
-        CandyUserData::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(saveDir);
+        save = fixture::SaveFolder("candy-shell");
+        saveDir = save.path();
         engine::FileUtils::getInstance()->setAssetRoot(std::string(CANDY_FIXTURE_DIR) + "/data");
         auto backend = std::make_unique<engine::RecordingAudioBackend>();
         rec = backend.get();
@@ -34,12 +31,10 @@ protected:
         CandySoundController::setClock({});
         CandySoundController::destroyInstance();
         engine::AudioEngine::getInstance()->setBackend(nullptr);
-        CandyUserData::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        tmp = fixture::TempDir();
+        save = fixture::SaveFolder();
     }
     bool logged(const std::string& a, const std::string& b = "") const { return logs.has(a, b); }
-    fixture::TempDir tmp;
+    fixture::SaveFolder save;
     std::string saveDir;
     engine::RecordingAudioBackend* rec = nullptr;
     fixture::LogCapture logs;

@@ -18,17 +18,19 @@ protected:
         ShellFixture::SetUp();
         Director::getInstance()->reset();
         CandySimulatedHost::getInstance()->clearCalls();
-        CandyApplication::setFirstSceneFactory([this] {
-            first = engine::Scene::create();
-            return first;
-        });
     }
     void TearDown() override {
-        CandyApplication::setFirstSceneFactory({});
         CandyAnalytics::end();
         Director::getInstance()->reset();
         UINameUtil::destroyInstance();
         ShellFixture::TearDown();
+    }
+    // The first scene of an application under test; kept in `first`.
+    CandyApplication::SceneFactory firstScene() {
+        return [this] {
+            first = engine::Scene::create();
+            return first;
+        };
     }
     engine::Scene* first = nullptr;
 };
@@ -61,7 +63,7 @@ TEST_F(StartupTest, ScreenPolicyFollowsTheAspectRatio) {
 }
 
 TEST_F(StartupTest, LaunchRunsEveryStepAndEndsInTheFirstScene) {
-    CandyApplication app;
+    CandyApplication app(firstScene());
     app.onSurfaceCreated(720, 1280);
     Director* d = Director::getInstance();
     EXPECT_EQ(d->getRunningScene(), first);
@@ -86,8 +88,7 @@ TEST_F(StartupTest, LaunchRunsEveryStepAndEndsInTheFirstScene) {
 }
 
 TEST_F(StartupTest, WithoutAFirstSceneTheLaunchShowsAnEmptyOne) {
-    CandyApplication::setFirstSceneFactory({});
-    CandyApplication app;
+    CandyApplication app;  // no first scene
     EXPECT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_NE(Director::getInstance()->getRunningScene(), nullptr);
     EXPECT_TRUE(logged("no first scene"));
@@ -95,7 +96,7 @@ TEST_F(StartupTest, WithoutAFirstSceneTheLaunchShowsAnEmptyOne) {
 
 TEST_F(StartupTest, FirstLaunchSeedsTheProfileAndLaterLaunchesKeepIt) {
     {
-        CandyApplication app;
+        CandyApplication app(firstScene());
         app.applicationDidFinishLaunching();
     }
     UserDefault* ud = UserDefault::getInstance();
@@ -111,7 +112,7 @@ TEST_F(StartupTest, FirstLaunchSeedsTheProfileAndLaterLaunchesKeepIt) {
     Director::getInstance()->reset();
     CandyAnalytics::end();
     {
-        CandyApplication app;
+        CandyApplication app(firstScene());
         app.applicationDidFinishLaunching();
     }
     ud = UserDefault::getInstance();
@@ -122,7 +123,7 @@ TEST_F(StartupTest, FirstLaunchSeedsTheProfileAndLaterLaunchesKeepIt) {
 }
 
 TEST_F(StartupTest, BackgroundPausesMusicAndForegroundResumesItOnlyWhenSwitchedOn) {
-    CandyApplication app;
+    CandyApplication app(firstScene());
     app.applicationDidFinishLaunching();
     Director* d = Director::getInstance();
 
@@ -144,7 +145,7 @@ TEST_F(StartupTest, BackgroundPausesMusicAndForegroundResumesItOnlyWhenSwitchedO
 TEST_F(StartupTest, TeardownDeletesTheSharedSingletons) {
     CandyUserData* before = nullptr;
     {
-        CandyApplication app;
+        CandyApplication app(firstScene());
         before = CandyUserData::sharedUserData();
         before->currentLevel = 7;
         UINameUtil::sharedUINameUtil()->initData();

@@ -15,8 +15,8 @@
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
+#include "support/FixtureTree.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 
 using engine::FileUtils;
 using engine::UserDefault;
@@ -31,16 +31,11 @@ bool exists(const std::string& p) {
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tmp = fixture::TempDir("candy-storage");
-        dir = tmp.path();
-        UserDefault::destroyInstance();
-        FileUtils::getInstance()->setWritablePath(dir);
+        save = fixture::SaveFolder("candy-storage");
+        dir = save.path();
     }
-    void TearDown() override {
-        UserDefault::destroyInstance();
-        tmp = fixture::TempDir();
-    }
-    fixture::TempDir tmp;
+    void TearDown() override { save = fixture::SaveFolder(); }
+    fixture::SaveFolder save;
     std::string dir;
     fixture::LogCapture capture;
     std::vector<std::string>& logLines = capture.lines();

@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "data/ActionData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
+#include "profile/CandyUserData.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +46,36 @@ TempDir makeLevelTree(const std::string& prefix) {
     fs::copy_file(fs::path(CANDY_FIXTURE_DIR) / "level" / "Game_UI.ExportJson",
                   tree / "UI/Game_UI.ExportJson");
     return tree;
+}
+
+namespace {
+void dropStores() {
+    CandyUserData::destroyInstance();
+    engine::UserDefault::destroyInstance();
+}
+}  // namespace
+
+SaveFolder::SaveFolder(const std::string& prefix) : dir_(prefix) {
+    dropStores();
+    engine::FileUtils::getInstance()->setWritablePath(dir_.path());
+}
+
+SaveFolder::~SaveFolder() {
+    release();
+}
+
+SaveFolder& SaveFolder::operator=(SaveFolder&& other) noexcept {
+    if (this != &other) {
+        release();
+        dir_ = std::move(other.dir_);
+    }
+    return *this;
+}
+
+void SaveFolder::release() {
+    if (dir_.path().empty()) return;
+    dropStores();
+    dir_ = TempDir();
 }
 
 void useTree(const std::string& root) {

@@ -20,6 +20,23 @@ TempDir makeTree(const std::string& prefix, std::initializer_list<const char*> f
 // makeTree of the board fixture with the level scene's top-bar layout (UI/Game_UI.ExportJson).
 TempDir makeLevelTree(const std::string& prefix);
 
+// A fresh temporary save folder made the writable path. The profile and the settings store are
+// dropped when it is made and when it goes, so they read and write this folder alone.
+class SaveFolder {
+public:
+    SaveFolder() = default;
+    explicit SaveFolder(const std::string& prefix);
+    ~SaveFolder();
+    SaveFolder(SaveFolder&& other) noexcept = default;
+    SaveFolder& operator=(SaveFolder&& other) noexcept;
+
+    const std::string& path() const { return dir_.path(); }
+
+private:
+    void release();
+    TempDir dir_;
+};
+
 // Makes `root` the asset root (save data in root/save) and loads the four record tables from it.
 void useTree(const std::string& root);
 

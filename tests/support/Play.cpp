@@ -9,10 +9,10 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/storage/FileUtils.h"
+#include "level/CandyGameScene.h"
 #include "match/CandyMoveMode.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandyApplication.h"
-#include "shell/CandyScreens.h"
 
 namespace fixture {
 
@@ -21,11 +21,7 @@ std::unique_ptr<CandyApplication> openShippedLevel(int level, const std::string&
     engine::FileUtils::getInstance()->setWritablePath(save);
     engine::randomSeed(5);
     engine::Director::getInstance()->reset();
-    auto app = std::make_unique<CandyApplication>();
-    CandyApplication::setFirstSceneFactory([level] {
-        CandyUserData::sharedUserData()->currentLevel = level;
-        return CandyScreens::gameScene();
-    });
+    auto app = std::make_unique<CandyApplication>([level] { return CandyGameScene::createScene(level); });
     app->onSurfaceCreated(720, 1280);
     return app;
 }

@@ -144,6 +144,6 @@ TEST_F(TutorialTest, OverlayCutsAHoleAndAddsAnArrowPerArea) {
         }
         fixture::tap(engine::Vec2(5, 5));
         ASSERT_EQ(overlay(), nullptr);
-        EXPECT_TRUE(CandyLevelHooks::isTutorialEnd());
+        EXPECT_TRUE(manager()->isTutorialEnd());
     }
 }

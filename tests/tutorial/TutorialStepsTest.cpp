@@ -13,8 +13,8 @@ TEST_F(TutorialTest, BoardStepFreesOnlyTheSwapAndTheNextStepWaitsForTheCascade) 
     start(1);
 
     ASSERT_TRUE(manager()->isStepActive());
-    EXPECT_FALSE(CandyLevelHooks::isTutorialEnd());
-    EXPECT_FALSE(CandyLevelHooks::isPauseTrue());
+    EXPECT_FALSE(manager()->isTutorialEnd());
+    EXPECT_FALSE(manager()->isPauseTrue());
     // Only the two pieces of the swap take touches; the revealed ones are raised with their cells.
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 5; ++c) {
@@ -58,12 +58,12 @@ TEST_F(TutorialTest, BoardStepFreesOnlyTheSwapAndTheNextStepWaitsForTheCascade) 
             EXPECT_EQ(at(r, c)->getZOrder(), 1000);
         }
     EXPECT_EQ(manager()->getMaskLayer()->getChildrenCount(), 0u);
-    EXPECT_FALSE(CandyLevelHooks::isTutorialEnd());
+    EXPECT_FALSE(manager()->isTutorialEnd());
 
     fixture::tap(engine::Vec2(360, 640));
     EXPECT_EQ(overlay(), nullptr);
-    EXPECT_TRUE(CandyLevelHooks::isTutorialEnd());
-    EXPECT_TRUE(CandyLevelHooks::isPauseTrue());
+    EXPECT_TRUE(manager()->isTutorialEnd());
+    EXPECT_TRUE(manager()->isPauseTrue());
 }
 
 TEST_F(TutorialTest, SkipUndoesTheBoardStepAndEndsTheScriptAtOnce) {
@@ -74,8 +74,8 @@ TEST_F(TutorialTest, SkipUndoesTheBoardStepAndEndsTheScriptAtOnce) {
 
     fixture::tap(engine::Vec2(manager()->getMaskLayer()->getContentSize().width * 0.5f, 220));
 
-    EXPECT_TRUE(CandyLevelHooks::isTutorialEnd());
-    EXPECT_TRUE(CandyLevelHooks::isPauseTrue());
+    EXPECT_TRUE(manager()->isTutorialEnd());
+    EXPECT_TRUE(manager()->isPauseTrue());
     EXPECT_EQ(scene->getChildByTag(CandyTutorialManager::kFingerTag), nullptr);
     EXPECT_EQ(manager()->getMaskLayer()->getChildrenCount(), 0u);
     for (int r = 0; r < 5; ++r)
@@ -98,8 +98,8 @@ TEST_F(TutorialTest, TapOnlyScriptEndsAfterTheLastPageAndThenAllowsPausing) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getZOrder(), 2000);
     EXPECT_EQ(first->getTextLabel()->getString(), "Swap them.");
-    EXPECT_FALSE(CandyLevelHooks::isTutorialEnd());
-    EXPECT_FALSE(CandyLevelHooks::isPauseTrue());
+    EXPECT_FALSE(manager()->isTutorialEnd());
+    EXPECT_FALSE(manager()->isPauseTrue());
 
     // The overlay takes the touch: the board under it never sees the drag.
     swap(3, 0, 0, 1);
@@ -112,12 +112,12 @@ TEST_F(TutorialTest, TapOnlyScriptEndsAfterTheLastPageAndThenAllowsPausing) {
     auto* second = dynamic_cast<CandyOverlayLayer*>(overlay());
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
-    EXPECT_FALSE(CandyLevelHooks::isPauseTrue());
+    EXPECT_FALSE(manager()->isPauseTrue());
 
     fixture::tap(engine::Vec2(10, 10));
     EXPECT_EQ(overlay(), nullptr);
-    EXPECT_TRUE(CandyLevelHooks::isTutorialEnd());
-    EXPECT_TRUE(CandyLevelHooks::isPauseTrue());
+    EXPECT_TRUE(manager()->isTutorialEnd());
+    EXPECT_TRUE(manager()->isPauseTrue());
     EXPECT_EQ(manager()->getStepIndex(), 3);
 }
 
@@ -142,10 +142,10 @@ TEST_F(TutorialTest, ScriptsThatCannotBePlayedLeaveTheLevelFree) {
         const size_t children = scene->getChildrenCount();
         start(c.level);
         EXPECT_TRUE(anyLineHas(logs.take(), c.level == 7 ? "tutorial_0007.json" : "tutorial_0003.json"));
-        EXPECT_TRUE(CandyLevelHooks::isHasToutorial(c.level));
+        EXPECT_TRUE(manager()->isHasToutorial(c.level));
         EXPECT_FALSE(manager()->getIsTutorial());
-        EXPECT_TRUE(CandyLevelHooks::isTutorialEnd());
-        EXPECT_TRUE(CandyLevelHooks::isPauseTrue());
+        EXPECT_TRUE(manager()->isTutorialEnd());
+        EXPECT_TRUE(manager()->isPauseTrue());
         EXPECT_EQ(scene->getChildrenCount(), children);  // no overlay, no mask, no finger
     }
 }
@@ -167,12 +167,12 @@ TEST_F(TutorialTest, ABoardStepWithoutOneSwapIsLoggedAndTheScriptGoesOn) {
     EXPECT_EQ(manager()->getStepIndex(), 3);
     ASSERT_NE(overlay(), nullptr) << "the page after the faulty step";
     EXPECT_TRUE(manager()->getIsTutorial());
-    EXPECT_FALSE(CandyLevelHooks::isPauseTrue());
+    EXPECT_FALSE(manager()->isPauseTrue());
     fixture::tap(engine::Vec2(10, 10));
     EXPECT_EQ(manager()->getStepIndex(), 4);
     EXPECT_TRUE(anyLineHas(logs.take(), "step 4 names 3 swap positions"));
     EXPECT_NE(scene->getChildByTag(CandyTutorialManager::kFingerTag), nullptr);
-    EXPECT_FALSE(CandyLevelHooks::isTutorialEnd());
+    EXPECT_FALSE(manager()->isTutorialEnd());
     EXPECT_TRUE(at(3, 1)->getIsEnabeled());
     EXPECT_FALSE(at(3, 0)->getIsEnabeled());
 }
@@ -185,8 +185,8 @@ TEST_F(TutorialTest, SwapPositionsOffTheBoardLeaveTheStepOutInsteadOfBlockingInp
     const std::vector<std::string> log = logs.take();
     EXPECT_TRUE(anyLineHas(log, "Assert failed: tutorial data error"));
     EXPECT_TRUE(anyLineHas(log, "tutorial_0001.json"));
-    EXPECT_TRUE(CandyLevelHooks::isTutorialEnd());
-    EXPECT_TRUE(CandyLevelHooks::isPauseTrue());
+    EXPECT_TRUE(manager()->isTutorialEnd());
+    EXPECT_TRUE(manager()->isPauseTrue());
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 5; ++c) EXPECT_TRUE(at(r, c)->getIsEnabeled());
     ASSERT_TRUE(settle());

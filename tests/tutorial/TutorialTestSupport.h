@@ -10,7 +10,6 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/storage/FileUtils.h"
-#include "level/CandyLevelHooks.h"
 #include "shell/UINameUtil.h"
 #include "tutorial/CandyOverlayLayer.h"
 #include "tutorial/CandyTutorialManager.h"
@@ -40,7 +39,6 @@ protected:
     }
     void TearDown() override {
         CandyTutorialManager::destroyInstance();
-        CandyLevelHooks::reset();
         UINameUtil::destroyInstance();
         MatchTest::TearDown();
     }
@@ -62,7 +60,7 @@ protected:
                "panelUrl": "UI/CandyTutorial/picture_panel.png", "boxHeight": 120, "boxWidth": 0,
                "boxUrl": "UI/CandyTutorial/picture_panel.png", "arrowUrl": "UI/CandyTutorial/arrow.png"})");
         CandyTutorialManager::destroyInstance();
-        CandyTutorialManager::installHooks();
+        CandyTutorialManager::getInstance();
     }
     void names(const std::vector<std::pair<std::string, std::string>>& rows) {
         std::string csv = "key,name\n";
@@ -77,10 +75,12 @@ protected:
     }
     // What the game scene does at gameStart.
     void start(int level) {
-        CandyLevelHooks::ops().startTutorial(level, scene);
+        manager()->startLevel(level, scene);
         if (board) board->SetGameScene(&moves);
     }
     CandyTutorialManager* manager() { return CandyTutorialManager::getInstance(); }
+    // Boards play the manager's tutorial, as in the game scene.
+    CandyTutorialGate* levelTutorial() override { return manager(); }
     engine::Node* overlay() { return scene->getChildByTag(CandyTutorialManager::kOverlayTag); }
 
     // The 5 x 5 board of the demonstrated swap: (2, 2) down onto (3, 2) lines up A A A in row 3.

@@ -15,7 +15,6 @@
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
-#include "level/CandyLevelHooks.h"
 #include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
 #include "support/Play.h"
@@ -47,10 +46,11 @@ TEST_P(ShippedLevelsTest, PlaysToItsEnd) {
     MyArmaturePool::SharedArmaturePool()->deleteArmature();
     engine::randomSeed(level);
     bool ended = false;
-    CandyLevelHooks::reset();
-    CandyLevelHooks::ops().attemptEnded = [&](bool) { ended = true; };
-    d->runWithScene(CandyGameScene::createScene(level));
-    auto* game = static_cast<CandyGameScene*>(d->getRunningScene()->getChildByTag(CandyGameScene::kTag));
+    // No tutorial and no windows: the attempt stops where its result window would open.
+    CandyGameServices services;
+    services.attemptEnded = [&](bool) { ended = true; };
+    d->runWithScene(CandyGameScene::createScene(level, services));
+    CandyGameScene* game = CandyGameScene::running();
     CandyMapLayer* board = game->getMapLayer();
     CandyGameLayer* layer = game->getGameLayer();
     ASSERT_GT(board->getRows(), 0);
@@ -86,7 +86,6 @@ TEST_P(ShippedLevelsTest, PlaysToItsEnd) {
     std::printf("level %d: %s, score %d, stars %d, %d swaps\n", level, CandyGameLayer::attemptStateName(s),
                 layer->getScore(), layer->getStarCount(), swaps);
     d->reset();
-    CandyLevelHooks::reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelsTest, ::testing::Range(1, 21));

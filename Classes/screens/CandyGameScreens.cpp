@@ -1,19 +1,13 @@
-#include "screens/CandyScreensWiring.h"
+#include "screens/CandyGameScreens.h"
 
-#include "level/CandyLevelHooks.h"
 #include "screens/CandyBuyToolLayer.h"
 #include "screens/CandyFiveStarLayer.h"
 #include "screens/CandyLoseLayer.h"
 #include "screens/CandyResurrection.h"
-#include "screens/CandyVideoAndOffer.h"
 #include "screens/CandyWinLayer.h"
-#include "screens/CandygetRewardLayer.h"
 #include "screens/CandysuspendLayer.h"
-#include "shell/CandyScreens.h"
 
-namespace {
-engine::Node* createScreen(CandyLevelHooks::Screen screen, engine::Node* gameScene, engine::Node* arg) {
-    using Screen = CandyLevelHooks::Screen;
+engine::Node* CandyGameScreens::createScreen(Screen screen, engine::Node* gameScene, engine::Node* arg) {
     switch (screen) {
         case Screen::Win: {
             CandyWinLayer* w = CandyWinLayer::create();
@@ -48,16 +42,7 @@ engine::Node* createScreen(CandyLevelHooks::Screen screen, engine::Node* gameSce
     }
     return nullptr;
 }
-}  // namespace
 
-void CandyScreensWiring::install() {
-    CandygetRewardLayer::registerWithHost();
-    CandyLevelHooks::ops().createScreen = createScreen;
-    CandyLevelHooks::ops().refreshGold = [](engine::Node* dialog) {
-        if (auto* revival = dynamic_cast<CandyResurrection*>(dialog)) revival->refreshGold();
-    };
-    CandyScreens::videoAndOffer = [] { return static_cast<engine::Node*>(CandyVideoAndOffer::create()); };
-    CandyScreens::closeVideoAndOffer = [](engine::Node* prompt) {
-        if (auto* p = dynamic_cast<CandyVideoAndOffer*>(prompt)) p->removecallBack();
-    };
+void CandyGameScreens::refreshGold(engine::Node* dialog) {
+    if (auto* revival = dynamic_cast<CandyResurrection*>(dialog)) revival->refreshGold();
 }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The include graph between the game's folders (Classes/*/): one line "from -> to  (n includes)"
+# for every folder that includes another. With --check it exits non-zero when the graph has a
+# cycle that Classes/README.md does not explain: the pairs listed there as "**a ↔ b**" may
+# include each other, and what is left once their edges are dropped must have no cycle.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+edges() {
+  for dir in Classes/*/; do
+    from="$(basename "$dir")"
+    grep -ho '^#include "[A-Za-z0-9_]*/' "$dir"*.h "$dir"*.cpp 2>/dev/null |
+      sed 's/^#include "//; s|/$||' | while read -r to; do
+        if [ "$to" != "$from" ] && [ -d "Classes/$to" ]; then echo "$from $to"; fi
+      done
+  done | sort | uniq -c | awk '{print $2, $3, $1}'
+}
+
+if [ "${1:-}" != "--check" ]; then
+  edges | awk '{printf "%-9s -> %-9s (%d includes)\n", $1, $2, $3}'
+  exit 0
+fi
+
+# "**a ↔ b**" pairs of the README, one "a b" a line.
+explained="$(grep -o '\*\*[a-z]* ↔ [a-z]*\*\*' Classes/README.md | sed 's/\*\*//g; s/ ↔ / /')"
+edges | awk -v explained="$explained" '
+  BEGIN {
+    n = split(explained, lines, "\n")
+    for (i = 1; i <= n; i++) { split(lines[i], p, " "); ok[p[1] " " p[2]] = 1; ok[p[2] " " p[1]] = 1 }
+  }
+  { node[$1] = 1; node[$2] = 1; if (!(($1 " " $2) in ok)) { edge[$1 " " $2] = 1; into[$2]++; outof[$1]++ } }
+  END {
+    # Peel off folders with nothing left pointing at them, or nothing left they point at;
+    # the edges that remain lie on cycles.
+    do {
+      removed = 0
+      for (v in node) {
+        if (!(v in done) && (into[v] + 0 == 0 || outof[v] + 0 == 0)) {
+          done[v] = 1; removed = 1
+          for (e in edge) {
+            split(e, p, " ")
+            if (p[1] == v || p[2] == v) { into[p[2]]--; outof[p[1]]--; delete edge[e] }
+          }
+        }
+      }
+    } while (removed)
+    bad = 0
+    for (e in edge) { split(e, p, " "); print "unexplained include on a cycle: " p[1] " -> " p[2] > "/dev/stderr"; bad = 1 }
+    if (bad) {
+      print "break it with an interface, or list the pair in Classes/README.md with the reason" > "/dev/stderr"
+      exit 1
+    }
+    print "the folder include graph has no cycle beyond the pairs Classes/README.md explains"
+  }'
