@@ -52,6 +52,11 @@ engine::Scene* CandyGameScene::createScene(int level, CandyGameServices services
     return scene;
 }
 
+CandyGameScene* CandyGameScene::running() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(kTag)) : nullptr;
+}
+
 bool CandyGameScene::init() {
     level = CandyUserData::sharedUserData()->currentLevel;
     const engine::Size win = engine::Director::getInstance()->getWinSize();

@@ -35,6 +35,8 @@ public:
     // Sets the profile's currentLevel to `level` and wraps a new layer in a new scene (loading
     // the record tables first when nothing has loaded them yet).
     static engine::Scene* createScene(int level, CandyGameServices services = CandyGameServices::standard());
+    // The level on the screen: the running scene's game scene (tag kTag), null on any other screen.
+    static CandyGameScene* running();
 
     bool init();
     void onEnter() override;

@@ -20,7 +20,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/render/FontCache.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
@@ -36,11 +35,6 @@ namespace {
 
 using Layer = CandyGameLayer;
 using State = CandyGameLayer::AttemptState;
-
-CandyGameScene* runningGameScene() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(CandyGameScene::kTag)) : nullptr;
-}
 
 // The board takes a touch and nothing on it moves, is marked or pending.
 bool boardIdle(CandyMapLayer* board) {
@@ -275,7 +269,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
 
     while (true) {
         const long frame = (long)director->getTotalFrames();
-        CandyGameScene* scene = runningGameScene();
+        CandyGameScene* scene = CandyGameScene::running();
         layer = scene ? scene->getGameLayer() : nullptr;
         CandyMapLayer* board = scene ? scene->getMapLayer() : nullptr;
         if (!layer || !board) {
