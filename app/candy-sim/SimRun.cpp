@@ -16,6 +16,7 @@
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
+#include "data/CandyLevelData.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -281,7 +282,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         } else {
             res.levelType = layer->getLevelType();
             const State state = layer->getAttemptState();
-            const int leftNow = res.levelType == 2 ? layer->getSecondsLeft() : layer->getMovesLeft();
+            const int leftNow = res.levelType == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
             if ((state == State::Bonus || state == State::Won) && !sawBonus) {
                 sawBonus = true;
                 res.left = leftNow;
@@ -302,7 +303,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 std::string bad;
                 if (board->getRows() <= 0 || board->getCols() <= 0)
                     bad = "the level has no board (the game refused its level file)";
-                else if (res.levelType != 1 && res.levelType != 2)
+                else if (res.levelType != LEVEL_MOVES && res.levelType != LEVEL_TIME)
                     bad = "the level is limited by neither moves nor time (levelTpye " +
                           std::to_string(res.levelType) + "): it can never end";
                 if (!bad.empty()) {
@@ -321,7 +322,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         }
 
         if (layer && board) {
-            const int leftNow = res.levelType == 2 ? layer->getSecondsLeft() : layer->getMovesLeft();
+            const int leftNow = res.levelType == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
             const bool idle = boardIdle(board);
             if (feedPhase == 1) {
                 director->queueTouch(engine::TouchPhase::Began, from);
@@ -334,11 +335,12 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 feedPhase = 4;
             } else if (feedPhase == 4) {
                 if (idle || layer->getAttemptState() != State::Playing) {
-                    const bool same = board->pieceAt(current.row, current.col) == beforeA.get() &&
-                                      board->pieceAt(current.row + current.dRow,
-                                                     current.col + current.dCol) == beforeB.get() &&
-                                      layer->getScore() == beforeScore &&
-                                      (res.levelType == 2 || leftNow == beforeLeft);  // the clock runs on
+                    const bool same =
+                        board->pieceAt(current.row, current.col) == beforeA.get() &&
+                        board->pieceAt(current.row + current.dRow,
+                                       current.col + current.dCol) == beforeB.get() &&
+                        layer->getScore() == beforeScore &&
+                        (res.levelType == LEVEL_TIME || leftNow == beforeLeft);  // the clock runs on
                     if (!same) {
                         ++res.moves;
                         refusedHere.clear();

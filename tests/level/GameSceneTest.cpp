@@ -83,6 +83,7 @@ TEST_F(GameSceneTest, PauseRequestWaitsForTheTutorial) {
     bool& tutorialEnded = tutorial->ended;
     services.tutorial = tutorial.get();
     open(2, quietBoard());
+    EXPECT_EQ(board->getTutorial(), tutorial.get());  // the board plays the same tutorial
     skipIntro();
     game->onPause();
     EXPECT_EQ(pauseRequests(), 0);
