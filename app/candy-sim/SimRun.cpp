@@ -21,7 +21,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/render/FontCache.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
