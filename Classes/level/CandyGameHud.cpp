@@ -36,10 +36,6 @@ constexpr int kCountLabelTag = 100;
 constexpr int kFinishedTag = 200;
 constexpr int kPopupTag = 100;
 
-void sound(const char* key) {
-    CandySoundController::shareSoundController()->effectSound(key);
-}
-
 std::string number(int v) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", v);
@@ -392,12 +388,12 @@ void CandyGameHud::showTarget(int targetType, int scoreTarget) {
 }
 
 void CandyGameHud::playTargetMusic() {
-    sound("showTarget");
+    CandySoundController::playEffect("showTarget");
 }
 
 void CandyGameHud::closeTarget() {
     layer->removeChildByTag(CandyGameLayer::kIntroPanelTag, true);
-    sound("showTargetClose");
+    CandySoundController::playEffect("showTargetClose");
 }
 
 bool CandyGameHud::isShowingTarget() const {
@@ -456,7 +452,7 @@ void CandyGameHud::showStarMark(int star) {
 void CandyGameHud::lightStar(int star, float m, bool bonus) {
     engine::Sprite* mark = litStars[star - 1];
     if (!mark) {
-        sound("starLighten");
+        CandySoundController::playEffect("starLighten");
         return;
     }
     mark->setVisible(true);
@@ -465,7 +461,7 @@ void CandyGameHud::lightStar(int star, float m, bool bonus) {
     mark->runAction(engine::Sequence::create(
         {engine::DelayTime::create(wait), engine::ScaleTo::create(0.2f, 0.8f),
          engine::ScaleTo::create(bonus ? 0.2f : 0.1f, 0.6f), engine::ScaleTo::create(0.1f, 1.0f),
-         engine::CallFunc::create([] { sound("starLighten"); })}));
+         engine::CallFunc::create([] { CandySoundController::playEffect("starLighten"); })}));
 }
 
 // ---- collection flights -----------------------------------------------------------------------
@@ -535,11 +531,11 @@ void CandyGameHud::arrive(Icon* icon, float high, float low) {
     const int remaining = icon->gettargetNum() - arrived;
     if (remaining > 0) {
         label->setString(counter(remaining));
-        sound("collect");
+        CandySoundController::playEffect("collect");
     } else if (remaining == 0) {
         if (engine::Node* done = icon->getChildByTag(kFinishedTag)) done->setVisible(true);
         label->setVisible(false);
-        sound("complete");
+        CandySoundController::playEffect("complete");
     }
 }
 
@@ -612,7 +608,7 @@ void CandyGameHud::addTimeAnim(const engine::Vec2& point) {
 }
 
 void CandyGameHud::targetComplete() {
-    sound("targetComplete");
+    CandySoundController::playEffect("targetComplete");
     engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
         "Effects/fx_complete/fx_complete.ExportJson");
     if (engine::Armature* fx = engine::Armature::create("complete")) {

@@ -21,12 +21,6 @@
 #include "profile/CandyUserData.h"
 #include "shell/CandySoundController.h"
 
-namespace {
-void sound(const char* key) {
-    CandySoundController::shareSoundController()->effectSound(key);
-}
-}  // namespace
-
 const char* CandyGameLayer::attemptStateName(AttemptState s) {
     switch (s) {
         case AttemptState::Intro:
@@ -137,7 +131,7 @@ void CandyGameLayer::upTime(float) {
     secondsLeft -= 1;
     hud.showTurn(secondsLeft);
     if (secondsLeft >= 1 && secondsLeft <= 10) {
-        sound("timeWarning");
+        CandySoundController::playEffect("timeWarning");
         hud.pulseTurn(false);
     }
     if (secondsLeft <= 0 && CandyLevelData::getInstance()->levelType == LEVEL_TIME) {
@@ -151,7 +145,7 @@ void CandyGameLayer::addTime() {
     secondsLeft += 2;
     hud.showTurn(secondsLeft);
     hud.pulseTurn(false);
-    sound("addTime");
+    CandySoundController::playEffect("addTime");
 }
 
 // ---- score and stars --------------------------------------------------------------------------
@@ -442,7 +436,7 @@ void CandyGameLayer::GameLose(float) {
 }
 
 void CandyGameLayer::GameResurrection(engine::Node*) {
-    sound("btnClick");
+    CandySoundController::playEffect("btnClick");
     OpJni::hiddenIcon();
     copyObjective();
     if (levelType == LEVEL_MOVES) {
@@ -463,7 +457,7 @@ void CandyGameLayer::addTime1(int n) {
     secondsLeft += n;
     hud.showTurn(secondsLeft);
     hud.pulseTurn(false);
-    sound("addTime");
+    CandySoundController::playEffect("addTime");
     schedule([this](float dt) { upTime(dt); }, "upTime", 1.0f);
     continueAfterRevival();
 }

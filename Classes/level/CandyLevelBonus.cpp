@@ -105,7 +105,7 @@ CanyGameObj* CandyLevelBonus::createShock() {
 }
 
 void CandyLevelBonus::upConditionNum(int i) {
-    CandySoundController::shareSoundController()->effectSound("shock");
+    CandySoundController::playEffect("shock");
     CandyGameHud& hud = layer->getHud();
     if (bonusMode == LEVEL_MOVES) {
         hud.showTurn(bonusCount - i - 1 + layer->getMovesLeft());
