@@ -27,7 +27,7 @@
 #include "level/CandyGameLayer.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 constexpr int kFlightTag = 732;

@@ -19,7 +19,7 @@
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 const char* CandyGameLayer::attemptStateName(AttemptState s) {
     switch (s) {

@@ -10,7 +10,7 @@
 #include "level/CandyGameLayer.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 CandyLevelBonus::CandyLevelBonus(CandyGameLayer* owner) : layer(owner) {}
 CandyLevelBonus::~CandyLevelBonus() = default;
