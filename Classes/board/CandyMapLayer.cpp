@@ -130,7 +130,7 @@ void CandyMapLayer::createPropsBar() {
     propsBar->setPosition(win.width / 2, 60 / 2 + 140);
     addChild(propsBar, Z::kPropsBar, kPropsBarTag);
     const float xs[4] = {720 * 0.28f, 720 * 0.48f, 720 * 0.68f, 720 * 0.88f};
-    for (int kind = 1; kind <= 4; ++kind) {
+    for (int kind = TOOL_HAMMER; kind <= TOOL_BOTTLE; ++kind) {
         CandyPropsSprite* button = CandyPropsSprite::create(kind);
         button->setPosition(xs[kind - 1], 60 / 2 + 5);
         propsBar->addChild(button);
@@ -255,7 +255,7 @@ void CandyMapLayer::placeGiftBalls(std::vector<int>& slots) {
     std::vector<int> candidates;
     for (int i = 0; i < rows * cols; ++i)
         if (data->pieces[i] == "@" && !disabled[i] && !cellMatrix[i]->getIsNull()) candidates.push_back(i);
-    if (CandyConfigData::GameGiftSkillType != 4) return;
+    if (CandyConfigData::GameGiftSkillType != GIFT_COLOUR_BALL) return;
     const int n = std::min({CandyConfigData::GameGiftCount, (int)candidates.size(), 3});
     for (int i = 0; i < n; ++i) {
         do {
@@ -294,7 +294,7 @@ void CandyMapLayer::InitMatrix() {
             const int i = c + r * cols;
             std::string code = data->pieces[i];
             if (code == " " || cellMatrix[i]->getIsNull() || code == "Z") continue;
-            if (CandyConfigData::GameGiftSkillType == 4 && CandyConfigData::GameCanGift) {
+            if (CandyConfigData::GameGiftSkillType == GIFT_COLOUR_BALL && CandyConfigData::GameCanGift) {
                 if (CandyConfigData::GameGiftCount < 1) {
                     CandyConfigData::GameCanGift = false;
                 } else if (std::find(slots.begin(), slots.end(), i) != slots.end()) {
@@ -367,8 +367,8 @@ bool CandyMapLayer::resetObj(int row, int col) {
 }
 
 void CandyMapLayer::placeGiftSpecials() {
-    // Gifted colour balls (kind 4) took their cells when the pieces were made.
-    if (!CandyConfigData::GameCanGift || CandyConfigData::GameGiftSkillType == 4) return;
+    // Gifted colour balls took their cells when the pieces were made.
+    if (!CandyConfigData::GameCanGift || CandyConfigData::GameGiftSkillType == GIFT_COLOUR_BALL) return;
     const std::string colour = CanyGameObj::giftColourKey();
     std::vector<CanyGameObj*> pieces;
     for (const auto& p : pieceMatrix)
@@ -553,7 +553,7 @@ bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
         }
         if (b->canSelect()) {
             b->SelectMe();
-            dragIcon = engine::Sprite::create(CandyPropsSprite::pictureOfKind(b->getPropsSpriteType()));
+            dragIcon = engine::Sprite::create(CandyConfigData::pictureOfTool(b->getPropsSpriteType()));
             dragIcon->setPosition(p + kDragIconOffset);
             dragIcon->setScale(1);
             addChild(dragIcon, Z::kDragIcon, kDragIconTag);

@@ -9,6 +9,7 @@
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "data/ActionData.h"
+#include "data/CandyConfigData.h"
 #include "engine/action/Actions.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
@@ -82,7 +83,7 @@ void CandyMapLayerTools::spendOne(engine::Node* button) {
         b->updatePropCnt(-1);
         return;
     }
-    const int id = CandyPropsSprite::stockIdOfKind(kindOf(button));
+    const int id = CandyConfigData::stockIdOfTool(kindOf(button));
     if (id == 0) return;
     char key[16];
     std::snprintf(key, sizeof key, "PRO_%d_CONT", id);
@@ -99,7 +100,7 @@ void CandyMapLayerTools::moveSkill(CandyMapLayer* board, const engine::Vec2& poi
     const engine::Size bs = button->getContentSize();
     const engine::Vec2 q(point.x + bs.width / 4, point.y + bs.height / 2);
     const int rows = board->getRows(), cols = board->getCols();
-    static const int areaOfKind[5] = {0, 1, 3, 2, 4};
+    static const int areaOfKind[5] = {0, AREA_PIECE, AREA_ROW, AREA_COLUMN, AREA_COLOUR};
     for (int i = 0; i < rows * cols; ++i) {
         const int row = i / cols, col = i % cols;
         CanyGameObj* piece = board->pieceAt(row, col);
@@ -117,33 +118,17 @@ void CandyMapLayerTools::moveSkill(CandyMapLayer* board, const engine::Vec2& poi
         }
         if (piece->getKind().canBecomeSpecial == "N") return;
         if (!drop) {
-            if (kind >= 1 && kind <= 4) selectGameObj(board, areaOfKind[kind], row, col, false);
+            if (kind >= TOOL_HAMMER && kind <= TOOL_BOTTLE)
+                selectGameObj(board, areaOfKind[kind], row, col, false);
             return;
         }
         engine::RefPtr<CanyGameObj> keep(piece);
-        switch (kind) {
-            case 1:
-                board->setBusy(true);
-                spendOne(button);
-                useHammer(board, piece);
-                break;
-            case 2:
-                board->setBusy(true);
-                spendOne(button);
-                useShovel(board, piece);
-                break;
-            case 3:
-                board->setBusy(true);
-                spendOne(button);
-                useMissile(board, piece);
-                break;
-            case 4:
-                board->setBusy(true);
-                spendOne(button);
-                useBottle(board, piece);
-                break;
-            default:
-                break;
+        static void (*const use[5])(CandyMapLayer*, CanyGameObj*) = {nullptr, useHammer, useShovel,
+                                                                     useMissile, useBottle};
+        if (kind >= TOOL_HAMMER && kind <= TOOL_BOTTLE) {
+            board->setBusy(true);
+            spendOne(button);
+            use[kind](board, piece);
         }
         return;
     }
@@ -156,16 +141,16 @@ void CandyMapLayerTools::selectGameObj(CandyMapLayer* board, int area, int row, 
         if (CanyGameObj* p = board->pieceAt(r, c)) p->propSelect();
     };
     switch (area) {
-        case 1:
+        case AREA_PIECE:
             mark(row, col);
             break;
-        case 2:
+        case AREA_COLUMN:
             for (int r = 0; r < rows; ++r) mark(r, col);
             break;
-        case 3:
+        case AREA_ROW:
             for (int c = 0; c < cols; ++c) mark(row, c);
             break;
-        case 4: {
+        case AREA_COLOUR: {
             CanyGameObj* centre = board->pieceAt(row, col);
             if (!centre) break;
             const std::string colour = centre->getKind().colour;

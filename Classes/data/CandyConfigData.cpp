@@ -79,3 +79,33 @@ int CandyConfigData::getMaxLevel() const {
     }
     return m;
 }
+
+int CandyConfigData::stockIdOfTool(int kind) {
+    switch (kind) {
+        case TOOL_HAMMER:
+            return 1;
+        case TOOL_SHOVEL:
+            return 3;
+        case TOOL_MISSILE:
+            return 2;
+        case TOOL_BOTTLE:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+const char* CandyConfigData::pictureOfTool(int kind) {
+    switch (kind) {
+        case TOOL_HAMMER:
+            return "UI/Candyitem/Candy_item_a.png";
+        case TOOL_SHOVEL:
+            return "UI/Candyitem/Candy_item_b.png";
+        case TOOL_MISSILE:
+            return "UI/Candyitem/Candy_item_c.png";
+        case TOOL_BOTTLE:
+            return "UI/Candyitem/Candy_item_d.png";
+        default:
+            return "";
+    }
+}

@@ -6,6 +6,24 @@
 
 class HCSVFile;
 
+// The four tools by the kind number every part of the game uses, left to right on the tool bar.
+// Their stock ids (the "PRO_%d_CONT" keys and the price slots) swap the shovel and the missile.
+enum ToolKind : int {
+    TOOL_HAMMER = 1,
+    TOOL_SHOVEL = 2,
+    TOOL_MISSILE = 3,
+    TOOL_BOTTLE = 4,
+};
+
+// What a pre-level gift hands out (GameGiftSkillType): row, column or diagonal specials on new
+// pieces of one colour, or colour balls on empty positions.
+enum GiftKind : int {
+    GIFT_ROW = 1,
+    GIFT_COLUMN = 2,
+    GIFT_DIAGONAL = 3,
+    GIFT_COLOUR_BALL = 4,
+};
+
 class CandyConfigData {
 public:
     // Created and loaded on first use.
@@ -22,11 +40,15 @@ public:
 
     // Prices in coins of the four tools ("chuizi", "chanzi", "daodan", "pingzi").
     static int gold[4];
+    // By ToolKind: the stock id (0 for no tool) and the tool bar's picture ("" for no tool),
+    // which the bar, the board and the purchase window all go by.
+    static int stockIdOfTool(int kind);
+    static const char* pictureOfTool(int kind);
 
     static bool isShowGameOrLevel;
     static bool isShowGiftLayer;
     static bool GameCanGift;
-    static int GameGiftSkillType;
+    static int GameGiftSkillType;  // a GiftKind
     static int GameGiftCondType;
     static int GameGiftCount;
     static bool GameInitGiftFinish;

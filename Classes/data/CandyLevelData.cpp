@@ -239,9 +239,9 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error,
     next.levelCondition = rd.integer(objective, "levelCondition", INT_MIN, kMaxCondition);
     next.targetType = rd.integer(objective, "targetType");
     const Value* target = rd.member(objective, "target");
-    if (next.targetType == 1) {
+    if (next.targetType == TARGET_SCORE) {
         next.scoreTarget = rd.integer(objective, "target", INT_MIN, kMaxScore);
-    } else if (next.targetType == 2) {
+    } else if (next.targetType == TARGET_PIECES) {
         next.pieceTargets.clear();
         for (const OBJ& kind : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
             const Value* v = rd.member(target, kind.key.c_str());
@@ -250,7 +250,7 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error,
             if (num == -1) num = countFirstChar(next.pieces, kind.key, true);
             if (num != 0) next.pieceTargets.push_back({kind.key, kind.animName, num});
         }
-    } else if (next.targetType == 3) {
+    } else if (next.targetType == TARGET_CELLS) {
         next.cellTargets.clear();
         for (const Grid& kind : CandyGridData::SharedGridData()->GetGridData()) {
             const Value* v = rd.member(target, kind.key.c_str());

@@ -6,6 +6,20 @@
 
 #include "engine/base/Types.h"
 
+// What limits a level (file key "levelTpye") and what it asks for ("targetType"), with the
+// numbers the level files store. Other numbers are kept as read: such a level has no limit or
+// no objective, and the lint says so.
+enum LevelType : int {
+    LEVEL_MOVES = 1,
+    LEVEL_TIME = 2,
+};
+
+enum TargetType : int {
+    TARGET_SCORE = 1,
+    TARGET_PIECES = 2,
+    TARGET_CELLS = 3,
+};
+
 struct ObjProb {
     std::string key;
     int weight = 0;
@@ -45,9 +59,9 @@ public:
     engine::Size viewSize{0, 0};
     std::vector<targetNum> pieceTargets;
     std::vector<targetNum> cellTargets;
-    int levelType = 0;       // 1 moves, 2 time
+    int levelType = 0;       // a LevelType
     int levelCondition = 0;  // moves or seconds
-    int targetType = 0;      // 1 score, 2 collect pieces, 3 clear cells
+    int targetType = 0;      // a TargetType
     int scoreTarget = 0;
 
     // Loads any level file by asset path, as InitLveleData does but without logging: false with

@@ -1,8 +1,9 @@
 #pragma once
 // The level-play layer of one attempt at a level: the move or time limit, the score and the
 // three stars, the objective counters, the periodic decision whether the level is won or lost,
-// the continuation after a revival, the end-of-level bonus, and the heads-up display that shows
-// all of it (top bar, objective icons and panel, pop-ups, flights, time bubble).
+// the continuation after a revival and what the attempt writes to the profile. It owns the two
+// helpers that carry the rest of its job: the heads-up display that shows all of it
+// (`CandyGameHud`) and the end-of-level bonus (`CandyLevelBonus`).
 //
 // Timers are registered on this layer: the state check every 0.5 s, the clock every 1.0 s (time
 // levels), the win and lose retries, the bonus steps and the detonation runs. Pausing the layer
@@ -10,24 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "data/CandyLevelData.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Layer.h"
+#include "level/CandyGameHud.h"
 #include "level/CandyGameServices.h"
+#include "level/CandyLevelBonus.h"
 
 class CandyGameScene;
 class CandyGrid;
 class CandyMapLayer;
 class CanyGameObj;
-namespace engine {
-class LabelAtlas;
-class ProgressTimer;
-class Sprite;
-namespace ui {
-class LabelAtlas;
-class TouchGroup;
-class Widget;
-}  // namespace ui
-}  // namespace engine
 
 class CandyGameLayer : public engine::Layer {
 public:
@@ -57,7 +51,8 @@ public:
     void RemoveObj(CanyGameObj* piece);
     void RemoveGrid(CandyGrid* cell);
     void addTime();
-    void addTimeAnim(const engine::Vec2& point);
+    // The time bubble of a time piece; it adds the second two seconds when it lands.
+    void addTimeAnim(const engine::Vec2& point) { hud.addTimeAnim(point); }
     // The per-frame step (called by the game scene): recovers cells of completed cell objectives.
     void update(float dt) override;
 
@@ -75,27 +70,25 @@ public:
     void toWinlayer();
     void refreshGold();
 
-    // ---- end-of-level bonus -------------------------------------------------------------------
-    void ShowShock(float dt);
-    void GameOverAddSkill(const engine::Vec2& origin, int n, int mode);
-    CanyGameObj* createShock();
-    void upConditionNum(int i);
-    void GameOverAddSkillMoveEnd(engine::Node* node, CanyGameObj* piece);
-    void RemoveExistingSkill();
-    void AutoRemoveExistingSkill(float dt);
+    // The detonation of resting specials (the win step, and swap mode while the attempt is
+    // finished).
+    void RemoveExistingSkill() { bonus.RemoveExistingSkill(); }
 
-    // ---- display ------------------------------------------------------------------------------
-    void InitTOP();
-    void InitTarget();
-    void showTarget();
-    void showTargetCallBack();
+    // ---- score and what the player sees ----------------------------------------------------------
+    // The score step of a removed piece, and the bonus award of `value` at a piece.
     void showScore(CanyGameObj* piece);
     void showScore(int value, CanyGameObj* piece);
-    void moveCallback(engine::Node* node, CanyGameObj* icon);
-    void gridMoveCallback(engine::Node* node, CandyGrid* icon);
-    void targetComplete();
-    void playTargetMusic();
+    // The objective panel at the start; its end (showTargetCallBack) starts the game.
+    void showTarget() { hud.showTarget(targetType, scoreTarget); }
+    void showTargetCallBack();
+    // The pause button.
     void menuCallback(engine::Node* sender, int touchEvent);
+    // The level's tutorial (a plain gate when the level has none).
+    CandyTutorialGate& getTutorial() const { return *services.tutorial; }
+    CandyGameHud& getHud() { return hud; }
+    const CandyGameHud& getHud() const { return hud; }
+    CandyLevelBonus& getBonus() { return bonus; }
+    const CandyLevelBonus& getBonus() const { return bonus; }
 
     // ---- state --------------------------------------------------------------------------------
     int getLevelId() const { return levelId; }
@@ -118,16 +111,10 @@ public:
     void setAttemptState(AttemptState s) { attemptState = s; }
     int getLevelType() const { return levelType; }
     int getTargetType() const { return targetType; }
-    int getBonusPending() const { return bonusPending; }
-    int getBonusCount() const { return bonusCount; }
     const std::vector<engine::RefPtr<CanyGameObj>>& getPieceTargetIcons() const { return pieceTargetIcons; }
     const std::vector<engine::RefPtr<CandyGrid>>& getCellTargetIcons() const { return cellTargetIcons; }
-    engine::LabelAtlas* getTurnLabel() const { return turnLabel; }
-    engine::LabelAtlas* getScoreGoalLabel() const { return scoreGoalLabel; }
-    engine::Node* getTargetBox() const { return targetBox; }
-    float getMeterPercentage() const { return meterPercentage; }
 
-    // Test and tool access: the counters as a scripted run would leave them.
+    // The counters as the bonus spends them, or as a scripted run or a test leaves them.
     void setMovesLeft(int v) { movesLeft = v; }
     void setSecondsLeft(int v) { secondsLeft = v; }
     void setScore(int v) { score = v; }
@@ -136,23 +123,14 @@ public:
 
 private:
     void copyObjective();
-    void showTurn(int value);
-    void pulseTurn(bool quick);
+    // The moves or seconds left, whichever limits the level.
+    int limitLeft() const { return levelType == LEVEL_TIME ? secondsLeft : movesLeft; }
     void scoreStep(int value, CanyGameObj* piece, bool bonus);
-    void lightStar(int star, float m, bool bonus);
-    void showStarMark(int star);
     void pauseLevel();
     void resumeLevel();
     void continueAfterRevival();
     void clearEffectPool();
     void showScreen(int screen, int tag, int z);
-    engine::Vec2 layerPointOf(engine::Node* node) const;
-    void flyPiece(CanyGameObj* piece, CanyGameObj* icon);
-    void flyCell(CandyGrid* cell, CandyGrid* icon);
-    void landingPulse(engine::Node* icon, float high, float low);
-    bool landOn(engine::Node* icon, int required, int& arrived);
-    engine::Vec2 bonusOrigin() const;
-    void explodeResting(CanyGameObj* piece);
 
     // rule state
     int levelId = 0;
@@ -175,12 +153,6 @@ private:
     std::vector<engine::RefPtr<CanyGameObj>> pieceTargetIcons;
     std::vector<engine::RefPtr<CandyGrid>> cellTargetIcons;
 
-    // bonus state
-    int bonusPending = 0;
-    int bonusMode = 0;
-    int bonusCount = 0;
-    std::vector<engine::RefPtr<CanyGameObj>> bonusCandidates;
-
     // wiring
     CandyMapLayer* mapLayer = nullptr;
     CandyGameScene* gameScene = nullptr;
@@ -188,20 +160,6 @@ private:
     int rows = 0;
     int cols = 0;
 
-    // display
-    engine::ui::TouchGroup* topBar = nullptr;
-    engine::ui::Widget* topPanel = nullptr;
-    engine::LabelAtlas* turnLabel = nullptr;
-    engine::ui::LabelAtlas* scoreLabel = nullptr;
-    engine::ui::LabelAtlas* scoreTargetLabel = nullptr;
-    engine::LabelAtlas* scoreGoalLabel = nullptr;  // the score to reach, in the objective box
-    engine::ProgressTimer* starMeter = nullptr;
-    float meterPercentage = 0;
-    engine::Sprite* dimStars[3] = {nullptr, nullptr, nullptr};
-    engine::Sprite* litStars[3] = {nullptr, nullptr, nullptr};
-    engine::Node* targetBox = nullptr;
-    std::vector<engine::Vec2> iconSlots;
-    engine::Vec2 singleSlot;
-    bool hasSlots = false;
-    float layoutScale = 1;
+    CandyGameHud hud{this};
+    CandyLevelBonus bonus{this};
 };

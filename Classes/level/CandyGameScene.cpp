@@ -52,6 +52,14 @@ engine::Scene* CandyGameScene::createScene(int level, CandyGameServices services
     return scene;
 }
 
+CandyGameScene* CandyGameScene::of(engine::Scene* scene) {
+    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(kTag)) : nullptr;
+}
+
+CandyGameScene* CandyGameScene::running() {
+    return of(engine::Director::getInstance()->getRunningScene());
+}
+
 bool CandyGameScene::init() {
     level = CandyUserData::sharedUserData()->currentLevel;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
@@ -144,7 +152,8 @@ void CandyGameScene::showTarget() {
 bool CandyGameScene::ccTouchBegan(engine::Touch* touch) {
     if (!playing || !takesTouches || !mapLayer || !gameLayer) return false;
     // A moves level takes no move past its last, whatever seconds time pieces have added.
-    if (CandyLevelData::getInstance()->levelType == 1 && gameLayer->getMovesLeft() < 1) return false;
+    if (CandyLevelData::getInstance()->levelType == LEVEL_MOVES && gameLayer->getMovesLeft() < 1)
+        return false;
     if (gameLayer->getSecondsLeft() < 1 && gameLayer->getMovesLeft() < 1) return false;
     if (getChildByTag(kBuyToolTag)) return false;
     return mapLayer->TouchBegan(touch);
@@ -220,7 +229,7 @@ void CandyGameScene::emptyEffectPool() {
 bool CandyGameScene::attemptSummary(std::string& summary, std::string& ranOut, float& progress) {
     if (!gameLayer) return false;
     gameLayer->attemptSummary(summary, progress);
-    ranOut = gameLayer->getLevelType() == 2 ? "Out of time!" : "Out of moves!";
+    ranOut = gameLayer->getLevelType() == LEVEL_TIME ? "Out of time!" : "Out of moves!";
     return true;
 }
 

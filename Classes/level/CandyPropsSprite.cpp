@@ -4,40 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/CandyConfigData.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/UserDefault.h"
-
-int CandyPropsSprite::stockIdOfKind(int kind) {
-    switch (kind) {
-        case 1:
-            return 1;
-        case 2:
-            return 3;
-        case 3:
-            return 2;
-        case 4:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-const char* CandyPropsSprite::pictureOfKind(int kind) {
-    switch (kind) {
-        case 1:
-            return "UI/Candyitem/Candy_item_a.png";
-        case 2:
-            return "UI/Candyitem/Candy_item_b.png";
-        case 3:
-            return "UI/Candyitem/Candy_item_c.png";
-        case 4:
-            return "UI/Candyitem/Candy_item_d.png";
-        default:
-            return "";
-    }
-}
 
 CandyPropsSprite* CandyPropsSprite::create(int kind) {
     auto* b = new CandyPropsSprite();
@@ -60,10 +31,10 @@ int CandyPropsSprite::getCount() const {
 
 bool CandyPropsSprite::Init(int kind) {
     PropsSpriteType = kind;
-    stockId = stockIdOfKind(kind);
+    stockId = CandyConfigData::stockIdOfTool(kind);
     if (stockId == 0) engine::log("CandyPropsSprite: unknown tool kind %d", kind);
 
-    icon = engine::Sprite::create(pictureOfKind(kind));
+    icon = engine::Sprite::create(CandyConfigData::pictureOfTool(kind));
     icon->setScale(1.0f);
     const engine::Size is = icon->getContentSize();
 

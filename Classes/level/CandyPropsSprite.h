@@ -30,9 +30,6 @@ public:
     std::string stockKey() const;
     int getCount() const;
 
-    static int stockIdOfKind(int kind);
-    static const char* pictureOfKind(int kind);
-
     engine::Sprite* getIcon() const { return icon; }
     engine::Sprite* getBadge() const { return badge; }
     engine::Sprite* getPlus() const { return plus; }

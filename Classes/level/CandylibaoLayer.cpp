@@ -41,13 +41,12 @@ struct GiftRow {
     int last;  // highest draw of the bracket
     int kind;
     int count;
-    SkillType special;
 };
 // A draw d in 0..98 falls in the first bracket whose `last` is at least d.
 const GiftRow kGiftTable[] = {
-    {14, 1, 1, SKILL_H}, {26, 1, 2, SKILL_H},          {34, 1, 3, SKILL_H},          {49, 2, 1, SKILL_V},
-    {61, 2, 2, SKILL_V}, {69, 2, 3, SKILL_V},          {81, 3, 1, SKILL_X},          {89, 3, 2, SKILL_X},
-    {94, 3, 3, SKILL_X}, {97, 4, 1, SKILL_HOMOCHROMY}, {98, 4, 2, SKILL_HOMOCHROMY},
+    {14, GIFT_ROW, 1},      {26, GIFT_ROW, 2},         {34, GIFT_ROW, 3},         {49, GIFT_COLUMN, 1},
+    {61, GIFT_COLUMN, 2},   {69, GIFT_COLUMN, 3},      {81, GIFT_DIAGONAL, 1},    {89, GIFT_DIAGONAL, 2},
+    {94, GIFT_DIAGONAL, 3}, {97, GIFT_COLOUR_BALL, 1}, {98, GIFT_COLOUR_BALL, 2},
 };
 
 const GiftRow& giftFor(int d) {
@@ -282,9 +281,10 @@ void CandylibaoLayer::CreateGift(engine::Ref*) {
     // A gift left unfinished by the last level must not be spent on this preview: the new order
     // belongs to the next board, which starts handing it out itself.
     CandyConfigData::GameInitGiftFinish = false;
-    CanyGameObj* preview = CanyGameObj::create(0, 0, gift.kind == 4 ? "N" : kColourKeys[c], false);
+    CanyGameObj* preview =
+        CanyGameObj::create(0, 0, gift.kind == GIFT_COLOUR_BALL ? "N" : kColourKeys[c], false);
     preview->setPosition(at);
-    preview->ChangeObjSkillType(gift.special);
+    preview->ChangeObjSkillType(CanyGameObj::giftSkillType());
     preview->setTag(kPreviewTag);
     addChild(preview);
     preview->setScale(2.0f);

@@ -186,13 +186,13 @@ void CanyGameObj::drawRandomAction() {
 
 SkillType CanyGameObj::giftSkillType() {
     switch (CandyConfigData::GameGiftSkillType) {
-        case 1:
+        case GIFT_ROW:
             return SKILL_H;
-        case 2:
+        case GIFT_COLUMN:
             return SKILL_V;
-        case 3:
+        case GIFT_DIAGONAL:
             return SKILL_X;
-        case 4:
+        case GIFT_COLOUR_BALL:
             return SKILL_HOMOCHROMY;
         default:
             return SKILL_NONE;

@@ -4,20 +4,14 @@
 
 #include "data/CandyConfigData.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/ImageView.h"
 #include "host/OpJni.h"
 #include "screens/CandyCoins.h"
 #include "screens/CandyLevelBridge.h"
-#include "screens/CandyVideoAndOffer.h"
 #include "shell/CandySoundController.h"
 
 namespace {
-// By button kind: the props-bar picture and the configuration text of the tool it carries.
-const char* const kPictures[4] = {"UI/Candyitem/Candy_item_a.png", "UI/Candyitem/Candy_item_b.png",
-                                  "UI/Candyitem/Candy_item_c.png", "UI/Candyitem/Candy_item_d.png"};
 // Texts and prices are kept by stock id, in this order.
 const char* const kStockKeys[4] = {"chuizi", "chanzi", "daodan", "pingzi"};
 }  // namespace
@@ -36,13 +30,8 @@ CandyBuyToolLayer::CandyBuyToolLayer() : CandyUIWindow("Item_UI.ExportJson"), bu
     kind_ = prop ? prop->getPropsSpriteType() : 0;
 }
 
-int CandyBuyToolLayer::stockIdForKind(int kind) {
-    static const int ids[4] = {1, 3, 2, 4};
-    return kind >= 1 && kind <= 4 ? ids[kind - 1] : 0;
-}
-
 int CandyBuyToolLayer::listedPrice(int kind) {
-    const int id = stockIdForKind(kind);
+    const int id = CandyConfigData::stockIdOfTool(kind);
     return id ? CandyConfigData::gold[id - 1] : 0;
 }
 
@@ -77,10 +66,10 @@ void CandyBuyToolLayer::onEnter() {
         setWidgetEnabled("btn_coins", false);
         setWidgetVisible("btn_add", false);
     }
-    const int id = stockIdForKind(kind_);
+    const int id = CandyConfigData::stockIdOfTool(kind_);
     if (id) {
         if (auto* image = dynamic_cast<engine::ui::ImageView*>(getWidget("item_a")))
-            image->loadTexture(kPictures[kind_ - 1]);
+            image->loadTexture(CandyConfigData::pictureOfTool(kind_));
         setLabelText("item_text", config->getValueByKey(kStockKeys[id - 1]));
     } else {
         engine::log("CandyBuyToolLayer: tool kind %d is not 1 to 4; the layout's picture stays", kind_);
@@ -115,19 +104,13 @@ void CandyBuyToolLayer::buy() {
 }
 
 void CandyBuyToolLayer::openCoinPrompt() {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (!running) return;
     // The prompt takes this window's place while it is open: one window never shows through
     // another. The purchase comes back, with the new balance, when the prompt closes.
-    CandyVideoAndOffer* prompt = CandyVideoAndOffer::create();
-    engine::RefPtr<CandyBuyToolLayer> self(this);
-    prompt->setCloseCallback([self] {
-        if (!self->getParent()) return;
-        self->setVisible(true);
-        self->refreshGold();
+    const bool opened = openCoinPromptOver([this] {
+        setVisible(true);
+        refreshGold();
     });
-    setVisible(false);
-    running->addChild(prompt, CandyVideoAndOffer::kZOrder, CandyVideoAndOffer::kTagFromGame);
+    if (opened) setVisible(false);
 }
 
 void CandyBuyToolLayer::closeWindow() {

@@ -23,14 +23,13 @@ public:
     // Records the props-bar button and returns a new window (no scene is made).
     static CandyBuyToolLayer* scene(engine::Node* button);
 
-    void setGameScene(engine::Node* scene) { gameScene_ = scene; }
-    engine::Node* getGameScene() const { return gameScene_; }
+    // The game scene layer the window sits over (the window pattern's game scene).
+    void setGameScene(engine::Node* scene) { setCandyGameScene(scene); }
+    engine::Node* getGameScene() const { return getCandyGameScene(); }
     // Shows the plain integer "USER_GOLD".
     void refreshGold();
 
     int getKind() const { return kind_; }
-    // The stock id of a tool kind (1, 3, 2, 4); 0 outside 1 to 4.
-    static int stockIdForKind(int kind);
     // The price charged for a kind: its stock id's slot of CandyConfigData::gold, 10 when that is 0.
     static int listedPrice(int kind);
     static int chargedPrice(int kind);
@@ -51,7 +50,6 @@ private:
     void openCoinPrompt();
     void closeWindow();
 
-    engine::Node* gameScene_ = nullptr;
     engine::RefPtr<engine::Node> button_;
     int kind_ = 0;
 };

@@ -69,11 +69,7 @@ void CandyFiveStarLayer::closePrompt() {
     pushRateLevel(5);
     if (isRevivalOffer()) {
         removeFromParent();
-        engine::Node* layer = CandyLevelBridge::runningGameScene();
-        if (!layer) return;
-        CandyLoseLayer* lose = CandyLoseLayer::create();
-        lose->setCandyGameScene(layer);
-        layer->addChild(lose, CandyLoseLayer::kZOrder, CandyLoseLayer::kTag);
+        CandyLoseLayer::openOn(CandyLevelBridge::runningGameScene());
     } else {
         openWinScreen();
         removeFromParent();

@@ -9,9 +9,6 @@ class CandyFiveStarLayer : public CandyUIWindow {
 public:
     static CandyFiveStarLayer* create();
 
-    void setCandyGameScene(engine::Node* scene) { gameScene_ = scene; }
-    engine::Node* getCandyGameScene() const { return gameScene_; }
-
     void onEnter() override;
 
     static constexpr int kZOrder = 500;
@@ -22,6 +19,4 @@ private:
     void closePrompt();
     void afterRating();
     void openWinScreen();
-
-    engine::Node* gameScene_ = nullptr;
 };

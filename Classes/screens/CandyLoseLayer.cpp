@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "data/CandyConfigData.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/Widget.h"
 #include "host/CandyAnalytics.h"
@@ -18,9 +16,16 @@ CandyLoseLayer* CandyLoseLayer::create() {
     return w;
 }
 
+CandyLoseLayer* CandyLoseLayer::openOn(engine::Node* gameScene) {
+    if (!gameScene) return nullptr;
+    CandyLoseLayer* lose = create();
+    lose->setCandyGameScene(gameScene);
+    gameScene->addChild(lose, kZOrder, kTag);
+    return lose;
+}
+
 CandyLoseLayer::CandyLoseLayer() : CandyUIWindow("Lose_UI.ExportJson") {
-    musicWasOn = CandyUserData::sharedUserData()->GetIsMusicOn();
-    if (musicWasOn) engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+    pauseMusicWhileOpen();
     CandySoundController::playEffect("lose");
 }
 
@@ -35,11 +40,7 @@ void CandyLoseLayer::onEnter() {
     } buttons[] = {{"btn_restart", 50021, 2}, {"btn_menu", 50022, 1}};
     for (const auto& b : buttons) {
         const int c = b.choice;
-        wirePress(b.name, b.tag, [this, c] {
-            choice = c;
-            lockPresses();
-            playLayout("Remove", [this] { runChoice(); });
-        });
+        wirePress(b.name, b.tag, [this, c] { chooseAndLeave(c, [this] { runChoice(); }); });
     }
     showNativeAdUnder("lose_panel", "Panel_btn_restart", "btn_restart");
     showSummary();
@@ -81,31 +82,5 @@ void CandyLoseLayer::onEnterTransitionDidFinish() {
 }
 
 void CandyLoseLayer::runChoice() {
-    CandyLevelBridge* level = CandyLevelBridge::of(gameScene_);
-    if (choice == 1) {
-        OpJni::hiddenNativeAd();
-        if (level) level->hideBoardMask();
-        if (level) level->emptyEffectPool();
-        playClick();
-        removeFromParent();
-        CandyConfigData::isShowGiftLayer = false;
-        CandyConfigData::isShowGameOrLevel = false;
-    } else if (choice == 2) {
-        if (level) level->hideBoardMask();
-        if (level) level->emptyEffectPool();
-        playClick();
-        removeFromParent();
-        OpJni::hiddenNativeAd();
-        CandyConfigData::isShowGiftLayer = true;
-        CandyConfigData::isShowGameOrLevel = false;
-    } else {
-        return;
-    }
-    CandyLevelBridge::leave(level);
-    CandySoundController::shareSoundController()->backgroundSound(101, true);
-}
-
-void CandyLoseLayer::onExit() {
-    if (musicWasOn) engine::AudioEngine::getInstance()->resumeBackgroundMusic();
-    CandyUIWindow::onExit();
+    if (choice == 1 || choice == 2) leaveLevel(choice == 1, 101);
 }

@@ -7,14 +7,12 @@ class CandyLoseLayer : public CandyUIWindow {
 public:
     static CandyLoseLayer* create();
 
-    // The game scene layer the window sits on (not retained: it is the window's parent).
-    void setCandyGameScene(engine::Node* scene) { gameScene_ = scene; }
-    engine::Node* getCandyGameScene() const { return gameScene_; }
-    int getChoice() const { return choice; }
+    // A lose screen on that game scene layer (tag and z below); null without one.
+    static CandyLoseLayer* openOn(engine::Node* gameScene);
 
+    // choice: 1 map, 2 replay.
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
-    void onExit() override;
 
     static constexpr int kTag = 4002;
     static constexpr int kZOrder = 500;
@@ -28,8 +26,4 @@ private:
     CandyLoseLayer();
     void runChoice();
     void showSummary();
-
-    engine::Node* gameScene_ = nullptr;
-    int choice = 0;
-    bool musicWasOn = false;
 };

@@ -4,14 +4,12 @@
 
 #include "data/CandyLevelData.h"
 #include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Widget.h"
 #include "host/OpJni.h"
 #include "screens/CandyCoins.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyLoseLayer.h"
-#include "screens/CandyVideoAndOffer.h"
 
 namespace {
 const char* const kCounterKey = "GAME_RESURRECTION";
@@ -54,9 +52,7 @@ void CandyResurrection::onEnter() {
 
     wirePress("btn_close", 50023, [this] {
         playClick();
-        choice = 1;
-        lockPresses();
-        playLayout("Remove", [this] { closeToLoseScreen(); });
+        chooseAndLeave(1, [this] { closeToLoseScreen(); });
     });
     wirePress("btn_free", 50024, [] {
         playClick();
@@ -68,15 +64,11 @@ void CandyResurrection::onEnter() {
     });
     wirePress("reborn_btn_buy", 50026, [this] {
         playClick();
-        choice = 3;
-        lockPresses();
-        playLayout("Remove", [this] { buy(); });
+        chooseAndLeave(3, [this] { buy(); });
     });
     wirePress("btn_coins", 50027, [this] {
         playClick();
-        choice = 2;
-        lockPresses();
-        playLayout("Remove", [this] { openCoinPrompt(); });
+        chooseAndLeave(2, [this] { openCoinPrompt(); });
     });
 
     setWidgetEnabled("btn_coins", false);
@@ -87,7 +79,7 @@ void CandyResurrection::onEnter() {
     setWidgetEnabled("btn_offer", false);
     refreshGold();
 
-    const bool timed = CandyLevelData::getInstance()->levelType == 2;
+    const bool timed = CandyLevelData::getInstance()->levelType == LEVEL_TIME;
     setWidgetVisible("reborn_moves", !timed);
     setWidgetVisible("reborn_time", timed);
 }
@@ -113,11 +105,7 @@ void CandyResurrection::callvedioCallFunc() {
 
 void CandyResurrection::closeToLoseScreen() {
     removeFromParent();
-    engine::Node* layer = CandyLevelBridge::runningGameScene();
-    if (!layer) return;
-    CandyLoseLayer* lose = CandyLoseLayer::create();
-    lose->setCandyGameScene(layer);
-    layer->addChild(lose, CandyLoseLayer::kZOrder, CandyLoseLayer::kTag);
+    CandyLoseLayer::openOn(CandyLevelBridge::runningGameScene());
 }
 
 void CandyResurrection::buy() {
@@ -140,18 +128,12 @@ void CandyResurrection::buy() {
 }
 
 void CandyResurrection::openCoinPrompt() {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (!running) return;
-    CandyVideoAndOffer* prompt = CandyVideoAndOffer::create();
     // When the prompt closes without a reward having revived the player, the offer comes back.
-    engine::RefPtr<CandyResurrection> self(this);
-    prompt->setCloseCallback([self] {
-        if (!self->getParent()) return;
-        self->locked_ = false;
-        self->refreshGold();
-        self->playLayout("Add");
+    openCoinPromptOver([this] {
+        locked_ = false;
+        refreshGold();
+        playLayout("Add");
     });
-    running->addChild(prompt, CandyVideoAndOffer::kZOrder, CandyVideoAndOffer::kTagFromGame);
 }
 
 void CandyResurrection::revive() {

@@ -8,10 +8,7 @@ class CandyResurrection : public CandyUIWindow {
 public:
     static CandyResurrection* create();
 
-    void setCandyGameScene(engine::Node* scene) { gameScene_ = scene; }
-    engine::Node* getCandyGameScene() const { return gameScene_; }
-    int getChoice() const { return choice; }
-
+    // choice: 1 close, 2 coins, 3 buy.
     // The host's reward for a video watched while this window is open: revives 1.0 s later.
     void callvedioCallFunc();
     // Shows the balance and enables the buy button when it covers the price.
@@ -33,7 +30,4 @@ private:
     void buy();
     void openCoinPrompt();
     void revive();
-
-    engine::Node* gameScene_ = nullptr;
-    int choice = 0;
 };

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "data/CandyConfigData.h"
 #include "engine/action/Actions.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/LayoutAnimationManager.h"
@@ -12,6 +15,9 @@
 #include "engine/ui/TouchGroup.h"
 #include "engine/ui/Widget.h"
 #include "host/OpJni.h"
+#include "profile/CandyUserData.h"
+#include "screens/CandyLevelBridge.h"
+#include "screens/CandyVideoAndOffer.h"
 #include "shell/CandySoundController.h"
 
 using engine::ui::TouchEventType;
@@ -112,6 +118,55 @@ void CandyUIWindow::playLayout(const std::string& animation, std::function<void(
         return;
     }
     engine::ui::LayoutAnimationManager::getInstance()->playActionByName(root_.get(), animation, done);
+}
+
+void CandyUIWindow::chooseAndLeave(int c, std::function<void()> then) {
+    choice = c;
+    lockPresses();
+    playLayout("Remove", std::move(then));
+}
+
+void CandyUIWindow::pauseMusicWhileOpen() {
+    musicPaused_ = CandyUserData::sharedUserData()->GetIsMusicOn();
+    if (musicPaused_) engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+}
+
+void CandyUIWindow::resumeMusic() {
+    if (!musicPaused_) return;
+    musicPaused_ = false;
+    engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+}
+
+void CandyUIWindow::onExit() {
+    resumeMusic();
+    engine::Layer::onExit();
+}
+
+void CandyUIWindow::leaveLevel(bool toMap, int music, const std::function<void()>& beforeRemoving) {
+    CandyLevelBridge* level = CandyLevelBridge::of(gameScene_);
+    if (toMap) OpJni::hiddenNativeAd();
+    if (level) level->hideBoardMask();
+    if (level) level->emptyEffectPool();
+    playClick();
+    if (beforeRemoving) beforeRemoving();
+    removeFromParent();
+    if (!toMap) OpJni::hiddenNativeAd();
+    CandyConfigData::isShowGiftLayer = !toMap;
+    CandyConfigData::isShowGameOrLevel = false;
+    CandyLevelBridge::leave(level);
+    CandySoundController::shareSoundController()->backgroundSound(music, true);
+}
+
+bool CandyUIWindow::openCoinPromptOver(std::function<void()> back) {
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (!running) return false;
+    CandyVideoAndOffer* prompt = CandyVideoAndOffer::create();
+    engine::RefPtr<CandyUIWindow> self(this);
+    prompt->setCloseCallback([self, back] {
+        if (self->getParent() && back) back();
+    });
+    running->addChild(prompt, CandyVideoAndOffer::kZOrder, CandyVideoAndOffer::kTagFromGame);
+    return true;
 }
 
 void CandyUIWindow::setWidgetVisible(const std::string& name, bool visible) {

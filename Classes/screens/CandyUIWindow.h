@@ -33,6 +33,15 @@ public:
     // A widget of the layout by name; null when the layout or the widget is missing.
     engine::ui::Widget* getWidget(const std::string& name) const;
 
+    // The game scene layer a window over a level sits on (not retained: it is the window's
+    // parent, or the parent's scene); null for windows elsewhere.
+    void setCandyGameScene(engine::Node* scene) { gameScene_ = scene; }
+    engine::Node* getCandyGameScene() const { return gameScene_; }
+    // The way out the player took (the window's own numbers); 0 until then.
+    int getChoice() const { return choice; }
+
+    void onExit() override;
+
     static constexpr int kWindowTouchPriority = -1280;
     static constexpr int kPressActionTag = 7301;
 
@@ -58,6 +67,24 @@ protected:
     void playLayout(const std::string& animation, std::function<void()> done = nullptr);
     void lockPresses() { locked_ = true; }
     void setBusy(bool b) { busy_ = b; }
+    // The window's final decision: `choice` = c, presses locked for good, the layout's "Remove"
+    // and then `then`.
+    void chooseAndLeave(int c, std::function<void()> then);
+
+    // Result windows pause the background music (when it is on) while they are open; it resumes
+    // when they leave the screen, or earlier through resumeMusic().
+    void pauseMusicWhileOpen();
+    void resumeMusic();
+
+    // Leaves the level from a window over it, as the result windows do: to the map (native ad
+    // hidden first) or into a level again (native ad hidden after the window). The board's mask
+    // and the effect pool go, "btnClick" plays, `beforeRemoving` runs, the window is removed,
+    // the loading scene replaces the running one and `music` starts. Nothing of the window may
+    // be touched afterwards: removing it may have freed it.
+    void leaveLevel(bool toMap, int music, const std::function<void()>& beforeRemoving = nullptr);
+    // Opens the video and offer prompt over the running scene from a window in a level; `back`
+    // runs when the prompt closes while this window is still up. False without a running scene.
+    bool openCoinPromptOver(std::function<void()> back);
 
     // Shows or hides a widget by name (missing widgets are ignored).
     void setWidgetVisible(const std::string& name, bool visible);
@@ -83,8 +110,11 @@ protected:
     std::string layoutFile_;
     engine::RefPtr<engine::ui::TouchGroup> group_;
     engine::RefPtr<engine::ui::Widget> root_;
+    engine::Node* gameScene_ = nullptr;
+    int choice = 0;
     bool busy_ = false;
     bool locked_ = false;
+    bool musicPaused_ = false;
     unsigned animationSerial_ = 0;
     float rememberedScale_ = 1;
 

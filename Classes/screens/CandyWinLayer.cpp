@@ -3,11 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/CandyConfigData.h"
 #include "data/CandyLevelData.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/ui/Widget.h"
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
@@ -37,8 +35,7 @@ CandyWinLayer* CandyWinLayer::create() {
 
 CandyWinLayer::CandyWinLayer() : CandyUIWindow(kLayout) {
     pressStyle_.keepScale = true;
-    musicWasOn = CandyUserData::sharedUserData()->GetIsMusicOn();
-    if (musicWasOn) engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+    pauseMusicWhileOpen();
     CandySoundController::playEffect("win");
 }
 
@@ -57,11 +54,7 @@ void CandyWinLayer::onEnter() {
     } buttons[] = {{"btn_restart", 50014, 2}, {"btn_next", 50013, 1}, {"btn_menu", 50015, 3}};
     for (const auto& b : buttons) {
         const int c = b.choice;
-        wirePress(b.name, b.tag, [this, c] {
-            choice = c;
-            lockPresses();
-            playLayout("Remove", [this] { runChoice(); });
-        });
+        wirePress(b.name, b.tag, [this, c] { chooseAndLeave(c, [this] { runChoice(); }); });
     }
     showNativeAdUnder("win_panel", "Panel_btn_next", "btn_next");
     setLabelText("score", std::to_string(user->GetLevelScore(level)));
@@ -111,35 +104,20 @@ void CandyWinLayer::starSparkle(int n) {
 }
 
 void CandyWinLayer::runChoice() {
-    CandyUserData* user = CandyUserData::sharedUserData();
-    CandySoundController* sound = CandySoundController::shareSoundController();
-    CandyLevelBridge* level = CandyLevelBridge::of(gameScene_);
-    if (choice == 1 || choice == 2) {
-        if (level) level->hideBoardMask();
-        if (level) level->emptyEffectPool();
-        playClick();
-        if (choice == 1 && user->currentLevel + 1 <= maxLevel()) user->currentLevel += 1;
-        removeFromParent();
-        OpJni::hiddenNativeAd();
-        CandyConfigData::isShowGiftLayer = true;
-        CandyConfigData::isShowGameOrLevel = false;
-        CandyLevelBridge::leave(level);
-        sound->backgroundSound(choice == 1 ? 101 : 102, true);
+    if (choice == 1) {
+        leaveLevel(false, 101, [] {
+            CandyUserData* user = CandyUserData::sharedUserData();
+            if (user->currentLevel + 1 <= maxLevel()) user->currentLevel += 1;
+        });
+    } else if (choice == 2) {
+        leaveLevel(false, 102);
     } else if (choice == 3) {
-        OpJni::hiddenNativeAd();
-        if (level) level->hideBoardMask();
-        if (level) level->emptyEffectPool();
-        playClick();
-        removeFromParent();
-        CandyConfigData::isShowGiftLayer = false;
-        CandyConfigData::isShowGameOrLevel = false;
-        CandyLevelBridge::leave(level);
-        sound->backgroundSound(101, true);
+        leaveLevel(true, 101);
     }
 }
 
 void CandyWinLayer::onExit() {
-    if (musicWasOn) engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+    resumeMusic();
     CandySoundController::shareSoundController()->backgroundSound(101, true);
     CandyUIWindow::onExit();
 }

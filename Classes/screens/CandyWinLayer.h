@@ -8,11 +8,7 @@ class CandyWinLayer : public CandyUIWindow {
 public:
     static CandyWinLayer* create();
 
-    // The game scene layer the window sits on (not retained: it is the window's parent).
-    void setCandyGameScene(engine::Node* scene) { gameScene_ = scene; }
-    engine::Node* getCandyGameScene() const { return gameScene_; }
-    int getChoice() const { return choice; }
-
+    // choice: 1 next, 2 replay, 3 map.
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;
@@ -25,8 +21,4 @@ private:
     void showStars();
     void starSparkle(int n);
     void runChoice();
-
-    engine::Node* gameScene_ = nullptr;
-    int choice = 0;
-    bool musicWasOn = false;
 };

@@ -68,11 +68,9 @@ void CandysuspendLayer::pressIgnored(engine::ui::Widget*) {
 }
 
 void CandysuspendLayer::choose(int c) {
-    choice = c;
     // Once a way out is chosen the window is leaving: a second choice during "Remove" would act
     // on a window, or a scene, that is already gone.
-    lockPresses();
-    playLayout("Remove", [this] { runChoice(); });
+    chooseAndLeave(c, [this] { runChoice(); });
 }
 
 void CandysuspendLayer::runChoice() {

@@ -7,10 +7,7 @@ class CandysuspendLayer : public CandyUIWindow {
 public:
     static CandysuspendLayer* create();
 
-    void setCandyGameScene(engine::Node* scene) { gameScene_ = scene; }
-    engine::Node* getCandyGameScene() const { return gameScene_; }
-    int getChoice() const { return choice; }
-
+    // choice: 1 map, 2 replay, 3 resume.
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
 
@@ -25,7 +22,4 @@ private:
     void syncSwitches();
     void choose(int c);
     void runChoice();
-
-    engine::Node* gameScene_ = nullptr;
-    int choice = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/CandyLevelData.h"
+
 using rapidjson::Value;
 
 namespace {
@@ -83,7 +85,7 @@ std::vector<Suggestion> suggestTuning(const Value& levelReport, const Value& lev
     auto objective = level.FindMember("Objective");
     if (objective == level.MemberEnd() || !objective->value.IsObject()) return out;
     const int limit = intMember(objective->value, "levelCondition");
-    const bool moves = intMember(objective->value, "levelTpye") != 2;
+    const bool moves = intMember(objective->value, "levelTpye") != LEVEL_TIME;
     const char* unit = moves ? "moves" : "seconds";
     const double rate = static_cast<double>(wins) / finished;
     if (limit > 1 && rate > targetWinRate + 0.05) {
@@ -126,7 +128,7 @@ std::vector<Suggestion> suggestionsFromTune(const Value& tuneReport, const Value
     auto objective = level.FindMember("Objective");
     const bool hasObjective = objective != level.MemberEnd() && objective->value.IsObject();
     const int limit = hasObjective ? intMember(objective->value, "levelCondition") : 0;
-    const bool moves = !hasObjective || intMember(objective->value, "levelTpye") != 2;
+    const bool moves = !hasObjective || intMember(objective->value, "levelTpye") != LEVEL_TIME;
     const int newLimit = intMember(sg, "limit");
     if (hasObjective && newLimit > 0 && newLimit != limit) {
         std::string why = "bisection on the limit";

@@ -287,15 +287,15 @@ void checkLevelText(Report& r, const Tables& t, const std::string& file, const s
 
     const Value* objective = member(&doc, "Objective");
     if (!objective) r.say(file, "no \"Objective\"");
-    if (model->levelType != 1 && model->levelType != 2)
+    if (model->levelType != LEVEL_MOVES && model->levelType != LEVEL_TIME)
         r.say(file,
               "\"levelTpye\" is " + std::to_string(model->levelType) + ", 1 (moves) or 2 (time) expected");
     if (model->levelCondition <= 0) r.say(file, "\"levelCondition\" must be positive");
     const Value* target = member(objective, "target");
-    if (model->targetType == 1) {
+    if (model->targetType == TARGET_SCORE) {
         if (model->scoreTarget <= 0) r.say(file, "the score \"target\" must be positive");
-    } else if (model->targetType == 2 || model->targetType == 3) {
-        const bool pieces = model->targetType == 2;
+    } else if (model->targetType == TARGET_PIECES || model->targetType == TARGET_CELLS) {
+        const bool pieces = model->targetType == TARGET_PIECES;
         const std::set<std::string>& kinds = pieces ? t.pieces : t.cells;
         if (!target || !target->IsObject() || target->MemberCount() == 0) {
             r.say(file, "the \"target\" must name the kinds to " + std::string(pieces ? "collect" : "clear"));

@@ -52,7 +52,7 @@ LintProblems lintLevelRules(const std::string& file, const CandyLevelData& model
             " a positive weight, and refills need at least two or the board never comes to rest");
 
     // A moves level counts no seconds: a time piece's seconds would let moves run below zero.
-    if (model.levelType == 1) {
+    if (model.levelType == LEVEL_MOVES) {
         for (size_t i = 0; i < model.pieces.size() && cols > 0; ++i) {
             const std::string& code = model.pieces[i];
             if (code.size() == 3 && code[1] == '#' && code[2] == 'T')
@@ -66,12 +66,12 @@ LintProblems lintLevelRules(const std::string& file, const CandyLevelData& model
     }
 
     // Objectives: the HUD has four places, and each kind must be able to turn up at all.
-    const bool cells = model.targetType == 3;
+    const bool cells = model.targetType == TARGET_CELLS;
     const std::vector<targetNum>& targets = cells ? model.cellTargets : model.pieceTargets;
-    if ((model.targetType == 2 || cells) && targets.size() > kHudObjectives)
+    if ((model.targetType == TARGET_PIECES || cells) && targets.size() > kHudObjectives)
         say("the target lists " + std::to_string(targets.size()) +
             " kinds but the HUD shows 4, the rest count unseen");
-    if (model.targetType == 2) {
+    if (model.targetType == TARGET_PIECES) {
         // Kinds that can come onto the board: written there, spawned, or turned into by those.
         std::set<std::string> present(spawned);
         for (const std::string& code : model.pieces)

@@ -62,22 +62,22 @@ SimMeasure simMeasure(CandyGameLayer* layer, CandyMapLayer* board) {
     SimMeasure m;
     if (!layer) return m;
     m.score = layer->getScore();
-    m.left = layer->getLevelType() == 2 ? layer->getSecondsLeft() : layer->getMovesLeft();
+    m.left = layer->getLevelType() == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
     double need = 0, have = 0;
     switch (layer->getTargetType()) {
-        case 1: {
+        case TARGET_SCORE: {
             const int target = CandyLevelData::getInstance()->scoreTarget;
             need = std::max(1, target);
             have = std::min<double>(m.score, need);
             break;
         }
-        case 2:
+        case TARGET_PIECES:
             for (const auto& icon : layer->getPieceTargetIcons()) {
                 need += icon->gettargetNum();
                 have += std::min(icon->gettargetNowNum2(), icon->gettargetNum());
             }
             break;
-        case 3:
+        case TARGET_CELLS:
             for (const auto& icon : layer->getCellTargetIcons()) {
                 need += icon->gettargetNum();
                 have += std::min(icon->gettargetNowNum2(), icon->gettargetNum());

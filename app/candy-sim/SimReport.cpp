@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "SimJson.h"
+#include "data/CandyLevelData.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const Band kBands[] = {
 };
 
 const char* limitName(int levelType) {
-    return levelType == 2 ? "seconds" : levelType == 1 ? "moves" : "unknown";
+    return levelType == LEVEL_TIME ? "seconds" : levelType == LEVEL_MOVES ? "moves" : "unknown";
 }
 
 std::string fixed(double v, int digits) {

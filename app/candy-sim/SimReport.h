@@ -33,7 +33,7 @@ struct SimMemberStats {
 
 struct SimLevelStats {
     int level = 0;
-    int levelType = 0;  // 1 moves, 2 seconds, 0 unknown
+    int levelType = 0;  // a LevelType, 0 unknown
     int runs = 0, wins = 0, losses = 0, faults = 0;
     double winRate = -1;       // -1: no run finished
     double low = 0, high = 1;  // its 95 % Wilson interval

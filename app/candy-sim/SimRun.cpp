@@ -16,11 +16,11 @@
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
+#include "data/CandyLevelData.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/render/FontCache.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
@@ -36,11 +36,6 @@ namespace {
 
 using Layer = CandyGameLayer;
 using State = CandyGameLayer::AttemptState;
-
-CandyGameScene* runningGameScene() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(CandyGameScene::kTag)) : nullptr;
-}
 
 // The board takes a touch and nothing on it moves, is marked or pending.
 bool boardIdle(CandyMapLayer* board) {
@@ -275,7 +270,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
 
     while (true) {
         const long frame = (long)director->getTotalFrames();
-        CandyGameScene* scene = runningGameScene();
+        CandyGameScene* scene = CandyGameScene::running();
         layer = scene ? scene->getGameLayer() : nullptr;
         CandyMapLayer* board = scene ? scene->getMapLayer() : nullptr;
         if (!layer || !board) {
@@ -287,7 +282,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         } else {
             res.levelType = layer->getLevelType();
             const State state = layer->getAttemptState();
-            const int leftNow = res.levelType == 2 ? layer->getSecondsLeft() : layer->getMovesLeft();
+            const int leftNow = res.levelType == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
             if ((state == State::Bonus || state == State::Won) && !sawBonus) {
                 sawBonus = true;
                 res.left = leftNow;
@@ -308,7 +303,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 std::string bad;
                 if (board->getRows() <= 0 || board->getCols() <= 0)
                     bad = "the level has no board (the game refused its level file)";
-                else if (res.levelType != 1 && res.levelType != 2)
+                else if (res.levelType != LEVEL_MOVES && res.levelType != LEVEL_TIME)
                     bad = "the level is limited by neither moves nor time (levelTpye " +
                           std::to_string(res.levelType) + "): it can never end";
                 if (!bad.empty()) {
@@ -327,7 +322,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         }
 
         if (layer && board) {
-            const int leftNow = res.levelType == 2 ? layer->getSecondsLeft() : layer->getMovesLeft();
+            const int leftNow = res.levelType == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
             const bool idle = boardIdle(board);
             if (feedPhase == 1) {
                 director->queueTouch(engine::TouchPhase::Began, from);
@@ -340,11 +335,12 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 feedPhase = 4;
             } else if (feedPhase == 4) {
                 if (idle || layer->getAttemptState() != State::Playing) {
-                    const bool same = board->pieceAt(current.row, current.col) == beforeA.get() &&
-                                      board->pieceAt(current.row + current.dRow,
-                                                     current.col + current.dCol) == beforeB.get() &&
-                                      layer->getScore() == beforeScore &&
-                                      (res.levelType == 2 || leftNow == beforeLeft);  // the clock runs on
+                    const bool same =
+                        board->pieceAt(current.row, current.col) == beforeA.get() &&
+                        board->pieceAt(current.row + current.dRow,
+                                       current.col + current.dCol) == beforeB.get() &&
+                        layer->getScore() == beforeScore &&
+                        (res.levelType == LEVEL_TIME || leftNow == beforeLeft);  // the clock runs on
                     if (!same) {
                         ++res.moves;
                         refusedHere.clear();

@@ -36,7 +36,7 @@ struct SimRunResult {
     int level = 0;
     int run = 0;
     long seed = 0;
-    int levelType = 0;  // 1 moves, 2 seconds
+    int levelType = 0;  // a LevelType
     int score = 0;
     int stars = 0;
     int left = 0;  // moves or seconds left when the objective was met (wins only)

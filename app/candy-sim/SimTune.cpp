@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "SimJson.h"
+#include "data/CandyLevelData.h"
 #include "engine/base/JsonRead.h"
 
 namespace {
@@ -142,7 +143,7 @@ bool SimTune::tune(int level, const std::string& file, const std::string& text, 
             out.suggestedLimit = last.limit;
             out.suggested = last;
             out.note = "the bot stays below the target even with " + std::to_string(last.limit) + " " +
-                       (out.levelType == 2 ? "seconds" : "moves") +
+                       (out.levelType == LEVEL_TIME ? "seconds" : "moves") +
                        ": the board or the objective need changing, not the limit";
             chosen = std::move(lastRuns);
         } else {
@@ -244,7 +245,7 @@ std::string SimTune::suggestionJson(const std::string& players, int runsPerStep,
         w.StartObject();
         simPut(w, "level", l.level);
         simPut(w, "file", l.file);
-        simPut(w, "limitKind", l.levelType == 2 ? "seconds" : "moves");
+        simPut(w, "limitKind", l.levelType == LEVEL_TIME ? "seconds" : "moves");
         simPutOrNull(w, "target", l.target >= 0, l.target);
         setting("current", l.limit, l.stars, l.current);
         setting("suggested", l.suggestedLimit, l.suggestedStars, l.suggested);

@@ -23,7 +23,7 @@ struct SimTuneStep {
 struct SimTuneLevel {
     int level = 0;
     std::string file;    // the level file the suggestion is for
-    int levelType = 0;   // 1 moves, 2 seconds
+    int levelType = 0;   // a LevelType
     double target = -1;  // wanted win rate (-1: none given, the limit is kept)
     int limit = 0;       // now
     int stars[3] = {0, 0, 0};

@@ -24,6 +24,7 @@
 #include "SimRun.h"
 #include "SimShard.h"
 #include "SimTune.h"
+#include "data/CandyLevelData.h"
 
 namespace fs = std::filesystem;
 
@@ -320,7 +321,7 @@ int main(int argc, char** argv) {
 
     std::printf("\ntuning (%s, %d runs per step):\n", opt.playerText().c_str(), stepRuns);
     for (const SimTuneLevel& t : tuned) {
-        const char* unit = t.levelType == 2 ? "seconds" : "moves";
+        const char* unit = t.levelType == LEVEL_TIME ? "seconds" : "moves";
         std::printf(
             "  level %d: %d %s -> %d (wins %.1f%% -> %.1f%%%s), stars %d/%d/%d -> %d/%d/%d%s%s\n", t.level,
             t.limit, unit, t.suggestedLimit, t.current.winRate * 100, t.suggested.winRate * 100,

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "StateDump.h"
-#include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
@@ -12,9 +10,8 @@
 
 namespace {
 CandyGameLayer* runningGameLayer() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    engine::Node* game = scene ? scene->getChildByTag(CandyGameScene::kTag) : nullptr;
-    return game ? dynamic_cast<CandyGameLayer*>(game->getChildByTag(CandyGameLayer::kTag)) : nullptr;
+    CandyGameScene* game = CandyGameScene::running();
+    return game ? game->getGameLayer() : nullptr;
 }
 
 void writeLevel(StateDumpWriter& w) {

@@ -34,7 +34,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
@@ -161,11 +160,6 @@ std::string boardTree(const std::string& assets, const std::string& root) {
     return tree;
 }
 
-CandyGameScene* runningGameScene() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(CandyGameScene::kTag)) : nullptr;
-}
-
 bool idle(CandyMapLayer* board) {
     CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
     return mode && mode->takesInput();
@@ -188,7 +182,7 @@ void stepFigures(const std::string& assets) {
     CandyGameScene* scene = nullptr;
     CandyMapLayer* board = nullptr;
     for (int i = 0; i < 60 * 30; ++i) {
-        scene = runningGameScene();
+        scene = CandyGameScene::running();
         board = scene ? scene->getMapLayer() : nullptr;
         if (scene && scene->isStarted() && idle(board) && !scene->getChildByTag(CandyGameScene::kTutorialTag))
             break;

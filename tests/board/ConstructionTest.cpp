@@ -189,7 +189,7 @@ TEST_F(BoardTest, RandomPiecesWithoutSpawnWeightsDrawFromTheBoardsColours) {
 
 TEST_F(BoardTest, GiftColourBallsNeverExceedTheCandidates) {
     CandyConfigData::GameCanGift = true;
-    CandyConfigData::GameGiftSkillType = 4;
+    CandyConfigData::GameGiftSkillType = GIFT_COLOUR_BALL;
     CandyConfigData::GameGiftCount = 2;
     build(1, BoardPicture({"A @ B", "C D E"}));
     EXPECT_EQ(at(0, 1)->getKey(), "N");
@@ -203,7 +203,7 @@ TEST_F(BoardTest, GiftColourBallsNeverExceedTheCandidates) {
 TEST_F(BoardTest, GiftSpecialsGoToPiecesOfTheGiftColour) {
     // Gift colour 5 is "F": none on the board, so the gifts wait for new pieces.
     CandyConfigData::GameCanGift = true;
-    CandyConfigData::GameGiftSkillType = 1;
+    CandyConfigData::GameGiftSkillType = GIFT_ROW;
     CandyConfigData::GameGiftCondType = 5;
     CandyConfigData::GameGiftCount = 2;
     build(1, BoardPicture({"A B A", "C A D"}));
@@ -238,7 +238,7 @@ TEST_F(BoardTest, GiftColourBallsAvoidPositionsTheTutorialDisables) {
     tutorial->release();  // the fixture's reference is the only one
     writeAsset("FileJSON/tutorial_0008.json", R"({"steps":[{"disabledGemsArray":["01x", "xx0"]}]})");
     CandyConfigData::GameCanGift = true;
-    CandyConfigData::GameGiftSkillType = 4;
+    CandyConfigData::GameGiftSkillType = GIFT_COLOUR_BALL;
     CandyConfigData::GameGiftCount = 3;
     build(8, BoardPicture({"@ @ @", "@ @ @"}).withSpawn({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}}));
     for (int r = 0; r < 2; ++r)

@@ -41,9 +41,9 @@ TEST_F(LevelDataTest, CollectLevelReadsEveryMemberInTableOrder) {
     EXPECT_EQ(m->GetGridTileById(5), "X");
     EXPECT_EQ(m->GetGridTileById(6), "");
     EXPECT_EQ(m->GetGridTileById(-1), "");
-    EXPECT_EQ(m->levelType, 2);
+    EXPECT_EQ(m->levelType, LEVEL_TIME);
     EXPECT_EQ(m->levelCondition, 60);
-    EXPECT_EQ(m->targetType, 2);
+    EXPECT_EQ(m->targetType, TARGET_PIECES);
     // "B": 0 dropped, unknown "Nope" ignored.
     ASSERT_EQ(keysOf(m->pieceTargets), (std::vector<std::string>{"A=12"}));
     EXPECT_EQ(m->pieceTargets[0].name, "Candy_A");
@@ -114,7 +114,7 @@ TEST_F(LevelDataTest, RejectedFilesLeaveThePreviousLevelWithALogLine) {
         EXPECT_TRUE(log.has(file, c.fault)) << file;
         EXPECT_EQ(level()->GetViewSize(), engine::Size(3, 2)) << file;
         EXPECT_EQ(level()->pieces.size(), 6u) << file;
-        EXPECT_EQ(level()->targetType, 2) << file;
+        EXPECT_EQ(level()->targetType, TARGET_PIECES) << file;
         EXPECT_EQ(level()->masteryScores[1], 200) << file;
     }
 }

@@ -163,8 +163,10 @@ TEST_F(GiftBoxTest, GiftsFollowTheTableInColoursTheLevelSpawns) {
         SkillType special;
         int maxCount;
     };
-    const std::map<int, Kind> kinds = {
-        {1, {SKILL_H, 3}}, {2, {SKILL_V, 3}}, {3, {SKILL_X, 3}}, {4, {SKILL_HOMOCHROMY, 2}}};
+    const std::map<int, Kind> kinds = {{GIFT_ROW, {SKILL_H, 3}},
+                                       {GIFT_COLUMN, {SKILL_V, 3}},
+                                       {GIFT_DIAGONAL, {SKILL_X, 3}},
+                                       {GIFT_COLOUR_BALL, {SKILL_HOMOCHROMY, 2}}};
     std::map<int, int> colours, kindCount;
     const int draws = 3000;
     for (int i = 0; i < draws; ++i) {
@@ -180,7 +182,8 @@ TEST_F(GiftBoxTest, GiftsFollowTheTableInColoursTheLevelSpawns) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->getObjSkillType(), kinds.at(kind).special);
         // A colour ball shows as "N" though the order still names a colour.
-        EXPECT_EQ(p->getKey(), kind == 4 ? "N" : (CandyConfigData::GameGiftCondType == 1 ? "B" : "D"));
+        EXPECT_EQ(p->getKey(),
+                  kind == GIFT_COLOUR_BALL ? "N" : (CandyConfigData::GameGiftCondType == 1 ? "B" : "D"));
     }
     EXPECT_EQ(colours.size(), 2u);
     EXPECT_NEAR(colours[1], draws / 2, draws * 0.04);

@@ -121,7 +121,7 @@ TEST_F(LevelRulesTest, WinAtLevelSixOrAboveShowsTheRatePromptFirst) {
 
 TEST_F(LevelRulesTest, ClockWaitsForTheFirstMoveAndATimePieceAddsTwoPlusTwo) {
     BoardPicture f = quietBoard();
-    f.objective.levelType = 2;
+    f.objective.levelType = LEVEL_TIME;
     f.objective.condition = 20;
     open(12, f);
     skipIntro();
@@ -136,12 +136,12 @@ TEST_F(LevelRulesTest, ClockWaitsForTheFirstMoveAndATimePieceAddsTwoPlusTwo) {
     EXPECT_EQ(layer->getMovesLeft(), 0);  // time levels spend no moves
     seconds(3.05f);
     EXPECT_EQ(layer->getSecondsLeft(), 21);
-    EXPECT_EQ(layer->getTurnLabel()->getString(), "21");
+    EXPECT_EQ(layer->getHud().getTurnLabel()->getString(), "21");
 }
 
 TEST_F(LevelRulesTest, RunningOutOfTimeLosesAfterTheDeferral) {
     BoardPicture f = quietBoard();
-    f.objective.levelType = 2;
+    f.objective.levelType = LEVEL_TIME;
     f.objective.condition = 2;
     open(13, f);
     skipIntro();
@@ -241,7 +241,7 @@ TEST_F(LevelRulesTest, RevivalAddsMovesOrSecondsAndResumesWhatTheLoseStepPaused)
 
     // A time level gets five seconds and its clock runs on at once.
     BoardPicture f = quietBoard();
-    f.objective.levelType = 2;
+    f.objective.levelType = LEVEL_TIME;
     f.objective.condition = 1;
     ended = false;
     open(16, f);
@@ -257,7 +257,7 @@ TEST_F(LevelRulesTest, RevivalAddsMovesOrSecondsAndResumesWhatTheLoseStepPaused)
 
 TEST_F(LevelRulesTest, PieceObjectiveCountsCollectedAtRemovalAndArrivedAtLanding) {
     BoardPicture f = quietBoard();
-    f.objective.targetType = 2;
+    f.objective.targetType = TARGET_PIECES;
     f.objective.targets = {{"A", 2}, {"B", 1}};
     open(17, f);
     ASSERT_EQ(layer->getPieceTargetIcons().size(), 2u);
@@ -283,7 +283,7 @@ TEST_F(LevelRulesTest, PieceObjectiveCountsCollectedAtRemovalAndArrivedAtLanding
 TEST_F(LevelRulesTest, CompletedCellObjectiveTurnsTheRemainingCellsBack) {
     BoardPicture f = quietBoard();
     f.cells = {"1 X X", "X 1 X", "X X 2"};
-    f.objective.targetType = 3;
+    f.objective.targetType = TARGET_CELLS;
     f.objective.targets = {{"1", 1}, {"2", 1}};
     open(18, f);
     ASSERT_EQ(layer->getCellTargetIcons().size(), 2u);
@@ -305,11 +305,12 @@ TEST_F(LevelRulesTest, MoveBonusConvertsEveryEligiblePieceAndCountsDown) {
     std::vector<std::string> shown;
     for (int i = 0; i < 60 * 30 && !ended; ++i) {
         frames(1);
-        const std::string now = layer->getTurnLabel()->getString();
-        if (layer->getBonusCount() > 0 && (shown.empty() || shown.back() != now)) shown.push_back(now);
+        const std::string now = layer->getHud().getTurnLabel()->getString();
+        if (layer->getBonus().getBonusCount() > 0 && (shown.empty() || shown.back() != now))
+            shown.push_back(now);
     }
     ASSERT_TRUE(won);
-    EXPECT_EQ(layer->getBonusCount(), 5);
+    EXPECT_EQ(layer->getBonus().getBonusCount(), 5);
     // The label keeps the moves it had until the first flight lands.
     EXPECT_EQ(shown, (std::vector<std::string>{"7", "4", "3", "2", "1", "0"}));
     EXPECT_GE(layer->getScore(), 5 * 300);
@@ -322,9 +323,9 @@ TEST_F(LevelRulesTest, BonusFlightLandingOnAPieceBeingRemovedConvertsNothingButS
     f.objective.condition = 2;
     f.objective.score = 0;
     open(19, f);
-    for (int i = 0; i < 60 * 10 && layer->getBonusCount() == 0; ++i) frames(1);
-    ASSERT_EQ(layer->getBonusCount(), 2);
-    ASSERT_EQ(layer->getBonusPending(), 2);
+    for (int i = 0; i < 60 * 10 && layer->getBonus().getBonusCount() == 0; ++i) frames(1);
+    ASSERT_EQ(layer->getBonus().getBonusCount(), 2);
+    ASSERT_EQ(layer->getBonus().getBonusPending(), 2);
     std::vector<CanyGameObj*> plain;
     for (int r = 0; r < board->getRows(); ++r) {
         for (int c = 0; c < board->getCols(); ++c) {
@@ -335,8 +336,8 @@ TEST_F(LevelRulesTest, BonusFlightLandingOnAPieceBeingRemovedConvertsNothingButS
     ASSERT_EQ(plain.size(), 5u);
     for (CanyGameObj* p : plain) p->setIsRemoveing(true);
     const int before = layer->getScore();
-    for (int i = 0; i < 60 * 5 && layer->getBonusPending() > 0; ++i) frames(1);
-    EXPECT_EQ(layer->getBonusPending(), 0);
+    for (int i = 0; i < 60 * 5 && layer->getBonus().getBonusPending() > 0; ++i) frames(1);
+    EXPECT_EQ(layer->getBonus().getBonusPending(), 0);
     EXPECT_EQ(layer->getScore(), before + 2 * 300);
     for (CanyGameObj* p : plain) EXPECT_EQ(p->getObjSkillType(), SKILL_NONE);
     for (CanyGameObj* p : plain) p->setIsRemoveing(false);
@@ -352,7 +353,7 @@ TEST_F(LevelRulesTest, TimeBonusGivesOneFlightPerThreeSeconds) {
         BoardPicture f;
         f.pieces = {"A B A", "C A D"};
         f.spawn = {{"G", 1}};
-        f.objective.levelType = 2;
+        f.objective.levelType = LEVEL_TIME;
         f.objective.condition = c.seconds;
         f.objective.score = 0;
         ended = false;
@@ -360,11 +361,12 @@ TEST_F(LevelRulesTest, TimeBonusGivesOneFlightPerThreeSeconds) {
         std::vector<std::string> shown;
         for (int i = 0; i < 60 * 30 && !ended; ++i) {
             frames(1);
-            const std::string now = layer->getTurnLabel()->getString();
-            if (layer->getBonusCount() > 0 && (shown.empty() || shown.back() != now)) shown.push_back(now);
+            const std::string now = layer->getHud().getTurnLabel()->getString();
+            if (layer->getBonus().getBonusCount() > 0 && (shown.empty() || shown.back() != now))
+                shown.push_back(now);
         }
         ASSERT_TRUE(won) << c.seconds;
-        EXPECT_EQ(layer->getBonusCount(), c.flights);
+        EXPECT_EQ(layer->getBonus().getBonusCount(), c.flights);
         EXPECT_EQ(shown, c.countdown);
         EXPECT_EQ(layer->getSecondsLeft(), 0);
     }
@@ -403,11 +405,11 @@ TEST_F(LevelRulesTest, BonusFlightLandingOnARemovedPieceConvertsNothing) {
     engine::RefPtr<CanyGameObj> now(board->pieceAt(1, 1));
     board->setPieceAt(0, 0, nullptr);
     const int before = layer->getScore();
-    layer->GameOverAddSkillMoveEnd(nullptr, gone.get());
+    layer->getBonus().GameOverAddSkillMoveEnd(nullptr, gone.get());
     EXPECT_EQ(gone->getObjSkillType(), SKILL_NONE);
     EXPECT_EQ(layer->getScore(), before + 300) << "the award still counts";
     // A target still on the board is converted.
-    layer->GameOverAddSkillMoveEnd(nullptr, now.get());
+    layer->getBonus().GameOverAddSkillMoveEnd(nullptr, now.get());
     EXPECT_TRUE(now->getObjSkillType() == SKILL_H || now->getObjSkillType() == SKILL_V);
 }
 
@@ -426,13 +428,13 @@ TEST_F(LevelRulesTest, MovesLevelRefusesTouchesAtZeroMovesWhateverTheClockSays) 
     EXPECT_FALSE(game->ccTouchBegan(&t));
     layer->GameMove();  // whatever reports a move, the counter stays at 0
     EXPECT_EQ(layer->getMovesLeft(), 0);
-    EXPECT_EQ(layer->getTurnLabel()->getString(), "0");
+    EXPECT_EQ(layer->getHud().getTurnLabel()->getString(), "0");
 }
 
 TEST_F(LevelRulesTest, ObjectivesPastTheFourthStillCountTowardsTheWin) {
     BoardPicture f;
     f.pieces = {"A B A", "C A C", "B D B"};
-    f.objective.targetType = 2;
+    f.objective.targetType = TARGET_PIECES;
     f.objective.targets = {
         {"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"F", 1}};  // no F on the board or in the spawns
     open(17, f);
@@ -449,12 +451,12 @@ TEST_F(LevelRulesTest, ObjectivesPastTheFourthStillCountTowardsTheWin) {
 TEST_F(LevelRulesTest, PendingGiftsGoOnlyToBoardPieces) {
     CandyConfigData::GameCanGift = true;
     CandyConfigData::GameInitGiftFinish = false;
-    CandyConfigData::GameGiftSkillType = 1;  // row specials
-    CandyConfigData::GameGiftCondType = 0;   // on "A"
+    CandyConfigData::GameGiftSkillType = GIFT_ROW;
+    CandyConfigData::GameGiftCondType = 0;  // on "A"
     CandyConfigData::GameGiftCount = 3;
     BoardPicture f;
     f.pieces = {"A B C", "C D B", "B C D"};  // one A
-    f.objective.targetType = 2;
+    f.objective.targetType = TARGET_PIECES;
     f.objective.targets = {{"A", 3}};
     open(17, f);
     seconds(1);  // the intro panel's icons are made too

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "data/CandyConfigData.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
@@ -31,7 +32,10 @@ TEST_F(PropsSpriteTest, KindsTwoAndThreeUseEachOthersStockKeys) {
     struct Case {
         int kind;
         const char* key;
-    } cases[] = {{1, "PRO_1_CONT"}, {2, "PRO_3_CONT"}, {3, "PRO_2_CONT"}, {4, "PRO_4_CONT"}};
+    } cases[] = {{TOOL_HAMMER, "PRO_1_CONT"},
+                 {TOOL_SHOVEL, "PRO_3_CONT"},
+                 {TOOL_MISSILE, "PRO_2_CONT"},
+                 {TOOL_BOTTLE, "PRO_4_CONT"}};
     for (const Case& c : cases) {
         engine::RefPtr<CandyPropsSprite> b(CandyPropsSprite::create(c.kind));
         EXPECT_EQ(b->stockKey(), c.key);
@@ -45,7 +49,7 @@ TEST_F(PropsSpriteTest, KindsTwoAndThreeUseEachOthersStockKeys) {
 }
 
 TEST_F(PropsSpriteTest, LastUseShowsPlusAndPurchaseBringsBadgeBack) {
-    engine::RefPtr<CandyPropsSprite> hammer(CandyPropsSprite::create(1));
+    engine::RefPtr<CandyPropsSprite> hammer(CandyPropsSprite::create(TOOL_HAMMER));
     EXPECT_TRUE(hammer->getBadge()->isVisible());
     EXPECT_FALSE(hammer->getPlus()->isVisible());
     hammer->updatePropCnt(-1);
@@ -63,7 +67,7 @@ TEST_F(PropsSpriteTest, LastUseShowsPlusAndPurchaseBringsBadgeBack) {
 TEST_F(PropsSpriteTest, MissingKeyReadsZeroAndUnknownKindChangesNothing) {
     UserDefault::destroyInstance();
     std::system(("rm -rf '" + dir + "'/*").c_str());
-    engine::RefPtr<CandyPropsSprite> bottle(CandyPropsSprite::create(4));
+    engine::RefPtr<CandyPropsSprite> bottle(CandyPropsSprite::create(TOOL_BOTTLE));
     EXPECT_EQ(bottle->getCountLabel()->getString(), "0");
     EXPECT_TRUE(bottle->getPlus()->isVisible());
 
@@ -75,7 +79,7 @@ TEST_F(PropsSpriteTest, MissingKeyReadsZeroAndUnknownKindChangesNothing) {
 }
 
 TEST_F(PropsSpriteTest, SelectionDimsTheIcon) {
-    engine::RefPtr<CandyPropsSprite> b(CandyPropsSprite::create(2));
+    engine::RefPtr<CandyPropsSprite> b(CandyPropsSprite::create(TOOL_SHOVEL));
     b->SelectMe();
     EXPECT_EQ(b->getIcon()->getOpacity(), 100);
     b->UnSelectMe();

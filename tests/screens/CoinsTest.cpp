@@ -115,7 +115,7 @@ TEST_F(CoinsTest, TapsWhileTheRewardShowsNeverReachTheScreenBelow) {
 TEST_F(CoinsTest, RewardRefreshesTheCoinDisplaysOnScreen) {
     // In a level: the open purchase window shows the new balance.
     setGold(5);
-    propButton = toolButton(1);
+    propButton = toolButton(TOOL_HAMMER);
     CandyBuyToolLayer* shop = CandyBuyToolLayer::scene(propButton);
     open(shop, gameScene, CandyBuyToolLayer::kZOrder, CandyBuyToolLayer::kTag);
     OpJni::onCoinsReward(30);

@@ -6,6 +6,7 @@
 
 #include "LevelTestSupport.h"
 #include "board/CandyMapLayer.h"
+#include "data/CandyConfigData.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
@@ -133,7 +134,7 @@ TEST_F(InLevelTest, ARevivalBoughtWithCoinsGivesThreeMovesAndTheNextLossShowsThe
 TEST_F(InLevelTest, ASimulatedVideoRevivesWithoutCoins) {
     CandySimulatedHost::getInstance()->setRewardDelay(0.5f);
     BoardPicture f = quietBoard();
-    f.objective.levelType = 2;
+    f.objective.levelType = LEVEL_TIME;
     f.objective.condition = 1;
     open(5, f);
     skipIntro();
@@ -182,7 +183,7 @@ TEST_F(InLevelTest, AnEmptyToolIsBoughtFromThePropsBar) {
     CandyPropsSprite* hammer = nullptr;
     for (engine::Node* n : board->getPropsBar()->getChildren()) {
         auto* b = dynamic_cast<CandyPropsSprite*>(n);
-        if (b && b->getPropsSpriteType() == 1) hammer = b;
+        if (b && b->getPropsSpriteType() == TOOL_HAMMER) hammer = b;
     }
     ASSERT_NE(hammer, nullptr);
     // The board's hit rectangle of a tool button.

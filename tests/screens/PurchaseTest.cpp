@@ -40,10 +40,10 @@ TEST_F(PurchaseTest, BuyingChargesTheStockPriceAndAddsOneTool) {
         const char* text;
     };
     const Case cases[] = {
-        {1, 30, "30", 0, "UI/Candyitem/Candy_item_a.png", "Hammer text"},
-        {2, 100, "40", 60, "UI/Candyitem/Candy_item_b.png", "Shovel text"},
-        {3, 25, "0", 15, "UI/Candyitem/Candy_item_c.png", "Missile text"},
-        {4, 60, "60", 0, "UI/Candyitem/Candy_item_d.png", "Bottle text"},
+        {TOOL_HAMMER, 30, "30", 0, "UI/Candyitem/Candy_item_a.png", "Hammer text"},
+        {TOOL_SHOVEL, 100, "40", 60, "UI/Candyitem/Candy_item_b.png", "Shovel text"},
+        {TOOL_MISSILE, 25, "0", 15, "UI/Candyitem/Candy_item_c.png", "Missile text"},
+        {TOOL_BOTTLE, 60, "60", 0, "UI/Candyitem/Candy_item_d.png", "Bottle text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -67,7 +67,7 @@ TEST_F(PurchaseTest, BuyingChargesTheStockPriceAndAddsOneTool) {
 
 TEST_F(PurchaseTest, ShortBalanceWithAVideoOpensThePromptAndKeepsThePause) {
     setGold(29);
-    CandyBuyToolLayer* w = openFor(1);
+    CandyBuyToolLayer* w = openFor(TOOL_HAMMER);
     EXPECT_TRUE(enabled(w, "reborn_btn_buy"));
     press(w, "reborn_btn_buy");
     EXPECT_NE(dynamic_cast<CandyVideoAndOffer*>(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame)),
@@ -88,11 +88,27 @@ TEST_F(PurchaseTest, ShortBalanceWithAVideoOpensThePromptAndKeepsThePause) {
     EXPECT_EQ(gameScene->getChildByTag(CandyBuyToolLayer::kTag), w);
 }
 
+// A window that went while its prompt was open is not brought back when the prompt closes.
+TEST_F(PurchaseTest, APromptThatOutlivesItsWindowBringsNothingBack) {
+    setGold(29);
+    CandyBuyToolLayer* w = openFor(TOOL_HAMMER);
+    engine::RefPtr<CandyBuyToolLayer> keep(w);
+    press(w, "reborn_btn_buy");
+    auto* prompt = dynamic_cast<CandyVideoAndOffer*>(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame));
+    ASSERT_NE(prompt, nullptr);
+    w->removeFromParent();
+    step(10);
+    press(prompt, "btn_close");
+    step(30);
+    EXPECT_EQ(scene->getChildByTag(CandyVideoAndOffer::kTagFromGame), nullptr);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(PurchaseTest, ShortBalanceWithNoWayToEarnLeavesEverythingShut) {
     host()->setVideoReady(false);
     host()->setOfferAvailable(false);
     setGold(29);
-    CandyBuyToolLayer* w = openFor(1);
+    CandyBuyToolLayer* w = openFor(TOOL_HAMMER);
     EXPECT_FALSE(enabled(w, "reborn_btn_buy"));
     EXPECT_FALSE(enabled(w, "btn_coins"));
     EXPECT_FALSE(widget(w, "btn_add")->isVisible());
@@ -109,7 +125,7 @@ TEST_F(PurchaseTest, ShortBalanceWithNoWayToEarnLeavesEverythingShut) {
 
 TEST_F(PurchaseTest, CoinButtonShrinksThePlusSignAndOpensThePrompt) {
     host()->setVideoReady(false);  // the offer wall alone is enough
-    CandyBuyToolLayer* w = openFor(4);
+    CandyBuyToolLayer* w = openFor(TOOL_BOTTLE);
     engine::ui::Widget* coins = widget(w, "btn_coins");
     engine::ui::Widget* plus = widget(w, "btn_add");
     engine::Director::getInstance()->queueTouch(engine::TouchPhase::Began, coins->getWorldPosition());
@@ -125,7 +141,7 @@ TEST_F(PurchaseTest, CoinButtonShrinksThePlusSignAndOpensThePrompt) {
 TEST_F(PurchaseTest, AKindOutsideTheBarKeepsTheLayoutPictureAndCannotCrash) {
     CandyBuyToolLayer* w = openFor(7);
     EXPECT_EQ(dynamic_cast<engine::ui::ImageView*>(widget(w, "item_a"))->getTexturePath(), "");
-    EXPECT_EQ(CandyBuyToolLayer::stockIdForKind(7), 0);
+    EXPECT_EQ(CandyConfigData::stockIdOfTool(7), 0);
     EXPECT_EQ(CandyBuyToolLayer::chargedPrice(7), 10);
 }
 
@@ -140,7 +156,7 @@ TEST_F(PurchaseTest, TheLevelsScreenHookSellsForARealPropsButton) {
     engine::UserDefault::getInstance()->setIntegerForKey("PRO_3_CONT", 0);
     engine::UserDefault::getInstance()->setIntegerForKey("PRO_2_CONT", 5);
     setGold(40);
-    CandyPropsSprite* shovel = CandyPropsSprite::create(2);
+    CandyPropsSprite* shovel = CandyPropsSprite::create(TOOL_SHOVEL);
     gameScene->addChild(shovel);
     engine::Node* screen = screens.createScreen(CandyGameScreens::Screen::BuyTool, gameScene, shovel);
     auto* w = dynamic_cast<CandyBuyToolLayer*>(screen);

@@ -100,12 +100,12 @@ TEST_F(RevivalTest, NoVideoAndFewCoinsLeaveOnlyClosingWhichShowsTheLoseScreen) {
 }
 
 TEST_F(RevivalTest, ShowsMovesOrTimeByTheLevelType) {
-    for (int type : {1, 2}) {
+    for (int type : {LEVEL_MOVES, LEVEL_TIME}) {
         SCOPED_TRACE(type);
         CandyLevelData::getInstance()->levelType = type;
         CandyResurrection* w = openRevival();
-        EXPECT_EQ(widget(w, "reborn_moves")->isVisible(), type == 1);
-        EXPECT_EQ(widget(w, "reborn_time")->isVisible(), type == 2);
+        EXPECT_EQ(widget(w, "reborn_moves")->isVisible(), type == LEVEL_MOVES);
+        EXPECT_EQ(widget(w, "reborn_time")->isVisible(), type == LEVEL_TIME);
         w->removeFromParent();
     }
 }

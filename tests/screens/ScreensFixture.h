@@ -97,7 +97,7 @@ protected:
         CandySimulatedHost::getInstance()->setExitOnBack(false);
 
         CandyUserData::sharedUserData()->currentLevel = 4;
-        CandyLevelData::getInstance()->levelType = 1;
+        CandyLevelData::getInstance()->levelType = LEVEL_MOVES;
         setGold(50);
 
         scene = engine::Scene::create();

@@ -4,6 +4,7 @@
 #include <rapidjson/document.h>
 
 #include "SimReport.h"
+#include "data/CandyLevelData.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ SimRunResult result(int level, int run, const char* outcome, int score, int star
     r.run = run;
     r.seed = 1 + run;
     r.outcome = outcome;
-    r.levelType = 1;
+    r.levelType = LEVEL_MOVES;
     r.score = score;
     r.stars = stars;
     r.left = left;

@@ -84,7 +84,7 @@ std::string levelJson(const BoardPicture& p) {
       << ",\"subjoin\":" << grid(p.overlays, rows, cols, "@")
       << "},\"Objective\":{\"levelTpye\":" << o.levelType << ",\"levelCondition\":" << o.condition
       << ",\"targetType\":" << o.targetType << ",\"target\":";
-    if (o.targetType == 1) {
+    if (o.targetType == TARGET_SCORE) {
         j << o.score;
     } else {
         j << object(o.targets);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/CandyLevelData.h"
 #include "match/CanyGameObj.h"
 
 class CandyMapLayer;
@@ -22,11 +23,11 @@ using Weights = std::vector<std::pair<std::string, int>>;
 
 // The level file's "Objective" (its keys keep the file's spelling).
 struct Objective {
-    int levelType = 1;   // "levelTpye"
-    int condition = 20;  // "levelCondition": moves or seconds
-    int targetType = 1;  // 1: a score; 2 and 3: the counts in `targets`
-    int score = 1000;    // "target" when targetType is 1
-    Weights targets;     // "target" otherwise
+    int levelType = LEVEL_MOVES;    // "levelTpye"
+    int condition = 20;             // "levelCondition": moves or seconds
+    int targetType = TARGET_SCORE;  // a score, or the counts in `targets`
+    int score = 1000;               // "target" for a score
+    Weights targets;                // "target" otherwise
 };
 
 struct BoardPicture {

@@ -44,9 +44,10 @@ void useTables(const std::string& root) {
 
 // The two "1" positions of the first board step of a shipped script.
 Cells demonstratedSwap(int level) {
-    char path[64];
-    std::snprintf(path, sizeof path, "%s/FileJSON/tutorial_%04d.json", CANDY_ASSET_DIR, level);
-    std::ifstream in(path);
+    // The asset folder's path is as long as the checkout's: only the file name has a fixed size.
+    char name[40];
+    std::snprintf(name, sizeof name, "/FileJSON/tutorial_%04d.json", level);
+    std::ifstream in(std::string(CANDY_ASSET_DIR) + name);
     std::stringstream text;
     text << in.rdbuf();
     rapidjson::Document doc;

@@ -1,0 +1,118 @@
+#pragma once
+// The heads-up display of one attempt, drawn on the level-play layer that owns it: the top bar
+// (level number, score, moves or time, the star meter and its marks, the pause button), the
+// objective icons with their counts, the objective panel that slides through at the start, score
+// pop-ups, the flights that carry removed pieces and cells to their icons, the bonus meteors, the
+// time bubble, the no-move notice and the completion effect.
+//
+// It shows what the rules decided and decides nothing; what only the layout knows it hands on:
+// the tutorial's screen areas of the moves, time and objective boxes, and the profile's level
+// mode of a moves level with a top bar. Every node it makes is a child of the layer, so the
+// layer's z-orders and tags hold and the display goes with the layer.
+#include <functional>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+class CandyGameLayer;
+class CandyGrid;
+class CanyGameObj;
+namespace engine {
+class LabelAtlas;
+class Node;
+class ProgressTimer;
+class Sprite;
+namespace ui {
+class LabelAtlas;
+class TouchGroup;
+class Widget;
+}  // namespace ui
+}  // namespace engine
+
+class CandyGameHud {
+public:
+    explicit CandyGameHud(CandyGameLayer* layer);
+
+    // The top bar from "Game_UI.ExportJson" (nothing of it when the layout is missing) and the
+    // box the objective icons stand in. The pause button reports to the layer's menuCallback.
+    void InitTOP(int levelId, int levelType, int levelCondition);
+    // The objective icons of the level model with their counts and finished marks. The icons
+    // also carry the rules' counters, so they are handed back in the layer's two lists.
+    void InitTarget(int targetType, int scoreTarget, std::vector<engine::RefPtr<CanyGameObj>>& pieceIcons,
+                    std::vector<engine::RefPtr<CandyGrid>>& cellIcons);
+
+    // The objective panel; at the end of its run the layer's showTargetCallBack starts the game.
+    void showTarget(int targetType, int scoreTarget);
+    void playTargetMusic();
+    // Removes the panel (sound "showTargetClose").
+    void closeTarget();
+    bool isShowingTarget() const;
+
+    // The moves or seconds label, and its pulse (quick: the bonus countdown's).
+    void showTurn(int value);
+    void pulseTurn(bool quick);
+
+    // A score step as the player sees it: the pop-up at the piece (larger for a bonus award),
+    // then the score and, for a score objective, "score:target".
+    void scorePopup(int value, CanyGameObj* piece, bool bonus);
+    void showScore(int score, bool scoreObjective, int scoreTarget);
+    void showMeter(float percentage);
+    // A lit star's mark: shown as it is, or lit with its animation and sound.
+    void showStarMark(int star);
+    void lightStar(int star, float meter, bool bonus);
+
+    // Collection flights of a removed piece or cell to its icon, and their landings.
+    void flyPiece(CanyGameObj* piece, CanyGameObj* icon);
+    void flyCell(CandyGrid* cell, CandyGrid* icon);
+    void moveCallback(engine::Node* node, CanyGameObj* icon);
+    void gridMoveCallback(engine::Node* node, CandyGrid* icon);
+
+    // Where the bonus meteors start: over the moves or time label, at the top bar's lower edge.
+    engine::Vec2 bonusOrigin() const;
+    // A bonus meteor from `origin` to `goal`, leaving after `delay` and flying `travel` seconds;
+    // on landing `countdown` runs, then `landed` with the meteor's node.
+    void bonusFlight(const engine::Vec2& origin, const engine::Vec2& goal, float delay, float travel,
+                     std::function<void()> countdown, std::function<void(engine::Node*)> landed);
+
+    // The time bubble from a time piece to the label; the layer's addTime() runs when it lands.
+    void addTimeAnim(const engine::Vec2& point);
+    void targetComplete();
+    // The notice that the board has no move left (a band tagged CandyGameLayer::kNoMoveTag).
+    void showNoMoves();
+    void hideNoMoves();
+
+    // A node's position in the layer's space.
+    engine::Vec2 layerPointOf(engine::Node* node) const;
+
+    engine::LabelAtlas* getTurnLabel() const { return turnLabel; }
+    engine::LabelAtlas* getScoreGoalLabel() const { return scoreGoalLabel; }
+    engine::Node* getTargetBox() const { return targetBox; }
+    float getMeterPercentage() const { return meterPercentage; }
+
+private:
+    engine::Vec2 iconGoal(engine::Node* icon) const;
+    // A copy flies from `start` to `goal`, leaving after `wait` seconds.
+    void flyCopy(engine::Node* copy, const engine::Vec2& start, const engine::Vec2& goal, float wait,
+                 std::function<void(engine::Node*)> landed);
+    template <class Icon>
+    void arrive(Icon* icon, float high, float low);
+
+    CandyGameLayer* layer;
+    int levelId = 0;
+    engine::ui::TouchGroup* topBar = nullptr;
+    engine::ui::Widget* topPanel = nullptr;
+    engine::LabelAtlas* turnLabel = nullptr;
+    engine::ui::LabelAtlas* scoreLabel = nullptr;
+    engine::ui::LabelAtlas* scoreTargetLabel = nullptr;
+    engine::LabelAtlas* scoreGoalLabel = nullptr;  // the score to reach, in the objective box
+    engine::ProgressTimer* starMeter = nullptr;
+    float meterPercentage = 0;
+    engine::Sprite* dimStars[3] = {nullptr, nullptr, nullptr};
+    engine::Sprite* litStars[3] = {nullptr, nullptr, nullptr};
+    engine::Node* targetBox = nullptr;
+    std::vector<engine::Vec2> iconSlots;
+    engine::Vec2 singleSlot;
+    bool hasSlots = false;
+    float layoutScale = 1;
+};
