@@ -14,9 +14,7 @@
 #include <limits>
 
 #include "SimPipe.h"
-#include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
-#include "data/CandyLevelData.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "level/CandyGameLayer.h"
@@ -62,31 +60,10 @@ SimMeasure simMeasure(CandyGameLayer* layer, CandyMapLayer* board) {
     SimMeasure m;
     if (!layer) return m;
     m.score = layer->getScore();
-    m.left = layer->getLevelType() == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
-    double need = 0, have = 0;
-    switch (layer->getTargetType()) {
-        case TARGET_SCORE: {
-            const int target = CandyLevelData::getInstance()->scoreTarget;
-            need = std::max(1, target);
-            have = std::min<double>(m.score, need);
-            break;
-        }
-        case TARGET_PIECES:
-            for (const auto& icon : layer->getPieceTargetIcons()) {
-                need += icon->gettargetNum();
-                have += std::min(icon->gettargetNowNum2(), icon->gettargetNum());
-            }
-            break;
-        case TARGET_CELLS:
-            for (const auto& icon : layer->getCellTargetIcons()) {
-                need += icon->gettargetNum();
-                have += std::min(icon->gettargetNowNum2(), icon->gettargetNum());
-            }
-            break;
-        default:
-            break;
-    }
-    m.objective = need > 0 ? have / need : 0;
+    m.left = layer->limitLeft();
+    int done = 0, need = 0;
+    layer->objectiveCount(done, need);
+    m.objective = need > 0 ? (double)done / need : 0;
     const State s = layer->getAttemptState();
     m.won = layer->isTargetMet() || s == State::Bonus || s == State::Won;
     m.lost =
