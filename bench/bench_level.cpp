@@ -55,7 +55,7 @@ void BM_HeadlessLevelToItsEnd(benchmark::State& state) {
         engine::randomSeed(11);
         ended = false;
         d->runWithScene(CandyGameScene::createScene(kLevel, services));
-        auto* game = static_cast<CandyGameScene*>(d->getRunningScene()->getChildByTag(CandyGameScene::kTag));
+        CandyGameScene* game = CandyGameScene::running();
         CandyMapLayer* board = game->getMapLayer();
         const auto start = std::chrono::steady_clock::now();
         long n = 0;

@@ -52,9 +52,12 @@ engine::Scene* CandyGameScene::createScene(int level, CandyGameServices services
     return scene;
 }
 
-CandyGameScene* CandyGameScene::running() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+CandyGameScene* CandyGameScene::of(engine::Scene* scene) {
     return scene ? dynamic_cast<CandyGameScene*>(scene->getChildByTag(kTag)) : nullptr;
+}
+
+CandyGameScene* CandyGameScene::running() {
+    return of(engine::Director::getInstance()->getRunningScene());
 }
 
 bool CandyGameScene::init() {

@@ -35,7 +35,9 @@ public:
     // Sets the profile's currentLevel to `level` and wraps a new layer in a new scene (loading
     // the record tables first when nothing has loaded them yet).
     static engine::Scene* createScene(int level, CandyGameServices services = CandyGameServices::standard());
-    // The level on the screen: the running scene's game scene (tag kTag), null on any other screen.
+    // The layer in a scene made by createScene; nullptr for any other scene or none.
+    static CandyGameScene* of(engine::Scene* scene);
+    // That of the Director's running scene: the level on screen, if any.
     static CandyGameScene* running();
 
     bool init();

@@ -298,7 +298,7 @@ void CandyMoveLogic::fillVacanciesByNearby(int r0, int c) {
     if (found < 0) return;
     for (int r = found; r < rows; ++r) {
         CanyGameObj* p = mapLayer->pieceAt(r, c);
-        if (p && (p->getIsMoveing() || isMove(p))) return;
+        if (CandyMoveMode::isInMotion(p)) return;
     }
     if (coin() < 500) {
         if (!moveDownL2(found, c)) moveDownR2(found, c);

@@ -74,7 +74,7 @@ std::string boardStory(Layer* layer, CandyMapLayer* board) {
             char buf[128];
             std::snprintf(buf, sizeof buf, "%s(%d, %d) %s skill %d%s%s", specials.empty() ? "" : ", ", r, c,
                           p->getKey().c_str(), (int)p->getObjSkillType(),
-                          p->getIsRemoveing() ? " removing" : "",
+                          CandyMoveMode::pieceIs(p, CandyMoveMode::kRemoving) ? " removing" : "",
                           CandyMoveMode::isInMotion(p) ? " moving" : "");
             specials += buf;
         }

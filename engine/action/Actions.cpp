@@ -222,9 +222,6 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& list) {
     }
     return pooled(s);
 }
-Sequence* Sequence::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
-    return create({a, b});
-}
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> c;
     for (const auto& a : actions_) c.push_back(cloneOf(a));
@@ -277,9 +274,6 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& list) {
         s->duration_ = std::max(s->duration_, a->getDuration());
     }
     return pooled(s);
-}
-Spawn* Spawn::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
-    return create({a, b});
 }
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> c;

@@ -184,8 +184,6 @@ public:
 class Sequence : public FiniteTimeAction {
 public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
-    static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
     Sequence* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -194,6 +192,7 @@ public:
 
 protected:
     Sequence() = default;
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     size_t current_ = 0;
     bool currentStarted_ = false;
@@ -203,8 +202,6 @@ protected:
 class Spawn : public FiniteTimeAction {
 public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
-    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-    static Spawn* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
     Spawn* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -213,6 +210,7 @@ public:
 
 protected:
     Spawn() = default;
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<bool> finished_;
     float elapsed_ = 0;

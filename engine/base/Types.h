@@ -85,14 +85,7 @@ struct AffineTransform {
 
     static AffineTransform identity() { return {}; }
     static AffineTransform make(float a, float b, float c, float d, float tx, float ty) {
-        AffineTransform t;
-        t.a = a;
-        t.b = b;
-        t.c = c;
-        t.d = d;
-        t.tx = tx;
-        t.ty = ty;
-        return t;
+        return {a, b, c, d, tx, ty};
     }
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this applied after `first`: result(p) = this(first(p)).

@@ -277,7 +277,7 @@ TEST_F(GameSceneTest, AMissingLevelNeverShowsThePreviousBoard) {
     engine::Director::getInstance()->reset();
     engine::Scene* s = CandyGameScene::createScene(9876);  // no such file
     engine::Director::getInstance()->runWithScene(s);
-    auto* missing = static_cast<CandyGameScene*>(s->getChildByTag(CandyGameScene::kTag));
+    CandyGameScene* missing = CandyGameScene::of(s);
     EXPECT_EQ(missing->getMapLayer()->getRows(), 0);
     EXPECT_EQ(missing->getMapLayer()->getCols(), 0);
     EXPECT_EQ(CandyLevelData::getInstance()->GetViewSize(), engine::Size(0, 0));

@@ -64,7 +64,7 @@ void LevelTest::open(int level, const BoardPicture& file) {
     writeLevel(level, file);
     scene = CandyGameScene::createScene(level, services);
     engine::Director::getInstance()->runWithScene(scene);
-    game = static_cast<CandyGameScene*>(scene->getChildByTag(CandyGameScene::kTag));
+    game = CandyGameScene::of(scene);
     layer = game->getGameLayer();
     board = game->getMapLayer();
 }

@@ -129,8 +129,7 @@ std::string MatchTest::key(int r, int c) const {
 }
 
 bool MatchTest::hit(int r, int c) const {
-    CanyGameObj* p = at(r, c);
-    return p && (p->getIsNeedRemove() || p->getIsRemoveing());
+    return CandyMoveMode::pieceIs(at(r, c), CandyMoveMode::kMarked | CandyMoveMode::kRemoving);
 }
 
 std::vector<std::string> MatchTest::hitMap(int rows) const {

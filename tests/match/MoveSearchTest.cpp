@@ -4,42 +4,62 @@
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 
+using Cells = std::vector<std::pair<int, int>>;
+
 struct SearchCase {
     friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     std::vector<std::string> picture;
-    bool moveExists;
-    std::vector<std::pair<int, int>> hint;  // in the order shown; empty: no hint
+    Cells found;  // the stalemate test's first move; empty: the board has none
+    Cells hint;   // in the order shown; empty: no hint
 };
 
-class MoveSearch : public MatchTest, public ::testing::WithParamInterface<SearchCase> {};
+class MoveSearch : public MatchTest, public ::testing::WithParamInterface<SearchCase> {
+protected:
+    Cells search(CandyMoveSearch::Purpose purpose) {
+        std::vector<CanyGameObj*> pieces;
+        const bool any = mode->getMoveSearch().find(purpose, &pieces);
+        Cells cells;
+        for (CanyGameObj* p : pieces) cells.emplace_back(p->getRow(), p->getCol());
+        EXPECT_EQ(any, !cells.empty());
+        return cells;
+    }
+};
 
 TEST_P(MoveSearch, FindsTheFirstMoveInBoardOrder) {
     const SearchCase& sc = GetParam();
     build(sc.picture);
-    EXPECT_EQ(mode->CheckGameStalemate(), sc.moveExists);
-    std::vector<CanyGameObj*> shown;
-    const bool hinted = mode->getMoveSearch().find(CandyMoveSearch::Purpose::Hint, &shown);
-    EXPECT_EQ(hinted, !sc.hint.empty());
-    std::vector<std::pair<int, int>> cells;
-    for (CanyGameObj* p : shown) cells.emplace_back(p->getRow(), p->getCol());
-    EXPECT_EQ(cells, sc.hint);
+    EXPECT_EQ(mode->CheckGameStalemate(), !sc.found.empty());
+    EXPECT_EQ(search(CandyMoveSearch::Purpose::Stalemate), sc.found);
+    EXPECT_EQ(search(CandyMoveSearch::Purpose::Hint), sc.hint);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, MoveSearch,
     ::testing::Values(
-        SearchCase{"latinSquareHasNone", {"A B C", "B C A", "C A B"}, false, {}},
+        SearchCase{"latinSquareHasNone", {"A B C", "B C A", "C A B"}, {}, {}},
         // Two diagonal specials side by side are not a move the search knows.
-        SearchCase{"twoDiagonalSpecials", {"A:X B:X C", "B C A", "C A B"}, false, {}},
-        SearchCase{"lineSpecialAndBall", {"A:H N G", "G G G"}, true, {{0, 0}, {0, 1}}},
+        SearchCase{"twoDiagonalSpecials", {"A:X B:X C", "B C A", "C A B"}, {}, {}},
+        SearchCase{"lineSpecialAndBall", {"A:H N G", "G G G"}, {{0, 0}, {0, 1}}, {{0, 0}, {0, 1}}},
+        // The stalemate test looks above a line special before below it, the hint below first.
+        SearchCase{"lineSpecialBetweenTwoPartners",
+                   {"G N G", "E S:H F", "D C:V E"},
+                   {{1, 1}, {0, 1}},
+                   {{1, 1}, {2, 1}}},
         // The last column is never the anchor of a colour pattern.
-        SearchCase{"pairInLastColumn", {"G G A", "G G A", "G A B"}, false, {}},
+        SearchCase{"pairInLastColumn", {"G G A", "G G A", "G A B"}, {}, {}},
         // Pattern 1 (source above the target, left of the pair) wins over pattern 2 further on.
-        SearchCase{"patternOneFirst", {"A G G G G", "C A A B A"}, true, {{1, 1}, {1, 2}, {0, 0}}},
-        SearchCase{"gapFilledFromBelow", {"A B A G", "G A G G"}, true, {{0, 0}, {0, 2}, {1, 1}}},
+        SearchCase{"patternOneFirst",
+                   {"A G G G G", "C A A B A"},
+                   {{1, 1}, {1, 2}, {0, 0}},
+                   {{1, 1}, {1, 2}, {0, 0}}},
+        SearchCase{
+            "gapFilledFromBelow", {"A B A G", "G A G G"}, {{0, 0}, {0, 2}, {1, 1}}, {{0, 0}, {0, 2}, {1, 1}}},
+        // A gap held by a piece that matches nothing: a move for the stalemate test (the pair
+        // matches), none for the hint (its anchor must match).
+        SearchCase{"gapHeldByUnmatchablePiece", {"C A D", "A P A"}, {{1, 0}, {1, 2}, {0, 1}}, {}},
         // A colour ball next to a kind that cannot become special is no move for the search.
-        SearchCase{"ballNextToUnspecialKind", {"N S G", "G G G"}, false, {}}),
+        SearchCase{"ballNextToUnspecialKind", {"N S G", "G G G"}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MatchTest, ColourBallSwapWithUnspecialKindIsStillAccepted) {

@@ -97,7 +97,7 @@ protected:
         return false;
     }
     // Whether a scene is a level's game scene.
-    static bool isGame(Scene* s) { return s && s->getChildByTag(CandyGameScene::kTag); }
+    static bool isGame(Scene* s) { return CandyGameScene::of(s) != nullptr; }
     std::string profile;
 };
 }  // namespace

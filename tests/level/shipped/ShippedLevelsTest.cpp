@@ -50,7 +50,7 @@ TEST_P(ShippedLevelsTest, PlaysToItsEnd) {
     CandyGameServices services;
     services.attemptEnded = [&](bool) { ended = true; };
     d->runWithScene(CandyGameScene::createScene(level, services));
-    auto* game = static_cast<CandyGameScene*>(d->getRunningScene()->getChildByTag(CandyGameScene::kTag));
+    CandyGameScene* game = CandyGameScene::running();
     CandyMapLayer* board = game->getMapLayer();
     CandyGameLayer* layer = game->getGameLayer();
     ASSERT_GT(board->getRows(), 0);
