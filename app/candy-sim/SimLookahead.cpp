@@ -44,16 +44,6 @@ double specialValue(int skill) {
 // Winning outweighs every other measure, and a win with more to spare is the better one.
 constexpr double kWin = 10000, kWinPerLeft = 100, kLoss = -10000;
 
-void writeAll(int fd, const std::string& s) {
-    size_t off = 0;
-    while (off < s.size()) {
-        const ssize_t n = write(fd, s.data() + off, s.size() - off);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        off += (size_t)n;
-    }
-}
-
 }  // namespace
 
 SimMeasure simMeasure(CandyGameLayer* layer, CandyMapLayer* board) {
@@ -180,13 +170,13 @@ void SimLookahead::report(CandyGameLayer* layer, CandyMapLayer* board) {
 void SimLookahead::reportValue(double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17g %ld\n", value, playouts_);
-    writeAll(fd_, buf);
+    simWritePipe(fd_, buf);
     close(fd_);
     _exit(0);
 }
 
 void SimLookahead::reportRefused() {
-    writeAll(fd_, "refused\n");
+    simWritePipe(fd_, "refused\n");
     close(fd_);
     _exit(0);
 }
