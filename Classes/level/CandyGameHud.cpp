@@ -261,8 +261,8 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
     auto placeIcons = [&](const std::vector<targetNum>& entries, auto& icons, auto make, float manyScale,
                           const engine::Vec2& single) {
         const int all = static_cast<int>(entries.size());
-        const int n = std::min<int>(4, all);
-        if (all > 4) {
+        const int n = std::min<int>(kObjectiveSlots, all);
+        if (all > kObjectiveSlots) {
             engine::log("level %d: more than four objective entries; the rest count but are not shown",
                         levelId);
         }
@@ -274,8 +274,10 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
             addCountAndMark(icon, entry.num, scale);
-            icon->setPosition(n == 1 && hasSlots ? single : slot(std::min(i, 3), n) + engine::Vec2(0, 12));
-            icon->setVisible(i < 4);
+            icon->setPosition(n == 1 && hasSlots
+                                  ? single
+                                  : slot(std::min(i, kObjectiveSlots - 1), n) + engine::Vec2(0, 12));
+            icon->setVisible(i < kObjectiveSlots);
             icons.emplace_back(icon);
         }
         if (!icons.empty()) setTargetRect(iconsRect(icons, kItemGlyphH + 30));
