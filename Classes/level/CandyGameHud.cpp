@@ -50,9 +50,11 @@ std::string counter(int v) {
 
 // Glyph cell of the item digit font and the widest a HUD number may be.
 constexpr float kItemGlyphW = 32, kItemGlyphH = 48;
-// The score fills the star meter's ring; objective counts stand under their icons, as wide as
-// the gap between two icons allows.
-constexpr float kScoreWidth = 108, kScoreScale = 0.9f;
+// The score stands inside the star meter's ring, between the three-star mark on the ring's left
+// (its right edge 30 points left of the centre) and the ring's inner edge (about 42 points right
+// of it): wider, the mark hides the first digit. Objective counts stand under their icons, as
+// wide as the gap between two icons allows.
+constexpr float kScoreWidth = 84, kScoreScale = 0.9f, kScoreShiftX = 8;
 constexpr float kCountWidth = 66, kCountScale = 1.0f;
 
 // Scales a number label to fill `maxWidth` (at most `maxScale`), so short and long numbers both
@@ -139,6 +141,7 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
     scoreLabel = topBar->getWidget<engine::ui::LabelAtlas>("AtlasLabel_score");
     if (scoreLabel) {
         scoreLabel->setStringValue("0");
+        scoreLabel->setPosition(scoreLabel->getPosition() + engine::Vec2(kScoreShiftX, 0));
         fitNumber(scoreLabel, 1, kScoreWidth, kScoreScale);
     }
 
@@ -261,8 +264,8 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
     auto placeIcons = [&](const std::vector<targetNum>& entries, auto& icons, auto make, float manyScale,
                           const engine::Vec2& single) {
         const int all = static_cast<int>(entries.size());
-        const int n = std::min<int>(4, all);
-        if (all > 4) {
+        const int n = std::min<int>(kObjectiveSlots, all);
+        if (all > kObjectiveSlots) {
             engine::log("level %d: more than four objective entries; the rest count but are not shown",
                         levelId);
         }
@@ -274,8 +277,10 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
             addCountAndMark(icon, entry.num, scale);
-            icon->setPosition(n == 1 && hasSlots ? single : slot(std::min(i, 3), n) + engine::Vec2(0, 12));
-            icon->setVisible(i < 4);
+            icon->setPosition(n == 1 && hasSlots
+                                  ? single
+                                  : slot(std::min(i, kObjectiveSlots - 1), n) + engine::Vec2(0, 12));
+            icon->setVisible(i < kObjectiveSlots);
             icons.emplace_back(icon);
         }
         if (!icons.empty()) setTargetRect(iconsRect(icons, kItemGlyphH + 30));
