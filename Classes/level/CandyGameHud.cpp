@@ -6,7 +6,6 @@
 #include <string>
 
 #include "board/CandyGrid.h"
-#include "data/ActionData.h"
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "engine/action/Actions.h"
@@ -25,6 +24,7 @@
 #include "engine/ui/TouchGroup.h"
 #include "engine/ui/Widget.h"
 #include "level/CandyGameLayer.h"
+#include "match/CandyMeteorFlight.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "ui/CandySoundController.h"
@@ -572,23 +572,11 @@ engine::Vec2 CandyGameHud::bonusOrigin() const {
 void CandyGameHud::bonusFlight(const engine::Vec2& origin, const engine::Vec2& goal, float delay,
                                float travel, std::function<void()> countdown,
                                std::function<void(engine::Node*)> landed) {
-    const float dx = goal.x - origin.x, dy = goal.y - origin.y;
-    engine::Node* flight = engine::Node::create();
-    flight->setPosition(origin);
-    layer->addChild(flight, 3000);
-    const std::string armature = ActionData::SharedActionData()->GetObjActionByKey("LIUXING").armatureName;
-    if (engine::Armature* meteor = engine::Armature::create(armature)) {
-        meteor->getAnimation()->play("fx_liuxing_01");
-        flight->addChild(meteor, 0, 999);
-    }
-    engine::BezierConfig bez;
-    bez.controlPoint_1 = origin;
-    bez.controlPoint_2 = origin.x < goal.x ? engine::Vec2(origin.x + dx * 0.2f, origin.y + dy * 0.8f)
-                                           : engine::Vec2(origin.x + dx * 0.8f, origin.y + dy * 0.8f);
-    bez.endPosition = goal;
+    engine::Node* flight = CandyMeteorFlight::holder(layer, origin, 3000, "fx_liuxing_01", 0);
     engine::RefPtr<engine::Node> holder(flight);
     flight->runAction(
-        engine::Sequence::create({engine::DelayTime::create(delay), engine::BezierTo::create(travel, bez),
+        engine::Sequence::create({engine::DelayTime::create(delay),
+                                  engine::BezierTo::create(travel, CandyMeteorFlight::curve(origin, goal)),
                                   engine::CallFunc::create(countdown),
                                   engine::CallFunc::create([holder, landed] { landed(holder.get()); })}));
 }
