@@ -4,7 +4,7 @@
 #include "board/MyArmaturePool.h"
 #include "engine/armature/Armature.h"
 #include "engine/base/Log.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 CandyGameSubjoin* CandyGameSubjoin::create(int row, int col, const std::string& code) {
     auto* s = new CandyGameSubjoin();

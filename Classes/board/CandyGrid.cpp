@@ -4,7 +4,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 const char* const kBlank = "UI/CandyPiece/Candy_kongbai.png";

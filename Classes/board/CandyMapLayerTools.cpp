@@ -8,6 +8,7 @@
 #include "board/CandyBoardEvents.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
+#include "board/CandyPropsSprite.h"
 #include "data/ActionData.h"
 #include "data/CandyConfigData.h"
 #include "engine/action/Actions.h"
@@ -15,11 +16,10 @@
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/core/Director.h"
 #include "engine/storage/UserDefault.h"
-#include "level/CandyPropsSprite.h"
 #include "match/CandyMeteorFlight.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 constexpr int kToolZ = 100002;

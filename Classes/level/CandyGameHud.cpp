@@ -6,7 +6,6 @@
 #include <string>
 
 #include "board/CandyGrid.h"
-#include "data/ActionData.h"
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "engine/action/Actions.h"
@@ -25,9 +24,10 @@
 #include "engine/ui/TouchGroup.h"
 #include "engine/ui/Widget.h"
 #include "level/CandyGameLayer.h"
+#include "match/CandyMeteorFlight.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 constexpr int kFlightTag = 732;
@@ -35,10 +35,6 @@ constexpr int kPulseTag = 200;
 constexpr int kCountLabelTag = 100;
 constexpr int kFinishedTag = 200;
 constexpr int kPopupTag = 100;
-
-void sound(const char* key) {
-    CandySoundController::shareSoundController()->effectSound(key);
-}
 
 std::string number(int v) {
     char text[16];
@@ -268,8 +264,8 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
     auto placeIcons = [&](const std::vector<targetNum>& entries, auto& icons, auto make, float manyScale,
                           const engine::Vec2& single) {
         const int all = static_cast<int>(entries.size());
-        const int n = std::min<int>(4, all);
-        if (all > 4) {
+        const int n = std::min<int>(kObjectiveSlots, all);
+        if (all > kObjectiveSlots) {
             engine::log("level %d: more than four objective entries; the rest count but are not shown",
                         levelId);
         }
@@ -281,8 +277,10 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
             addCountAndMark(icon, entry.num, scale);
-            icon->setPosition(n == 1 && hasSlots ? single : slot(std::min(i, 3), n) + engine::Vec2(0, 12));
-            icon->setVisible(i < 4);
+            icon->setPosition(n == 1 && hasSlots
+                                  ? single
+                                  : slot(std::min(i, kObjectiveSlots - 1), n) + engine::Vec2(0, 12));
+            icon->setVisible(i < kObjectiveSlots);
             icons.emplace_back(icon);
         }
         if (!icons.empty()) setTargetRect(iconsRect(icons, kItemGlyphH + 30));
@@ -395,12 +393,12 @@ void CandyGameHud::showTarget(int targetType, int scoreTarget) {
 }
 
 void CandyGameHud::playTargetMusic() {
-    sound("showTarget");
+    CandySoundController::playEffect("showTarget");
 }
 
 void CandyGameHud::closeTarget() {
     layer->removeChildByTag(CandyGameLayer::kIntroPanelTag, true);
-    sound("showTargetClose");
+    CandySoundController::playEffect("showTargetClose");
 }
 
 bool CandyGameHud::isShowingTarget() const {
@@ -459,7 +457,7 @@ void CandyGameHud::showStarMark(int star) {
 void CandyGameHud::lightStar(int star, float m, bool bonus) {
     engine::Sprite* mark = litStars[star - 1];
     if (!mark) {
-        sound("starLighten");
+        CandySoundController::playEffect("starLighten");
         return;
     }
     mark->setVisible(true);
@@ -468,7 +466,7 @@ void CandyGameHud::lightStar(int star, float m, bool bonus) {
     mark->runAction(engine::Sequence::create(
         {engine::DelayTime::create(wait), engine::ScaleTo::create(0.2f, 0.8f),
          engine::ScaleTo::create(bonus ? 0.2f : 0.1f, 0.6f), engine::ScaleTo::create(0.1f, 1.0f),
-         engine::CallFunc::create([] { sound("starLighten"); })}));
+         engine::CallFunc::create([] { CandySoundController::playEffect("starLighten"); })}));
 }
 
 // ---- collection flights -----------------------------------------------------------------------
@@ -538,11 +536,11 @@ void CandyGameHud::arrive(Icon* icon, float high, float low) {
     const int remaining = icon->gettargetNum() - arrived;
     if (remaining > 0) {
         label->setString(counter(remaining));
-        sound("collect");
+        CandySoundController::playEffect("collect");
     } else if (remaining == 0) {
         if (engine::Node* done = icon->getChildByTag(kFinishedTag)) done->setVisible(true);
         label->setVisible(false);
-        sound("complete");
+        CandySoundController::playEffect("complete");
     }
 }
 
@@ -574,23 +572,11 @@ engine::Vec2 CandyGameHud::bonusOrigin() const {
 void CandyGameHud::bonusFlight(const engine::Vec2& origin, const engine::Vec2& goal, float delay,
                                float travel, std::function<void()> countdown,
                                std::function<void(engine::Node*)> landed) {
-    const float dx = goal.x - origin.x, dy = goal.y - origin.y;
-    engine::Node* flight = engine::Node::create();
-    flight->setPosition(origin);
-    layer->addChild(flight, 3000);
-    const std::string armature = ActionData::SharedActionData()->GetObjActionByKey("LIUXING").armatureName;
-    if (engine::Armature* meteor = engine::Armature::create(armature)) {
-        meteor->getAnimation()->play("fx_liuxing_01");
-        flight->addChild(meteor, 0, 999);
-    }
-    engine::BezierConfig bez;
-    bez.controlPoint_1 = origin;
-    bez.controlPoint_2 = origin.x < goal.x ? engine::Vec2(origin.x + dx * 0.2f, origin.y + dy * 0.8f)
-                                           : engine::Vec2(origin.x + dx * 0.8f, origin.y + dy * 0.8f);
-    bez.endPosition = goal;
+    engine::Node* flight = CandyMeteorFlight::holder(layer, origin, 3000, "fx_liuxing_01", 0);
     engine::RefPtr<engine::Node> holder(flight);
     flight->runAction(
-        engine::Sequence::create({engine::DelayTime::create(delay), engine::BezierTo::create(travel, bez),
+        engine::Sequence::create({engine::DelayTime::create(delay),
+                                  engine::BezierTo::create(travel, CandyMeteorFlight::curve(origin, goal)),
                                   engine::CallFunc::create(countdown),
                                   engine::CallFunc::create([holder, landed] { landed(holder.get()); })}));
 }
@@ -615,7 +601,7 @@ void CandyGameHud::addTimeAnim(const engine::Vec2& point) {
 }
 
 void CandyGameHud::targetComplete() {
-    sound("targetComplete");
+    CandySoundController::playEffect("targetComplete");
     engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
         "Effects/fx_complete/fx_complete.ExportJson");
     if (engine::Armature* fx = engine::Armature::create("complete")) {

@@ -32,6 +32,9 @@ class Widget;
 
 class CandyGameHud {
 public:
+    // Objective kinds the box shows; more still count towards the win, unseen.
+    static constexpr int kObjectiveSlots = 4;
+
     explicit CandyGameHud(CandyGameLayer* layer);
 
     // The top bar from "Game_UI.ExportJson" (nothing of it when the layout is missing) and the

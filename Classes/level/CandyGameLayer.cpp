@@ -19,13 +19,7 @@
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandySoundController.h"
-
-namespace {
-void sound(const char* key) {
-    CandySoundController::shareSoundController()->effectSound(key);
-}
-}  // namespace
+#include "ui/CandySoundController.h"
 
 const char* CandyGameLayer::attemptStateName(AttemptState s) {
     switch (s) {
@@ -137,7 +131,7 @@ void CandyGameLayer::upTime(float) {
     secondsLeft -= 1;
     hud.showTurn(secondsLeft);
     if (secondsLeft >= 1 && secondsLeft <= 10) {
-        sound("timeWarning");
+        CandySoundController::playEffect("timeWarning");
         hud.pulseTurn(false);
     }
     if (secondsLeft <= 0 && CandyLevelData::getInstance()->levelType == LEVEL_TIME) {
@@ -151,7 +145,7 @@ void CandyGameLayer::addTime() {
     secondsLeft += 2;
     hud.showTurn(secondsLeft);
     hud.pulseTurn(false);
-    sound("addTime");
+    CandySoundController::playEffect("addTime");
 }
 
 // ---- score and stars --------------------------------------------------------------------------
@@ -211,48 +205,38 @@ void CandyGameLayer::RemoveGrid(CandyGrid* cell) {
     }
 }
 
-void CandyGameLayer::attemptSummary(std::string& summary, float& progress) const {
-    char line[160];
-    if (targetType == TARGET_SCORE) {
-        const int left = std::max(0, scoreTarget - score);
-        progress =
-            scoreTarget > 0 ? std::min(1.0f, static_cast<float>(score) / static_cast<float>(scoreTarget)) : 1;
-        std::snprintf(line, sizeof line, "Score %d of %d: %d to go", score, scoreTarget, left);
-        summary = line;
-        return;
-    }
-    int need = 0, done = 0;
+void CandyGameLayer::objectiveCount(int& done, int& need) const {
+    done = need = 0;
     auto count = [&](int target, int now) {
         need += std::max(0, target);
         done += std::min(std::max(0, now), std::max(0, target));
     };
+    if (targetType == TARGET_SCORE) count(scoreTarget, score);
     if (targetType == TARGET_PIECES)
         for (const auto& icon : pieceTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
     if (targetType == TARGET_CELLS)
         for (const auto& icon : cellTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
+}
+
+void CandyGameLayer::attemptSummary(std::string& summary, float& progress) const {
+    int done = 0, need = 0;
+    objectiveCount(done, need);
     progress = need > 0 ? static_cast<float>(done) / static_cast<float>(need) : 1;
-    std::snprintf(line, sizeof line, "Score %d: %d still to %s", score, need - done,
-                  targetType == TARGET_CELLS ? "clear" : "collect");
+    char line[160];
+    if (targetType == TARGET_SCORE)
+        std::snprintf(line, sizeof line, "Score %d of %d: %d to go", score, scoreTarget,
+                      std::max(0, scoreTarget - score));
+    else
+        std::snprintf(line, sizeof line, "Score %d: %d still to %s", score, need - done,
+                      targetType == TARGET_CELLS ? "clear" : "collect");
     summary = line;
 }
 
 bool CandyGameLayer::isTargetMet() const {
-    switch (targetType) {
-        case TARGET_SCORE:
-            return score >= scoreTarget;
-        case TARGET_PIECES:
-            for (auto& icon : pieceTargetIcons) {
-                if (icon->gettargetNowNum2() < icon->gettargetNum()) return false;
-            }
-            return true;
-        case TARGET_CELLS:
-            for (auto& icon : cellTargetIcons) {
-                if (icon->gettargetNowNum2() < icon->gettargetNum()) return false;
-            }
-            return true;
-        default:
-            return false;
-    }
+    if (targetType != TARGET_SCORE && targetType != TARGET_PIECES && targetType != TARGET_CELLS) return false;
+    int done = 0, need = 0;
+    objectiveCount(done, need);
+    return done >= need;
 }
 
 bool CandyGameLayer::isMove() const {
@@ -442,7 +426,7 @@ void CandyGameLayer::GameLose(float) {
 }
 
 void CandyGameLayer::GameResurrection(engine::Node*) {
-    sound("btnClick");
+    CandySoundController::playEffect("btnClick");
     OpJni::hiddenIcon();
     copyObjective();
     if (levelType == LEVEL_MOVES) {
@@ -463,7 +447,7 @@ void CandyGameLayer::addTime1(int n) {
     secondsLeft += n;
     hud.showTurn(secondsLeft);
     hud.pulseTurn(false);
-    sound("addTime");
+    CandySoundController::playEffect("addTime");
     schedule([this](float dt) { upTime(dt); }, "upTime", 1.0f);
     continueAfterRevival();
 }

@@ -102,6 +102,12 @@ public:
     // For the lose screen: "Score 60 of 2500: 2440 to go" or "Score 850: 7 still to collect",
     // and the share of the objective met (0 to 1).
     void attemptSummary(std::string& summary, float& progress) const;
+    // How far the objective is: `done` of `need` points of score, pieces collected or cells
+    // cleared, each kind counted up to its target (0 of 0 for a level without an objective).
+    // The objective is met when done reaches need.
+    void objectiveCount(int& done, int& need) const;
+    // The moves or seconds left, whichever limits the level.
+    int limitLeft() const { return levelType == LEVEL_TIME ? secondsLeft : movesLeft; }
     int getStarCount() const { return starCount; }
     bool getStarted() const { return started; }
     bool getLimitReached() const { return limitReached; }
@@ -123,8 +129,6 @@ public:
 
 private:
     void copyObjective();
-    // The moves or seconds left, whichever limits the level.
-    int limitLeft() const { return levelType == LEVEL_TIME ? secondsLeft : movesLeft; }
     void scoreStep(int value, CanyGameObj* piece, bool bonus);
     void pauseLevel();
     void resumeLevel();

@@ -23,7 +23,7 @@
 #include "level/CandyGameLayer.h"
 #include "match/CandyRemoveLogic.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 CandyGameScene::CandyGameScene(CandyGameServices s) : services(std::move(s)) {
     // A level without a tutorial still asks a gate: the plain one says "no tutorial".

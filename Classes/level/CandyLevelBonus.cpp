@@ -10,7 +10,7 @@
 #include "level/CandyGameLayer.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 CandyLevelBonus::CandyLevelBonus(CandyGameLayer* owner) : layer(owner) {}
 CandyLevelBonus::~CandyLevelBonus() = default;
@@ -105,7 +105,7 @@ CanyGameObj* CandyLevelBonus::createShock() {
 }
 
 void CandyLevelBonus::upConditionNum(int i) {
-    CandySoundController::shareSoundController()->effectSound("shock");
+    CandySoundController::playEffect("shock");
     CandyGameHud& hud = layer->getHud();
     if (bonusMode == LEVEL_MOVES) {
         hud.showTurn(bonusCount - i - 1 + layer->getMovesLeft());

@@ -21,7 +21,7 @@
 #include "host/OpJni.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 using engine::Director;
 using engine::Size;

@@ -15,7 +15,7 @@
 #include "engine/core/Director.h"
 #include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 // A uniform draw from 0 to 999; below 500 the left neighbour is tried first.

@@ -11,7 +11,7 @@
 #include "match/CandyMoveLogic.h"
 #include "match/CandyTutorialGate.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 bool gameFinished() {

@@ -10,8 +10,9 @@ struct Offset {
 };
 constexpr Offset kRight{0, 1}, kLeft{0, -1}, kAbove{-1, 0}, kBelow{1, 0};
 
+// Equal match groups are equal `colour` texts; the number is cheaper to compare.
 bool sameColour(const CanyGameObj* a, const CanyGameObj* b) {
-    return a && b && a->getKind().colour == b->getKind().colour;
+    return a && b && a->getMatchColour() == b->getMatchColour();
 }
 
 // Special swaps, looked at only when the anchor is movable: an anchor of the pattern's kind and
@@ -74,9 +75,8 @@ const ColourPattern kColourPatterns[] = {
 }  // namespace
 
 CanyGameObj* CandyMoveSearch::at(int row, int col) const {
-    CandyMapLayer* board = mode.getMapLayer();
-    const bool on = row >= 0 && col >= 0 && row < mode.getRows() && col < mode.getCols();
-    return on && board ? board->pieceAt(row, col) : nullptr;
+    // The board answers null outside itself.
+    return mode.getMapLayer()->pieceAt(row, col);
 }
 
 bool CandyMoveSearch::movable(CanyGameObj* piece) const {
@@ -110,13 +110,12 @@ bool CandyMoveSearch::colourPatternAt(Purpose purpose, int r, int c,
                                       std::vector<CanyGameObj*>* pieces) const {
     CanyGameObj* p = at(r, c);
     if (!p || c + 1 >= mode.getCols()) return false;
-    const bool anchorMatches = p->getKind().canMatch == "Y";
-    if (purpose == Purpose::Hint && !anchorMatches) return false;
+    if (purpose == Purpose::Hint && !p->getKindMatches()) return false;
     for (const ColourPattern& pattern : kColourPatterns) {
         CanyGameObj* a = at(r + pattern.pair[0].dRow, c + pattern.pair[0].dCol);
         CanyGameObj* b = at(r + pattern.pair[1].dRow, c + pattern.pair[1].dCol);
         if (!sameColour(a, b)) continue;
-        if (purpose == Purpose::Stalemate && a->getKind().canMatch != "Y") continue;
+        if (purpose == Purpose::Stalemate && !a->getKindMatches()) continue;
         if (!movable(at(r + pattern.target.dRow, c + pattern.target.dCol))) continue;
         for (int i = 0; i < pattern.sourceCount; ++i) {
             CanyGameObj* s = at(r + pattern.sources[i].dRow, c + pattern.sources[i].dCol);

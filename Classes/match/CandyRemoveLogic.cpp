@@ -11,7 +11,7 @@
 #include "engine/armature/Armature.h"
 #include "match/CandyMeteorFlight.h"
 #include "match/CandyMoveMode.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 constexpr int kEffectZ = CandyMapLayer::Z::kEffect;

@@ -17,7 +17,7 @@
 #include "engine/scene/Sprite.h"
 #include "match/CandyRemoveLogic.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "host/OpJni.h"
 #include "screens/CandyCoins.h"
 #include "screens/CandyLevelBridge.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 // Texts and prices are kept by stock id, in this order.

@@ -8,7 +8,7 @@
 #include "host/OpJni.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyLevelBridge.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 CandyLoseLayer* CandyLoseLayer::create() {
     auto* w = new CandyLoseLayer();

@@ -18,7 +18,7 @@
 #include "profile/CandyUserData.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyVideoAndOffer.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 using engine::ui::TouchEventType;
 using engine::ui::Widget;

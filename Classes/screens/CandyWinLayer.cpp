@@ -11,7 +11,7 @@
 #include "host/OpJni.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyLevelBridge.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 const char* const kLayout = "Win_UI.ExportJson";

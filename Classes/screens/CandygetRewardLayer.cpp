@@ -17,7 +17,7 @@
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyResurrection.h"
 #include "screens/CandyVideoAndOffer.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 CandygetRewardLayer* CandygetRewardLayer::create() {
     return create(OpJni::_coinsReward);

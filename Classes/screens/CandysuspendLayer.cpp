@@ -5,7 +5,7 @@
 #include "host/OpJni.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyLevelBridge.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 const char* const kPage = "PAGE_PAUES";

@@ -17,9 +17,9 @@
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyHostRewards.h"
-#include "shell/CandySoundController.h"
-#include "shell/UINameUtil.h"
 #include "tutorial/CandyTutorialManager.h"
+#include "ui/CandySoundController.h"
+#include "ui/UINameUtil.h"
 
 namespace {
 const float kDesignWidth = 720;

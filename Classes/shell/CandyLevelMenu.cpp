@@ -3,8 +3,8 @@
 #include "engine/scene/Sprite.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandySelevtLevelScene.h"
-#include "shell/UIUtil.h"
 #include "tutorial/CandyMenuEx.h"
+#include "ui/UIUtil.h"
 
 using namespace engine;
 

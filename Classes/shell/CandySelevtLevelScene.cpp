@@ -19,9 +19,9 @@
 #include "screens/CandyVideoAndOffer.h"
 #include "shell/CandyLevelMenu.h"
 #include "shell/CandyPress.h"
-#include "shell/CandySoundController.h"
 #include "shell/CandyloadingLayer.h"
 #include "shell/CandymajorScene.h"
+#include "ui/CandySoundController.h"
 
 using namespace engine;
 

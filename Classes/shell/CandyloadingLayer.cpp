@@ -15,7 +15,7 @@
 #include "level/CandyGameScene.h"
 #include "profile/CandyUserData.h"
 #include "shell/CandySelevtLevelScene.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 using namespace engine;
 

@@ -16,8 +16,8 @@
 #include "profile/CandyUserData.h"
 #include "shell/CandyPress.h"
 #include "shell/CandySelevtLevelScene.h"
-#include "shell/CandySoundController.h"
-#include "shell/UINameUtil.h"
+#include "ui/CandySoundController.h"
+#include "ui/UINameUtil.h"
 
 using namespace engine;
 

@@ -11,8 +11,8 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
-#include "shell/UINameUtil.h"
 #include "tutorial/CandyTutorialManager.h"
+#include "ui/UINameUtil.h"
 
 using engine::Rect;
 using engine::Size;

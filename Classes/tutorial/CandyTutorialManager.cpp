@@ -18,10 +18,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 #include "match/CanyGameObj.h"
-#include "shell/CandySoundController.h"
-#include "shell/UINameUtil.h"
-#include "shell/UIUtil.h"
 #include "tutorial/CandyOverlayLayer.h"
+#include "ui/CandySoundController.h"
+#include "ui/UINameUtil.h"
+#include "ui/UIUtil.h"
 
 using engine::Node;
 using engine::Rect;

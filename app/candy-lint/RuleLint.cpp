@@ -6,10 +6,11 @@
 #include "data/CandyGameObjData.h"
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
+#include "level/CandyGameHud.h"
 
 namespace {
 
-constexpr size_t kHudObjectives = 4;
+constexpr size_t kHudObjectives = CandyGameHud::kObjectiveSlots;
 
 std::string q(const std::string& s) {
     return "\"" + s + "\"";
@@ -69,8 +70,8 @@ LintProblems lintLevelRules(const std::string& file, const CandyLevelData& model
     const bool cells = model.targetType == TARGET_CELLS;
     const std::vector<targetNum>& targets = cells ? model.cellTargets : model.pieceTargets;
     if ((model.targetType == TARGET_PIECES || cells) && targets.size() > kHudObjectives)
-        say("the target lists " + std::to_string(targets.size()) +
-            " kinds but the HUD shows 4, the rest count unseen");
+        say("the target lists " + std::to_string(targets.size()) + " kinds but the HUD shows " +
+            std::to_string(kHudObjectives) + ", the rest count unseen");
     if (model.targetType == TARGET_PIECES) {
         // Kinds that can come onto the board: written there, spawned, or turned into by those.
         std::set<std::string> present(spawned);

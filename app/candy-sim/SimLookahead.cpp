@@ -14,9 +14,7 @@
 #include <limits>
 
 #include "SimPipe.h"
-#include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
-#include "data/CandyLevelData.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "level/CandyGameLayer.h"
@@ -46,47 +44,16 @@ double specialValue(int skill) {
 // Winning outweighs every other measure, and a win with more to spare is the better one.
 constexpr double kWin = 10000, kWinPerLeft = 100, kLoss = -10000;
 
-void writeAll(int fd, const std::string& s) {
-    size_t off = 0;
-    while (off < s.size()) {
-        const ssize_t n = write(fd, s.data() + off, s.size() - off);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        off += (size_t)n;
-    }
-}
-
 }  // namespace
 
 SimMeasure simMeasure(CandyGameLayer* layer, CandyMapLayer* board) {
     SimMeasure m;
     if (!layer) return m;
     m.score = layer->getScore();
-    m.left = layer->getLevelType() == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
-    double need = 0, have = 0;
-    switch (layer->getTargetType()) {
-        case TARGET_SCORE: {
-            const int target = CandyLevelData::getInstance()->scoreTarget;
-            need = std::max(1, target);
-            have = std::min<double>(m.score, need);
-            break;
-        }
-        case TARGET_PIECES:
-            for (const auto& icon : layer->getPieceTargetIcons()) {
-                need += icon->gettargetNum();
-                have += std::min(icon->gettargetNowNum2(), icon->gettargetNum());
-            }
-            break;
-        case TARGET_CELLS:
-            for (const auto& icon : layer->getCellTargetIcons()) {
-                need += icon->gettargetNum();
-                have += std::min(icon->gettargetNowNum2(), icon->gettargetNum());
-            }
-            break;
-        default:
-            break;
-    }
-    m.objective = need > 0 ? have / need : 0;
+    m.left = layer->limitLeft();
+    int done = 0, need = 0;
+    layer->objectiveCount(done, need);
+    m.objective = need > 0 ? (double)done / need : 0;
     const State s = layer->getAttemptState();
     m.won = layer->isTargetMet() || s == State::Bonus || s == State::Won;
     m.lost =
@@ -203,13 +170,13 @@ void SimLookahead::report(CandyGameLayer* layer, CandyMapLayer* board) {
 void SimLookahead::reportValue(double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17g %ld\n", value, playouts_);
-    writeAll(fd_, buf);
+    simWritePipe(fd_, buf);
     close(fd_);
     _exit(0);
 }
 
 void SimLookahead::reportRefused() {
-    writeAll(fd_, "refused\n");
+    simWritePipe(fd_, "refused\n");
     close(fd_);
     _exit(0);
 }

@@ -18,3 +18,13 @@ std::string simReadPipe(int fd) {
     }
     return out;
 }
+
+void simWritePipe(int fd, const std::string& text) {
+    size_t off = 0;
+    while (off < text.size()) {
+        const ssize_t n = write(fd, text.data() + off, text.size() - off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        off += (size_t)n;
+    }
+}

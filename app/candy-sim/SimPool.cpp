@@ -58,14 +58,7 @@ std::string lastWords(const std::string& saveDir) {
         if (err >= 0) dup2(err, 2);
     }
     const SimRunResult result = simulateRun(config);
-    const std::string line = result.serialize() + "\n";
-    size_t off = 0;
-    while (off < line.size()) {
-        const ssize_t n = write(fd, line.data() + off, line.size() - off);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        off += (size_t)n;
-    }
+    simWritePipe(fd, result.serialize() + "\n");
     close(fd);
     // No teardown: the singletons die with the process, and exit handlers of the parent must
     // not run twice.

@@ -21,7 +21,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/render/FontCache.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
@@ -283,7 +282,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         } else {
             res.levelType = layer->getLevelType();
             const State state = layer->getAttemptState();
-            const int leftNow = res.levelType == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
+            const int leftNow = layer->limitLeft();
             if ((state == State::Bonus || state == State::Won) && !sawBonus) {
                 sawBonus = true;
                 res.left = leftNow;
@@ -323,7 +322,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         }
 
         if (layer && board) {
-            const int leftNow = res.levelType == LEVEL_TIME ? layer->getSecondsLeft() : layer->getMovesLeft();
+            const int leftNow = layer->limitLeft();
             const bool idle = boardIdle(board);
             if (feedPhase == 1) {
                 director->queueTouch(engine::TouchPhase::Began, from);

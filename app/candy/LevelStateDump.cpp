@@ -3,8 +3,6 @@
 #include <string>
 
 #include "StateDump.h"
-#include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
@@ -13,7 +11,7 @@
 namespace {
 CandyGameLayer* runningGameLayer() {
     CandyGameScene* game = CandyGameScene::running();
-    return game ? dynamic_cast<CandyGameLayer*>(game->getChildByTag(CandyGameLayer::kTag)) : nullptr;
+    return game ? game->getGameLayer() : nullptr;
 }
 
 void writeLevel(StateDumpWriter& w) {

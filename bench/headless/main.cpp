@@ -34,7 +34,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"

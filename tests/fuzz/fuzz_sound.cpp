@@ -1,7 +1,7 @@
 // The sound table: read from FileJSON/audio.json and looked up.
 #include "FuzzSupport.h"
 #include "engine/storage/FileUtils.h"
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUp();

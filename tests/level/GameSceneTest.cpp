@@ -6,6 +6,7 @@
 #include "LevelTestSupport.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
+#include "board/CandyPropsSprite.h"
 #include "data/CandyLevelData.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
@@ -13,7 +14,6 @@
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
-#include "level/CandyPropsSprite.h"
 #include "match/CanyGameObj.h"
 
 namespace {

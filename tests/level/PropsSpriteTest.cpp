@@ -3,12 +3,12 @@
 
 #include <string>
 
+#include "board/CandyPropsSprite.h"
 #include "data/CandyConfigData.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "level/CandyPropsSprite.h"
 #include "support/FixtureTree.h"
 
 namespace {

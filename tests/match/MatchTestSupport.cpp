@@ -9,8 +9,8 @@
 #include "engine/core/Director.h"
 #include "match/CandyMoveLogic.h"
 #include "match/CanyGameObj.h"
-#include "shell/CandySoundController.h"
 #include "support/TreeEnvironment.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 engine::RecordingAudioBackend* g_audio = nullptr;

@@ -6,6 +6,7 @@
 
 #include "LevelTestSupport.h"
 #include "board/CandyMapLayer.h"
+#include "board/CandyPropsSprite.h"
 #include "data/CandyConfigData.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
@@ -17,7 +18,6 @@
 #include "host/OpJni.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
-#include "level/CandyPropsSprite.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyBuyToolLayer.h"

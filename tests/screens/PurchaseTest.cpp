@@ -1,10 +1,10 @@
 // The tool purchase window: prices by stock id, what a short balance does, the picture and text
 // of the pressed tool.
 #include "ScreensFixture.h"
+#include "board/CandyPropsSprite.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelAtlas.h"
-#include "level/CandyPropsSprite.h"
 #include "screens/CandyBuyToolLayer.h"
 #include "screens/CandyGameScreens.h"
 #include "screens/CandyVideoAndOffer.h"

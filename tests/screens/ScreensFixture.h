@@ -29,9 +29,9 @@
 #include "screens/CandyBuyToolLayer.h"
 #include "screens/CandyLevelBridge.h"
 #include "screens/CandyUIWindow.h"
-#include "shell/CandySoundController.h"
 #include "support/FixtureTree.h"
 #include "support/LogCapture.h"
+#include "ui/CandySoundController.h"
 
 // The game scene layer of the fixture: what the windows ask of the level is recorded as "name"
 // (leaving the level records "loading" and runs a plain empty scene).

@@ -11,9 +11,9 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "profile/CandyUserData.h"
-#include "shell/CandySoundController.h"
 #include "support/FixtureTree.h"
 #include "support/LogCapture.h"
+#include "ui/CandySoundController.h"
 
 class ShellFixture : public ::testing::Test {
 protected:

@@ -4,7 +4,7 @@
 #include "host/CandyAnalytics.h"
 #include "host/CandySimulatedHost.h"
 #include "shell/CandyApplication.h"
-#include "shell/UINameUtil.h"
+#include "ui/UINameUtil.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "shell/UIUtil.h"
+#include "ui/UIUtil.h"
 
 namespace {
 

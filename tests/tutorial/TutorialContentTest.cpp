@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/storage/FileUtils.h"
-#include "shell/UINameUtil.h"
 #include "tutorial/CandyTutorialManager.h"
+#include "ui/UINameUtil.h"
 
 namespace {
 rapidjson::Document readJson(const std::string& path) {

@@ -10,9 +10,9 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/storage/FileUtils.h"
-#include "shell/UINameUtil.h"
 #include "tutorial/CandyOverlayLayer.h"
 #include "tutorial/CandyTutorialManager.h"
+#include "ui/UINameUtil.h"
 
 // The level rules' part: every move lets the tutorial go on.
 struct TutorialMoves : EventLog {

@@ -1,4 +1,4 @@
-#include "shell/UIUtil.h"
+#include "ui/UIUtil.h"
 
 #include <string>
 

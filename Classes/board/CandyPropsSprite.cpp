@@ -1,4 +1,4 @@
-#include "level/CandyPropsSprite.h"
+#include "board/CandyPropsSprite.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "shell/UINameUtil.h"
+#include "ui/UINameUtil.h"
 
 #include "data/HCSVFile.h"
 

@@ -1,4 +1,4 @@
-#include "shell/CandySoundController.h"
+#include "ui/CandySoundController.h"
 
 #include <rapidjson/document.h>
 #include <sys/time.h>
