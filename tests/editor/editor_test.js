@@ -110,7 +110,10 @@ async function setField(page, id, value) {
 async function openLevel(page, value) {
   await page.select('#level-list', value);
   await page.click('#open');
-  await page.waitForFunction((n) => window.editor.number === n && /opened/.test(document.getElementById('status').textContent),
+  // The status names the level: the page sets its number before the level has finished opening,
+  // and a status left from an earlier open would otherwise pass for this one.
+  await page.waitForFunction((n) => window.editor.number === n &&
+    new RegExp(`^opened level ${n}\\b`).test(document.getElementById('status').textContent),
     {}, parseInt(value, 10));
 }
 
@@ -458,6 +461,12 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     await page.setViewport({ width: 1500, height: 950 });
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
+    // A leave-page prompt nobody expected would hold a reload until its timeout: note it and go on.
+    page.on('dialog', async (d) => {
+      if (d.type() !== 'beforeunload') return;
+      errors.push('unexpected leave-page prompt');
+      await d.accept();
+    });
     page.setDefaultTimeout(60000);  // generous: a loaded machine is slow, not wrong
     await page.goto(url);
     await page.waitForSelector('body[data-ready="1"]');
