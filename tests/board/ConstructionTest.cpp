@@ -103,12 +103,12 @@ int runThrough(CandyMapLayer* b, int r, int c) {
 }  // namespace
 
 TEST_F(BoardTest, RandomPiecesFormNoRunsWhileFixedPiecesKeepTheirs) {
-    BoardPicture spec;
-    for (int r = 0; r < 9; ++r) spec.pieces.push_back("@ @ @ @ @ @ @ @ @");
-    spec.pieces[4] = "A A A @ @ @ @ @ @";
+    BoardPicture picture;
+    for (int r = 0; r < 9; ++r) picture.pieces.push_back("@ @ @ @ @ @ @ @ @");
+    picture.pieces[4] = "A A A @ @ @ @ @ @";
     // The running-sum draw never reaches the last of equal weights: four colours in play.
-    spec.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
-    build(1, spec);
+    picture.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
+    build(1, picture);
     for (int r = 0; r < 9; ++r)
         for (int c = 0; c < 9; ++c) {
             if (r == 4 && c < 3) continue;

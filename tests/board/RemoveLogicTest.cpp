@@ -162,10 +162,10 @@ TEST_F(BoardTest, OverlayProtectedPieceReturnsToIdle) {
 }
 
 TEST_F(BoardTest, TwoColourBallsSweepFromTheTopLeft) {
-    BoardPicture spec;
-    for (int r = 0; r < 6; ++r) spec.pieces.push_back(r % 2 ? "B C D A B C" : "A B C D A B");
-    spec.pieces[2] = "A B N N A B";
-    build(1, spec);
+    BoardPicture picture;
+    for (int r = 0; r < 6; ++r) picture.pieces.push_back(r % 2 ? "B C D A B C" : "A B C D A B");
+    picture.pieces[2] = "A B N N A B";
+    build(1, picture);
     board->getRemoveLogic()->removeALL(at(2, 2), at(2, 3));
     CanyGameObj* first = at(0, 0);  // index 0: 0.2 s
     CanyGameObj* later = at(5, 0);  // index 30: 0.8 s
