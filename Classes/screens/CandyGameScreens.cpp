@@ -7,33 +7,28 @@
 #include "screens/CandyWinLayer.h"
 #include "screens/CandysuspendLayer.h"
 
+namespace {
+// A result window of kind W, told which game scene it belongs to.
+template <class W>
+engine::Node* windowOn(engine::Node* gameScene) {
+    W* w = W::create();
+    w->setCandyGameScene(gameScene);
+    return w;
+}
+}  // namespace
+
 engine::Node* CandyGameScreens::createScreen(Screen screen, engine::Node* gameScene, engine::Node* arg) {
     switch (screen) {
-        case Screen::Win: {
-            CandyWinLayer* w = CandyWinLayer::create();
-            w->setCandyGameScene(gameScene);
-            return w;
-        }
-        case Screen::Lose: {
-            CandyLoseLayer* w = CandyLoseLayer::create();
-            w->setCandyGameScene(gameScene);
-            return w;
-        }
-        case Screen::Resurrection: {
-            CandyResurrection* w = CandyResurrection::create();
-            w->setCandyGameScene(gameScene);
-            return w;
-        }
-        case Screen::FiveStar: {
-            CandyFiveStarLayer* w = CandyFiveStarLayer::create();
-            w->setCandyGameScene(gameScene);
-            return w;
-        }
-        case Screen::Suspend: {
-            CandysuspendLayer* w = CandysuspendLayer::create();
-            w->setCandyGameScene(gameScene);
-            return w;
-        }
+        case Screen::Win:
+            return windowOn<CandyWinLayer>(gameScene);
+        case Screen::Lose:
+            return windowOn<CandyLoseLayer>(gameScene);
+        case Screen::Resurrection:
+            return windowOn<CandyResurrection>(gameScene);
+        case Screen::FiveStar:
+            return windowOn<CandyFiveStarLayer>(gameScene);
+        case Screen::Suspend:
+            return windowOn<CandysuspendLayer>(gameScene);
         case Screen::BuyTool: {
             CandyBuyToolLayer* w = CandyBuyToolLayer::scene(arg);
             w->setGameScene(gameScene);
