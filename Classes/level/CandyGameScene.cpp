@@ -23,6 +23,8 @@
 #include "level/CandyGameLayer.h"
 #include "match/CandyRemoveLogic.h"
 #include "profile/CandyUserData.h"
+#include "screens/CandyUIWindow.h"
+#include "screens/CandygetRewardLayer.h"
 #include "ui/CandySoundController.h"
 
 CandyGameScene::CandyGameScene(CandyGameServices s) : services(std::move(s)) {
@@ -173,11 +175,27 @@ void CandyGameScene::ccTouchCancelled(engine::Touch* touch) {
 
 void CandyGameScene::keyBackClicked() {
     if (!playing) return;
-    static const int blocking[] = {kResurrectionTag, kWinTag, kPauseTag, kBuyToolTag};
-    for (int tag : blocking) {
-        if (getChildByTag(tag)) return;
-    }
     onPause();
+}
+
+bool CandyGameScene::windowOpen() const {
+    static const int blocking[] = {kResurrectionTag, kWinTag, kLoseTag, kPauseTag, kBuyToolTag, kTutorialTag};
+    const auto isWindow = [](engine::Node* n) {
+        for (int tag : blocking) {
+            if (n->getTag() == tag) return true;
+        }
+        return dynamic_cast<CandyUIWindow*>(n) != nullptr || dynamic_cast<CandygetRewardLayer*>(n) != nullptr;
+    };
+    for (engine::Node* child : getChildren()) {
+        if (isWindow(child)) return true;
+    }
+    // The coin prompt and the reward plaque sit on the running scene, beside this layer.
+    if (engine::Node* scene = getParent()) {
+        for (engine::Node* child : scene->getChildren()) {
+            if (child != this && isWindow(child)) return true;
+        }
+    }
+    return false;
 }
 
 // ---- pausing ------------------------------------------------------------------------------------
@@ -242,10 +260,14 @@ void CandyGameScene::leaveLevel() {
     engine::Director::getInstance()->replaceScene(next);
 }
 
+void CandyGameScene::attemptLost() {
+    if (gameLayer) gameLayer->setAttemptState(CandyGameLayer::AttemptState::Lost);
+}
+
 void CandyGameScene::onPause() {
     const int current = CandyUserData::sharedUserData()->currentLevel;
     if (services.tutorial->isHasToutorial(current) && !services.tutorial->isPauseTrue()) return;
-    if (getChildByTag(kTutorialTag)) return;
+    if (windowOpen()) return;
     CandySoundController::playEffect("btnClick");
     PauseGame();
     if (engine::Node* screen = createScreen(CandyGameScreens::Screen::Suspend)) {

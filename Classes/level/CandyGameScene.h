@@ -69,6 +69,10 @@ public:
     void emptyEffectPool() override;
     bool attemptSummary(std::string& summary, std::string& ranOut, float& progress) override;
     void leaveLevel() override;
+    void attemptLost() override;
+    // A window (pause, result, revival, purchase, coin prompt or reward) or the tutorial is over the
+    // level: one modal window at a time, so the pause button and the back key wait.
+    bool windowOpen() const;
 
     // Whether touches reach the board (closed while the level completes, reopened by a revival).
     void setTakesTouches(bool on) { takesTouches = on; }

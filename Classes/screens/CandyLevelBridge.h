@@ -27,6 +27,9 @@ public:
     virtual bool attemptSummary(std::string& summary, std::string& ranOut, float& progress) = 0;
     // Leaves the level (for the loading screen, which reads the navigation flags).
     virtual void leaveLevel() = 0;
+    // The lose screen is open: the attempt is lost for good (the offer of a revival, if there was
+    // one, was declined).
+    virtual void attemptLost() {}
 
     // The bridge of a game scene layer; null for any other node.
     static CandyLevelBridge* of(engine::Node* gameScene);

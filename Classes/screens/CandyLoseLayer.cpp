@@ -21,6 +21,7 @@ CandyLoseLayer* CandyLoseLayer::openOn(engine::Node* gameScene) {
     CandyLoseLayer* lose = create();
     lose->setCandyGameScene(gameScene);
     gameScene->addChild(lose, kZOrder, kTag);
+    if (CandyLevelBridge* level = CandyLevelBridge::of(gameScene)) level->attemptLost();
     return lose;
 }
 

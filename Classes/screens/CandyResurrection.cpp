@@ -118,11 +118,9 @@ void CandyResurrection::buy() {
         playLayout("Add");
         return;
     }
-    {
-        engine::UserDefault::Batch purchase;
-        CandyCoins::spend(price);
-        raiseCounter();
-    }
+    // revive() raises the counter: one revival is one step, however it was paid for.
+    engine::UserDefault::Batch purchase;
+    CandyCoins::spend(price);
     refreshGold();
     revive();
 }

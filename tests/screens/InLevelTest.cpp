@@ -76,6 +76,20 @@ protected:
         touch(2, widget->getWorldPosition());
         frames(14);
     }
+    // The top bar's pause button, found by name in the level layer's tree.
+    static engine::ui::Widget* findWidget(engine::Node* n, const std::string& name) {
+        if (auto* w = dynamic_cast<engine::ui::Widget*>(n); w && w->getName() == name) return w;
+        for (engine::Node* c : n->getChildren()) {
+            if (engine::ui::Widget* w = findWidget(c, name)) return w;
+        }
+        return nullptr;
+    }
+    void tapPauseButton() {
+        engine::ui::Widget* pause = findWidget(layer, "btn_paused");
+        ASSERT_NE(pause, nullptr);
+        touch(0, pause->getWorldPosition());
+        touch(2, pause->getWorldPosition());
+    }
     void loseByMoves() {
         layer->setMovesLeft(1);
         layer->GameMove();
@@ -102,6 +116,49 @@ TEST_F(InLevelTest, BackKeyPausesOnceAndNeverClosesThePauseWindow) {
     EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 0);
     EXPECT_FALSE(layer->isPaused());
     EXPECT_FALSE(game->isPaused());
+}
+
+TEST_F(InLevelTest, OneWindowAtATimeThePauseButtonWaitsWhileAnyIsOpen) {
+    open(3, quietBoard());
+    skipIntro();
+    // Two taps 0.3 s apart: one pause window, and one resume brings the level back.
+    tapPauseButton();
+    seconds(0.3f);
+    tapPauseButton();
+    frames(10);
+    EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 1);
+    tapWidget(window<CandysuspendLayer>(CandysuspendLayer::kTag), "btn_resume");
+    EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 0);
+    EXPECT_FALSE(layer->isPaused());
+
+    // A tap on pause while the revival offer is open hides no pause window behind it, and the
+    // bought revival brings the level back running.
+    loseByMoves();
+    CandyResurrection* revival = window<CandyResurrection>(CandyResurrection::kTag);
+    ASSERT_NE(revival, nullptr);
+    tapPauseButton();
+    engine::Director::getInstance()->queueBackKey();
+    frames(10);
+    EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 0);
+    tapWidget(revival, "reborn_btn_buy");
+    EXPECT_EQ(store()->getIntegerForKey("GAME_RESURRECTION", 0), 1);  // one revival, one step
+    EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 0);
+    EXPECT_FALSE(layer->isPaused());
+    EXPECT_EQ(layer->getAttemptState(), CandyGameLayer::AttemptState::Playing);
+}
+
+TEST_F(InLevelTest, ADeclinedRevivalLeavesTheAttemptLost) {
+    open(4, quietBoard());
+    skipIntro();
+    loseByMoves();
+    CandyResurrection* revival = window<CandyResurrection>(CandyResurrection::kTag);
+    ASSERT_NE(revival, nullptr);
+    EXPECT_EQ(layer->getAttemptState(), CandyGameLayer::AttemptState::OfferedRevival);
+    tapWidget(revival, "btn_close");
+    frames(30);  // the offer's "Remove", then the lose screen
+    ASSERT_NE(window<CandyLoseLayer>(CandyLoseLayer::kTag), nullptr);
+    EXPECT_EQ(layer->getAttemptState(), CandyGameLayer::AttemptState::Lost);
+    EXPECT_STREQ(CandyGameLayer::attemptStateName(layer->getAttemptState()), "lost");
 }
 
 TEST_F(InLevelTest, ARevivalBoughtWithCoinsGivesThreeMovesAndTheNextLossShowsTheLoseScreen) {

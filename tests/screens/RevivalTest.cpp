@@ -52,7 +52,8 @@ TEST_F(RevivalTest, BuyingTakesTheCoinsAndContinuesTheLevel) {
     press(w, "reborn_btn_buy");
     EXPECT_EQ(gold(), 0);
     EXPECT_EQ(calls, std::vector<std::string>{"GameResurrection"});
-    EXPECT_GT(intKey("GAME_RESURRECTION"), 0);  // the next loss of this attempt shows the lose screen
+    // Raised once (the next loss of this attempt shows the lose screen).
+    EXPECT_EQ(intKey("GAME_RESURRECTION"), 1);
     EXPECT_EQ(gameScene->getChildByTag(CandyResurrection::kTag), nullptr);
     EXPECT_EQ(gameScene->getChildByTag(CandyLoseLayer::kTag), nullptr);
 }
