@@ -195,12 +195,10 @@ CandyBoardRules::Refills CandyBoardRules::refills() const {
     for (int i = 0; i < n && !out.sealed.empty(); ++i) {
         if (!held[static_cast<size_t>(i)] || permanent[static_cast<size_t>(i)]) continue;
         const int r = i / colCount, c = i % colCount;
-        bool above = false, below = false;
-        for (int dc = -1; dc <= 1; ++dc) {
-            above = above || sealedAt(r - 1, c + dc);
-            below = below || sealedAt(r + 1, c + dc);
-        }
-        if (below && !above) out.seals.push_back(i);
+        // Blockers inside the cut-off part are not what cuts it off.
+        bool above = false;
+        for (int dc = -1; dc <= 1; ++dc) above = above || sealedAt(r - 1, c + dc);
+        if (!above) out.seals.push_back(i);
     }
     return out;
 }

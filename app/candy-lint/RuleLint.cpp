@@ -64,12 +64,11 @@ std::string cellList(const std::vector<int>& cells, int cols) {
     return out;
 }
 
-// Position `first` named the way the editor points at it, then how many more and where.
+// The first position named the way the editor points at it, then all of them.
 std::string cellsNamed(const std::vector<int>& cells, int cols) {
-    std::string out = pos(cells.front(), cols);
-    if (cells.size() > 1)
-        out += " and " + std::to_string(cells.size() - 1) + " more (" + cellList(cells, cols) + ")";
-    return out;
+    if (cells.size() == 1) return pos(cells.front(), cols);
+    return std::to_string(cells.size()) + " cells from " + pos(cells.front(), cols) + " (" + cellList(cells, cols) +
+           ")";
 }
 
 // Refills line up with each other as often as three drawn in a line share a colour: the sum of
