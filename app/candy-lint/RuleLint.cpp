@@ -129,8 +129,8 @@ void checkBoardPlay(LintProblems& out, const std::string& file, const CandyLevel
         if (board.holdsPiece(i)) open.push_back(i);
     if (open.empty()) return;  // the level model already says so
     if (!anySwapCanStand(board))
-        out.emplace_back(file, "no swap can ever stand: the open cells " + cellsNamed(open, cols) +
-                                   " hold no line of three with a fourth open cell beside it");
+        out.emplace_back(file, "no swap can ever stand: no three of the open cells (" + cellsNamed(open, cols) +
+                                   ") lie in a line with a fourth open cell beside them");
 
     const CandyBoardRules::Refills refills = board.refills();
     if (!refills.never.empty())
