@@ -220,7 +220,9 @@ std::vector<int> CandyBoardRules::runsThrough(const std::vector<std::string>& co
     const std::string& colour = colours[static_cast<size_t>(i)];
     if (colour.empty()) return out;
     const int r = i / colCount, c = i % colCount;
-    auto same = [&](int rr, int cc) { return inside(rr, cc) && colours[static_cast<size_t>(index(rr, cc))] == colour; };
+    auto same = [&](int rr, int cc) {
+        return inside(rr, cc) && colours[static_cast<size_t>(index(rr, cc))] == colour;
+    };
     static const int kDirs[2][2] = {{0, 1}, {1, 0}};
     for (const auto& d : kDirs) {
         int lo = 0, hi = 0;
@@ -271,8 +273,8 @@ CandyBoardRules::Swap CandyBoardRules::fixedSwap(int a, int b) const {
     out.run.assign(run.begin(), run.end());
     out.stands = !run.empty();
     if (!out.stands)
-        out.why = "swapping \"" + pieces[static_cast<size_t>(a)] + "\" and \"" + pieces[static_cast<size_t>(b)] +
-                  "\" lines up no three fixed pieces of one colour";
+        out.why = "swapping \"" + pieces[static_cast<size_t>(a)] + "\" and \"" +
+                  pieces[static_cast<size_t>(b)] + "\" lines up no three fixed pieces of one colour";
     return out;
 }
 

@@ -164,9 +164,11 @@ void lintBoardStep(LintProblems& out, const std::string& file, const std::string
     // builds, and line up what the step shows, or the player can only skip.
     if (teaches && board.rules && swaps == 2 && ones.size() == 2) {
         const CandyBoardRules::Swap swap = board.rules->fixedSwap(ones[0], ones[1]);
-        const std::string what = "the taught swap of " + at(ones[0], board.cols) + " and " + at(ones[1], board.cols);
+        const std::string what =
+            "the taught swap of " + at(ones[0], board.cols) + " and " + at(ones[1], board.cols);
         if (!swap.stands) {
-            out.emplace_back(file, where + ": " + what + " does not stand on the board the level builds: " + swap.why);
+            out.emplace_back(
+                file, where + ": " + what + " does not stand on the board the level builds: " + swap.why);
         } else {
             for (int i : swap.run)
                 if (!shown.count(i)) {
@@ -286,8 +288,9 @@ LintProblems lintTutorials() {
                 lintTapStep(out, file, where, *tap, board, names);
             else {
                 if (++boardSteps == 2)
-                    out.emplace_back(file, where + ": a second board step: the first one's cascade brings "
-                                                   "random pieces, so the swap it shows cannot be promised");
+                    out.emplace_back(file, where +
+                                               ": a second board step: the first one's cascade brings "
+                                               "random pieces, so the swap it shows cannot be promised");
                 lintBoardStep(out, file, where, step, board, names, boardSteps == 1);
             }
         }

@@ -54,11 +54,11 @@ std::string cellList(const std::vector<int>& cells, int cols) {
     std::string out;
     for (auto it = byRow.begin(); it != byRow.end();) {
         auto last = it;
-        for (auto next = std::next(it); next != byRow.end() && next->first == last->first + 1 &&
-                                        next->second == it->second;
-             ++next)
+        for (auto next = std::next(it);
+             next != byRow.end() && next->first == last->first + 1 && next->second == it->second; ++next)
             last = next;
-        out += (out.empty() ? "" : "; ") + span(it->first, last->first, "row", "rows") + ", " + columns(it->second);
+        out += (out.empty() ? "" : "; ") + span(it->first, last->first, "row", "rows") + ", " +
+               columns(it->second);
         it = std::next(last);
     }
     return out;
@@ -67,8 +67,8 @@ std::string cellList(const std::vector<int>& cells, int cols) {
 // The first position named the way the editor points at it, then all of them.
 std::string cellsNamed(const std::vector<int>& cells, int cols) {
     if (cells.size() == 1) return pos(cells.front(), cols);
-    return std::to_string(cells.size()) + " cells from " + pos(cells.front(), cols) + " (" + cellList(cells, cols) +
-           ")";
+    return std::to_string(cells.size()) + " cells from " + pos(cells.front(), cols) + " (" +
+           cellList(cells, cols) + ")";
 }
 
 // Refills line up with each other as often as three drawn in a line share a colour: the sum of
@@ -129,7 +129,8 @@ void checkBoardPlay(LintProblems& out, const std::string& file, const CandyLevel
         if (board.holdsPiece(i)) open.push_back(i);
     if (open.empty()) return;  // the level model already says so
     if (!anySwapCanStand(board))
-        out.emplace_back(file, "no swap can ever stand: no three of the open cells (" + cellsNamed(open, cols) +
+        out.emplace_back(file, "no swap can ever stand: no three of the open cells (" +
+                                   cellsNamed(open, cols) +
                                    ") lie in a line with a fourth open cell beside them");
 
     const CandyBoardRules::Refills refills = board.refills();
@@ -138,7 +139,8 @@ void checkBoardPlay(LintProblems& out, const std::string& file, const CandyLevel
                                    ": walls, open space or blockers play cannot clear stand above them, so "
                                    "they stay empty once their pieces go");
     if (!refills.sealed.empty()) {
-        std::string seals = refills.seals.empty() ? std::string("blockers") : "the blockers at " + cellList(refills.seals, cols);
+        std::string seals = refills.seals.empty() ? std::string("blockers")
+                                                  : "the blockers at " + cellList(refills.seals, cols);
         out.emplace_back(file, "refills can be sealed: while " + seals + " stand, no new piece reaches " +
                                    cellsNamed(refills.sealed, cols) +
                                    ", and no match among the cells that are refilled can clear them");
@@ -167,10 +169,11 @@ void checkBoardPlay(LintProblems& out, const std::string& file, const CandyLevel
         const bool hasPiece = code != " " && code != "Z" && !code.empty();
         const int pieces = hasPiece && !board.startsHeld(i) ? 1 : 0;
         if (hits <= pieces) continue;
-        out.emplace_back(file, "target cell " + q(model.tiles[static_cast<size_t>(i)]) + " at " + pos(i, cols) +
-                                   " can never be cleared: it needs " + std::to_string(hits) + " hit" +
-                                   (hits == 1 ? "" : "s") + ", and no falling piece ever reaches it" +
-                                   (model.levelType == LEVEL_TIME ? ", so the clock level cannot be won" : ""));
+        out.emplace_back(file,
+                         "target cell " + q(model.tiles[static_cast<size_t>(i)]) + " at " + pos(i, cols) +
+                             " can never be cleared: it needs " + std::to_string(hits) + " hit" +
+                             (hits == 1 ? "" : "s") + ", and no falling piece ever reaches it" +
+                             (model.levelType == LEVEL_TIME ? ", so the clock level cannot be won" : ""));
     }
 }
 
