@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <sstream>
 
+#include "data/CandyBoardRules.h"
 #include "data/CandyConfigData.h"
 #include "data/CandyLevelData.h"
 #include "data/HCSVFile.h"
@@ -53,7 +55,12 @@ std::set<std::string> nameKeys() {
 struct Board {
     bool known = false;
     int rows = 0, cols = 0;
+    std::shared_ptr<const CandyBoardRules> rules;  // the level as the game builds it, when known
 };
+
+std::string at(int i, int cols) {
+    return "row " + std::to_string(i / cols) + ", column " + std::to_string(i % cols);
+}
 
 void lintTapStep(LintProblems& out, const std::string& file, const std::string& where, const Value& tap,
                  const Board& board, const std::set<std::string>& names) {
@@ -102,14 +109,22 @@ void lintTapStep(LintProblems& out, const std::string& file, const std::string& 
     }
 }
 
+// `teaches`: the first board step of the script, whose swap is made on the board as built (a
+// later one's board holds the random pieces the earlier cascades brought).
 void lintBoardStep(LintProblems& out, const std::string& file, const std::string& where, const Value& step,
-                   const Board& board, const std::set<std::string>& names) {
+                   const Board& board, const std::set<std::string>& names, bool teaches) {
     const Value* gems = member(&step, "disabledGemsArray");
     if (!gems->IsArray()) {
         out.emplace_back(file, where + ": \"disabledGemsArray\" is not an array of strings");
         return;
     }
     int swaps = 0;
+    std::vector<int> ones;
+    std::set<int> shown;
+    if (board.known && static_cast<int>(gems->Size()) != board.rows)
+        out.emplace_back(file, where + ": \"disabledGemsArray\" has " + std::to_string(gems->Size()) +
+                                   " rows, the board " + std::to_string(board.rows) +
+                                   ": its rows no longer stand for the board's");
     for (rapidjson::SizeType r = 0; r < gems->Size(); ++r) {
         const Value& row = (*gems)[r];
         if (!row.IsString()) {
@@ -118,6 +133,10 @@ void lintBoardStep(LintProblems& out, const std::string& file, const std::string
             continue;
         }
         const std::string line(row.GetString(), row.GetStringLength());
+        if (board.known && static_cast<int>(line.size()) != board.cols)
+            out.emplace_back(file, where + ": \"disabledGemsArray\" row " + std::to_string(r) + " has " +
+                                       std::to_string(line.size()) + " characters, the board " +
+                                       std::to_string(board.cols) + " columns");
         for (size_t c = 0; c < line.size(); ++c) {
             const char ch = line[c];
             if (ch != 'x' && ch != '0' && ch != '1') {
@@ -126,7 +145,12 @@ void lintBoardStep(LintProblems& out, const std::string& file, const std::string
                 continue;
             }
             if (ch == '1') ++swaps;
-            if (ch != 'x' && board.known && ((int)r >= board.rows || (int)c >= board.cols))
+            const bool on = board.known && (int)r < board.rows && (int)c < board.cols;
+            if (ch != 'x' && on) {
+                shown.insert((int)c + (int)r * board.cols);
+                if (ch == '1') ones.push_back((int)c + (int)r * board.cols);
+            }
+            if (ch != 'x' && board.known && !on)
                 out.emplace_back(file, where + ": position " + q(std::string(1, ch)) + " at row " +
                                            std::to_string(r) + ", column " + std::to_string(c) +
                                            " is off the " + std::to_string(board.rows) + " x " +
@@ -136,6 +160,24 @@ void lintBoardStep(LintProblems& out, const std::string& file, const std::string
     if (swaps != 2)
         out.emplace_back(file, where + ": " + std::to_string(swaps) +
                                    " swap positions \"1\"; a board step demonstrates one swap of two");
+    // The finger shows the swap between the two positions; it must stand on the board the level
+    // builds, and line up what the step shows, or the player can only skip.
+    if (teaches && board.rules && swaps == 2 && ones.size() == 2) {
+        const CandyBoardRules::Swap swap = board.rules->fixedSwap(ones[0], ones[1]);
+        const std::string what =
+            "the taught swap of " + at(ones[0], board.cols) + " and " + at(ones[1], board.cols);
+        if (!swap.stands) {
+            out.emplace_back(
+                file, where + ": " + what + " does not stand on the board the level builds: " + swap.why);
+        } else {
+            for (int i : swap.run)
+                if (!shown.count(i)) {
+                    out.emplace_back(file, where + ": " + what + " also lines up " + at(i, board.cols) +
+                                               ", which the step keeps dark");
+                    break;
+                }
+        }
+    }
     const Value* hint = member(&step, "hintOverlay");
     if (hint) {
         const Value* text = member(hint, "tutorialText");
@@ -210,6 +252,7 @@ LintProblems lintTutorials() {
                 board.known = true;
                 board.cols = (int)data->viewSize.width;
                 board.rows = (int)data->viewSize.height;
+                board.rules = std::make_shared<const CandyBoardRules>(*data);
             }
         }
         rapidjson::Document script;
@@ -224,9 +267,15 @@ LintProblems lintTutorials() {
             continue;
         }
         if (steps->Empty()) out.emplace_back(file, "\"steps\" is empty: the level teaches nothing");
+        int boardSteps = 0;
         for (rapidjson::SizeType i = 0; i < steps->Size(); ++i) {
             const Value& step = (*steps)[i];
             const std::string where = "step " + std::to_string(i + 1);
+            if (i > 0 && step == (*steps)[i - 1]) {
+                out.emplace_back(file, where + " repeats step " + std::to_string(i) +
+                                           ": the board it shows is gone once that step is played");
+                continue;
+            }
             const Value* tap = member(&step, "tapLayer");
             const Value* gems = member(&step, "disabledGemsArray");
             if (!step.IsObject() || (!tap && !gems)) {
@@ -237,8 +286,13 @@ LintProblems lintTutorials() {
             }
             if (tap)
                 lintTapStep(out, file, where, *tap, board, names);
-            else
-                lintBoardStep(out, file, where, step, board, names);
+            else {
+                if (++boardSteps == 2)
+                    out.emplace_back(file, where +
+                                               ": a second board step: the first one's cascade brings "
+                                               "random pieces, so the swap it shows cannot be promised");
+                lintBoardStep(out, file, where, step, board, names, boardSteps == 1);
+            }
         }
     }
     return out;

@@ -18,8 +18,10 @@ set(expected
   "gameLevel/103.json: target \"F\" can never be met: no such piece is on the board, gemSpawnChance never draws it and no piece turns into it"
   "gameLevel/104.json: target \"2\" can never be met: no cell of that kind is on the board or turns into it")
 lint_expect(${WORK} expected "\n")
-# Only the added levels are faulty: the shipped ones and the Windows-ended table pass.
-string(REGEX MATCHALL "[^\n]+\n" lines "${lint_out}")
+# Only the added levels are faulty: the shipped ones (but for their known faults) and the
+# Windows-ended table pass.
+include(${CMAKE_CURRENT_LIST_DIR}/known_faults.cmake)
+lint_unknown_lines("${lint_out}" lines)
 foreach(line IN LISTS lines)
   if(NOT line MATCHES "^gameLevel/10[1-4]\\.json: ")
     message(FATAL_ERROR "candy-lint reported more than the broken levels:\n${lint_out}")

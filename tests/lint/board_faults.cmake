@@ -1,0 +1,56 @@
+# For each case, copies the built asset tree, breaks one thing in it (a piece, an overlay, a spawn
+# table, a tutorial script, or a whole level from board_levels/) and expects candy-lint to name it.
+include(${CMAKE_CURRENT_LIST_DIR}/lint_expect.cmake)
+
+# json_edit(file VERB path... [value]): string(JSON) SET or REMOVE on one file, in place.
+function(json_edit file verb)
+  file(READ ${file} text)
+  string(JSON text ${verb} "${text}" ${ARGN})
+  file(WRITE ${file} "${text}")
+endfunction()
+
+set(cases level5-piece tutorial24-short tutorial40-short tutorial5-short tutorial50-repeated
+          level61-caged spawn-two-heavy island walled-jelly caged-entries)
+foreach(case IN LISTS cases)
+  set(dir ${WORK}/${case})
+  file(REMOVE_RECURSE ${dir})
+  file(COPY ${SHIPPED}/ DESTINATION ${dir})
+  set(tut ${dir}/FileJSON)
+  if(case STREQUAL "level5-piece")
+    # The run the crate tutorial teaches loses its middle piece.
+    json_edit(${dir}/gameLevel/5.json SET board pieces 5 1 "\"F\"")
+    set(expected "FileJSON/tutorial_0005.json: step 1: the taught swap of row 4, column 2 and row 5, column 2 does not stand on the board the level builds: swapping \"A\" and \"B\" lines up no three fixed pieces of one colour")
+  elseif(case MATCHES "^tutorial([0-9]+)-short$")
+    # The first row of the mask is lost, so every row after it names the row above.
+    set(n ${CMAKE_MATCH_1})
+    string(LENGTH "000${n}" len)
+    math(EXPR from "${len} - 4")
+    string(SUBSTRING "000${n}" ${from} 4 id)
+    json_edit(${tut}/tutorial_${id}.json REMOVE steps 0 disabledGemsArray 0)
+    set(expected "FileJSON/tutorial_${id}.json: step 1: \"disabledGemsArray\" has 7 rows, the board 8"
+                 "FileJSON/tutorial_${id}.json: step 1: the taught swap of ")
+  elseif(case STREQUAL "tutorial50-repeated")
+    file(READ ${tut}/tutorial_0050.json text)
+    string(JSON step GET "${text}" steps 0)
+    json_edit(${tut}/tutorial_0050.json SET steps 1 "${step}")
+    set(expected "FileJSON/tutorial_0050.json: step 2 repeats step 1")
+  elseif(case STREQUAL "level61-caged")
+    json_edit(${dir}/gameLevel/61.json SET board subjoin 1 4 "\"C\"")
+    set(expected "FileJSON/tutorial_0061.json: step 1: the taught swap of row 1, column 4 and row 2, column 4 does not stand on the board the level builds: row 1, column 4: overlay \"C\" keeps piece \"A\" from moving")
+  elseif(case STREQUAL "spawn-two-heavy")
+    json_edit(${dir}/gameLevel/3.json SET gemSpawnChance "{\"D\": 100, \"E\": 100, \"B\": 1}")
+    set(expected "gameLevel/3.json: gemSpawnChance (B 1, D 100, E 100) draws like 2.0 even kinds")
+  elseif(case STREQUAL "island")
+    configure_file(${LEVELS}/island.json ${dir}/gameLevel/20.json COPYONLY)
+    set(expected "gameLevel/20.json: no swap can ever stand: no three of the open cells (4 cells from row 1, column 1 (rows 1 to 2, columns 1 to 2)) lie in a line")
+  elseif(case STREQUAL "walled-jelly")
+    configure_file(${LEVELS}/walled-jelly.json ${dir}/gameLevel/65.json COPYONLY)
+    set(expected "gameLevel/65.json: no falling piece can ever reach row 1, column 2:"
+                 "gameLevel/65.json: target cell \"2\" at row 1, column 2 can never be cleared: it needs 2 hits, and no falling piece ever reaches it, so the clock level cannot be won")
+  elseif(case STREQUAL "caged-entries")
+    configure_file(${LEVELS}/caged-entries.json ${dir}/gameLevel/30.json COPYONLY)
+    set(expected "gameLevel/30.json: refills can be sealed: while the blockers at row 0, columns 0 to 4 stand, no new piece reaches 20 cells from row 1, column 0 (rows 1 to 4, columns 0 to 4)")
+  endif()
+  lint_expect(${dir} expected "")
+  file(REMOVE_RECURSE ${dir})
+endforeach()

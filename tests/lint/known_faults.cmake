@@ -1,0 +1,22 @@
+# lint_unknown_lines(output result): the lines of candy-lint's `output` that start with none of the
+# known faults of the shipped content (${KNOWN}), as a list in `result`. Semicolons in the lines
+# are turned into commas so that each line stays one list entry.
+function(lint_unknown_lines output result)
+  file(STRINGS ${KNOWN} known REGEX "^[^#]")
+  string(REPLACE ";" "," output "${output}")
+  string(REGEX MATCHALL "[^\n]+" lines "${output}")
+  set(unknown "")
+  foreach(line IN LISTS lines)
+    set(isKnown FALSE)
+    foreach(k IN LISTS known)
+      string(FIND "${line}" "${k}" at)
+      if(at EQUAL 0)
+        set(isKnown TRUE)
+      endif()
+    endforeach()
+    if(NOT isKnown)
+      list(APPEND unknown "${line}")
+    endif()
+  endforeach()
+  set(${result} "${unknown}" PARENT_SCOPE)
+endfunction()
