@@ -43,8 +43,8 @@ Value addChange(const Value& theirs, const Value& mine, long long start, long lo
 
 }  // namespace
 
-Value CandyProfileMerge::merge(const std::string& key, const Value& base, const Value& first, const Value& mine,
-                               const Value& theirs) {
+Value CandyProfileMerge::merge(const std::string& key, const Value& base, const Value& first,
+                               const Value& mine, const Value& theirs) {
     if (!theirs.present) return mine;
     if (key == "INIT_DATA" || key == "INIT_PROP_CNT" || key == "HAVE_RATE_LEVEL") return theirs;
     if (key == "UNLOCK_LEVEL" || numbered(key, "LEVEL_HIGH_SCORE_", ""))
