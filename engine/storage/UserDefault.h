@@ -2,12 +2,14 @@
 // The settings store: typed values (bool, int, string) by key, kept in an SQLite file
 // ("settings.db") in the save folder. Writes are visible at once and become durable at flush();
 // a crash never leaves a half-written store, and the writes of one Batch land together or not at
-// all. A store file that is not a settings store (corrupt, empty, another schema) is moved aside
-// (".corrupt-N", with its log files) with a log line and a fresh store starts, taking over what
-// could still be read from it. A store that can be read but not written (read-only file or folder,
-// full disk) keeps its values for the run and reports, once, that nothing more is saved; one locked
-// by another process is retried later without holding up the caller, and waited for (a bounded
-// time) when the store closes, which then says which writes were not saved.
+// all. A store file that is not a settings store (corrupt, empty, another schema, another
+// program's database, not a file) is moved aside (".corrupt-N", with its log files) unchanged,
+// with a log line, and a fresh store starts, taking over what could still be read from it. A
+// store that can be read but not written (read-only file or folder, full disk) keeps its values
+// for the run and reports, once, that nothing more is saved. One locked by another process is
+// retried later without holding up the caller (locked at launch: played on from what can be read
+// of it until it opens), and waited for (a bounded time) when the store closes, which then says
+// which writes were not saved.
 #include <functional>
 #include <string>
 
