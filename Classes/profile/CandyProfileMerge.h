@@ -12,7 +12,7 @@
 
 class CandyProfileMerge {
 public:
-    using Value = engine::UserDefault::Value;
+    using Value = engine::UserDefault::StoredValue;
     static Value merge(const std::string& key, const Value& base, const Value& first, const Value& mine,
                        const Value& theirs);
     // Makes `merge` the settings store's rule.

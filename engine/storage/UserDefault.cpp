@@ -28,7 +28,7 @@ constexpr int kBusyMillis = 20;
 constexpr auto kRetryAfter = std::chrono::milliseconds(1000);
 constexpr auto kLaunchWait = std::chrono::milliseconds(500);
 
-using Value = UserDefault::Value;
+using Value = UserDefault::StoredValue;
 
 Value numberValue(long long n) {
     Value v;

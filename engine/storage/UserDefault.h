@@ -27,24 +27,25 @@ public:
     static int exitWait();
 
     // A stored value as the merge rule sees it (present: the key exists).
-    struct Value {
+    struct StoredValue {
         bool present = false;
         bool text = false;
         long long number = 0;
         std::string str;
-        bool operator==(const Value& o) const {
+        bool operator==(const StoredValue& o) const {
             return present == o.present &&
                    (!present || (text == o.text && (text ? str == o.str : number == o.number)));
         }
-        bool operator!=(const Value& o) const { return !(*this == o); }
+        bool operator!=(const StoredValue& o) const { return !(*this == o); }
     };
     // A store locked at launch is shown from what can still be read of it and opened as soon as
     // the lock ends; what this run wrote meanwhile is then written onto the file's values. Where
     // the file's value of a key is no longer the one the run started from (`base`, absent when
     // the run never saw the key), the rule decides what to keep from `first` (the run's first
     // write of the key), `mine` (its last) and `theirs` (the file's). Without a rule, mine wins.
-    using MergeRule = std::function<Value(const std::string& key, const Value& base, const Value& first,
-                                          const Value& mine, const Value& theirs)>;
+    using MergeRule =
+        std::function<StoredValue(const std::string& key, const StoredValue& base, const StoredValue& first,
+                                  const StoredValue& mine, const StoredValue& theirs)>;
     static void setMergeRule(MergeRule rule);
     static const MergeRule& mergeRule();
     // Keeps the store in memory only, never in a file: for throwaway runs (the simulator) whose

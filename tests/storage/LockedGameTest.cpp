@@ -38,14 +38,16 @@ protected:
     void SetUp() override {
         tmp = fixture::TempDir("candy-locked");
         dir = tmp.path();
-        ASSERT_EQ(std::system(("cp -r '" + std::string(CANDY_ASSET_DIR) + "' '" + dir + "/assets'").c_str()), 0);
+        ASSERT_EQ(std::system(("cp -r '" + std::string(CANDY_ASSET_DIR) + "' '" + dir + "/assets'").c_str()),
+                  0);
         // Five by five with one move that makes a run and meets the objective.
         fixture::BoardPicture board({"A A B A C", "C D E B D", "D E C D E", "E C D E C", "C D E C D"});
         board.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
         board.objective.condition = 1;
         board.objective.score = 10;
         board.mastery = {10, 20, 30};
-        fixture::writeFile(dir + "/assets/gameLevel/" + std::to_string(kLevel) + ".json", fixture::levelJson(board));
+        fixture::writeFile(dir + "/assets/gameLevel/" + std::to_string(kLevel) + ".json",
+                           fixture::levelJson(board));
         fixture::writeFile(dir + "/win.txt", "wait-idle\nswap 0 2 right\n");
     }
 
@@ -76,8 +78,8 @@ TEST_F(LockedGame, ALevelWonWhileAnotherProcessHoldsTheStoreIsSavedOntoTheProfil
         ASSERT_EQ(play(profile, 1, log), 0) << c.what;  // the first launch made the profile
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "UPDATE settings SET value = 777 WHERE key = 'USER_GOLD'", nullptr, nullptr,
-                               nullptr),
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE settings SET value = 777 WHERE key = 'USER_GOLD'", nullptr,
+                               nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
 
