@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <unordered_map>
@@ -499,6 +501,109 @@ struct UserDefault::Impl {
         return page;
     }
 
+    // The (key, value) rows of the table leaf pages in the committed part of a store's log, the
+    // most recently written page first: what is left of a table whose other pages (its root
+    // among them) went with a lost main file, which SQLite itself then cannot walk. Frames are
+    // taken only as far as their checksums hold; cells that run onto overflow pages are left out.
+    static std::vector<std::pair<std::string, Value>> leafRows(const std::string& log) {
+        std::vector<std::pair<std::string, Value>> rows;
+        const auto* b = reinterpret_cast<const unsigned char*>(log.data());
+        auto be32 = [&](size_t at) {
+            return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
+                   b[at + 3];
+        };
+        const bool bigEndian = (be32(0) & 1) != 0;
+        const uint32_t pageSize = be32(8);
+        auto word = [&](size_t at) {
+            return bigEndian ? be32(at)
+                             : uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
+                                   (uint32_t(b[at + 3]) << 24);
+        };
+        uint32_t s0 = 0, s1 = 0;
+        auto sum = [&](size_t at, size_t n) {
+            for (size_t i = at; i + 8 <= at + n; i += 8) {
+                s0 += word(i) + s1;
+                s1 += word(i + 4) + s0;
+            }
+        };
+        sum(0, 24);
+        if (s0 != be32(24) || s1 != be32(28)) return rows;
+        std::map<uint32_t, size_t> latest, committed;  // page -> offset of its last frame
+        for (size_t at = 32; at + 24 + pageSize <= log.size(); at += 24 + pageSize) {
+            if (log.compare(at + 8, 8, log, 16, 8) != 0) break;
+            sum(at, 8);
+            sum(at + 24, pageSize);
+            if (s0 != be32(at + 16) || s1 != be32(at + 20)) break;
+            latest[be32(at)] = at + 24;
+            if (be32(at + 4) != 0) committed = latest;  // a commit frame
+        }
+        std::vector<size_t> pages;
+        for (const auto& kv : committed)
+            if (kv.first != 1 && b[kv.second] == 0x0D) pages.push_back(kv.second);
+        std::sort(pages.rbegin(), pages.rend());
+        auto varint = [&](size_t& at, size_t end, uint64_t& v) {
+            v = 0;
+            for (int i = 0; i < 9; ++i) {
+                if (at >= end) return false;
+                const unsigned char c = b[at++];
+                if (i == 8) {
+                    v = (v << 8) | c;
+                    return true;
+                }
+                v = (v << 7) | (c & 0x7f);
+                if (!(c & 0x80)) return true;
+            }
+            return true;
+        };
+        for (size_t page : pages) {
+            const size_t end = page + pageSize;
+            const unsigned cells = (unsigned(b[page + 3]) << 8) | b[page + 4];
+            for (unsigned i = 0; i < cells && page + 8 + 2 * i + 2 <= end; ++i) {
+                size_t at = page + ((size_t(b[page + 8 + 2 * i]) << 8) | b[page + 9 + 2 * i]);
+                uint64_t payload = 0, rowid = 0, header = 0, keyType = 0, valueType = 0;
+                if (!varint(at, end, payload) || !varint(at, end, rowid) || payload > pageSize - 35 ||
+                    at + payload > end)
+                    continue;
+                const size_t record = at, recordEnd = at + payload;
+                if (!varint(at, recordEnd, header) || !varint(at, recordEnd, keyType) ||
+                    !varint(at, recordEnd, valueType) || at != record + header)
+                    continue;                                    // not a record of two columns
+                if (keyType < 13 || keyType % 2 == 0) continue;  // the key is text
+                const size_t keyLen = (keyType - 13) / 2;
+                static const int intBytes[] = {0, 1, 2, 3, 4, 6, 8};
+                size_t valueLen = valueType >= 12  ? (valueType - 12) / 2
+                                  : valueType <= 6 ? size_t(intBytes[valueType])
+                                  : valueType == 7 ? 8
+                                                   : 0;
+                if (valueType == 10 || valueType == 11 || keyLen > payload || valueLen > payload ||
+                    at + keyLen + valueLen != recordEnd)
+                    continue;
+                const std::string key(log, at, keyLen);
+                at += keyLen;
+                Value v;
+                v.present = true;
+                if (valueType >= 12) {
+                    v.text = true;
+                    v.str.assign(log, at, valueLen);
+                } else if (valueType == 8 || valueType == 9) {
+                    v.number = valueType - 8;
+                } else if (valueType >= 1 && valueType <= 6) {
+                    int64_t n = (b[at] & 0x80) ? -1 : 0;
+                    for (size_t k = 0; k < valueLen; ++k) n = int64_t(uint64_t(n) << 8) | b[at + k];
+                    v.number = n;
+                } else if (valueType == 7) {
+                    uint64_t bits = 0;
+                    for (size_t k = 0; k < 8; ++k) bits = (bits << 8) | b[at + k];
+                    double d;
+                    std::memcpy(&d, &bits, sizeof d);
+                    v.number = d > -9e18 && d < 9e18 ? static_cast<long long>(d) : 0;
+                }
+                rows.emplace_back(key, v);
+            }
+        }
+        return rows;
+    }
+
     // An empty store file beside a log that holds its pages (the main file lost, the log not):
     // a stand-in first page in WAL format lets SQLite read the pages back from the log. Where the
     // log has the first page too (the table was made after the last checkpoint) it replaces the
@@ -524,6 +629,21 @@ struct UserDefault::Impl {
         if (!page.empty() && writeWhole(stand, page) && writeWhole(stand + "-wal", log))
             copied = copyFrom(stand, true);
         for (const char* suffix : {"", "-wal", "-shm"}) std::remove((stand + suffix).c_str());
+        // Rows on pages the schema could not reach; what SQLite read stays as it read it.
+        sqlite3_stmt* ins = nullptr;
+        if (prepare("INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)", &ins)) {
+            exec("BEGIN", true);
+            for (const auto& row : leafRows(log)) {
+                sqlite3_reset(ins);
+                sqlite3_bind_text(ins, 1, row.first.data(), static_cast<int>(row.first.size()),
+                                  SQLITE_TRANSIENT);
+                bindValue(ins, 2, row.second);
+                if (sqlite3_step(ins) == SQLITE_DONE && sqlite3_changes(db) > 0)
+                    copied = (copied < 0 ? 0 : copied) + 1;
+            }
+            exec("COMMIT", true);
+            sqlite3_finalize(ins);
+        }
         return copied;
     }
 

@@ -349,56 +349,73 @@ TEST_F(StorageTest, AnEmptyStoreFileBesideItsLogGetsTheLoggedProfileBack) {
 }
 
 // A store killed after its last checkpoint keeps its later writes in the log only; when the main
-// file is then lost (emptied), the log still holds the pages with the whole profile.
-TEST_F(StorageTest, AnEmptyStoreFileBesideALogOfLaterWritesGetsTheProfileBack) {
+// file is then lost (emptied), the log still holds the pages they are on. A small profile is on
+// one page; a large one keeps its other pages, and the table's root, in the main file alone.
+TEST_F(StorageTest, AnEmptyStoreFileBesideALogOfLaterWritesGetsTheLoggedValuesBack) {
     const std::string file = dir + "/settings.db";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        UserDefault* ud = UserDefault::getInstance();
-        ud->setIntegerForKey("USER_GOLD", 50);
-        ud->setStringForKey("UNLOCK_LEVEL", "a");
-        ud->flush();  // the table and these values are checkpointed into the main file
-        ud->setIntegerForKey("USER_GOLD", 777);
-        ud->setStringForKey("UNLOCK_LEVEL", "qz");
-        ud->setStringForKey("LEVEL_STAR_3", "3");
-        char byte = 1;
-        if (write(ready[1], &byte, 1) != 1) _exit(2);
-        for (;;) pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
-    // The premise: no frame of the log holds the first page (the schema).
-    const std::string log = fixture::readFile(file + "-wal");
-    ASSERT_GE(log.size(), 32u);
-    auto be32 = [&](size_t at) {
-        const auto* b = reinterpret_cast<const unsigned char*>(log.data()) + at;
-        return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-    };
-    const uint32_t pageSize = be32(8);
-    int frames = 0;
-    for (size_t at = 32; at + 24 + pageSize <= log.size(); at += 24 + pageSize) {
-        if (log.compare(at + 8, 8, log, 16, 8) != 0) break;  // a frame of an older round
-        EXPECT_NE(be32(at), 1u) << "the log holds the schema page";
-        ++frames;
-    }
-    ASSERT_GT(frames, 0);
-    ASSERT_EQ(truncate(file.c_str(), 0), 0);
+    for (int otherKeys : {0, 400}) {
+        UserDefault::destroyInstance();
+        std::system(("rm -f '" + dir + "'/settings.db*").c_str());
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UserDefault* ud = UserDefault::getInstance();
+            {
+                UserDefault::Batch all;
+                ud->setIntegerForKey("USER_GOLD", 50);
+                ud->setStringForKey("UNLOCK_LEVEL", "a");
+                for (int i = 0; i < otherKeys; ++i)
+                    ud->setIntegerForKey("LEVEL_" + std::to_string(i) + "_LOSE_TIMES", 1);
+            }
+            ud->flush();  // the table and these values are checkpointed into the main file
+            ud->setIntegerForKey("USER_GOLD", 77);
+            ud->setStringForKey("UNLOCK_LEVEL", "q");
+            ud->setStringForKey("LEVEL_STAR_3", "3");
+            char byte = 1;
+            if (write(ready[1], &byte, 1) != 1) _exit(2);
+            for (;;) pause();
+        }
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(ready[0]);
+        close(ready[1]);
+        // The premise: no frame of the log holds the first page (the schema).
+        const std::string log = fixture::readFile(file + "-wal");
+        ASSERT_GE(log.size(), 32u);
+        auto be32 = [&](size_t at) {
+            const auto* b = reinterpret_cast<const unsigned char*>(log.data()) + at;
+            return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+        };
+        const uint32_t pageSize = be32(8);
+        int frames = 0;
+        bool schema = false, root = false;
+        for (size_t at = 32; at + 24 + pageSize <= log.size(); at += 24 + pageSize) {
+            if (log.compare(at + 8, 8, log, 16, 8) != 0) break;  // a frame of an older round
+            schema |= be32(at) == 1;
+            root |= be32(at) == 2;
+            ++frames;
+        }
+        ASSERT_GT(frames, 0);
+        ASSERT_FALSE(schema) << "the log holds the schema page";
+        if (otherKeys > 0) {
+            ASSERT_FALSE(root) << "the log holds the table's root page";
+        }
+        ASSERT_EQ(truncate(file.c_str(), 0), 0);
 
-    UserDefault* ud = UserDefault::getInstance();
-    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), 777);
-    EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "qz");
-    EXPECT_EQ(ud->getStringForKey("LEVEL_STAR_3"), "3");
-    EXPECT_EQ(countLines(logLines, "took 3 values over"), 1);
-    EXPECT_TRUE(fixture::readFile(file + ".corrupt-1-wal") == log);  // kept as found
-    UserDefault::destroyInstance();
-    EXPECT_EQ(rawValue(file, "USER_GOLD"), 777);
+        logLines.clear();
+        UserDefault* ud = UserDefault::getInstance();
+        EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), 77) << otherKeys;
+        EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "q") << otherKeys;
+        EXPECT_EQ(ud->getStringForKey("LEVEL_STAR_3"), "3") << otherKeys;
+        EXPECT_EQ(countLines(logLines, otherKeys ? "values over" : "took 3 values over"), 1) << otherKeys;
+        EXPECT_TRUE(fixture::readFile(file + ".corrupt-1-wal") == log);  // kept as found
+        UserDefault::destroyInstance();
+        EXPECT_EQ(rawValue(file, "USER_GOLD"), 77) << otherKeys;
+    }
 }
 
 // What is not a settings store is moved aside as it is (never written into) and the player is
