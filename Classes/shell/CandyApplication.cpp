@@ -14,6 +14,7 @@
 #include "engine/storage/UserDefault.h"
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
+#include "profile/CandyProfileMerge.h"
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyHostRewards.h"
@@ -63,6 +64,8 @@ bool CandyApplication::applicationDidFinishLaunching() {
     OpJni::toaWakenCoin();
     OpJni::setRewardReceiver(hostRewards.get());
 
+    // A store locked at launch is opened later; the profile's own rule joins this run's changes to it.
+    CandyProfileMerge::install();
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (!store->getBoolForKey("INIT_PROP_CNT", false)) {
         store->setIntegerForKey("PRO_1_CONT", 2);
@@ -114,4 +117,6 @@ CandyApplication::~CandyApplication() {
     CandySoundController::destroyInstance();
     CandyTutorialManager::destroyInstance();
     CandyStringUtil::destroyInstance();
+    // Last: what still waits for a lock held by another process is saved (or named) here.
+    engine::UserDefault::destroyInstance();
 }

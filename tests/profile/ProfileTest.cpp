@@ -7,6 +7,7 @@
 #include "engine/storage/UserDefault.h"
 #include "host/CandySimulatedHost.h"
 #include "profile/CandyEncrytionUtil.h"
+#include "profile/CandyProfileMerge.h"
 #include "profile/CandyStringUtil.h"
 #include "profile/CandyUserData.h"
 #include "support/FixtureTree.h"
@@ -182,6 +183,54 @@ TEST_F(ProfileTest, SwitchesPersist) {
     UserDefault::destroyInstance();
     EXPECT_FALSE(user()->GetIsSoundOn());
     EXPECT_FALSE(user()->GetIsMusicOn());
+}
+
+// A run that started on a locked store joins the profile it finds once the store opens: nothing
+// earned elsewhere is undone, and a stand-in's first-launch seeding never counts as the player's.
+TEST(CandyProfileMergeTest, ChangesOfALockedRunJoinTheStoredProfile) {
+    using V = CandyProfileMerge::Value;
+    const V none;
+    auto n = [](long long x) {
+        V v;
+        v.present = true;
+        v.number = x;
+        return v;
+    };
+    auto scrambled = [](std::string text) {
+        CandyEncrytionUtil::XORM(text, 0, static_cast<int>(text.size()) - 1, "qomel");
+        V v;
+        v.present = true;
+        v.text = true;
+        v.str = text;
+        return v;
+    };
+    struct Case {
+        const char* key;
+        V base, first, mine, theirs, kept;
+    } cases[] = {
+        // counts: the run's change is added to the stored count
+        {"USER_GOLD", none, n(50), n(20), n(777), n(747)},  // seeded on a stand-in, then 30 spent
+        {"USER_GOLD", n(777), n(747), n(717), n(900), n(840)},
+        {"USER_GOLD", n(100), n(0), n(0), n(50), n(0)},  // never below 0
+        {"PRO_2_CONT", none, n(2), n(1), n(5), n(4)},
+        {"LEVEL_7_LOSE_TIMES", none, n(1), n(2), n(8), n(9)},  // the counter stops at 9
+        {"LEVEL_7_LOSE_TIMES", n(3), n(4), n(4), n(11), n(11)},
+        // the higher level and score stay
+        {"UNLOCK_LEVEL", scrambled("2"), scrambled("3"), scrambled("3"), scrambled("12"), scrambled("12")},
+        {"UNLOCK_LEVEL", scrambled("2"), scrambled("13"), scrambled("13"), scrambled("12"), scrambled("13")},
+        {"LEVEL_HIGH_SCORE_4", none, scrambled("900"), scrambled("900"), scrambled("950"), scrambled("950")},
+        // the seeding flags are the profile's own
+        {"INIT_PROP_CNT", none, n(1), n(1), n(0), n(0)},
+        {"HAVE_RATE_LEVEL", none, n(6), n(6), n(9), n(9)},
+        // everything else: the run's latest value
+        {"LEVEL_STAR_4", none, scrambled("1"), scrambled("1"), scrambled("3"), scrambled("1")},
+        {"SOUND_ON", n(1), n(0), n(0), n(1), n(0)},
+        {"LEVEL_X_LOSE_TIMES", none, n(1), n(1), n(5), n(1)},
+        {"USER_GOLD", none, n(50), n(60), none, n(60)},  // nothing stored: the run's value
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(CandyProfileMerge::merge(c.key, c.base, c.first, c.mine, c.theirs) == c.kept)
+            << c.key << " theirs " << c.theirs.number << c.theirs.str;
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
+#include "profile/CandyProfileMerge.h"
+#include "storage/LockHolder.h"
 #include "support/FixtureTree.h"
 #include "support/LogCapture.h"
 
@@ -236,6 +239,21 @@ int rawValue(const std::string& file, const std::string& key) {
     return v;
 }
 
+// The text a raw reader of the file sees for `key`, or "(none)".
+std::string rawText(const std::string& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    std::string v = "(none)";
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return v;
+}
+
 int countLines(const std::vector<std::string>& lines, const char* part) {
     int n = 0;
     for (const std::string& l : lines) n += l.find(part) != std::string::npos;
@@ -257,6 +275,13 @@ TEST_F(StorageTest, StoresOfAnotherShapeAreMovedAsideAndWhatTheyHoldIsKept) {
          "CREATE VIEW settings AS SELECT key, value FROM t;",
          3},
         {"one column", "CREATE TABLE settings (key TEXT); INSERT INTO settings VALUES ('USER_GOLD');", 0},
+        {"columns k and v",
+         "CREATE TABLE settings (k TEXT PRIMARY KEY, v); INSERT INTO settings VALUES ('USER_GOLD', 777);",
+         777},
+        {"a key and a value of other names",
+         "CREATE TABLE settings (name TEXT PRIMARY KEY, \"a\"\"b\"); INSERT INTO settings VALUES "
+         "('USER_GOLD', 5);",
+         5},
     };
     const std::string file = dir + "/settings.db";
     for (const Case& c : cases) {
@@ -268,6 +293,8 @@ TEST_F(StorageTest, StoresOfAnotherShapeAreMovedAsideAndWhatTheyHoldIsKept) {
         EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), c.gold) << c.shape;
         EXPECT_TRUE(exists(file + ".corrupt-1")) << c.shape << ": the old store is kept aside";
         EXPECT_EQ(countLines(logLines, "moved it to"), 1) << c.shape;
+        // The player is told whether the profile came along.
+        EXPECT_EQ(countLines(logLines, c.gold ? "values over" : "nothing of the old profile"), 1) << c.shape;
         // Unlike before, what is written now is saved.
         ud->setIntegerForKey("USER_GOLD", 77);
         UserDefault::destroyInstance();
@@ -319,6 +346,228 @@ TEST_F(StorageTest, AnEmptyStoreFileBesideItsLogGetsTheLoggedProfileBack) {
     EXPECT_EQ(countLines(logLines, "took 2 values over"), 1);
     EXPECT_EQ(fixture::readFile(file + ".corrupt-1-wal"),
               fixture::readFile(saved + "-wal"));  // kept as found
+}
+
+// A store killed after its last checkpoint keeps its later writes in the log only; when the main
+// file is then lost (emptied), the log still holds the pages they are on. A small profile is on
+// one page; a large one keeps its other pages, and the table's root, in the main file alone.
+TEST_F(StorageTest, AnEmptyStoreFileBesideALogOfLaterWritesGetsTheLoggedValuesBack) {
+    const std::string file = dir + "/settings.db";
+    for (int otherKeys : {0, 400}) {
+        UserDefault::destroyInstance();
+        std::system(("rm -f '" + dir + "'/settings.db*").c_str());
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UserDefault* ud = UserDefault::getInstance();
+            {
+                UserDefault::Batch all;
+                ud->setIntegerForKey("USER_GOLD", 50);
+                ud->setStringForKey("UNLOCK_LEVEL", "a");
+                for (int i = 0; i < otherKeys; ++i)
+                    ud->setIntegerForKey("LEVEL_" + std::to_string(i) + "_LOSE_TIMES", 1);
+            }
+            ud->flush();  // the table and these values are checkpointed into the main file
+            ud->setIntegerForKey("USER_GOLD", 77);
+            ud->setStringForKey("UNLOCK_LEVEL", "q");
+            ud->setStringForKey("LEVEL_STAR_3", "3");
+            char byte = 1;
+            if (write(ready[1], &byte, 1) != 1) _exit(2);
+            for (;;) pause();
+        }
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(ready[0]);
+        close(ready[1]);
+        // The premise: no frame of the log holds the first page (the schema).
+        const std::string log = fixture::readFile(file + "-wal");
+        ASSERT_GE(log.size(), 32u);
+        auto be32 = [&](size_t at) {
+            const auto* b = reinterpret_cast<const unsigned char*>(log.data()) + at;
+            return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+        };
+        const uint32_t pageSize = be32(8);
+        int frames = 0;
+        bool schema = false, root = false;
+        for (size_t at = 32; at + 24 + pageSize <= log.size(); at += 24 + pageSize) {
+            if (log.compare(at + 8, 8, log, 16, 8) != 0) break;  // a frame of an older round
+            schema |= be32(at) == 1;
+            root |= be32(at) == 2;
+            ++frames;
+        }
+        ASSERT_GT(frames, 0);
+        ASSERT_FALSE(schema) << "the log holds the schema page";
+        if (otherKeys > 0) {
+            ASSERT_FALSE(root) << "the log holds the table's root page";
+        }
+        ASSERT_EQ(truncate(file.c_str(), 0), 0);
+
+        logLines.clear();
+        UserDefault* ud = UserDefault::getInstance();
+        EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), 77) << otherKeys;
+        EXPECT_EQ(ud->getStringForKey("UNLOCK_LEVEL"), "q") << otherKeys;
+        EXPECT_EQ(ud->getStringForKey("LEVEL_STAR_3"), "3") << otherKeys;
+        EXPECT_EQ(countLines(logLines, otherKeys ? "values over" : "took 3 values over"), 1) << otherKeys;
+        EXPECT_TRUE(fixture::readFile(file + ".corrupt-1-wal") == log);  // kept as found
+        UserDefault::destroyInstance();
+        EXPECT_EQ(rawValue(file, "USER_GOLD"), 77) << otherKeys;
+    }
+}
+
+// What is not a settings store is moved aside as it is (never written into) and the player is
+// told; the new store saves.
+TEST_F(StorageTest, WhatIsNotASettingsStoreIsKeptAsItIsAndANewStoreSaves) {
+    const std::string file = dir + "/settings.db";
+    struct Case {
+        const char* what;
+        const char* said;
+    } cases[] = {
+        {"another program's database", "another program's database (tables scores)"},
+        {"a folder", "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        UserDefault::destroyInstance();
+        std::system(("rm -rf '" + dir + "'/settings.db*").c_str());
+        std::string before;
+        if (std::string(c.what) == "a folder") {
+            ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+            { std::ofstream(file + "/inside") << "kept"; }
+        } else {
+            ASSERT_TRUE(rawExec(file,
+                                "CREATE TABLE scores (who TEXT, points INTEGER);"
+                                "INSERT INTO scores VALUES ('ann', 3);"));
+            before = fixture::readFile(file);
+        }
+        logLines.clear();
+        UserDefault* ud = UserDefault::getInstance();
+        ud->setIntegerForKey("USER_GOLD", 12);
+        EXPECT_TRUE(ud->isPersistent()) << c.what;
+        EXPECT_EQ(countLines(logLines, c.said), 1) << c.what;
+        if (before.empty()) {
+            EXPECT_EQ(fixture::readFile(file + ".corrupt-1/inside"), "kept");
+        } else {
+            EXPECT_TRUE(fixture::readFile(file + ".corrupt-1") == before) << c.what << " was written into";
+        }
+        UserDefault::destroyInstance();
+        EXPECT_EQ(rawValue(file, "USER_GOLD"), 12) << c.what;
+    }
+}
+
+TEST_F(StorageTest, WritesWaitingForALockAreSavedWhenTheStoreClosesOrNamed) {
+    const std::string file = dir + "/settings.db";
+    struct Case {
+        const char* what;
+        int holdMillis, exitWaitMillis;
+        bool saved;
+    } cases[] = {
+        {"the lock ends while the store closes", 700, 5000, true},
+        {"the lock outlasts the wait", 5000, 200, false},
+    };
+    for (const Case& c : cases) {
+        UserDefault::destroyInstance();
+        std::system(("rm -f '" + dir + "'/settings.db*").c_str());
+        UserDefault::getInstance()->setIntegerForKey("USER_GOLD", 777);
+        UserDefault::destroyInstance();
+        fixture::LockHolder other(file);
+        ASSERT_TRUE(other.lock("", c.holdMillis)) << c.what;
+        UserDefault* ud = UserDefault::getInstance();
+        {
+            UserDefault::Batch win;
+            ud->setStringForKey("UNLOCK_LEVEL", "14");
+            ud->setStringForKey("LEVEL_STAR_14", "3");
+        }
+        EXPECT_EQ(ud->pendingWrites(), 2u) << c.what;
+        logLines.clear();
+        UserDefault::setExitWait(c.exitWaitMillis);
+        UserDefault::destroyInstance();
+        UserDefault::setExitWait(5000);
+        other.release();
+        EXPECT_EQ(rawText(file, "UNLOCK_LEVEL"), c.saved ? "14" : "(none)") << c.what;
+        EXPECT_EQ(rawValue(file, "USER_GOLD"), 777) << c.what;
+        EXPECT_EQ(countLines(logLines, "2 writes to"), c.saved ? 0 : 1) << c.what;
+        if (!c.saved) {
+            EXPECT_EQ(countLines(logLines,
+                                 "were not saved: the store stayed locked by another process: "
+                                 "LEVEL_STAR_14, UNLOCK_LEVEL"),
+                      1);
+        }
+    }
+}
+
+// Played on while another process keeps the store locked from the launch on: the game shows the
+// player's own profile, and what this run changed is saved onto it once the lock ends.
+TEST_F(StorageTest, AStoreLockedAtLaunchShowsTheProfileAndSavesOnceTheLockEnds) {
+    const std::string file = dir + "/settings.db";
+    struct Case {
+        const char* what;
+        bool rollbackJournal;  // a store another tool turned back from WAL
+        const char* lockSql;
+    } cases[] = {
+        {"a store in rollback mode with a writer", true, ""},
+        {"a store held in exclusive locking mode", false, "PRAGMA locking_mode=EXCLUSIVE;"},
+    };
+    for (const Case& c : cases) {
+        UserDefault::destroyInstance();
+        std::system(("rm -f '" + dir + "'/settings.db*").c_str());
+        UserDefault* ud = UserDefault::getInstance();
+        ud->setIntegerForKey("USER_GOLD", 777);
+        ud->setStringForKey("UNLOCK_LEVEL", "x");
+        UserDefault::destroyInstance();
+        if (c.rollbackJournal) {
+            ASSERT_TRUE(rawExec(file, "PRAGMA journal_mode=DELETE;"));
+        }
+        fixture::LockHolder other(file);
+        ASSERT_TRUE(other.lock(c.lockSql, 20000)) << c.what;
+        logLines.clear();
+        ud = UserDefault::getInstance();
+        EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), 777) << c.what;
+        EXPECT_FALSE(ud->isPersistent()) << c.what;
+        EXPECT_EQ(countLines(logLines, "locked by another process"), 1) << c.what;
+        ud->setIntegerForKey("USER_GOLD", 747);
+        ud->setStringForKey("LEVEL_STAR_14", "3");
+        EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), 747) << c.what;
+        other.release();
+        // The next use after the retry interval opens the file.
+        for (int i = 0; i < 40 && !ud->isPersistent(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ud->flush();
+        }
+        ASSERT_TRUE(ud->isPersistent()) << c.what;
+        EXPECT_EQ(rawValue(file, "USER_GOLD"), 747) << c.what;
+        EXPECT_EQ(rawText(file, "LEVEL_STAR_14"), "3") << c.what;
+        EXPECT_EQ(rawText(file, "UNLOCK_LEVEL"), "x") << c.what;
+        ud->setIntegerForKey("USER_GOLD", 700);  // straight to the file from now on
+        EXPECT_EQ(rawValue(file, "USER_GOLD"), 700) << c.what;
+    }
+}
+
+// The lock holder changed the profile before the run could read it (only an older copy was to
+// be had): the run's own change is added to what the file holds.
+TEST_F(StorageTest, ChangesMadeOnAnOlderCopyJoinTheProfileByItsRule) {
+    const std::string file = dir + "/settings.db";
+    UserDefault* ud = UserDefault::getInstance();
+    ud->setIntegerForKey("USER_GOLD", 777);
+    ud->setIntegerForKey("PRO_1_CONT", 2);
+    UserDefault::destroyInstance();
+    fixture::LockHolder other(file);
+    ASSERT_TRUE(
+        other.lock("PRAGMA locking_mode=EXCLUSIVE; PRAGMA wal_autocheckpoint=0;"
+                   "UPDATE settings SET value = 900 WHERE key = 'USER_GOLD';",
+                   20000));
+    CandyProfileMerge::install();
+    ud = UserDefault::getInstance();
+    EXPECT_EQ(ud->getIntegerForKey("USER_GOLD", 0), 777);  // the main file's, from before the 900
+    ud->setIntegerForKey("USER_GOLD", 747);                // a tool bought for 30
+    ud->setIntegerForKey("PRO_1_CONT", 3);
+    other.release();
+    UserDefault::destroyInstance();
+    UserDefault::setMergeRule(nullptr);
+    EXPECT_EQ(rawValue(file, "USER_GOLD"), 870);
+    EXPECT_EQ(rawValue(file, "PRO_1_CONT"), 3);
 }
 
 TEST_F(StorageTest, AStoreThatCannotBeWrittenKeepsItsProfileForTheRun) {
