@@ -29,7 +29,6 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
-#include "ui/CandyDesignScreen.h"
 #include "engine/storage/UserDefault.h"
 #include "match/CandyMoveLogic.h"
 #include "match/CandyMoveMode.h"
@@ -37,6 +36,7 @@
 #include "match/CandyTutorialGate.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
+#include "ui/CandyDesignScreen.h"
 
 namespace {
 constexpr int kNoPosition = 100;
@@ -144,7 +144,8 @@ engine::Vec2 CandyMapLayer::positionOfItem(int row, int col) {
     return layoutPoint(engine::Director::getInstance()->getVisibleSize(), bar, row, col, &cellSize);
 }
 
-engine::Vec2 CandyMapLayer::layoutPoint(const engine::Size& v, float bar, int row, int col, float* cell) const {
+engine::Vec2 CandyMapLayer::layoutPoint(const engine::Size& v, float bar, int row, int col,
+                                        float* cell) const {
     const float avail = v.height - 300 - (bar + 130);
     // The 8 x 8 layout: its cell and the square it covers under the HUD. Every other board is
     // centred in that square, its cells shrunk when it has more than 8 rows or columns (a tall

@@ -598,7 +598,8 @@ engine::Vec2 CandyGameHud::bonusOrigin() const {
     const float x = turnLabel ? turnLabel->getPositionX() : win.width / 2;
     float y = win.height - 100;
     if (topPanel)
-        y = topPanel->getPositionY() + topPanel->getContentSize().height * topPanel->getScaleY() - 30 + topShift;
+        y = topPanel->getPositionY() + topPanel->getContentSize().height * topPanel->getScaleY() - 30 +
+            topShift;
     return engine::Vec2(x, y);
 }
 

@@ -208,7 +208,8 @@ void ReplayPlayer::onFrame() {
         if (e.kind == 4) {
             director->queueBackKey();
         } else {
-            director->queueTouch(static_cast<engine::TouchPhase>(e.kind), CandyGameScene::designToScreen(e.point));
+            director->queueTouch(static_cast<engine::TouchPhase>(e.kind),
+                                 CandyGameScene::designToScreen(e.point));
         }
     }
 }
