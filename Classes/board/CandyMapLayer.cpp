@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "board/CandyBoardEvents.h"
@@ -35,6 +36,7 @@
 #include "match/CandyTutorialGate.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
+#include "ui/CandyDesignScreen.h"
 
 namespace {
 constexpr int kNoPosition = 100;
@@ -138,8 +140,12 @@ void CandyMapLayer::createPropsBar() {
 }
 
 engine::Vec2 CandyMapLayer::positionOfItem(int row, int col) {
-    const engine::Size v = engine::Director::getInstance()->getVisibleSize();
     const float bar = propsBar ? propsBar->getPositionY() : 170.0f;
+    return layoutPoint(engine::Director::getInstance()->getVisibleSize(), bar, row, col, &cellSize);
+}
+
+engine::Vec2 CandyMapLayer::layoutPoint(const engine::Size& v, float bar, int row, int col,
+                                        float* cell) const {
     const float avail = v.height - 300 - (bar + 130);
     // The 8 x 8 layout: its cell and the square it covers under the HUD. Every other board is
     // centred in that square, its cells shrunk when it has more than 8 rows or columns (a tall
@@ -147,13 +153,60 @@ engine::Vec2 CandyMapLayer::positionOfItem(int row, int col) {
     const float base = v.width >= avail ? avail / 8 : v.width / 8;
     const float square = 8 * base;
     const int across = std::max(cols, 1), down = std::max(rows, 1);
-    cellSize = std::min({base, std::max(square, 0.0f) / across, std::max(avail, 0.0f) / down});
-    const float width = across * cellSize, height = down * cellSize;
+    const float size = std::min({base, std::max(square, 0.0f) / across, std::max(avail, 0.0f) / down});
+    if (cell) *cell = size;
+    const float width = across * size, height = down * size;
     const float left = (v.width - width) / 2;
     const float top = v.height - 300 - std::max(0.0f, (square - height) / 2);
-    const float x = left + cellSize * col + cellSize / 2;
-    const float y = top - (cellSize * row + cellSize / 2);
+    const float x = left + size * col + size / 2;
+    const float y = top - (size * row + size / 2);
     return engine::Vec2(x, y);
+}
+
+namespace {
+// The props bar's height on the design screen (its place does not follow the screen's height).
+constexpr float kDesignBarY = 60 / 2 + 140;
+}  // namespace
+
+engine::Vec2 CandyMapLayer::designPositionOfItem(int row, int col) const {
+    return layoutPoint(CandyDesignScreen::size(), kDesignBarY, row, col, nullptr);
+}
+
+float CandyMapLayer::getDesignCellSize() const {
+    float cell = 0;
+    layoutPoint(CandyDesignScreen::size(), kDesignBarY, 0, 0, &cell);
+    return cell;
+}
+
+engine::Vec2 CandyMapLayer::toDesign(const engine::Vec2& p) const {
+    if (CandyDesignScreen::isVisible()) return p;
+    const engine::Size v = engine::Director::getInstance()->getVisibleSize();
+    const float bar = propsBar ? propsBar->getPositionY() : 170.0f;
+    float cell = 0;
+    const engine::Vec2 origin = layoutPoint(v, bar, 0, 0, &cell);
+    if (cell <= 0) return p;
+    const float col = (p.x - origin.x) / cell, row = (origin.y - p.y) / cell;
+    // A piece at rest stands on a cell centre: that cell's design point, not a rounded copy of it.
+    const int r = (int)std::lround(row), c = (int)std::lround(col);
+    if (layoutPoint(v, bar, r, c, nullptr) == p) return designPositionOfItem(r, c);
+    const engine::Vec2 o = designPositionOfItem(0, 0);
+    const float d = getDesignCellSize();
+    return engine::Vec2(o.x + col * d, o.y - row * d);
+}
+
+engine::Vec2 CandyMapLayer::fromDesign(const engine::Vec2& p) const {
+    if (CandyDesignScreen::isVisible()) return p;
+    const engine::Size v = engine::Director::getInstance()->getVisibleSize();
+    const float bar = propsBar ? propsBar->getPositionY() : 170.0f;
+    const float d = getDesignCellSize();
+    if (d <= 0) return p;
+    const engine::Vec2 o = designPositionOfItem(0, 0);
+    const float col = (p.x - o.x) / d, row = (o.y - p.y) / d;
+    const int r = (int)std::lround(row), c = (int)std::lround(col);
+    if (designPositionOfItem(r, c) == p) return layoutPoint(v, bar, r, c, nullptr);
+    float cell = 0;
+    const engine::Vec2 origin = layoutPoint(v, bar, 0, 0, &cell);
+    return engine::Vec2(origin.x + col * cell, origin.y - row * cell);
 }
 
 bool CandyMapLayer::levelFits() const {
@@ -526,16 +579,15 @@ bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
     if (!touchAccepted) return false;
     if (!propsBar) return touchAccepted;
     const engine::Vec2 p = touch->getLocation();
-    const engine::Size v = engine::Director::getInstance()->getVisibleSize();
     const std::vector<engine::Node*> buttons = propsBar->getChildren();
     for (engine::Node* node : buttons) {
         auto* b = dynamic_cast<CandyPropsSprite*>(node);
         if (!b) break;
         const float w = b->getContentSize().width * b->getScale();
         const float h = b->getContentSize().height * b->getScale() + 50;
+        // The bar stands centred on the screen already: a button takes touches where it is drawn.
         const float left = propsBar->getPositionX() - propsBar->getContentSize().width / 2 +
-                           b->getPositionX() - b->getContentSize().width * b->getScale() / 2 +
-                           (v.width - 720) / 2;
+                           b->getPositionX() - b->getContentSize().width * b->getScale() / 2;
         const float bottom = b->getPositionY() + 30;
         if (!engine::Rect(left, bottom, w, h).containsPoint(p)) continue;
         if (!tutorial->isTutorialEnd()) return false;

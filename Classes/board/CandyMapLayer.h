@@ -39,6 +39,13 @@ public:
     void SetGameScene(CandyBoardEvents* scene) { gameScene = scene; }
     CandyBoardEvents* getGameScene() const { return gameScene; }
     engine::Vec2 positionOfItem(int row, int col);
+    // The same cell as laid out on the design screen (720 x 1280), and that layout's cell size.
+    engine::Vec2 designPositionOfItem(int row, int col) const;
+    float getDesignCellSize() const;
+    // A point of this board's space on the design screen's board, and back: the rules measure
+    // distances there. Exact at cell centres; the point itself on the design screen.
+    engine::Vec2 toDesign(const engine::Vec2& boardPoint) const;
+    engine::Vec2 fromDesign(const engine::Vec2& designPoint) const;
     void InitData();
     void InitMatrix();
     void mask();
@@ -157,6 +164,9 @@ private:
     void discardPiece(CanyGameObj* piece);
 
     bool refused = false;
+    // Where cell (row, col) lies on a `screen` with the props bar at `barY`, and the cell size there.
+    engine::Vec2 layoutPoint(const engine::Size& screen, float barY, int row, int col, float* cell) const;
+
     bool boolMusic = false;
     bool busy = false;
     ToolAim toolAim;

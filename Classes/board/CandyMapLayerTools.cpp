@@ -19,6 +19,7 @@
 #include "match/CandyMeteorFlight.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
+#include "ui/CandyDesignScreen.h"
 #include "ui/CandySoundController.h"
 
 namespace {
@@ -304,7 +305,10 @@ void CandyMapLayerTools::useBottle(CandyMapLayer* board, CanyGameObj* piece) {
                 engine::Node* holder = CandyMeteorFlight::holder(b, engine::Vec2(sp.x, sp.y + sh / 2 - 10),
                                                                  kMeteorHolderZ, "fx_liuxing_02", 100000);
                 holder->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-                const float dx = goal.x - centre.x, dy = goal.y - centre.y;
+                // Timed by the flight on the design screen (from its centre), drawn on this one.
+                const engine::Vec2 designGoal = b->toDesign(goal);
+                const float dx = designGoal.x - CandyDesignScreen::kWidth / 2,
+                            dy = designGoal.y - CandyDesignScreen::kHeight / 2;
                 const float t = std::sqrt(dx * dx + dy * dy) / 400;
                 CandyMeteorFlight::fly(
                     holder, t, CandyMeteorFlight::curve(centre, goal),

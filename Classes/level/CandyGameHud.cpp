@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/CandyGrid.h"
+#include "board/CandyMapLayer.h"
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "engine/action/Actions.h"
@@ -27,6 +28,7 @@
 #include "match/CandyMeteorFlight.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
+#include "ui/CandyDesignScreen.h"
 #include "ui/CandySoundController.h"
 
 namespace {
@@ -86,10 +88,11 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
     const engine::Size win = visibleSize();
     const float W = win.width, H = win.height;
     layoutScale = (H * 720 - W * 1280 >= 0) ? 720 / W : 1280 / H;
+    topShift = H - CandyDesignScreen::kHeight;
     targetBox = engine::Node::create();
     targetBox->setContentSize(win);
     targetBox->setAnchorPoint(engine::Vec2(0, 0));
-    targetBox->setPosition(0, 0);
+    targetBox->setPosition(0, topShift);
     // Over the top bar, under its labels.
     layer->addChild(targetBox, 100);
 
@@ -100,6 +103,8 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
     topBar->setTouchPriority(-1280);
     topBar->addWidget(root);
     layer->addChild(topBar);
+    // The bar keeps to the top of a taller screen, never over the board's top rows.
+    topBar->setPosition(0, topShift);
     engine::ui::Widget* P = topBar->getWidgetByName("Panel_game_UI");
     topPanel = P;
     const engine::Vec2 pp = widgetPos(P);
@@ -112,7 +117,7 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
     }
     if (engine::ui::Widget* I = topBar->getWidgetByName("Image_21")) {
         const float x = I->getPositionX() - (720 - W) * 0.5f;
-        const float y = pp.y - (1280 - H) * 0.5f + I->getPositionY();
+        const float y = pp.y + topShift + I->getPositionY();
         // The badge with its caption above it, and nothing of the board below.
         const engine::Size s = I->getContentSize();
         engine::ui::Widget* caption = levelType == LEVEL_TIME ? timeCaption : moveCaption;
@@ -149,12 +154,16 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
         engine::LabelAtlas::create(number(levelCondition), "UI/Candyfont/play_moves_time.png", 52, 80, '0');
     turnLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     const engine::Vec2 a = widgetPos(topBar->getWidgetByName("AtlasLabel_move"));
-    turnLabel->setPosition(a.x + pp.x - (720 - W) * 0.5f, a.y + pp.y - (1280 - H) * 0.5f);
+    const auto turnAt = [&](float w, float h) {
+        return engine::Vec2(a.x + pp.x - (720 - w) * 0.5f, a.y + pp.y + (h - 1280));
+    };
+    turnLabel->setPosition(turnAt(W, H));
+    designTurnPoint = turnAt(CandyDesignScreen::kWidth, CandyDesignScreen::kHeight);
     turnLabel->setScale(0.9f);
     layer->addChild(turnLabel, 101);
 
     const engine::Vec2 f = widgetPos(topBar->getWidgetByName("game_Fraction_2"));
-    const engine::Vec2 m((W - 720) * 0.5f + pp.x + f.x, pp.y + f.y);
+    const engine::Vec2 m((W - 720) * 0.5f + pp.x + f.x, pp.y + f.y + topShift);
     engine::Sprite* meterBack = engine::Sprite::create("UI/Candygame/Candy_Fraction_1.png");
     meterBack->setPosition(m);
     meterBack->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -199,19 +208,20 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
                               std::vector<engine::RefPtr<CanyGameObj>>& pieceIcons,
                               std::vector<engine::RefPtr<CandyGrid>>& cellIcons) {
     const engine::Size win = visibleSize();
-    const float W = win.width, H = win.height, k = layoutScale;
+    const float W = win.width, k = layoutScale;
     const engine::Vec2 pp = widgetPos(topPanel);
     // Without the layout the icons line up under the top of the screen.
     // n icons stand centred in the box, a slot's width apart.
-    auto slot = [&](int i, int n) {
+    auto slot = [&](int i, int n, float w, float h) {
         const float offset = i - (n - 1) * 0.5f;
         if (hasSlots && iconSlots.size() >= 4) {
             const float mid = (iconSlots[0].x + iconSlots[3].x) * 0.5f,
                         step = iconSlots[1].x - iconSlots[0].x;
             return engine::Vec2(mid + offset * step, iconSlots[i].y) + pp;
         }
-        return engine::Vec2(W * 0.5f + offset * 110, H - 90);
+        return engine::Vec2(w * 0.5f + offset * 110, h - 90);
     };
+    const float DW = CandyDesignScreen::kWidth, DH = CandyDesignScreen::kHeight;
     auto setTargetRect = [this](const engine::Rect& r) { layer->getTutorial().setTargetAreaRect(r); };
     // Each objective icon carries its count under it (readable, never over the picture) and,
     // hidden until the count is met, a tick in the count's place.
@@ -262,7 +272,7 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
     // Pieces and cells stand alike. The box has four slots; entries past them still count
     // towards the win, unseen.
     auto placeIcons = [&](const std::vector<targetNum>& entries, auto& icons, auto make, float manyScale,
-                          const engine::Vec2& single) {
+                          const engine::Vec2& single, const engine::Vec2& designSingle) {
         const int all = static_cast<int>(entries.size());
         const int n = std::min<int>(kObjectiveSlots, all);
         if (all > kObjectiveSlots) {
@@ -277,18 +287,22 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
             addCountAndMark(icon, entry.num, scale);
-            icon->setPosition(n == 1 && hasSlots
-                                  ? single
-                                  : slot(std::min(i, kObjectiveSlots - 1), n) + engine::Vec2(0, 12));
+            const int at = std::min(i, kObjectiveSlots - 1);
+            icon->setPosition(n == 1 && hasSlots ? single : slot(at, n, DW, DH) + engine::Vec2(0, 12));
+            designIcons.emplace_back(icon, n == 1 && hasSlots ? designSingle : icon->getPosition());
             icon->setVisible(i < kObjectiveSlots);
             icons.emplace_back(icon);
         }
-        if (!icons.empty()) setTargetRect(iconsRect(icons, kItemGlyphH + 30));
+        if (!icons.empty()) {
+            engine::Rect r = iconsRect(icons, kItemGlyphH + 30);
+            r.origin.y += topShift;
+            setTargetRect(r);
+        }
     };
     const CandyLevelData* model = CandyLevelData::getInstance();
     if (targetType == TARGET_SCORE) {
         // The box shows the score to reach; the progress "score:target" stands under it.
-        const engine::Vec2 q(singleSlot.x * W / 720, singleSlot.y + H - k * 258);
+        const engine::Vec2 q(singleSlot.x * W / 720, singleSlot.y + DH - k * 258);
         scoreGoalLabel =
             engine::LabelAtlas::create(counter(scoreTarget), "UI/Candyfont/play_moves_time.png", 52, 80, '0');
         scoreGoalLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -307,20 +321,21 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
             area = merge(area, engine::Rect(W * 0.5f - ls.width * sc * 0.5f, pp.y - ls.height * sc * 0.5f,
                                             ls.width * sc, ls.height * sc));
         }
-        setTargetRect(
-            engine::Rect(area.origin.x - 8, area.origin.y - 6, area.size.width + 16, area.size.height + 12));
+        setTargetRect(engine::Rect(area.origin.x - 8, area.origin.y - 6 + topShift, area.size.width + 16,
+                                   area.size.height + 12));
     } else if (targetType == TARGET_PIECES) {
         placeIcons(
             model->pieceTargets, pieceIcons,
             [](const std::string& key) { return CanyGameObj::create(0, 0, key, false); }, 0.7f,
-            engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 + 12));
+            engine::Vec2(singleSlot.x * W / 720, singleSlot.y + DH - k * 258 + 12),
+            engine::Vec2(singleSlot.x * DW / 720, singleSlot.y + DH - k * 258 + 12));
     } else if (targetType == TARGET_CELLS) {
         placeIcons(
             model->cellTargets, cellIcons,
             [](const std::string& key) {
                 return CandyGrid::create(-1, -1, CandyGridData::SharedGridData()->GetGridByKey(key));
             },
-            0.6f, singleSlot + pp + engine::Vec2(0, 12));
+            0.6f, singleSlot + pp + engine::Vec2(0, 12), singleSlot + pp + engine::Vec2(0, 12));
     }
 }
 
@@ -478,33 +493,51 @@ engine::Vec2 CandyGameHud::layerPointOf(engine::Node* node) const {
     return layer->convertToNodeSpace(parent->convertToWorldSpace(node->getPosition()));
 }
 
+engine::Vec2 CandyGameHud::designPointOf(engine::Node* node) const {
+    CandyMapLayer* board = layer->getMapLayer();
+    if (CandyDesignScreen::isVisible() || !node || !board) return layerPointOf(node);
+    engine::Node* parent = node->getParent();
+    const engine::Vec2 p = !parent || parent == board
+                               ? node->getPosition()
+                               : board->convertToNodeSpace(parent->convertToWorldSpace(node->getPosition()));
+    return board->toDesign(p);
+}
+
 engine::Vec2 CandyGameHud::iconGoal(engine::Node* icon) const {
     return icon->getPosition() * targetBox->getScale() + targetBox->getPosition();
 }
 
+engine::Vec2 CandyGameHud::designIconGoal(engine::Node* icon) const {
+    // The icons' box keeps to the top of the screen; on the design screen it stands at the corner.
+    if (CandyDesignScreen::isVisible()) return iconGoal(icon);
+    for (const auto& entry : designIcons)
+        if (entry.first == icon) return entry.second * targetBox->getScale();
+    return iconGoal(icon);
+}
+
 void CandyGameHud::flyPiece(CanyGameObj* piece, CanyGameObj* icon) {
-    const engine::Vec2 s = layerPointOf(piece);
-    const engine::Vec2 g = iconGoal(icon);
+    const engine::Vec2 s = layerPointOf(piece), ds = designPointOf(piece);
+    const engine::Vec2 g = iconGoal(icon), dg = designIconGoal(icon);
     // A piece leaves after the pieces before it in its chain, counted from the side it flies from.
-    const float wait = s.x < g.x && piece->getRemoveNumType() != 0
+    const float wait = ds.x < dg.x && piece->getRemoveNumType() != 0
                            ? (piece->getRemoveCount() - piece->getRemoveNum()) * 0.2f
                            : piece->getRemoveNum() * 0.2f;
     engine::RefPtr<CanyGameObj> target(icon);
-    flyCopy(CanyGameObj::create(0, 0, icon->getKey(), false), s, g, wait,
+    flyCopy(CanyGameObj::create(0, 0, icon->getKey(), false), s, g, ds, dg, wait,
             [this, target](engine::Node* n) { moveCallback(n, target.get()); });
 }
 
 void CandyGameHud::flyCell(CandyGrid* cell, CandyGrid* icon) {
-    const engine::Vec2 s = layerPointOf(cell);
-    const engine::Vec2 g = iconGoal(icon);
+    const engine::Vec2 s = layerPointOf(cell), ds = designPointOf(cell);
+    const engine::Vec2 g = iconGoal(icon), dg = designIconGoal(icon);
     engine::RefPtr<CandyGrid> target(icon);
-    flyCopy(CandyGrid::create(-1, -1, icon->getKind()), s, g, 0,
+    flyCopy(CandyGrid::create(-1, -1, icon->getKind()), s, g, ds, dg, 0,
             [this, target](engine::Node* n) { gridMoveCallback(n, target.get()); });
 }
 
-void CandyGameHud::flyCopy(engine::Node* copy, const engine::Vec2& s, const engine::Vec2& g, float wait,
+void CandyGameHud::flyCopy(engine::Node* copy, const engine::Vec2& s, const engine::Vec2& g,
+                           const engine::Vec2& ds, const engine::Vec2& dg, float wait,
                            std::function<void(engine::Node*)> landed) {
-    const engine::Size win = visibleSize();
     copy->setPosition(s);
     layer->addChild(copy);
     engine::BezierConfig bez;
@@ -512,8 +545,8 @@ void CandyGameHud::flyCopy(engine::Node* copy, const engine::Vec2& s, const engi
     bez.controlPoint_2 = s.x < g.x ? engine::Vec2(s.x + (g.x - s.x) * 0.75f, s.y - 400)
                                    : engine::Vec2(s.x + (g.x - s.x) * 0.25f, s.y - 400);
     bez.endPosition = g;
-    const float dx = s.x - g.x, dy = s.y - 400 - g.y;
-    float t = std::sqrt(dx * dx + dy * dy) / (win.height / 1.2f) + wait;
+    const float dx = ds.x - dg.x, dy = ds.y - 400 - dg.y;
+    float t = std::sqrt(dx * dx + dy * dy) / (CandyDesignScreen::kHeight / 1.2f) + wait;
     if (t < 0) t = 0;
     engine::Action* fly = engine::Sequence::create(
         {engine::EaseSineOut::create(engine::BezierTo::create(t, bez)), engine::CallFuncN::create(landed)});
@@ -565,6 +598,16 @@ engine::Vec2 CandyGameHud::bonusOrigin() const {
     const float x = turnLabel ? turnLabel->getPositionX() : win.width / 2;
     float y = win.height - 100;
     if (topPanel)
+        y = topPanel->getPositionY() + topPanel->getContentSize().height * topPanel->getScaleY() - 30 +
+            topShift;
+    return engine::Vec2(x, y);
+}
+
+engine::Vec2 CandyGameHud::designBonusOrigin() const {
+    if (CandyDesignScreen::isVisible()) return bonusOrigin();
+    const float x = turnLabel ? designTurnPoint.x : CandyDesignScreen::kWidth / 2;
+    float y = CandyDesignScreen::kHeight - 100;
+    if (topPanel)
         y = topPanel->getPositionY() + topPanel->getContentSize().height * topPanel->getScaleY() - 30;
     return engine::Vec2(x, y);
 }
@@ -593,7 +636,13 @@ void CandyGameHud::addTimeAnim(const engine::Vec2& point) {
         bubble->addChild(sparkle);
     }
     const engine::Vec2 goal = turnLabel ? turnLabel->getPosition() : point;
-    const float dx = goal.x - point.x, dy = goal.y - point.y;
+    // Seconds are added when the bubble lands: its flight is timed on the design screen.
+    engine::Vec2 from = point, to = goal;
+    if (CandyMapLayer* board = layer->getMapLayer(); board && !CandyDesignScreen::isVisible()) {
+        from = board->toDesign(point);
+        to = turnLabel ? designTurnPoint : from;
+    }
+    const float dx = to.x - from.x, dy = to.y - from.y;
     const float t = std::min(std::sqrt(dx * dx + dy * dy) / 60 * 0.1f, 0.8f);
     bubble->runAction(engine::Sequence::create({engine::MoveTo::create(t, goal),
                                                 engine::CallFunc::create([this] { layer->addTime(); }),

@@ -10,6 +10,7 @@
 // mode of a moves level with a top bar. Every node it makes is a child of the layer, so the
 // layer's z-orders and tags hold and the display goes with the layer.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -73,6 +74,9 @@ public:
 
     // Where the bonus meteors start: over the moves or time label, at the top bar's lower edge.
     engine::Vec2 bonusOrigin() const;
+    // The same point as the HUD stands on the design screen (720 x 1280): the rules time the
+    // meteors from there, so they take as long on every screen shape.
+    engine::Vec2 designBonusOrigin() const;
     // A bonus meteor from `origin` to `goal`, leaving after `delay` and flying `travel` seconds;
     // on landing `countdown` runs, then `landed` with the meteor's node.
     void bonusFlight(const engine::Vec2& origin, const engine::Vec2& goal, float delay, float travel,
@@ -87,6 +91,8 @@ public:
 
     // A node's position in the layer's space.
     engine::Vec2 layerPointOf(engine::Node* node) const;
+    // Where a board node (piece, cell) stands on the design screen; layerPointOf there.
+    engine::Vec2 designPointOf(engine::Node* node) const;
 
     engine::LabelAtlas* getTurnLabel() const { return turnLabel; }
     engine::LabelAtlas* getScoreGoalLabel() const { return scoreGoalLabel; }
@@ -95,8 +101,12 @@ public:
 
 private:
     engine::Vec2 iconGoal(engine::Node* icon) const;
-    // A copy flies from `start` to `goal`, leaving after `wait` seconds.
-    void flyCopy(engine::Node* copy, const engine::Vec2& start, const engine::Vec2& goal, float wait,
+    // Where an objective icon stands on the design screen.
+    engine::Vec2 designIconGoal(engine::Node* icon) const;
+    // A copy flies from `start` to `goal`, leaving after `wait` seconds; how long it takes comes
+    // from the same flight on the design screen (`designStart` to `designGoal`).
+    void flyCopy(engine::Node* copy, const engine::Vec2& start, const engine::Vec2& goal,
+                 const engine::Vec2& designStart, const engine::Vec2& designGoal, float wait,
                  std::function<void(engine::Node*)> landed);
     template <class Icon>
     void arrive(Icon* icon, float high, float low);
@@ -115,6 +125,12 @@ private:
     engine::Sprite* litStars[3] = {nullptr, nullptr, nullptr};
     engine::Node* targetBox = nullptr;
     std::vector<engine::Vec2> iconSlots;
+    // How far the top bar stands above its place on the design screen (a taller screen's extra).
+    float topShift = 0;
+    // The objective icons' places in their box and the moves or time label's place, on the
+    // design screen.
+    std::vector<std::pair<engine::Node*, engine::Vec2>> designIcons;
+    engine::Vec2 designTurnPoint;
     engine::Vec2 singleSlot;
     bool hasSlots = false;
     float layoutScale = 1;

@@ -25,6 +25,7 @@
 #include "profile/CandyUserData.h"
 #include "screens/CandyUIWindow.h"
 #include "screens/CandygetRewardLayer.h"
+#include "ui/CandyDesignScreen.h"
 #include "ui/CandySoundController.h"
 
 CandyGameScene::CandyGameScene(CandyGameServices s) : services(std::move(s)) {
@@ -60,6 +61,66 @@ CandyGameScene* CandyGameScene::of(engine::Scene* scene) {
 
 CandyGameScene* CandyGameScene::running() {
     return of(engine::Director::getInstance()->getRunningScene());
+}
+
+namespace {
+// How the design screen's parts move onto the visible one (see designToScreen).
+enum class Region { Centre, Top, Board, Bottom };
+
+struct ScreenMap {
+    engine::Size visible;
+    CandyMapLayer* board = nullptr;
+    bool window = false;
+    // The board's band of rows on the design screen and on this one.
+    float designTop = 0, designBottom = 0, top = 0, bottom = 0;
+};
+
+ScreenMap screenMap() {
+    ScreenMap m;
+    m.visible = engine::Director::getInstance()->getVisibleSize();
+    CandyGameScene* scene = CandyGameScene::running();
+    if (!scene) return m;
+    // The windows over a level are laid out from the design screen's corner.
+    m.window = scene->windowOpen() && !scene->getChildByTag(CandyGameScene::kTutorialTag);
+    // The tutorial's pages and steps stand over the board, where its touches go.
+    if (m.window) return m;
+    CandyMapLayer* board = scene->getMapLayer();
+    if (!board || board->getRows() <= 0 || board->getCols() <= 0) return m;
+    m.board = board;
+    const float d = board->getDesignCellSize();
+    m.designTop = board->designPositionOfItem(0, 0).y + d / 2;
+    m.designBottom = board->designPositionOfItem(board->getRows() - 1, 0).y - d / 2;
+    const engine::Vec2 first = board->positionOfItem(0, 0);
+    const float cell = board->getCellSize();
+    m.top = first.y + cell / 2;
+    m.bottom = board->positionOfItem(board->getRows() - 1, 0).y - cell / 2;
+    return m;
+}
+}  // namespace
+
+engine::Vec2 CandyGameScene::designToScreen(const engine::Vec2& p) {
+    if (CandyDesignScreen::isVisible()) return p;
+    const ScreenMap m = screenMap();
+    const float dx = (m.visible.width - CandyDesignScreen::kWidth) / 2;
+    const float dy = m.visible.height - CandyDesignScreen::kHeight;
+    if (m.window) return p;
+    if (!m.board) return engine::Vec2(p.x + dx, p.y + dy / 2);
+    if (p.y > m.designTop) return engine::Vec2(p.x + dx, p.y + dy);
+    if (p.y < m.designBottom) return engine::Vec2(p.x + dx, p.y);
+    return m.board->convertToWorldSpace(m.board->fromDesign(p));
+}
+
+engine::Vec2 CandyGameScene::screenToDesign(const engine::Vec2& p) {
+    if (CandyDesignScreen::isVisible()) return p;
+    const ScreenMap m = screenMap();
+    const float dx = (m.visible.width - CandyDesignScreen::kWidth) / 2;
+    const float dy = m.visible.height - CandyDesignScreen::kHeight;
+    if (m.window) return p;
+    if (!m.board) return engine::Vec2(p.x - dx, p.y - dy / 2);
+    const engine::Vec2 q = m.board->convertToNodeSpace(p);
+    if (q.y > m.top) return engine::Vec2(p.x - dx, p.y - dy);
+    if (q.y < m.bottom) return engine::Vec2(p.x - dx, p.y);
+    return m.board->toDesign(q);
 }
 
 bool CandyGameScene::init() {

@@ -39,6 +39,13 @@ public:
     static CandyGameScene* of(engine::Scene* scene);
     // That of the Director's running scene: the level on screen, if any.
     static CandyGameScene* running();
+    // Scripts and replays give touches as design points: where they fall on the game as laid out
+    // on the design screen (720 x 1280). On another screen shape a design point goes with what it
+    // points at: a board point to the same spot of its cell, a point above the board keeps its
+    // distance from the top, one below from the bottom, and over a window, a menu or another
+    // scene from the screen's centre. The same point on the design screen.
+    static engine::Vec2 designToScreen(const engine::Vec2& designPoint);
+    static engine::Vec2 screenToDesign(const engine::Vec2& screenPoint);
 
     bool init();
     void onEnter() override;

@@ -73,7 +73,9 @@ void CandyLevelBonus::GameOverAddSkill(const engine::Vec2& origin, int n, int mo
         engine::RefPtr<CanyGameObj> target(createShock());
         if (!target) continue;
         const engine::Vec2 goal = hud.layerPointOf(target.get());
-        const float dx = goal.x - origin.x, dy = goal.y - origin.y;
+        // Drawn to the piece on screen, timed as on the design screen.
+        const engine::Vec2 from = hud.designBonusOrigin(), to = hud.designPointOf(target.get());
+        const float dx = to.x - from.x, dy = to.y - from.y;
         const float d = std::sqrt(dx * dx + dy * dy) / 600.0f;
         hud.bonusFlight(
             origin, goal, acc / 5.0f, d * 0.8f, [this, i] { upConditionNum(i); },

@@ -15,6 +15,7 @@
 #include "engine/core/Director.h"
 #include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
+#include "ui/CandyDesignScreen.h"
 #include "ui/CandySoundController.h"
 
 namespace {
@@ -79,20 +80,23 @@ bool CandyMoveLogic::isEmptyCell(int row, int col) const {
 // ---- moving pieces -----------------------------------------------------------------------
 
 float CandyMoveLogic::fallDuration(const CanyGameObj* piece, int row, int col) const {
-    const engine::Vec2 target = mapLayer->positionOfItem(row, col);
-    const float height = engine::Director::getInstance()->getVisibleSize().height;
-    const float d = (piece->getPositionY() - target.y) / (height * speedFactor);
+    return fallDurationFrom(mapLayer->toDesign(piece->getPosition()).y, row, col);
+}
+
+float CandyMoveLogic::fallDurationFrom(float designY, int row, int col) const {
+    const engine::Vec2 target = mapLayer->designPositionOfItem(row, col);
+    const float d = (designY - target.y) / (CandyDesignScreen::kHeight * speedFactor);
     return std::max(d, 0.0f);
 }
 
-void CandyMoveLogic::dropTo(CanyGameObj* piece, int row, int col, bool diagonal) {
+void CandyMoveLogic::dropTo(CanyGameObj* piece, int row, int col, bool diagonal, const float* designStartY) {
     engine::RefPtr<CanyGameObj> keep(piece);
     const int fromRow = piece->getRow(), fromCol = piece->getCol();
     if (mapLayer->pieceAt(fromRow, fromCol) == piece) mapLayer->setPieceAt(fromRow, fromCol, nullptr);
     mapLayer->setPieceAt(row, col, piece);
     piece->setRow(row);
     piece->setCol(col);
-    const float t = fallDuration(piece, row, col);
+    const float t = designStartY ? fallDurationFrom(*designStartY, row, col) : fallDuration(piece, row, col);
     // The landing belongs to the tagged movement, so the piece counts as moving until it lands.
     auto* fall = engine::Sequence::create(
         {engine::MoveTo::create(t, mapLayer->positionOfItem(row, col)), engine::DelayTime::create(0.001f),
@@ -209,8 +213,10 @@ void CandyMoveLogic::createAndDropObjByPoint(int k, int startRow, int startCol, 
     engine::Vec2 start = mapLayer->positionOfItem(startRow, startCol);
     start.y += (float)k * mapLayer->getCellSize();
     piece->setPosition(start);
+    float designStart = mapLayer->designPositionOfItem(startRow, startCol).y;
+    designStart += (float)k * mapLayer->getDesignCellSize();
     mapLayer->setBoolMusic(true);
-    dropTo(piece, row, col, false);
+    dropTo(piece, row, col, false, &designStart);
 }
 
 void CandyMoveLogic::fillVacanciesByCol(int c) {

@@ -42,8 +42,11 @@ public:
     // The cell's overlay holds its piece but lets neighbours slide in beside it.
     bool hasSideFill(int row, int col) const;
 
-    // Seconds a piece takes from its position down to the centre of (row, col).
+    // Seconds a piece takes from its position down to the centre of (row, col), measured on the
+    // design screen's board so the fall takes as long on every screen shape.
     float fallDuration(const CanyGameObj* piece, int row, int col) const;
+    // The same from a height on the design screen's board.
+    float fallDurationFrom(float designY, int row, int col) const;
 
     // Refill waves since the board last took a touch. Past kCascadeWaves new pieces are drawn so
     // that they line up with nothing where they land, so no cascade goes on for ever (a board of
@@ -60,7 +63,8 @@ protected:
     bool isEmptyCell(int row, int col) const;
     // Moves `piece` into (row, col) in the matrix and animates it there; `diagonal` picks the
     // landing sound.
-    void dropTo(CanyGameObj* piece, int row, int col, bool diagonal);
+    // `designStartY`: where a new piece enters on the design screen's board (null: where it stands).
+    void dropTo(CanyGameObj* piece, int row, int col, bool diagonal, const float* designStartY = nullptr);
     bool slide(int row, int col, int dCol, bool thenCompactOwnColumn);
     // A piece of `kindKey` at (row, col) would complete a run of three with its neighbours.
     bool wouldFormRun(int row, int col, const std::string& kindKey) const;

@@ -311,6 +311,10 @@ void CandyRemoveLogic::ExplodeObjBOMB(int row, int col, int radius) {
     }
 }
 
+engine::Vec2 CandyRemoveLogic::designPoint(const CanyGameObj* p) const {
+    return mapLayer ? mapLayer->toDesign(p->getPosition()) : p->getPosition();
+}
+
 void CandyRemoveLogic::PlayZhadan(CanyGameObj* p) {
     if (p) playEffectOnce("fx_zhadan", "fx_zhadan_Remove", p->getPosition(), kEffectZ);
 }
@@ -357,13 +361,14 @@ void CandyRemoveLogic::removeHomochromy(CanyGameObj* trigger, CanyGameObj* ball)
             if (p && p->getKind().colour == trigger->getKind().colour && !p->getIsRemoveing())
                 targets.emplace_back(p);
         }
-    const engine::Vec2 from = ball->getPosition();
+    // The meteors are timed by their length on the design screen's board.
+    const engine::Vec2 from = designPoint(ball);
     float T = 0;
-    for (auto& q : targets) T = std::max(T, from.distance(q->getPosition()) / kMeteorSpeed);
+    for (auto& q : targets) T = std::max(T, from.distance(designPoint(q.get())) / kMeteorSpeed);
     ball->PlayRemoving();
     const SkillType triggerType = trigger->getObjSkillType();
     for (auto& q : targets) {
-        const float t = from.distance(q->getPosition()) / kMeteorSpeed;
+        const float t = from.distance(designPoint(q.get())) / kMeteorSpeed;
         q->setScore(scoreBase + 9 * scoreStep);
         q->setIsRemoveing(true);
         launchMeteor(ball, q.get(), t);
@@ -416,9 +421,9 @@ void CandyRemoveLogic::removeALL(CanyGameObj* ballA, CanyGameObj* ballB) {
             CanyGameObj* p = pieceAt(r, c);
             if (p && p->getKind().canMatch == "Y" && p->getKind().colour != "100") targets.emplace_back(p);
         }
-    const engine::Vec2 from = ballA->getPosition();
+    const engine::Vec2 from = designPoint(ballA);
     float T = 0;
-    for (auto& q : targets) T = std::max(T, from.distance(q->getPosition()) / kMeteorSpeed);
+    for (auto& q : targets) T = std::max(T, from.distance(designPoint(q.get())) / kMeteorSpeed);
     ballB->PlayRemoving();
     ballA->PlayRemoving();
     playEffectOnce(ActionData::SharedActionData()->GetObjActionByKey("CaiqiuBoom").armatureName,

@@ -67,6 +67,8 @@ public:
     void setIsReshuffling(bool on) { isReshuffling = on; }
     RemoveType getMode() const { return mode; }
     CandyMapLayer* getMapLayer() const { return mapLayer; }
+    // Where a piece of the board stands on the design screen's board.
+    engine::Vec2 designPoint(const CanyGameObj* p) const;
     int getCols() const { return cols; }
     int getRows() const { return rows; }
     int getScoreBase() const { return scoreBase; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 bool toLong(const char* s, long& out) {
@@ -24,6 +25,20 @@ bool toDouble(const char* s, double& out) {
     out = v;
     return true;
 }
+// "WxH": two whole numbers from 1 to kMaxFrameSide.
+bool toFrame(const char* s, int& w, int& h) {
+    const char* x = s ? std::strchr(s, 'x') : nullptr;
+    if (!x) return false;
+    const std::string left(s, x);
+    long a = 0, b = 0;
+    if (left.empty() || left.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (!*(x + 1) || std::string(x + 1).find_first_not_of("0123456789") != std::string::npos) return false;
+    if (!toLong(left.c_str(), a) || !toLong(x + 1, b)) return false;
+    if (a < 1 || b < 1 || a > kMaxFrameSide || b > kMaxFrameSide) return false;
+    w = (int)a;
+    h = (int)b;
+    return true;
+}
 }  // namespace
 
 const char* candyUsage() {
@@ -32,6 +47,7 @@ const char* candyUsage() {
            "  --frames F            end the run after F frames (1 frame = 1/60 s)\n"
            "  --seconds S           end the run after S seconds\n"
            "  --seed S              seed of the random generator\n"
+           "  --frame WxH           screen shape in pixels (window: its first size; default 720x1280)\n"
            "  --snapshot FILE.png   write the last frame as a picture\n"
            "  --assets DIR          content folder (default: the build's asset tree)\n"
            "  --profile DIR         save folder (default: $XDG_DATA_HOME/candy or ~/.local/share/candy)\n"
@@ -97,6 +113,13 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
                 return false;
             }
             o.level = (int)n;
+        } else if (a == "--frame") {
+            if (!value(v)) return false;
+            if (!toFrame(v, o.frameWidth, o.frameHeight)) {
+                error = std::string("--frame: not WIDTHxHEIGHT in pixels, each from 1 to ") +
+                        std::to_string(kMaxFrameSide) + ": " + v;
+                return false;
+            }
         } else if (a == "--renderer") {
             if (!value(v)) return false;
             if (std::strcmp(v, "gl") != 0 && std::strcmp(v, "software") != 0) {

@@ -19,11 +19,15 @@ struct CandyOptions {
     std::string renderer;   // "gl" or "software"; empty: gl in the window, software headless
     bool demo = false;      // the engine's demo scene
     bool verbose = false;   // log lines below warnings too
+    int frameWidth = 0;     // --frame: the screen in pixels (0: not set)
+    int frameHeight = 0;
     bool help = false;
 };
 
 // The longest run the options accept: a day of frames at 60 a second.
 constexpr long kMaxRunFrames = 60L * 60 * 60 * 24;
+// The largest side --frame accepts (the off-screen surfaces' limit).
+constexpr int kMaxFrameSide = 16384;
 
 // Parses argv; on a bad option or value fills `error` and returns false.
 bool parseCandyOptions(int argc, char** argv, CandyOptions& out, std::string& error);

@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/storage/UserDefault.h"
+#include "level/CandyGameScene.h"
 #include "profile/CandyUserData.h"
 
 namespace {
@@ -93,7 +94,8 @@ void ReplayRecorder::start(const std::string& path, long seed, int level) {
     recording_ = true;
     engine::Director::getInstance()->setInputObserver(
         [this](unsigned long frame, int kind, const engine::Vec2& p) {
-            events_.push_back({frame, kind, p});
+            // Kept as design points, so the replay plays alike on every screen shape.
+            events_.push_back({frame, kind, kind == 4 ? p : CandyGameScene::screenToDesign(p)});
         });
 }
 
@@ -206,7 +208,8 @@ void ReplayPlayer::onFrame() {
         if (e.kind == 4) {
             director->queueBackKey();
         } else {
-            director->queueTouch(static_cast<engine::TouchPhase>(e.kind), e.point);
+            director->queueTouch(static_cast<engine::TouchPhase>(e.kind),
+                                 CandyGameScene::designToScreen(e.point));
         }
     }
 }

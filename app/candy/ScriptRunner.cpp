@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "level/CandyGameScene.h"
 #include "match/CandyMoveMode.h"
 
 namespace {
@@ -156,7 +157,7 @@ void ScriptRunner::onFrame() {
                 director->queueTouch(c.kind == Kind::Down   ? engine::TouchPhase::Began
                                      : c.kind == Kind::Move ? engine::TouchPhase::Moved
                                                             : engine::TouchPhase::Ended,
-                                     c.point);
+                                     CandyGameScene::designToScreen(c.point));
                 ++pc_;
                 phase_ = 0;
                 return;

@@ -108,12 +108,15 @@ int main(int argc, char** argv) {
     std::unique_ptr<WindowBackend> window;
     std::chrono::steady_clock::time_point startClock;
     std::unique_ptr<OffscreenBackend> offscreen;
-    Size frame(720, 1280);
+    // The screen: headless it is the frame the game lays itself out on; the window opens in its shape.
+    const bool frameGiven = opt.frameWidth > 0 && opt.frameHeight > 0;
+    Size frame = frameGiven ? Size((float)opt.frameWidth, (float)opt.frameHeight) : Size(720, 1280);
     RendererKind rendererKind = RendererKind::Gl;
     if (!opt.renderer.empty()) parseRendererKind(opt.renderer, rendererKind);
     if (!opt.headless) {
         const auto opened = std::chrono::steady_clock::now();
-        window = WindowBackend::create("Candy", 405, 720, rendererKind);
+        window = WindowBackend::create("Candy", frameGiven ? opt.frameWidth : 405,
+                                       frameGiven ? opt.frameHeight : 720, rendererKind);
         if (!window) {
             std::fprintf(stderr,
                          "candy: cannot open a window (no display?); use --headless to run without one\n");
@@ -223,16 +226,17 @@ int main(int argc, char** argv) {
         }
     }
     if (!opt.snapshot.empty()) {
-        const int h = (int)director->getWinSize().height;
+        // One pixel a design point over the whole visible area (720 x 1280 on the design shape).
+        const int w = (int)director->getWinSize().width, h = (int)director->getWinSize().height;
         if (window) {
             // The window's own renderer: pictures it keeps on the GPU are only there.
-            director->setFrameSize(720, (float)h);
-            if (!window->saveSnapshot(opt.snapshot, 720, h)) status = 1;
+            director->setFrameSize((float)w, (float)h);
+            if (!window->saveSnapshot(opt.snapshot, w, h)) status = 1;
         } else if (opt.renderer == "gl") {
             // The same frame through the GPU renderer, off-screen (no display needed). The context
             // lives until the process ends: unloading the driver earlier gains nothing.
             static HeadlessGlContext* context = HeadlessGlContext::create().release();
-            auto gl = context ? GlesOffscreenBackend::create(720, h) : nullptr;
+            auto gl = context ? GlesOffscreenBackend::create(w, h) : nullptr;
             if (!gl) {
                 std::fprintf(stderr, "candy: no off-screen OpenGL ES 2 context for --renderer gl\n");
                 status = 1;
@@ -241,7 +245,7 @@ int main(int argc, char** argv) {
                 if (!gl->savePng(opt.snapshot)) status = 1;
             }
         } else {
-            offscreen = OffscreenBackend::create(720, h);
+            offscreen = OffscreenBackend::create(w, h);
             if (!offscreen) {
                 status = 1;
             } else {

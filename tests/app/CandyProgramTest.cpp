@@ -30,12 +30,16 @@ bool pngSize(const std::string& path, unsigned& w, unsigned& h) {
 }  // namespace
 
 TEST(CandyProgram, BadOptionsExitWithStatusTwo) {
-    const char* cases[] = {"--bogus", "--frames", "--frames -3", "--seconds soon", "--seed x", "--level 0",
-                           "--snapshot", "--record a --replay b", "--renderer vulkan",
-                           // numbers outside what a run can be
-                           "--headless --seconds nan", "--headless --seconds inf",
-                           "--headless --seconds 1e23", "--headless --frames 9223372036854775807",
-                           "--headless --frames 5184001"};
+    const char* cases[] = {
+        "--bogus", "--frames", "--frames -3", "--seconds soon", "--seed x", "--level 0", "--snapshot",
+        "--record a --replay b", "--renderer vulkan",
+        // numbers outside what a run can be
+        "--headless --seconds nan", "--headless --seconds inf", "--headless --seconds 1e23",
+        "--headless --frames 9223372036854775807", "--headless --frames 5184001",
+        // screen shapes that are not WIDTHxHEIGHT in whole pixels from 1 to 16384
+        "--headless --frame", "--headless --frame 720", "--headless --frame 720x", "--headless --frame x1280",
+        "--headless --frame 0x1280", "--headless --frame 720x-1", "--headless --frame 720X1280",
+        "--headless --frame 720x1280x3", "--headless --frame 16385x100", "--headless --frame ' 720x1280'"};
     for (const char* args : cases) EXPECT_EQ(run(args), 2) << args;
     EXPECT_EQ(run("--help"), 0);
 }
@@ -54,6 +58,60 @@ TEST(CandyProgram, HeadlessSnapshotIsTheDesignCanvas) {
         ASSERT_TRUE(pngSize(png, w, h)) << start;
         EXPECT_EQ(w, 720u) << start;
         EXPECT_EQ(h, 1280u) << start;
+    }
+}
+
+// A snapshot holds the whole visible area, a design point a pixel: a tall phone shows more height, a
+// landscape window more width.
+TEST(CandyProgram, HeadlessSnapshotFollowsTheFrameShape) {
+    const fixture::TempDir tmp("candy-app");
+    const struct {
+        const char* frame;
+        unsigned w, h;
+    } cases[] = {{"390x844", 720, 1559}, {"1280x720", 2276, 1280}, {"720x1280", 720, 1280}};
+    for (const auto& c : cases) {
+        const std::string png = tmp.path() + "/shot.png";
+        std::remove(png.c_str());
+        ASSERT_EQ(run(std::string("--headless --level 1 --frames 30 --frame ") + c.frame + " --snapshot " +
+                      png + " --profile " + tmp.path() + "/profile"),
+                  0)
+            << c.frame;
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(pngSize(png, w, h)) << c.frame;
+        EXPECT_EQ(w, c.w) << c.frame;
+        EXPECT_EQ(h, c.h) << c.frame;
+    }
+}
+
+// Forty swaps on levels 3 and 7 (a score level and a collecting one) end alike on a tall phone and on
+// the design screen: falls and the flights the win test waits for once took their time from the
+// visible height and from where the HUD stood on it.
+TEST(CandyProgram, OneScriptEndsAlikeOnEveryScreenShape) {
+    const fixture::TempDir tmp("candy-app");
+    const char* swaps =
+        "52r 01d 50d 01r 61d 16u 13u 60d 02l 62u 42u 35u 10d 76l 77l 43d 31l 75r 41u 62l "
+        "27l 01l 55r 71u 47u 04r 46l 07l 21r 03l 23r 67u 27l 42r 46l 63d 12d 33u 72l 40d";
+    std::string script;
+    for (const char* p = swaps; *p; p += p[3] ? 4 : 3) {
+        const char* dir = p[2] == 'r' ? "right" : p[2] == 'l' ? "left" : p[2] == 'u' ? "up" : "down";
+        script += std::string("wait-idle\nswap ") + p[0] + " " + p[1] + " " + dir + "\n";
+    }
+    const std::string scriptFile = tmp.path() + "/swaps.txt";
+    std::ofstream(scriptFile) << script;
+    for (const char* level : {"3", "7"}) {
+        std::string dumps[2];
+        int i = 0;
+        for (const char* frame : {"720x1280", "390x844"}) {
+            const std::string dump = tmp.path() + "/dump-" + level + "-" + frame + ".json";
+            ASSERT_EQ(run(std::string("--headless --level ") + level + " --seed 5 --frame " + frame +
+                          " --script " + scriptFile + " --profile " + tmp.path() + "/p-" + level + "-" +
+                          frame + " --dump-state " + dump),
+                      0);
+            std::ifstream in(dump);
+            dumps[i++].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_FALSE(dumps[0].empty());
+        EXPECT_TRUE(dumps[0] == dumps[1]) << "level " << level << " ends otherwise at 390x844";
     }
 }
 

@@ -57,19 +57,29 @@ std::string firstDifference(const std::string& want, const std::string& got) {
     }
 }
 
+// Screen shapes every replay is played at: the design screen, tall and wide phones, a tablet and
+// a landscape window. The recorded dump holds for each, byte for byte. One case plays all five on
+// one copy of the content.
+const char* const kFrames[] = {"720x1280", "390x844", "1080x2400", "768x1024", "1280x720"};
+
 class GoldenReplayTest : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(GoldenReplayTest, EndsInItsRecordedDump) {
+TEST_P(GoldenReplayTest, EndsInItsRecordedDumpAtEveryScreenShape) {
     const std::string base = std::string(CANDY_GOLDEN_DIR) + "/replays/" + GetParam();
     const fixture::TempDir dir("candy-golden");
     const std::string tree = makeTree(dir.path());
-    ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy --headless --assets '" + tree + "' --replay '" + base +
-                  ".replay' --profile '" + dir.path() + "/save' --dump-state '" + dir.path() + "/dump.json'"),
-              0);
-    const std::string want = fixture::readFile(base + ".dump.json"),
-                      got = fixture::readFile(dir.path() + "/dump.json");
+    const std::string want = fixture::readFile(base + ".dump.json");
     ASSERT_FALSE(want.empty()) << base << ".dump.json is missing";
-    EXPECT_TRUE(want == got) << GetParam() << ": " << firstDifference(want, got);
+    for (const char* frame : kFrames) {
+        SCOPED_TRACE(frame);
+        const std::string run_dir = dir.path() + "/" + frame;
+        ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy --headless --frame " + frame + " --assets '" +
+                      tree + "' --replay '" + base + ".replay' --profile '" + run_dir +
+                      "/save' --dump-state '" + run_dir + ".json'"),
+                  0);
+        const std::string got = fixture::readFile(run_dir + ".json");
+        EXPECT_TRUE(want == got) << GetParam() << " at " << frame << ": " << firstDifference(want, got);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, GoldenReplayTest, ::testing::ValuesIn(corpus()),

@@ -169,6 +169,15 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // A shape larger than the screen opens smaller, in the same shape.
+    const int askedW = width, askedH = height;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (width > usable.w || height > usable.h)) {
+        const double k = std::min((double)usable.w / width, (double)usable.h / height);
+        width = std::max(1, (int)(width * k));
+        height = std::max(1, (int)(height * k));
+    }
     std::unique_ptr<WindowBackend> b(new WindowBackend());
     b->impl_ = std::make_unique<Impl>();
     Impl& m = *b->impl_;
@@ -194,7 +203,7 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
     if (!m.fitOutput()) return nullptr;
     int w = width, h = height;
     SDL_GetWindowSize(m.window, &w, &h);
-    m.aspect = (float)width / (float)height;
+    m.aspect = (float)askedW / (float)askedH;
     m.lastW = w;
     m.lastH = h;
     Director::getInstance()->setFrameSize((float)w, (float)h);
