@@ -20,6 +20,7 @@
 #include "Palette.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGridData.h"
+#include "data/CandyLevelData.h"
 #include "engine/base/JsonRead.h"
 
 using rapidjson::Value;
@@ -156,12 +157,9 @@ const Value* levelOf(const rapidjson::Document& doc, httplib::Response& res) {
 }
 
 bool numberFrom(const std::string& digits, int& out) {
-    if (digits.empty() || digits.size() > 6 || digits[0] == '0' ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const long n = std::atol(digits.c_str());
-    if (!LevelStore::validNumber(n)) return false;
-    out = static_cast<int>(n);
+    const int n = CandyLevelData::levelNumberOf(digits);
+    if (!n) return false;
+    out = n;
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include <map>
 #include <sstream>
 
+#include "data/CandyLevelData.h"
+
 namespace {
 
 bool readFile(const std::string& path, std::string& out) {
@@ -26,20 +28,13 @@ bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-// Level numbers of the files <n>.json in a folder (the game's spelling: no leading zeros).
+// Level numbers of the files <n>.json in a folder, by the game's spelling of a level's file.
 std::vector<int> numbersIn(const std::string& dir) {
     std::vector<int> out;
     DIR* d = opendir(dir.c_str());
     if (!d) return out;
     while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
-        std::string stem = name.substr(0, name.size() - 5);
-        if (stem.empty() || stem.size() > 6 || stem[0] == '0' ||
-            stem.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const long n = std::atol(stem.c_str());
-        if (LevelStore::validNumber(n)) out.push_back(static_cast<int>(n));
+        if (const int n = CandyLevelData::levelOfFileName(e->d_name)) out.push_back(n);
     }
     closedir(d);
     return out;
