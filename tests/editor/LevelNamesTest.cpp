@@ -61,14 +61,16 @@ TEST(LevelFileNames, EveryToolTakesTheSameFilesForLevels) {
         for (const auto& entry : fs::directory_iterator(root + "/gameLevel"))
             if (entry.is_regular_file()) fs::remove(entry.path());
         // Level 1's content under every name: only the name decides.
-        for (const std::string& name : c.files) fs::copy_file(shipped + "/gameLevel/1.json", root + "/gameLevel/" + name);
+        for (const std::string& name : c.files)
+            fs::copy_file(shipped + "/gameLevel/1.json", root + "/gameLevel/" + name);
 
         // The simulator, over the whole tree: each level once, with its seeds 1 and 2.
         const std::string out = tmp.path() + "/sim";
-        const int simStatus = fixture::runCommand(fixture::program("candy-sim") + " --assets '" + root +
-                                                  "' --runs 2 --jobs 2 --bot greedy --max-seconds 2 --progress none"
-                                                  " --json '" + out + ".json' > '" + out + ".txt' 2> '" + out +
-                                                  ".err'");
+        const int simStatus =
+            fixture::runCommand(fixture::program("candy-sim") + " --assets '" + root +
+                                "' --runs 2 --jobs 2 --bot greedy --max-seconds 2 --progress none"
+                                " --json '" +
+                                out + ".json' > '" + out + ".txt' 2> '" + out + ".err'");
         const std::string simErr = fixture::readFile(out + ".err");
         EXPECT_EQ(simStatus, 0) << simErr;
         rapidjson::Document report;
@@ -85,7 +87,8 @@ TEST(LevelFileNames, EveryToolTakesTheSameFilesForLevels) {
 
         // candy-lint.
         const std::string lint = tmp.path() + "/lint.txt";
-        fixture::runCommand(fixture::program("candy-lint") + " --assets '" + root + "' > '" + lint + "' 2>&1");
+        fixture::runCommand(fixture::program("candy-lint") + " --assets '" + root + "' > '" + lint +
+                            "' 2>&1");
         const std::string lintOut = fixture::readFile(lint);
         EXPECT_NE(lintOut.find("max_level is 99 but gameLevel/" + std::string(c.missing) + " is missing"),
                   std::string::npos)
@@ -134,7 +137,8 @@ TEST(LevelFileNames, OnlyTheGamesOwnSpellingIsALevel) {
         EXPECT_EQ(CandyLevelData::levelOfFileName(c.name), c.level) << c.name;
         // Whatever is a level name is the very name the game opens for that level.
         if (c.level) {
-            EXPECT_EQ("gameLevel/" + fs::path(c.name).filename().string(), CandyLevelData::levelPath(c.level));
+            EXPECT_EQ("gameLevel/" + fs::path(c.name).filename().string(),
+                      CandyLevelData::levelPath(c.level));
         }
     }
     EXPECT_EQ(CandyLevelData::levelNumberOf("7"), 7);
