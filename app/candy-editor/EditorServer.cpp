@@ -13,8 +13,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "LintChecks.h"
 #include "Palette.h"
@@ -22,6 +20,7 @@
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "engine/base/JsonRead.h"
+#include "engine/storage/ReadWholeFile.h"
 
 using rapidjson::Value;
 
@@ -59,17 +58,6 @@ std::string levelFileText(const Value& level) {
     w.SetIndent(' ', 1);
     level.Accept(w);
     return std::string(sb.GetString()) + "\n";
-}
-
-bool readFile(const std::string& path, std::string& out) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream data;
-    data << in.rdbuf();
-    out = data.str();
-    return !in.bad();
 }
 
 // A relative path of plain names (no "." or "..", nothing hidden) ending in one of `exts`.
@@ -124,7 +112,7 @@ bool serveFile(httplib::Response& res, const std::string& root, const std::strin
                std::initializer_list<const char*> exts) {
     std::string data;
     if (root.empty() || !safeRelative(rel, exts) || !inside(root, root + "/" + rel) ||
-        !readFile(root + "/" + rel, data))
+        !engine::readWholeFile(root + "/" + rel, data))
         return false;
     res.status = 200;
     res.set_content(data, mimeOf(rel));

@@ -10,23 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "data/CandyLevelData.h"
+#include "engine/storage/ReadWholeFile.h"
 
 namespace {
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream data;
-    data << in.rdbuf();
-    if (in.bad()) return false;
-    out = data.str();
-    return true;
-}
 
 // Level numbers of the files <n>.json in a folder, by the game's spelling of a level's file.
 std::vector<int> numbersIn(const std::string& dir) {
@@ -98,7 +87,7 @@ LevelStore::File LevelStore::load(int number, bool draft) const {
     std::lock_guard<std::mutex> lock(mu_);
     File f;
     if (!validNumber(number)) return f;
-    if (readFile(pathOf(number, draft), f.text)) {
+    if (engine::readWholeFile(pathOf(number, draft), f.text)) {
         f.found = true;
         f.revision = revisionOf(f.text);
     }
@@ -125,7 +114,7 @@ LevelStore::SaveResult LevelStore::save(int number, bool draft, const std::strin
     }
     const std::string target = pathOf(number, draft);
     std::string current;
-    if (readFile(target, current)) {
+    if (engine::readWholeFile(target, current)) {
         const std::string onDisk = revisionOf(current);
         if (onDisk != baseRevision && !overwrite) {
             r.status = Status::Conflict;

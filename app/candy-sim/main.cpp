@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +25,7 @@
 #include "SimShard.h"
 #include "SimTune.h"
 #include "data/CandyLevelData.h"
+#include "engine/storage/ReadWholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -78,15 +77,6 @@ void sayNotALevel(const std::string& file, bool json) {
     w.String(why);
     w.EndObject();
     std::fprintf(stderr, "%s\n", sb.GetString());
-}
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return !in.bad();
 }
 
 // Writes through a temporary file and a rename, so a level file is never left half written.
@@ -195,7 +185,7 @@ int main(int argc, char** argv) {
     // The level file played at each level number, and its text when it is not the tree's own.
     std::string levelText;
     if (!opt.levelFile.empty()) {
-        if (!readFile(opt.levelFile, levelText) || levelText.empty())
+        if (!engine::readWholeFile(opt.levelFile, levelText) || levelText.empty())
             return fail(opt.levelFile + ": cannot read the level file");
         if (opt.levels.empty()) {
             const int named = CandyLevelData::levelOfFileName(opt.levelFile);
@@ -318,7 +308,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> texts;
     for (int level : opt.levels) {
         std::string text = levelText;
-        if (text.empty() && !readFile(levelPath(level), text)) {
+        if (text.empty() && !engine::readWholeFile(levelPath(level), text)) {
             std::fprintf(stderr, "candy-sim: %s: cannot read the level file\n", levelPath(level).c_str());
             out.status = 1;
             continue;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/storage/ReadWholeFile.h"
 
 namespace engine {
 
@@ -210,31 +211,9 @@ bool FileUtils::readFile(const std::string& path, const std::string& full, std::
         log("FileUtils: cannot read \"%s\": no such file under %s", path.c_str(), root_.c_str());
         return false;
     }
-    // Larger than any content the game ships; a bigger file is a fault, not worth the memory.
-    constexpr off_t kMaxBytes = off_t(256) << 20;
-    if (st.st_size > kMaxBytes) {
-        log("FileUtils: refused \"%s\": %lld bytes, more than any content file may hold", path.c_str(),
-            (long long)st.st_size);
-        return false;
-    }
-    FILE* f = std::fopen(full.c_str(), "rb");
-    if (!f) {
-        log("FileUtils: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    // One read of the size stat gave, then on until the end in case the file grew meanwhile.
-    data.resize(static_cast<size_t>(st.st_size));
-    size_t got = data.empty() ? 0 : std::fread(&data[0], 1, data.size(), f);
-    data.resize(got);
-    char buf[4096];
-    size_t n;
-    while (data.size() <= static_cast<size_t>(kMaxBytes) && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    const bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) {
-        log("FileUtils: read error in \"%s\"", path.c_str());
-        data.clear();
+    std::string error;
+    if (!readWholeFile(full, data, &error)) {
+        log("FileUtils: cannot read \"%s\": %s", path.c_str(), error.c_str());
         return false;
     }
     return true;

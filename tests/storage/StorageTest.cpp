@@ -14,6 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/ReadWholeFile.h"
 #include "engine/storage/UserDefault.h"
 #include "support/FixtureTree.h"
 #include "support/LogCapture.h"
@@ -566,3 +567,31 @@ TEST_F(StorageTest, DefaultSaveFolderFollowsXdgAndIsCreated) {
 }
 
 }  // namespace
+
+TEST_F(StorageTest, WholeFilesAreReadOnlyFromRegularFilesOfBoundedSize) {
+    { std::ofstream(dir + "/text.txt") << "some text"; }
+    { std::ofstream(dir + "/empty.txt"); }
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        size_t maxBytes;
+        bool ok;
+        std::string text, why;
+    } cases[] = {
+        {dir + "/text.txt", engine::kMaxWholeFileBytes, true, "some text", ""},
+        {dir + "/text.txt", 9, true, "some text", ""},
+        {dir + "/text.txt", 8, false, "", "9 bytes, more than 8"},
+        {dir + "/empty.txt", engine::kMaxWholeFileBytes, true, "", ""},
+        {dir + "/missing.txt", engine::kMaxWholeFileBytes, false, "", "No such file"},
+        {dir, engine::kMaxWholeFileBytes, false, "", "not a regular file"},
+        // Neither waits for a writer nor reads for ever.
+        {dir + "/fifo", engine::kMaxWholeFileBytes, false, "", "not a regular file"},
+        {"/dev/zero", engine::kMaxWholeFileBytes, false, "", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "left over", why;
+        EXPECT_EQ(engine::readWholeFile(c.path, text, &why, c.maxBytes), c.ok) << c.path;
+        EXPECT_EQ(text, c.text) << c.path;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.path << ": " << why;
+    }
+}
