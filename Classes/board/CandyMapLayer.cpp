@@ -594,9 +594,7 @@ bool CandyMapLayer::TouchBegan(engine::Touch* touch) {
         if (busy) return false;
         if (dragIcon) break;
         selectedProp = b;
-        char key[32];
-        std::snprintf(key, sizeof key, "PRO_%d_CONT", b->getStockId());
-        if (engine::UserDefault::getInstance()->getIntegerForKey(key, 0) < 1) {
+        if (b->getCount() < 1) {
             if (gameScene) {
                 gameScene->PauseGame();
                 gameScene->toBuyTool(b);

@@ -86,8 +86,7 @@ void CandyMapLayerTools::spendOne(engine::Node* button) {
     }
     const int id = CandyConfigData::stockIdOfTool(kindOf(button));
     if (id == 0) return;
-    char key[16];
-    std::snprintf(key, sizeof key, "PRO_%d_CONT", id);
+    const std::string key = CandyConfigData::stockKeyOf(id);
     engine::UserDefault* store = engine::UserDefault::getInstance();
     const int count = store->getIntegerForKey(key, 0);
     store->setIntegerForKey(key, count > 0 ? count - 1 : 0);

@@ -18,10 +18,7 @@ CandyPropsSprite* CandyPropsSprite::create(int kind) {
 }
 
 std::string CandyPropsSprite::stockKey() const {
-    if (stockId < 1 || stockId > 4) return "";
-    char key[16];
-    std::snprintf(key, sizeof key, "PRO_%d_CONT", stockId);
-    return key;
+    return CandyConfigData::stockKeyOf(stockId);
 }
 
 int CandyPropsSprite::getCount() const {

@@ -80,6 +80,11 @@ int CandyConfigData::getMaxLevel() const {
     return m;
 }
 
+std::string CandyConfigData::stockKeyOf(int stockId) {
+    if (stockId < 1 || stockId > 4) return "";
+    return "PRO_" + std::to_string(stockId) + "_CONT";
+}
+
 int CandyConfigData::stockIdOfTool(int kind) {
     switch (kind) {
         case TOOL_HAMMER:

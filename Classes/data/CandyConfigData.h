@@ -43,6 +43,9 @@ public:
     // By ToolKind: the stock id (0 for no tool) and the tool bar's picture ("" for no tool),
     // which the bar, the board and the purchase window all go by.
     static int stockIdOfTool(int kind);
+    // The settings key holding how many of a stock id the player has, "PRO_<id>_CONT"; "" for an
+    // id that is no tool's.
+    static std::string stockKeyOf(int stockId);
     static const char* pictureOfTool(int kind);
 
     static bool isShowGameOrLevel;

@@ -137,6 +137,23 @@ std::string CandyLevelData::levelPath(int level) {
     return path;
 }
 
+int CandyLevelData::levelNumberOf(const std::string& text) {
+    // Only the one decimal spelling: a second name for a level would be played twice or never.
+    if (text.empty() || text.size() > 6 || text[0] == '0' ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const long n = std::atol(text.c_str());
+    return n <= kMaxLevelNumber ? static_cast<int>(n) : 0;
+}
+
+int CandyLevelData::levelOfFileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string ext = ".json";
+    if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0) return 0;
+    return levelNumberOf(name.substr(0, name.size() - ext.size()));
+}
+
 bool CandyLevelData::isPlayable(int level, std::string* error) {
     // The map probes one level past the last; that one is expected to be missing, quietly.
     if (!engine::FileUtils::getInstance()->isFileExist(levelPath(level))) {

@@ -74,6 +74,14 @@ public:
 
     // The asset path of a level's file, "gameLevel/<level>.json".
     static std::string levelPath(int level);
+    // The highest number a level file may carry (the tools' and the editor's range).
+    static constexpr int kMaxLevelNumber = 100000;
+    // The level a file is by its name ("12.json", or a path ending in it): the number, when the
+    // name is the one levelPath spells for it, from 1 to kMaxLevelNumber; 0 for any other name
+    // ("02.json", "0.json", "+2.json", "2.JSON"), a file the game never opens.
+    static int levelOfFileName(const std::string& path);
+    // The same for a bare number as text ("12"): 0 unless it is spelled as levelPath spells it.
+    static int levelNumberOf(const std::string& text);
     // Whether that level's file loads into a board with positions; the model is not touched.
     // `error` says why not.
     static bool isPlayable(int level, std::string* error = nullptr);

@@ -2,6 +2,7 @@
 
 #include "board/MyArmaturePool.h"
 #include "data/ActionData.h"
+#include "data/CandyConfigData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
@@ -68,10 +69,7 @@ bool CandyApplication::applicationDidFinishLaunching() {
     CandyProfileMerge::install();
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (!store->getBoolForKey("INIT_PROP_CNT", false)) {
-        store->setIntegerForKey("PRO_1_CONT", 2);
-        store->setIntegerForKey("PRO_2_CONT", 2);
-        store->setIntegerForKey("PRO_3_CONT", 2);
-        store->setIntegerForKey("PRO_4_CONT", 2);
+        for (int id = 1; id <= 4; ++id) store->setIntegerForKey(CandyConfigData::stockKeyOf(id), 2);
         store->setIntegerForKey("USER_GOLD", 50);
         store->setBoolForKey("INIT_PROP_CNT", true);
         store->setIntegerForKey("HAVE_RATE_LEVEL", 6);

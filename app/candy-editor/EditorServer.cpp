@@ -13,14 +13,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "LintChecks.h"
 #include "Palette.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGridData.h"
+#include "data/CandyLevelData.h"
 #include "engine/base/JsonRead.h"
+#include "engine/storage/ReadWholeFile.h"
 
 using rapidjson::Value;
 
@@ -58,17 +58,6 @@ std::string levelFileText(const Value& level) {
     w.SetIndent(' ', 1);
     level.Accept(w);
     return std::string(sb.GetString()) + "\n";
-}
-
-bool readFile(const std::string& path, std::string& out) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream data;
-    data << in.rdbuf();
-    out = data.str();
-    return !in.bad();
 }
 
 // A relative path of plain names (no "." or "..", nothing hidden) ending in one of `exts`.
@@ -123,7 +112,7 @@ bool serveFile(httplib::Response& res, const std::string& root, const std::strin
                std::initializer_list<const char*> exts) {
     std::string data;
     if (root.empty() || !safeRelative(rel, exts) || !inside(root, root + "/" + rel) ||
-        !readFile(root + "/" + rel, data))
+        !engine::readWholeFile(root + "/" + rel, data))
         return false;
     res.status = 200;
     res.set_content(data, mimeOf(rel));
@@ -156,12 +145,9 @@ const Value* levelOf(const rapidjson::Document& doc, httplib::Response& res) {
 }
 
 bool numberFrom(const std::string& digits, int& out) {
-    if (digits.empty() || digits.size() > 6 || digits[0] == '0' ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const long n = std::atol(digits.c_str());
-    if (!LevelStore::validNumber(n)) return false;
-    out = static_cast<int>(n);
+    const int n = CandyLevelData::levelNumberOf(digits);
+    if (!n) return false;
+    out = n;
     return true;
 }
 

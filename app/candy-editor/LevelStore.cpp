@@ -10,36 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
+
+#include "data/CandyLevelData.h"
+#include "engine/storage/ReadWholeFile.h"
 
 namespace {
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream data;
-    data << in.rdbuf();
-    if (in.bad()) return false;
-    out = data.str();
-    return true;
-}
-
-// Level numbers of the files <n>.json in a folder (the game's spelling: no leading zeros).
+// Level numbers of the files <n>.json in a folder, by the game's spelling of a level's file.
 std::vector<int> numbersIn(const std::string& dir) {
     std::vector<int> out;
     DIR* d = opendir(dir.c_str());
     if (!d) return out;
     while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
-        std::string stem = name.substr(0, name.size() - 5);
-        if (stem.empty() || stem.size() > 6 || stem[0] == '0' ||
-            stem.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const long n = std::atol(stem.c_str());
-        if (LevelStore::validNumber(n)) out.push_back(static_cast<int>(n));
+        if (const int n = CandyLevelData::levelOfFileName(e->d_name)) out.push_back(n);
     }
     closedir(d);
     return out;
@@ -103,7 +87,7 @@ LevelStore::File LevelStore::load(int number, bool draft) const {
     std::lock_guard<std::mutex> lock(mu_);
     File f;
     if (!validNumber(number)) return f;
-    if (readFile(pathOf(number, draft), f.text)) {
+    if (engine::readWholeFile(pathOf(number, draft), f.text)) {
         f.found = true;
         f.revision = revisionOf(f.text);
     }
@@ -130,7 +114,7 @@ LevelStore::SaveResult LevelStore::save(int number, bool draft, const std::strin
     }
     const std::string target = pathOf(number, draft);
     std::string current;
-    if (readFile(target, current)) {
+    if (engine::readWholeFile(target, current)) {
         const std::string onDisk = revisionOf(current);
         if (onDisk != baseRevision && !overwrite) {
             r.status = Status::Conflict;

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "data/CandyLevelData.h"
+
 class LevelStore {
 public:
-    static constexpr int kMaxLevel = 100000;
+    static constexpr int kMaxLevel = CandyLevelData::kMaxLevelNumber;
 
     // `levelDir`: the content tree's gameLevel folder.
     explicit LevelStore(std::string levelDir);

@@ -14,11 +14,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "SimAdvice.h"
 #include "engine/base/JsonRead.h"
+#include "engine/storage/ReadWholeFile.h"
 
 extern char** environ;
 
@@ -41,15 +41,6 @@ bool makeScratch(int level, const std::string& text, std::string& dir, std::stri
         error = "cannot write the level into the scratch folder";
         return false;
     }
-    return true;
-}
-
-bool readText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    out = text.str();
     return true;
 }
 
@@ -263,7 +254,7 @@ void SimJob::watch(int errFd) {
                       "the simulator failed" + (lastLines.empty() ? std::string() : ": " + lastLines), "");
     }
     std::string report, error;
-    readText(scratch_ + "/report.json", report);
+    engine::readWholeFile(scratch_ + "/report.json", report);
     const std::string summary = summarize(report, error);
     if (summary.empty()) return finish("failed", error, "");
     finish("done", "", summary);
@@ -316,7 +307,7 @@ std::string SimJob::summarize(const std::string& reportText, std::string& error)
     Value suggestions(rapidjson::kArrayType);
     std::string tuneText;
     std::vector<Suggestion> advice;
-    const bool tuned = req_.tune && readText(scratch_ + "/tune.json", tuneText);
+    const bool tuned = req_.tune && engine::readWholeFile(scratch_ + "/tune.json", tuneText);
     if (tuned) {
         rapidjson::Document tune;
         tune.Parse(tuneText.data(), tuneText.size());

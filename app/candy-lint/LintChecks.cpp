@@ -476,11 +476,10 @@ std::vector<std::string> levelFiles(const std::string& root, Report& r) {
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
         if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
-        std::string stem = name.substr(0, name.size() - 5);
-        bool numeric = !stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos;
-        if (!numeric || (stem.size() > 1 && stem[0] == '0'))
+        const int number = CandyLevelData::levelOfFileName(name);
+        if (!number)
             r.say("gameLevel/" + name, "not a level number: the game only opens gameLevel/<number>.json");
-        found.emplace_back(numeric ? std::atol(stem.c_str()) : -1, "gameLevel/" + name);
+        found.emplace_back(number ? number : -1, "gameLevel/" + name);
     }
     closedir(dir);
     std::sort(found.begin(), found.end());
@@ -520,11 +519,8 @@ LintResult lintContent(const std::string& root) {
     std::vector<std::string> files = levelFiles(root, r);
     for (const std::string& f : files) checkLevel(r, t, f);
     std::vector<long> numbers;
-    for (const std::string& f : files) {
-        const std::string stem = f.substr(10, f.size() - 15);  // "gameLevel/<stem>.json"
-        if (!stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos)
-            numbers.push_back(std::atol(stem.c_str()));
-    }
+    for (const std::string& f : files)
+        if (const int n = CandyLevelData::levelOfFileName(f)) numbers.push_back(n);
     for (const auto& p : lintLevelCount(numbers)) r.say(p.first, p.second);
     for (const auto& p : lintTutorials()) r.say(p.first, p.second);
     return {std::move(r.problems), files.size()};

@@ -4,18 +4,17 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "engine/storage/ReadWholeFile.h"
+
 bool SimCurve::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the curve file";
+    std::string text, why;
+    if (!engine::readWholeFile(path, text, &why)) {
+        error = path + ": cannot read the curve file (" + why + ")";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    return parse(text, path, error);
 }
 
 bool SimCurve::parse(const std::string& text, const std::string& name, std::string& error) {

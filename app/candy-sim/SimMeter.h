@@ -8,6 +8,7 @@
 //   {"event":"tune","level":L,"limit":M,"winRate":W,"runs":N}
 //   {"event":"done","phase":"play","total":N,"seconds":T}
 //   {"event":"throughput","runs":N,"seconds":T,"jobs":J,"runsPerSecond":R,...} (main run only)
+//   {"event":"skipped","file":F,"why":"..."} (a .json file in gameLevel/ that is no level)
 // Faults are always told, as a line of their own.
 #include <chrono>
 #include <cstdio>

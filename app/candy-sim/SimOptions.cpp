@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+#include "data/CandyLevelData.h"
+
 namespace {
 bool toLong(const std::string& s, long& out) {
     if (s.empty()) return false;
@@ -44,7 +46,7 @@ bool parseRate(std::string s, double& out) {
 }
 
 // Levels above this are surely a typo; it also keeps "1-999999999" from filling memory.
-constexpr long kMaxLevel = 100000;
+constexpr long kMaxLevel = CandyLevelData::kMaxLevelNumber;
 }  // namespace
 
 namespace {

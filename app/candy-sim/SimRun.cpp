@@ -192,10 +192,11 @@ void simLoadSharedContent(const std::string& assets) {
                 return false;
         return true;
     });
-    CandyGameObjData::SharedGameObjData();
-    CandyGridData::SharedGridData();
-    CandyGameSubjoinData::SharedGameSubjoinData();
-    ActionData::SharedActionData();
+    // Read here, the tables and the board's animations they name are parsed once for all runs.
+    CandyGridData::SharedGridData()->initData();
+    CandyGameObjData::SharedGameObjData()->initData();
+    CandyGameSubjoinData::SharedGameSubjoinData()->initData();
+    ActionData::SharedActionData()->initData();
     CandyMapLayer::loadArmatureFiles();
     for (int size : {24, 28, 30}) engine::FontCache::getInstance()->font(CandyTutorialManager::kFont, size);
     engine::setLogSink(nullptr);

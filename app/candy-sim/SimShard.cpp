@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "SimJson.h"
 #include "engine/base/JsonRead.h"
+#include "engine/storage/ReadWholeFile.h"
 
 namespace {
 
@@ -79,15 +78,13 @@ bool simMergePartials(const std::vector<std::string>& files, SimOptions& o,
     int shards = 0;
     std::set<int> seen;
     for (const std::string& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            error = file + ": cannot read the partial report";
+        std::string text, why;
+        if (!engine::readWholeFile(file, text, &why)) {
+            error = file + ": cannot read the partial report (" + why + ")";
             return false;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
         rapidjson::Document d;
-        if (!engine::json::parse(d, text.str(), nullptr) || !d.IsObject() || !d.HasMember("partial") ||
+        if (!engine::json::parse(d, text, nullptr) || !d.IsObject() || !d.HasMember("partial") ||
             !d.HasMember("options") || !d["options"].IsObject() || !d.HasMember("results") ||
             !d["results"].IsArray() || !d.HasMember("shard") || !d["shard"].IsInt() ||
             !d.HasMember("shards") || !d["shards"].IsInt()) {

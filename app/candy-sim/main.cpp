@@ -2,6 +2,8 @@
 // each level is (win rate with its interval, moves or seconds to spare, scores, stars) as a
 // table, JSON and a chart; tunes levels' limits and stars; runs as shards of a cluster job.
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -10,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +25,7 @@
 #include "SimShard.h"
 #include "SimTune.h"
 #include "data/CandyLevelData.h"
+#include "engine/storage/ReadWholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -40,29 +41,42 @@ std::string defaultAssetDir(const char* argv0) {
     return CANDY_DEFAULT_ASSET_DIR;
 }
 
-// The numbers of the level files (gameLevel/N.json) of the asset tree, ascending.
-std::vector<int> levelFiles(const std::string& assets) {
+// The numbers of the level files (gameLevel/N.json) of the asset tree, ascending; the names of
+// the other .json files there (02.json), which the game never opens, in `others`.
+std::vector<int> levelFiles(const std::string& assets, std::vector<std::string>& others) {
     std::vector<int> levels;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(assets + "/gameLevel", ec)) {
         if (entry.path().extension() != ".json") continue;
-        const std::string stem = entry.path().stem().string();
-        if (stem.empty() || stem.find_first_not_of("0123456789") != std::string::npos || stem.size() > 6)
-            continue;
-        const int n = std::atoi(stem.c_str());
-        if (n >= 1) levels.push_back(n);
+        const std::string name = entry.path().filename().string();
+        if (const int n = CandyLevelData::levelOfFileName(name))
+            levels.push_back(n);
+        else
+            others.push_back("gameLevel/" + name);
     }
     std::sort(levels.begin(), levels.end());
+    std::sort(others.begin(), others.end());
     return levels;
 }
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return !in.bad();
+// A file that looks like a level but is none, so a designer does not wonder why it never played.
+void sayNotALevel(const std::string& file, bool json) {
+    const char* why = "not a level number: the game only opens gameLevel/<number>.json; not played";
+    if (!json) {
+        std::fprintf(stderr, "candy-sim: %s: %s\n", file.c_str(), why);
+        return;
+    }
+    rapidjson::StringBuffer sb;
+    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
+    w.StartObject();
+    w.Key("event");
+    w.String("skipped");
+    w.Key("file");
+    w.String(file.c_str());
+    w.Key("why");
+    w.String(why);
+    w.EndObject();
+    std::fprintf(stderr, "%s\n", sb.GetString());
 }
 
 // Writes through a temporary file and a rename, so a level file is never left half written.
@@ -171,20 +185,21 @@ int main(int argc, char** argv) {
     // The level file played at each level number, and its text when it is not the tree's own.
     std::string levelText;
     if (!opt.levelFile.empty()) {
-        if (!readFile(opt.levelFile, levelText) || levelText.empty())
+        if (!engine::readWholeFile(opt.levelFile, levelText) || levelText.empty())
             return fail(opt.levelFile + ": cannot read the level file");
         if (opt.levels.empty()) {
-            const std::string stem = fs::path(opt.levelFile).stem().string();
-            if (stem.empty() || stem.size() > 6 ||
-                stem.find_first_not_of("0123456789") != std::string::npos || std::atoi(stem.c_str()) < 1)
+            const int named = CandyLevelData::levelOfFileName(opt.levelFile);
+            if (!named)
                 return fail(opt.levelFile +
-                            ": say which level it is with --levels N (its name is no number)");
-            opt.levels = {std::atoi(stem.c_str())};
+                            ": say which level it is with --levels N (its name is no level number)");
+            opt.levels = {named};
         }
         if (opt.levels.size() != 1)
             return fail("--level-file plays one level: give one number with --levels");
     } else {
-        const std::vector<int> available = levelFiles(opt.assets);
+        std::vector<std::string> others;
+        const std::vector<int> available = levelFiles(opt.assets, others);
+        for (const std::string& file : others) sayNotALevel(file, opt.progress == SimProgress::Json);
         if (opt.levels.empty()) opt.levels = available;
         for (int level : opt.levels)
             if (!std::binary_search(available.begin(), available.end(), level))
@@ -293,7 +308,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> texts;
     for (int level : opt.levels) {
         std::string text = levelText;
-        if (text.empty() && !readFile(levelPath(level), text)) {
+        if (text.empty() && !engine::readWholeFile(levelPath(level), text)) {
             std::fprintf(stderr, "candy-sim: %s: cannot read the level file\n", levelPath(level).c_str());
             out.status = 1;
             continue;

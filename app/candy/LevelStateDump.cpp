@@ -3,6 +3,7 @@
 #include <string>
 
 #include "StateDump.h"
+#include "data/CandyConfigData.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
@@ -63,7 +64,7 @@ void writeProfile(StateDumpWriter& w) {
     w.Key("tools");
     w.StartObject();
     for (int id = 1; id <= 4; ++id) {
-        const std::string key = "PRO_" + std::to_string(id) + "_CONT";
+        const std::string key = CandyConfigData::stockKeyOf(id);
         w.Key(key.c_str());
         w.Int(store->getIntegerForKey(key, 0));
     }

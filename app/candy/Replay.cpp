@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Options.h"
+#include "data/CandyConfigData.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/storage/UserDefault.h"
@@ -48,7 +49,7 @@ bool isSettingName(const std::string& name) {
 }
 
 std::string stockKey(const std::string& tool) {
-    return "PRO_" + tool.substr(4) + "_CONT";
+    return CandyConfigData::stockKeyOf(std::atoi(tool.c_str() + 4));
 }
 }  // namespace
 

@@ -13,9 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -34,6 +32,7 @@
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/ReadWholeFile.h"
 #include "engine/storage/UserDefault.h"
 #include "shell/CandyApplication.h"
 
@@ -81,13 +80,6 @@ std::string sceneDescription() {
         out += typeid(*child).name();
     }
     return out;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 struct WebRun {
@@ -176,7 +168,7 @@ void finishRun(WebRun& r) {
         StateDumpOptions o;
         o.seed = r.seed;
         if (writeStateDump(r.opt.dumpState, o, &error)) {
-            dump = readText(r.opt.dumpState);
+            engine::readWholeFile(r.opt.dumpState, dump);
         } else {
             log("candy: %s", error.c_str());
             status = 1;

@@ -1,10 +1,10 @@
 #include "engine/render/FontCache.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/ReadWholeFile.h"
 
 namespace engine {
 
@@ -15,15 +15,6 @@ const char* const kFallbacks[] = {
     "/usr/share/fonts/TTF/DejaVuSans.ttf",
     "/usr/share/fonts/dejavu/DejaVuSans.ttf",
 };
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !out.empty();
-}
 
 bool looksLikeFontFile(const std::string& name) {
     auto dot = name.rfind('.');
@@ -69,7 +60,7 @@ Font* FontCache::font(const std::string& name, int pointSize) {
     if (fromAssets) *data = fu->getFileData(name, &ok);
     if (!ok || data->empty()) {
         // Not shipped: draw with the free system font so text still shows.
-        ok = readFile(fallbackPath(), *data);
+        ok = readWholeFile(fallbackPath(), *data) && !data->empty();
     }
     std::string error = "cannot read the file";
     std::unique_ptr<Font> opened;

@@ -92,7 +92,8 @@ Texture* Texture::createWithFileData(const std::string& bytes, const std::string
     return createWithPixels(img.width, img.height, std::move(img.rgba), key);
 }
 
-Texture* Texture::createDeferred(std::string bytes, int w, int h, const std::string& key) {
+Texture* Texture::createDeferred(std::shared_ptr<const std::string> bytes, int w, int h,
+                                 const std::string& key) {
     Texture* t = new Texture();
     t->pending_ = std::move(bytes);
     t->width_ = w;
@@ -107,12 +108,12 @@ Texture::~Texture() {
 }
 
 const uint8_t* Texture::getPixels() const {
-    if (!pixels_.empty() || pending_.empty()) return pixels_.empty() ? nullptr : pixels_.data();
-    std::string data;
-    data.swap(pending_);
+    if (!pixels_.empty() || !pending_) return pixels_.empty() ? nullptr : pixels_.data();
+    const std::shared_ptr<const std::string> data = std::move(pending_);
+    pending_.reset();
     DecodedImage img;
     std::string error;
-    if (!decodeImage(data, img, &error)) {
+    if (!decodeImage(*data, img, &error)) {
         log("texture %s: cannot decode the picture (%s)", key_.c_str(), error.c_str());
         return nullptr;
     }
@@ -152,14 +153,15 @@ Texture* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     bool ok = false;
-    std::string data = FileUtils::getInstance()->getFileData(path, &ok);
-    if (!ok || data.empty()) {
+    // Shared with the kept content, not copied: a process that never draws never decodes them.
+    std::shared_ptr<const std::string> data = FileUtils::getInstance()->getFileShared(path, &ok);
+    if (!ok || data->empty()) {
         log("texture %s: cannot read the picture", path.c_str());
         return nullptr;
     }
     int w = 0, h = 0;
-    Texture* t = headerSize(data, w, h) ? Texture::createDeferred(std::move(data), w, h, path)
-                                        : Texture::createWithFileData(data, path);
+    Texture* t = headerSize(*data, w, h) ? Texture::createDeferred(std::move(data), w, h, path)
+                                         : Texture::createWithFileData(*data, path);
     if (!t) return nullptr;
     textures_[path] = t;
     return t;

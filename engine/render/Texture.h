@@ -6,6 +6,7 @@
 // every platform reads pictures the same way.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ public:
     // `key`) when they are not a picture.
     static Texture* createWithFileData(const std::string& bytes, const std::string& key);
     // A picture decoded on first use from `bytes` (a file whose header says w x h).
-    static Texture* createDeferred(std::string bytes, int w, int h, const std::string& key);
+    static Texture* createDeferred(std::shared_ptr<const std::string> bytes, int w, int h,
+                                   const std::string& key);
     ~Texture() override;
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -57,7 +59,7 @@ public:
 private:
     Texture() = default;
     mutable std::vector<uint8_t> pixels_;
-    mutable std::string pending_;  // file bytes not yet decoded
+    mutable std::shared_ptr<const std::string> pending_;  // file bytes not yet decoded
     int width_ = 0, height_ = 0;
     std::string key_;
     unsigned version_ = 0;

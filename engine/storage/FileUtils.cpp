@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/storage/ReadWholeFile.h"
 
 namespace engine {
 
@@ -71,13 +72,26 @@ void FileUtils::setAssetRoot(const std::string& dir) {
     realRoot_.clear();
 }
 
-std::string FileUtils::resolvedRoot() const {
-    if (realRoot_.empty()) {
-        if (char* real = realpath(root_.c_str(), nullptr)) {
-            realRoot_ = real;
-            std::free(real);
+bool FileUtils::realPath(const std::string& full, std::string& out) const {
+    if (keep_) {
+        auto it = resolved_.find(full);
+        if (it != resolved_.end()) {
+            out = it->second;
+            return true;
         }
     }
+    char* real = realpath(full.c_str(), nullptr);
+    if (!real) return false;
+    out = real;
+    std::free(real);
+    // Kept content does not change, and neither do its links: each path is resolved once (what
+    // does not exist yet is asked again).
+    if (keep_) resolved_[full] = out;
+    return true;
+}
+
+std::string FileUtils::resolvedRoot() const {
+    if (realRoot_.empty() && !realPath(root_, realRoot_)) realRoot_.clear();
     return realRoot_;
 }
 
@@ -99,9 +113,8 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const {
     std::string full = root_ == "/" ? "/" + rel : root_ + "/" + rel;
     // The name stays inside; a link on the way may still lead out. Only what exists can be
     // resolved, and only what exists can be read.
-    if (char* real = realpath(full.c_str(), nullptr)) {
-        const std::string resolved = real;
-        std::free(real);
+    std::string resolved;
+    if (realPath(full, resolved)) {
         const std::string root = resolvedRoot();
         if (!root.empty() && !within(resolved, root)) {
             log("FileUtils: refused \"%s\": it links to %s, outside the asset root", path.c_str(),
@@ -116,10 +129,8 @@ bool FileUtils::isRefused(const std::string& path) const {
     std::string rel;
     if (!normalizeRelative(path, &rel)) return true;
     if (rel.empty()) return false;
-    char* real = realpath((root_ + "/" + rel).c_str(), nullptr);
-    if (!real) return false;
-    const std::string resolved = real;
-    std::free(real);
+    std::string resolved;
+    if (!realPath(root_ + "/" + rel, resolved)) return false;
     const std::string root = resolvedRoot();
     return !root.empty() && !within(resolved, root);
 }
@@ -157,53 +168,63 @@ std::string FileUtils::getFileData(const std::string& path, bool* ok) const {
     }
     std::string full = fullPathForFilename(path);
     if (full.empty()) return "";
-    if (keep_) {
-        auto it = kept_.find(full);
-        if (it != kept_.end()) {
-            if (ok) *ok = true;
-            return *it->second;
-        }
+    if (const std::shared_ptr<const std::string>* kept = keptFor(full)) {
+        if (ok) *ok = true;
+        return **kept;
     }
-    struct stat st;
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        log("FileUtils: cannot read \"%s\": no such file under %s", path.c_str(), root_.c_str());
-        return "";
-    }
-    // Larger than any content the game ships; a bigger file is a fault, not worth the memory.
-    constexpr off_t kMaxBytes = off_t(256) << 20;
-    if (st.st_size > kMaxBytes) {
-        log("FileUtils: refused \"%s\": %lld bytes, more than any content file may hold", path.c_str(),
-            (long long)st.st_size);
-        return "";
-    }
-    FILE* f = std::fopen(full.c_str(), "rb");
-    if (!f) {
-        log("FileUtils: cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
-        return "";
-    }
-    // One read of the size stat gave, then on until the end in case the file grew meanwhile.
     std::string data;
-    data.resize(static_cast<size_t>(st.st_size));
-    size_t got = data.empty() ? 0 : std::fread(&data[0], 1, data.size(), f);
-    data.resize(got);
-    char buf[4096];
-    size_t n;
-    while (data.size() <= static_cast<size_t>(kMaxBytes) && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    const bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) {
-        log("FileUtils: read error in \"%s\"", path.c_str());
-        return "";
-    }
+    if (!readFile(path, full, data)) return "";
     if (keep_) kept_[full] = std::make_shared<const std::string>(data);
     if (ok) *ok = true;
     return data;
 }
 
+std::shared_ptr<const std::string> FileUtils::getFileShared(const std::string& path, bool* ok) const {
+    if (ok) *ok = false;
+    if (const std::string* data = overrideFor(path)) {
+        if (ok) *ok = true;
+        return std::make_shared<const std::string>(*data);
+    }
+    std::string full = fullPathForFilename(path);
+    if (full.empty()) return std::make_shared<const std::string>();
+    if (const std::shared_ptr<const std::string>* kept = keptFor(full)) {
+        if (ok) *ok = true;
+        return *kept;
+    }
+    std::string data;
+    if (!readFile(path, full, data)) return std::make_shared<const std::string>();
+    auto shared = std::make_shared<const std::string>(std::move(data));
+    if (keep_) kept_[full] = shared;
+    if (ok) *ok = true;
+    return shared;
+}
+
+const std::shared_ptr<const std::string>* FileUtils::keptFor(const std::string& full) const {
+    if (!keep_) return nullptr;
+    auto it = kept_.find(full);
+    return it == kept_.end() ? nullptr : &it->second;
+}
+
+bool FileUtils::readFile(const std::string& path, const std::string& full, std::string& data) const {
+    struct stat st;
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        log("FileUtils: cannot read \"%s\": no such file under %s", path.c_str(), root_.c_str());
+        return false;
+    }
+    std::string error;
+    if (!readWholeFile(full, data, &error)) {
+        log("FileUtils: cannot read \"%s\": %s", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 void FileUtils::setKeepContent(bool keep) {
     keep_ = keep;
-    if (!keep) kept_.clear();
+    if (!keep) {
+        kept_.clear();
+        resolved_.clear();
+    }
 }
 
 size_t FileUtils::keepAllContent(const std::function<bool(const std::string& path)>& want) {

@@ -23,9 +23,12 @@ public:
     bool isRefused(const std::string& path) const;
     // Whole-file contents; "" (with a log line) when missing or refused. `ok` tells which.
     std::string getFileData(const std::string& path, bool* ok = nullptr) const;
+    // The same without a copy of kept content (large files such as pictures): never null.
+    std::shared_ptr<const std::string> getFileShared(const std::string& path, bool* ok = nullptr) const;
     // Content that does not change while the process runs (a simulator's asset tree) may be kept
     // in memory once read: files read from then on are read from disk once. Off by default, so
-    // a file written meanwhile (a test fixture, an editor's level) is read as it is now.
+    // a file written meanwhile (a test fixture, an editor's level) is read as it is now. Where
+    // each path's links lead is then also found once.
     void setKeepContent(bool keep);
     // Reads every regular file under the asset root whose path `want` accepts (all when empty)
     // into the kept content (with setKeepContent), so processes forked afterwards share it.
@@ -42,6 +45,11 @@ public:
 
 private:
     std::string resolvedRoot() const;
+    const std::shared_ptr<const std::string>* keptFor(const std::string& full) const;
+    // The file's bytes from disk; false (with a log line naming `path`) when it cannot be read.
+    bool readFile(const std::string& path, const std::string& full, std::string& data) const;
+    // realpath of `full`; false when it cannot be resolved (it does not exist).
+    bool realPath(const std::string& full, std::string& out) const;
     const std::string* overrideFor(const std::string& path) const;
     std::map<std::string, std::string> overrides_;
     std::string root_ = ".";
@@ -49,6 +57,7 @@ private:
     std::string writable_;
     bool keep_ = false;
     mutable std::unordered_map<std::string, std::shared_ptr<const std::string>> kept_;  // by full path
+    mutable std::unordered_map<std::string, std::string> resolved_;  // realpath by full path, when kept
 };
 
 }  // namespace engine

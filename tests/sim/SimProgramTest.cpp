@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -125,9 +126,14 @@ TEST_F(SimProgramTest, BadCommandLinesExitWithTwo) {
     struct Case {
         std::string args, message;
     };
+    // Files that are no files: read, a FIFO would wait for a writer and a device never ends.
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
     for (const Case& c : {Case{"--runs 0", "--runs needs a whole number"},
                           Case{"--levels 999", "level 999: no file gameLevel/999.json"},
-                          Case{"--bot clever", "--bot must be random, greedy, cautious or lookahead"}}) {
+                          Case{"--bot clever", "--bot must be random, greedy, cautious or lookahead"},
+                          Case{"--levels 1 --level-file '" + dir + "/fifo'", "cannot read the level file"},
+                          Case{"--levels 1 --level-file '" + dir + "'", "cannot read the level file"},
+                          Case{"--levels 1 --curve /dev/zero", "/dev/zero: cannot read the curve file"}}) {
         EXPECT_EQ(sim(c.args), 2) << c.args;
         EXPECT_NE(fixture::readFile(dir + "/err.txt").find(c.message), std::string::npos)
             << fixture::readFile(dir + "/err.txt");

@@ -15,6 +15,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/ReadWholeFile.h"
 #include "engine/storage/UserDefault.h"
 #include "profile/CandyProfileMerge.h"
 #include "storage/LockHolder.h"
@@ -692,17 +693,45 @@ TEST_F(StorageTest, LinksOutOfTheAssetRootAreRefusedLikeClimbingNames) {
         const char* path;
         bool readable;
     } cases[] = {{"out.txt", false}, {"up/secret.txt", false}, {"in.txt", true}, {"sub/a.txt", true}};
-    for (const Case& c : cases) {
-        logLines.clear();
-        bool ok = false;
-        const std::string data = fu->getFileData(c.path, &ok);
-        EXPECT_EQ(ok, c.readable) << c.path;
-        EXPECT_EQ(fu->isRefused(c.path), !c.readable) << c.path;
-        if (!c.readable) {
-            EXPECT_EQ(data, "") << c.path;
-            EXPECT_EQ(countLines(logLines, "outside the asset root"), 1) << c.path;
+    // Kept content resolves each path once: the second ask comes from what the first found.
+    for (const bool keep : {false, true, true}) {
+        fu->setKeepContent(keep);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.path) + (keep ? " kept" : ""));
+            logLines.clear();
+            bool ok = false, shared = false;
+            const std::string data = fu->getFileData(c.path, &ok);
+            EXPECT_EQ(ok, c.readable);
+            EXPECT_EQ(*fu->getFileShared(c.path, &shared), data);
+            EXPECT_EQ(shared, c.readable);
+            EXPECT_EQ(fu->isRefused(c.path), !c.readable);
+            EXPECT_EQ(fu->isFileExist(c.path), c.readable);
+            if (!c.readable) {
+                EXPECT_EQ(data, "");
+                EXPECT_EQ(countLines(logLines, "outside the asset root"), 3);
+            }
         }
     }
+    fu->setKeepContent(false);
+    fu->setAssetRoot(saved);
+}
+
+TEST_F(StorageTest, KeptContentIsHandedOutWithoutACopy) {
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string saved = fu->getAssetRoot();
+    fu->setAssetRoot(dir);
+    { std::ofstream(dir + "/picture.png") << std::string(4096, 'p'); }
+    fu->setKeepContent(true);
+    bool ok = false;
+    const auto first = fu->getFileShared("picture.png", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(fu->getFileShared("picture.png").get(), first.get());
+    // Read once: a change on disk is not seen while the content is kept, and is once it is not.
+    { std::ofstream(dir + "/picture.png") << "new"; }
+    EXPECT_EQ(*fu->getFileShared("picture.png"), std::string(4096, 'p'));
+    fu->setKeepContent(false);
+    EXPECT_EQ(*fu->getFileShared("picture.png"), "new");
+    EXPECT_NE(fu->getFileShared("picture.png").get(), fu->getFileShared("picture.png").get());
     fu->setAssetRoot(saved);
 }
 
@@ -787,3 +816,31 @@ TEST_F(StorageTest, DefaultSaveFolderFollowsXdgAndIsCreated) {
 }
 
 }  // namespace
+
+TEST_F(StorageTest, WholeFilesAreReadOnlyFromRegularFilesOfBoundedSize) {
+    { std::ofstream(dir + "/text.txt") << "some text"; }
+    { std::ofstream(dir + "/empty.txt"); }
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        size_t maxBytes;
+        bool ok;
+        std::string text, why;
+    } cases[] = {
+        {dir + "/text.txt", engine::kMaxWholeFileBytes, true, "some text", ""},
+        {dir + "/text.txt", 9, true, "some text", ""},
+        {dir + "/text.txt", 8, false, "", "9 bytes, more than 8"},
+        {dir + "/empty.txt", engine::kMaxWholeFileBytes, true, "", ""},
+        {dir + "/missing.txt", engine::kMaxWholeFileBytes, false, "", "No such file"},
+        {dir, engine::kMaxWholeFileBytes, false, "", "not a regular file"},
+        // Neither waits for a writer nor reads for ever.
+        {dir + "/fifo", engine::kMaxWholeFileBytes, false, "", "not a regular file"},
+        {"/dev/zero", engine::kMaxWholeFileBytes, false, "", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "left over", why;
+        EXPECT_EQ(engine::readWholeFile(c.path, text, &why, c.maxBytes), c.ok) << c.path;
+        EXPECT_EQ(text, c.text) << c.path;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.path << ": " << why;
+    }
+}
