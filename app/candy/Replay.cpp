@@ -80,6 +80,13 @@ void applyReplaySettings(const std::vector<ReplaySetting>& settings, int level) 
     }
 }
 
+void usePrivateReplayProfile() {
+    engine::UserDefault::setMemoryOnly(true);
+    // Nothing should have opened the store yet; should something have, it is dropped unsaved.
+    engine::UserDefault::destroyInstance();
+    CandyUserData::destroyInstance();
+}
+
 ReplayRecorder::~ReplayRecorder() {
     if (recording_) engine::Director::getInstance()->setInputObserver(nullptr);
 }
