@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "InputFile.h"
 #include "Options.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -147,14 +147,9 @@ bool ReplayRecorder::finish(unsigned long endFrame, std::string* err) {
 }
 
 bool ReplayPlayer::load(const std::string& path, std::string* err) {
-    std::ifstream in(path);
-    if (!in) {
-        if (err) *err = path + ": cannot be read";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, err);
+    std::string text;
+    if (!readInputFile(path, "replay", &text, err)) return false;
+    return parse(text, path, err);
 }
 
 bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::string* err) {
@@ -164,7 +159,7 @@ bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::
     end_ = 0;
     next_ = 0;
     events_.clear();
-    std::istringstream lines(text);
+    std::istringstream lines(text.substr(byteOrderMarkLength(text)));
     std::string line;
     int number = 0;
     bool header = false, haveSeed = false, haveEnd = false;

@@ -106,7 +106,17 @@ TEST(ReplayTest, BadFilesAreRefusedWithTheLine) {
     std::string err;
     EXPECT_FALSE(ReplayPlayer().load("/nonexistent/r.replay", &err));
     EXPECT_NE(err.find("/nonexistent/r.replay"), std::string::npos);
-    EXPECT_NE(err.find("cannot be read"), std::string::npos);
+    EXPECT_NE(err.find("cannot read the replay"), std::string::npos);
+}
+
+TEST(ReplayTest, AByteOrderMarkBeforeTheHeaderIsSkipped) {
+    const fixture::TempDir tmp("candy-replay");
+    fixture::writeFile(tmp / "r.replay", "\xEF\xBB\xBF" "candy-replay 1\nseed 7\n3 down 1 2\nend 9\n");
+    ReplayPlayer p;
+    std::string err;
+    ASSERT_TRUE(p.load(tmp / "r.replay", &err)) << err;
+    EXPECT_EQ(p.seed(), 7);
+    EXPECT_EQ(p.events().size(), 1u);
 }
 
 // Recorded values are kept within what the game itself ever stores: switches are 0 or 1, coins
