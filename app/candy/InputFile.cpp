@@ -24,8 +24,8 @@ bool readInputFile(const std::string& path, const std::string& what, std::string
     struct stat st {};
     if (fstat(fd, &st) != 0) return fail("cannot read the " + what + " (" + std::strerror(errno) + ")");
     if (!S_ISREG(st.st_mode)) return fail("not a " + what + " file");
-    const std::string tooLarge = "more than " + std::to_string(kMaxInputFileBytes) + " bytes, larger than any " +
-                                 what + " can be";
+    const std::string tooLarge =
+        "more than " + std::to_string(kMaxInputFileBytes) + " bytes, larger than any " + what + " can be";
     if (st.st_size > static_cast<off_t>(kMaxInputFileBytes)) return fail(tooLarge);
     // Read to the end, not to the size seen: the file may grow meanwhile, but never past the cap.
     std::string data;

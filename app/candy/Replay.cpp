@@ -59,7 +59,8 @@ const SettingRange* settingRange(const std::string& name) {
 // ("1e3", "0x10", "7.5"), which would otherwise be read in part.
 bool clampedNumber(const std::string& word, long lo, long hi, long* out, bool* clamped) {
     const size_t digits = (word[0] == '-' || word[0] == '+') ? 1 : 0;
-    if (word.size() == digits || word.find_first_not_of("0123456789", digits) != std::string::npos) return false;
+    if (word.size() == digits || word.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
     errno = 0;
     const long v = std::strtol(word.c_str(), nullptr, 10);  // saturates at LONG_MIN / LONG_MAX
     *clamped = errno == ERANGE || v < lo || v > hi;
@@ -198,8 +199,8 @@ bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::
             if (!clampedNumber(value, range->lo, range->hi, &s.value, &clamped))
                 return fail("setting " + s.name + ": '" + value + "' is not a whole number");
             if (clamped)
-                engine::log("%s:%d: setting %s %s lies outside %ld to %ld; played as %ld", name.c_str(), number,
-                            s.name.c_str(), value.c_str(), range->lo, range->hi, s.value);
+                engine::log("%s:%d: setting %s %s lies outside %ld to %ld; played as %ld", name.c_str(),
+                            number, s.name.c_str(), value.c_str(), range->lo, range->hi, s.value);
             settings_.push_back(s);
         } else if (first == "end") {
             long end = 0;

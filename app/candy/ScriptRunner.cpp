@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "InputFile.h"
-
 #include "board/CandyMapLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"

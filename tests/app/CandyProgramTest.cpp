@@ -148,14 +148,16 @@ TEST(CandyProgram, InputThatIsNotAFileOrTooLargeIsRefusedAtOnce) {
     for (const char* option : {"script", "replay"}) {
         for (const Case& c : cases) {
             std::string out;
-            EXPECT_EQ(runCapturing("timeout 60", std::string("--headless --") + option + " " + c.path +
-                                                     " --profile " + dir + "/p",
-                                   out),
-                      2)
+            EXPECT_EQ(
+                runCapturing(
+                    "timeout 60",
+                    std::string("--headless --") + option + " " + c.path + " --profile " + dir + "/p", out),
+                2)
                 << option << " " << c.path << ": " << out;
             std::string fault = c.fault;
             if (fault == "not a") fault += std::string(" ") + option + " file";
-            EXPECT_NE(out.find(c.path + ": " + fault), std::string::npos) << option << " " << c.path << ": " << out;
+            EXPECT_NE(out.find(c.path + ": " + fault), std::string::npos)
+                << option << " " << c.path << ": " << out;
         }
     }
 }

@@ -1,8 +1,8 @@
 // A replay plays on values of its own and leaves the player's profile as it was, whether it ends
 // normally, is stopped by a signal or killed outright: the coins, tool stocks and progress on the
 // disk are the player's before and after.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,9 +71,12 @@ protected:
         openStore();
         engine::UserDefault* store = engine::UserDefault::getInstance();
         CandyUserData* user = CandyUserData::sharedUserData();
-        Profile p{store->getIntegerForKey("USER_GOLD", 0), store->getIntegerForKey("PRO_1_CONT", 0),
-                  user->GetUnlockLevel(),                  user->GetLevelStarNum(kLevel),
-                  user->getLevelLoseTimes(kLevel),         user->GetLevelHighScore(kLevel)};
+        Profile p{store->getIntegerForKey("USER_GOLD", 0),
+                  store->getIntegerForKey("PRO_1_CONT", 0),
+                  user->GetUnlockLevel(),
+                  user->GetLevelStarNum(kLevel),
+                  user->getLevelLoseTimes(kLevel),
+                  user->GetLevelHighScore(kLevel)};
         closeStore();
         return p;
     }
@@ -92,8 +95,8 @@ protected:
             dup2(null, 1);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             const std::string bin = std::string(CANDY_BIN_DIR) + "/candy";
-            execl(bin.c_str(), bin.c_str(), "--headless", "--verbose", "--assets", CANDY_ASSET_DIR, "--profile",
-                  profile.c_str(), "--replay", replayFile.c_str(), static_cast<char*>(nullptr));
+            execl(bin.c_str(), bin.c_str(), "--headless", "--verbose", "--assets", CANDY_ASSET_DIR,
+                  "--profile", profile.c_str(), "--replay", replayFile.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

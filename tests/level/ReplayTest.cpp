@@ -83,7 +83,8 @@ TEST(ReplayTest, BadFilesAreRefusedWithTheLine) {
         {"candy-replay 1\nseed 4\nsetting volume 3\nend 9\n", "3: unknown setting 'volume'"},
         {"candy-replay 1\nseed 4\nsetting sound\nend 9\n", "3: a setting needs a name and a number"},
         // a number read only in part would play on another value
-        {"candy-replay 1\nseed 4\nsetting coins 1e3\nend 9\n", "3: setting coins: '1e3' is not a whole number"},
+        {"candy-replay 1\nseed 4\nsetting coins 1e3\nend 9\n",
+         "3: setting coins: '1e3' is not a whole number"},
         {"candy-replay 1\nseed 4\nsetting tool2 12abc\nend 9\n", "3: setting tool2: '12abc' is not a whole"},
         {"candy-replay 1\nseed 4\nsetting coins 0x10\nend 9\n", "3: setting coins: '0x10' is not a whole"},
         {"candy-replay 1\nseed 4\nsetting coins 7.5\nend 9\n", "3: setting coins: '7.5' is not a whole"},
@@ -111,7 +112,9 @@ TEST(ReplayTest, BadFilesAreRefusedWithTheLine) {
 
 TEST(ReplayTest, AByteOrderMarkBeforeTheHeaderIsSkipped) {
     const fixture::TempDir tmp("candy-replay");
-    fixture::writeFile(tmp / "r.replay", "\xEF\xBB\xBF" "candy-replay 1\nseed 7\n3 down 1 2\nend 9\n");
+    fixture::writeFile(tmp / "r.replay",
+                       "\xEF\xBB\xBF"
+                       "candy-replay 1\nseed 7\n3 down 1 2\nend 9\n");
     ReplayPlayer p;
     std::string err;
     ASSERT_TRUE(p.load(tmp / "r.replay", &err)) << err;
