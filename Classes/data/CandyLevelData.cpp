@@ -10,6 +10,7 @@
 #include "data/CandyConfigData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGridData.h"
+#include "data/CandyTableRows.h"
 #include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
@@ -260,7 +261,9 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error,
         next.scoreTarget = rd.integer(objective, "target", INT_MIN, kMaxScore);
     } else if (next.targetType == TARGET_PIECES) {
         next.pieceTargets.clear();
-        for (const OBJ& kind : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
+        for (const OBJ* row :
+             CandyTableRows::firstOfEachKey(CandyGameObjData::SharedGameObjData()->GetOBJData())) {
+            const OBJ& kind = *row;
             const Value* v = rd.member(target, kind.key.c_str());
             if (!v) continue;
             int num = rd.integerValue(*v, "target." + kind.key, INT_MIN, kMaxCount);
@@ -269,7 +272,9 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error,
         }
     } else if (next.targetType == TARGET_CELLS) {
         next.cellTargets.clear();
-        for (const Grid& kind : CandyGridData::SharedGridData()->GetGridData()) {
+        for (const Grid* row :
+             CandyTableRows::firstOfEachKey(CandyGridData::SharedGridData()->GetGridData())) {
+            const Grid& kind = *row;
             const Value* v = rd.member(target, kind.key.c_str());
             if (!v) continue;
             int num = rd.integerValue(*v, "target." + kind.key, INT_MIN, kMaxCount);
@@ -280,7 +285,9 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error,
 
     next.spawnWeights.clear();
     const Value* spawn = rd.member(&doc, "gemSpawnChance");
-    for (const OBJ& kind : CandyGameObjData::SharedGameObjData()->GetOBJData()) {
+    for (const OBJ* row :
+         CandyTableRows::firstOfEachKey(CandyGameObjData::SharedGameObjData()->GetOBJData())) {
+        const OBJ& kind = *row;
         const Value* v = rd.member(spawn, kind.key.c_str());
         if (v)
             next.spawnWeights.push_back(
@@ -312,7 +319,9 @@ bool CandyLevelData::loadText(const std::string& text, std::string* error,
 
     next.actionChances.clear();
     const Value* actions = rd.member(&doc, "ActionChance");
-    for (const ObjAction& kind : ActionData::SharedActionData()->GetActionData()) {
+    for (const ObjAction* row :
+         CandyTableRows::firstOfEachKey(ActionData::SharedActionData()->GetActionData())) {
+        const ObjAction& kind = *row;
         const Value* v = rd.member(actions, kind.key.c_str());
         if (v)
             next.actionChances.push_back(

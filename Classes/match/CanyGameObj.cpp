@@ -10,6 +10,7 @@
 #include "data/ActionData.h"
 #include "data/CandyConfigData.h"
 #include "data/CandyLevelData.h"
+#include "data/CandyTableRows.h"
 #include "engine/action/Actions.h"
 #include "engine/armature/Armature.h"
 #include "engine/base/Log.h"
@@ -107,8 +108,8 @@ std::vector<std::string> CanyGameObj::fallbackSpawnKinds() {
     if (onBoard.size() >= 2) return onBoard;
     if (!all.empty()) return all;
     // A table without plain colours: any matchable kind, else its first row.
-    for (const auto& o : table->GetOBJData())
-        if (o.canMatch == "Y") all.push_back(o.key);
+    for (const OBJ* o : CandyTableRows::firstOfEachKey(table->GetOBJData()))
+        if (o->canMatch == "Y") all.push_back(o->key);
     if (all.empty() && !table->GetOBJData().empty()) all.push_back(table->GetOBJData().front().key);
     return all;
 }

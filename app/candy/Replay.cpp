@@ -4,11 +4,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "InputFile.h"
 #include "Options.h"
 #include "data/CandyConfigData.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/storage/UserDefault.h"
@@ -40,12 +41,33 @@ int kindOfName(const std::string& name) {
     return -1;
 }
 
-const char* const kSettingNames[] = {"sound", "music", "coins", "tool1", "tool2", "tool3", "tool4", "losses"};
+// Each recorded value and the range the game itself keeps it in: switches are 0 or 1, coins and
+// stocks never go below 0 (nor past an int), and a level's lose counter stops growing at 9.
+struct SettingRange {
+    const char* name;
+    long lo, hi;
+};
+const SettingRange kSettings[] = {{"sound", 0, 1},       {"music", 0, 1},       {"coins", 0, INT_MAX},
+                                  {"tool1", 0, INT_MAX}, {"tool2", 0, INT_MAX}, {"tool3", 0, INT_MAX},
+                                  {"tool4", 0, INT_MAX}, {"losses", 0, 9}};
 
-bool isSettingName(const std::string& name) {
-    for (const char* n : kSettingNames)
-        if (name == n) return true;
-    return false;
+const SettingRange* settingRange(const std::string& name) {
+    for (const SettingRange& s : kSettings)
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+// A whole decimal number with an optional sign, saturated to [lo, hi]; false for anything else
+// ("1e3", "0x10", "7.5"), which would otherwise be read in part.
+bool clampedNumber(const std::string& word, long lo, long hi, long* out, bool* clamped) {
+    const size_t digits = (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    if (word.size() == digits || word.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    errno = 0;
+    const long v = std::strtol(word.c_str(), nullptr, 10);  // saturates at LONG_MIN / LONG_MAX
+    *clamped = errno == ERANGE || v < lo || v > hi;
+    *out = v < lo ? lo : v > hi ? hi : v;
+    return true;
 }
 
 std::string stockKey(const std::string& tool) {
@@ -80,6 +102,13 @@ void applyReplaySettings(const std::vector<ReplaySetting>& settings, int level) 
         else if (s.name == "losses" && level > 0)
             user->setLevelLoseTimes(level, (int)s.value);
     }
+}
+
+void usePrivateReplayProfile() {
+    engine::UserDefault::setMemoryOnly(true);
+    // Nothing should have opened the store yet; should something have, it is dropped unsaved.
+    engine::UserDefault::destroyInstance();
+    CandyUserData::destroyInstance();
 }
 
 ReplayRecorder::~ReplayRecorder() {
@@ -122,14 +151,9 @@ bool ReplayRecorder::finish(unsigned long endFrame, std::string* err) {
 }
 
 bool ReplayPlayer::load(const std::string& path, std::string* err) {
-    std::ifstream in(path);
-    if (!in) {
-        if (err) *err = path + ": cannot be read";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, err);
+    std::string text;
+    if (!readInputFile(path, "replay", &text, err)) return false;
+    return parse(text, path, err);
 }
 
 bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::string* err) {
@@ -139,7 +163,7 @@ bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::
     end_ = 0;
     next_ = 0;
     events_.clear();
-    std::istringstream lines(text);
+    std::istringstream lines(text.substr(byteOrderMarkLength(text)));
     std::string line;
     int number = 0;
     bool header = false, haveSeed = false, haveEnd = false;
@@ -169,8 +193,17 @@ bool ReplayPlayer::parse(const std::string& text, const std::string& name, std::
             level_ = static_cast<int>(level);
         } else if (first == "setting") {
             ReplaySetting s;
-            if (!(words >> s.name >> s.value)) return fail("a setting needs a name and a number");
-            if (!isSettingName(s.name)) return fail("unknown setting '" + s.name + "'");
+            std::string value, rest;
+            if (!(words >> s.name >> value)) return fail("a setting needs a name and a number");
+            const SettingRange* range = settingRange(s.name);
+            if (!range) return fail("unknown setting '" + s.name + "'");
+            if (words >> rest) return fail("setting " + s.name + ": one number expected");
+            bool clamped = false;
+            if (!clampedNumber(value, range->lo, range->hi, &s.value, &clamped))
+                return fail("setting " + s.name + ": '" + value + "' is not a whole number");
+            if (clamped)
+                engine::log("%s:%d: setting %s %s lies outside %ld to %ld; played as %ld", name.c_str(),
+                            number, s.name.c_str(), value.c_str(), range->lo, range->hi, s.value);
             settings_.push_back(s);
         } else if (first == "end") {
             long end = 0;

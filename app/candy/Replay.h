@@ -10,7 +10,7 @@
 //   setting NAME VALUE       a profile value the run depends on, as it was when recording began:
 //                            sound, music (switches, 0 or 1), coins, tool1 .. tool4 (stocks by
 //                            stock id), losses (how often the level had been lost, which raises
-//                            its action chances); files without them leave the profile alone
+//                            its action chances); a value left out keeps a fresh profile's
 //   F KIND X Y               an input event dispatched at the start of frame F; KIND is down,
 //                            move, up, cancel or back; X Y are design points (back: 0 0)
 //   end F                    the number of frames the recorded run lasted
@@ -19,6 +19,8 @@
 //   --record FILE:  ReplayRecorder rec; rec.start(FILE, seed, level);   // before the first step
 //                   ... run ...; rec.finish(director->getTotalFrames(), &err);   // at the end
 //   --replay FILE:  ReplayPlayer rp; if (!rp.load(FILE, &err)) { report; exit 2; }
+//                   usePrivateReplayProfile(); applyReplaySettings(rp.settings(), level) once the
+//                   profile is loaded;
 //                   seed = rp.seed(); level = rp.level() (when the command line gives none);
 //                   frame limit = rp.endFrame() unless --frames / --seconds say otherwise;
 //                   loop: rp.onFrame(); director->step();   // onFrame before every step
@@ -35,8 +37,12 @@ struct ReplaySetting {
 
 // The profile values of `level` that a replay records, read from the running profile.
 std::vector<ReplaySetting> captureReplaySettings(int level);
-// Writes recorded values back into the running profile.
+// Writes recorded values into the running profile.
 void applyReplaySettings(const std::vector<ReplaySetting>& settings, int level);
+// A replay never plays on the player's profile: the run that follows gets a fresh one that lives
+// in memory only (what a replay is recorded on), so nothing it does reaches the save folder, however
+// the run ends. Call before anything opens the settings store.
+void usePrivateReplayProfile();
 
 struct ReplayEvent {
     unsigned long frame = 0;

@@ -1,12 +1,10 @@
 #include "ScriptRunner.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "InputFile.h"
 #include "board/CandyMapLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -34,19 +32,9 @@ bool parseInt(const std::string& s, int* out) {
 
 bool ScriptRunner::load(const std::string& path, std::string* err) {
     // A folder, a device or an empty file gives no commands: a mistaken path, not a script.
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (err) *err = path + ": not a script file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (err) *err = path + ": cannot read the script";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!parse(text.str(), path, err)) return false;
+    std::string text;
+    if (!readInputFile(path, "script", &text, err)) return false;
+    if (!parse(text, path, err)) return false;
     if (commands_.empty()) {
         if (err) *err = path + ": the script holds no commands";
         return false;
@@ -59,7 +47,7 @@ bool ScriptRunner::parse(const std::string& text, const std::string& name, std::
     pc_ = 0;
     phase_ = 0;
     name_ = name;
-    std::istringstream lines(text);
+    std::istringstream lines(text.substr(byteOrderMarkLength(text)));
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {

@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "candy: %s\n", error.c_str());
             return 2;
         }
+        usePrivateReplayProfile();
         if (opt.seed < 0) opt.seed = replay.seed();
         if (opt.level == 0) opt.level = replay.level();
         if (opt.frames < 0 && opt.seconds < 0) opt.frames = (long)replay.endFrame();
@@ -130,14 +131,10 @@ int main(int argc, char** argv) {
 
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
-    // A replay plays on the profile values it was recorded with, set once the profile is loaded
-    // and before the first scene builds a board; the player's own come back at the end.
-    std::vector<ReplaySetting> ownSettings;
-    CandyApplication app([&opt, &replay, &ownSettings, replaying] {
-        if (replaying && !replay.settings().empty()) {
-            ownSettings = captureReplaySettings(opt.level);
-            applyReplaySettings(replay.settings(), opt.level);
-        }
+    // A replay plays on the profile values it was recorded with, set once the (private) profile
+    // is loaded and before the first scene builds a board.
+    CandyApplication app([&opt, &replay, replaying] {
+        if (replaying) applyReplaySettings(replay.settings(), opt.level);
         return candyFirstScene(opt);
     });
     app.onSurfaceCreated(frame.width, frame.height);
@@ -254,7 +251,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (!ownSettings.empty()) applyReplaySettings(ownSettings, opt.level);
     AudioEngine::getInstance()->end();
     director->reset();
     return status;

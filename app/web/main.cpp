@@ -277,6 +277,7 @@ int main(int argc, char** argv) {
             candy_web_fail(error.c_str());
             return 2;
         }
+        usePrivateReplayProfile();
         if (opt.seed < 0) opt.seed = r.replay.seed();
         if (opt.level == 0) opt.level = r.replay.level();
         if (opt.frames < 0 && opt.seconds < 0) opt.frames = (long)r.replay.endFrame();
@@ -295,7 +296,11 @@ int main(int argc, char** argv) {
 
     // The application object runs the launch (screen policy, first-launch profile, sound table)
     // and ends it in the first scene of this run.
-    r.app = std::make_unique<CandyApplication>([] { return candyFirstScene(g_run->opt); });
+    // A replay plays on the profile values it was recorded with (on its private profile).
+    r.app = std::make_unique<CandyApplication>([] {
+        if (g_run->replaying) applyReplaySettings(g_run->replay.settings(), g_run->opt.level);
+        return candyFirstScene(g_run->opt);
+    });
     Size frame = Director::getInstance()->getFrameSize();
     r.app->onSurfaceCreated(frame.width, frame.height);
     r.backend->setLifecycleHandler([](bool foreground) {

@@ -1,10 +1,12 @@
 // The candy program as a user runs it: options, exit statuses and the snapshot it writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -181,4 +183,39 @@ TEST(CandyProgram, TheDefaultLogShowsNoSoundLinesAndVerboseDoes) {
         runCapturing("", "--headless --level 12 --seconds 5 --verbose --profile " + dir + "/b", verbose), 0);
     EXPECT_EQ(quiet.find("effectsound"), std::string::npos) << quiet;
     EXPECT_NE(verbose.find("effectsound name is showTarget"), std::string::npos) << verbose;
+}
+
+// Scripts and replays are read by one reader: only a regular file of at most 16 MB. A device
+// that never ends, a FIFO that never gets a writer or a huge file is refused at once, never read
+// until memory runs out or waited on for ever.
+TEST(CandyProgram, InputThatIsNotAFileOrTooLargeIsRefusedAtOnce) {
+    const fixture::TempDir tmp("candy-app");
+    const std::string& dir = tmp.path();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    std::ofstream(dir + "/huge").close();
+    std::filesystem::resize_file(dir + "/huge", (16u << 20) + 1);  // sparse: no disk used
+    struct Case {
+        std::string path;
+        const char* fault;  // followed by "script file" or "replay file" where it is the file's type
+    } cases[] = {
+        {"/dev/zero", "not a"},
+        {dir + "/fifo", "not a"},
+        {dir, "not a"},
+        {dir + "/huge", "more than 16777216 bytes"},
+    };
+    for (const char* option : {"script", "replay"}) {
+        for (const Case& c : cases) {
+            std::string out;
+            EXPECT_EQ(
+                runCapturing(
+                    "timeout 60",
+                    std::string("--headless --") + option + " " + c.path + " --profile " + dir + "/p", out),
+                2)
+                << option << " " << c.path << ": " << out;
+            std::string fault = c.fault;
+            if (fault == "not a") fault += std::string(" ") + option + " file";
+            EXPECT_NE(out.find(c.path + ": " + fault), std::string::npos)
+                << option << " " << c.path << ": " << out;
+        }
+    }
 }

@@ -119,6 +119,46 @@ TEST_F(LevelDataTest, RejectedFilesLeaveThePreviousLevelWithALogLine) {
     }
 }
 
+// A table row repeated under the same key is never found by a lookup, which stops at the first:
+// the level takes each kind once too (one objective entry, one spawn weight, one action chance),
+// from the first row, however often the row repeats.
+TEST_F(LevelDataTest, RepeatedTableRowsCountOnceAsTheirFirstRow) {
+    const fixture::TempDir tmp("candy-dup-rows");
+    ASSERT_EQ(std::system(("cp -r '" + kFixtures + "/data/.' '" + tmp.path() + "'").c_str()), 0);
+    // Each repeat right after its first row, changed so a repeat taken instead would show.
+    auto repeat = [&](const std::string& table, const std::string& row, const std::string& from,
+                      const std::string& to, int times) {
+        const std::string path = tmp / ("FileCSV/" + table);
+        std::string text = fixture::readFile(path);
+        const size_t at = text.find(row);
+        ASSERT_NE(at, std::string::npos) << row;
+        std::string copy = row;
+        copy.replace(copy.find(from), from.size(), to);
+        std::string copies;
+        for (int i = 0; i < times; ++i) copies += copy + "\n";
+        text.insert(at + row.size() + 1, copies);
+        fixture::writeFile(path, text);
+    };
+    repeat("CandyGameObj.csv", "A,1,Candy_A,Y", "Candy_A", "Candy_again", 500);
+    repeat("CandyGrid.csv", "1,Candy_jelly,N", "Candy_jelly", "Candy_again", 3);
+    repeat("CandyGrid.csv", "X,Candy_cell,N", "Candy_cell", "Candy_again", 3);
+    repeat("CandyAction.csv", "B,fx_zhadan", "fx_zhadan", "fx_again", 3);
+    reloadTablesFrom(tmp.path());
+    ASSERT_GT(CandyGameObjData::SharedGameObjData()->GetOBJData().size(), 500u);
+
+    level()->InitLveleData(1);
+    ASSERT_EQ(keysOf(level()->pieceTargets), (std::vector<std::string>{"A=12"}));
+    EXPECT_EQ(level()->pieceTargets[0].name, "Candy_A");
+    ASSERT_EQ(level()->spawnWeights.size(), 3u);
+    EXPECT_EQ(level()->spawnWeights[0].key, "A");
+    ASSERT_EQ(level()->actionChances.size(), 2u);
+    EXPECT_EQ(level()->actionChances[0].key, "B");
+    level()->InitLveleData(3);
+    ASSERT_EQ(keysOf(level()->cellTargets), (std::vector<std::string>{"1=3", "X=4"}));
+    EXPECT_EQ(level()->cellTargets[0].name, "Candy_jelly");
+    EXPECT_EQ(level()->cellTargets[1].name, "Candy_cell");
+}
+
 TEST_F(LevelDataTest, MissingMembersReadAsZeroAndEmptyLists) {
     level()->InitLveleData(1);
     LogCapture log;

@@ -52,8 +52,7 @@ TEST(ReplayRunTest, ReplayOfARecordedRunEndsInTheSameDump) {
 }
 
 // A replay carries the profile values it depends on (switches, coins, tool stocks, losses of
-// the level) and plays on them, whatever profile it is played on; that profile gets its own
-// values back afterwards.
+// the level) and plays on them, whatever profile it is played on; that profile keeps its own.
 TEST(ReplayRunTest, ReplayPlaysOnTheSettingsItRecorded) {
     const fixture::TempDir tmp("candy-replay-set");
     const std::string& dir = tmp.path();
@@ -63,7 +62,8 @@ TEST(ReplayRunTest, ReplayPlaysOnTheSettingsItRecorded) {
     for (const char* line : {"setting sound 1\n", "setting coins 50\n", "setting losses 0\n"})
         ASSERT_NE(replay.find(line), std::string::npos) << line << replay;
     replay.replace(replay.find("setting coins 50"), 16, "setting coins 777");
-    replay.replace(replay.find("setting losses 0"), 16, "setting losses 3");
+    // Beyond what the game ever counts (9): played as 9, never kept.
+    replay.replace(replay.find("setting losses 0"), 16, "setting losses 11");
     std::ofstream(dir + "/r.replay") << replay;
     ASSERT_EQ(run("--replay " + dir + "/r.replay --dump-state " + dir + "/d.json --profile " + dir + "/p2"),
               0);
@@ -73,7 +73,7 @@ TEST(ReplayRunTest, ReplayPlaysOnTheSettingsItRecorded) {
     own.Parse(fixture::readFile(dir + "/own.json").c_str());
     ASSERT_TRUE(d.IsObject() && own.IsObject());
     EXPECT_EQ(d["profile"]["coins"].GetInt(), 777);
-    EXPECT_EQ(d["profile"]["loseCount"].GetInt(), 3);
+    EXPECT_EQ(d["profile"]["loseCount"].GetInt(), 9);
     EXPECT_EQ(own["profile"]["coins"].GetInt(), 50);
     EXPECT_EQ(own["profile"]["loseCount"].GetInt(), 0);
 }

@@ -82,6 +82,13 @@ TEST(ReplayTest, BadFilesAreRefusedWithTheLine) {
         {"candy-replay 1\nseed x\nend 9\n", "2: bad seed"},
         {"candy-replay 1\nseed 4\nsetting volume 3\nend 9\n", "3: unknown setting 'volume'"},
         {"candy-replay 1\nseed 4\nsetting sound\nend 9\n", "3: a setting needs a name and a number"},
+        // a number read only in part would play on another value
+        {"candy-replay 1\nseed 4\nsetting coins 1e3\nend 9\n",
+         "3: setting coins: '1e3' is not a whole number"},
+        {"candy-replay 1\nseed 4\nsetting tool2 12abc\nend 9\n", "3: setting tool2: '12abc' is not a whole"},
+        {"candy-replay 1\nseed 4\nsetting coins 0x10\nend 9\n", "3: setting coins: '0x10' is not a whole"},
+        {"candy-replay 1\nseed 4\nsetting coins 7.5\nend 9\n", "3: setting coins: '7.5' is not a whole"},
+        {"candy-replay 1\nseed 4\nsetting coins 5 6\nend 9\n", "3: setting coins: one number expected"},
         // numbers the options would refuse
         {"candy-replay 1\nseed -5\nend 9\n", "2: bad seed"},
         {"candy-replay 1\nseed 1\nlevel 2000000000\nend 9\n", "3: bad level"},
@@ -99,7 +106,49 @@ TEST(ReplayTest, BadFilesAreRefusedWithTheLine) {
     }
     std::string err;
     EXPECT_FALSE(ReplayPlayer().load("/nonexistent/r.replay", &err));
-    EXPECT_NE(err.find("cannot be read"), std::string::npos);
+    EXPECT_NE(err.find("/nonexistent/r.replay"), std::string::npos);
+    EXPECT_NE(err.find("cannot read the replay"), std::string::npos);
+}
+
+TEST(ReplayTest, AByteOrderMarkBeforeTheHeaderIsSkipped) {
+    const fixture::TempDir tmp("candy-replay");
+    fixture::writeFile(tmp / "r.replay",
+                       "\xEF\xBB\xBF"
+                       "candy-replay 1\nseed 7\n3 down 1 2\nend 9\n");
+    ReplayPlayer p;
+    std::string err;
+    ASSERT_TRUE(p.load(tmp / "r.replay", &err)) << err;
+    EXPECT_EQ(p.seed(), 7);
+    EXPECT_EQ(p.events().size(), 1u);
+}
+
+// Recorded values are kept within what the game itself ever stores: switches are 0 or 1, coins
+// and stocks never negative, a level's lose counter stops at 9.
+TEST(ReplayTest, SettingsAreClampedToTheGamesRange) {
+    struct Case {
+        const char* line;
+        const char* name;
+        long value;
+    } cases[] = {
+        {"setting coins 777", "coins", 777},
+        {"setting coins -5", "coins", 0},
+        {"setting coins 99999999999999999999", "coins", 2147483647},
+        {"setting tool3 3000000000", "tool3", 2147483647},
+        {"setting losses 11", "losses", 9},
+        {"setting losses 1000000", "losses", 9},
+        {"setting losses 9", "losses", 9},
+        {"setting sound 7", "sound", 1},
+        {"setting music 0", "music", 0},
+    };
+    for (const Case& c : cases) {
+        ReplayPlayer p;
+        std::string err;
+        ASSERT_TRUE(p.parse(std::string("candy-replay 1\nseed 1\n") + c.line + "\nend 9\n", "r.replay", &err))
+            << c.line << ": " << err;
+        ASSERT_EQ(p.settings().size(), 1u);
+        EXPECT_EQ(p.settings()[0].name, c.name);
+        EXPECT_EQ(p.settings()[0].value, c.value) << c.line;
+    }
 }
 
 }  // namespace

@@ -54,6 +54,18 @@ TEST(ScriptParse, CommentsAndBlankLinesAreSkipped) {
     EXPECT_NE(err.find("/nonexistent/script.txt"), std::string::npos);
 }
 
+// Editors that save UTF-8 may put a byte-order mark in front; it is no part of the first command.
+TEST(ScriptParse, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+    const fixture::TempDir tmp("candy-script");
+    for (const char* first : {"wait-idle\n", "# note\n"}) {
+        fixture::writeFile(tmp / "s.txt", std::string("\xEF\xBB\xBF") + first + "swap 0 0 right\n");
+        ScriptRunner script;
+        std::string err;
+        EXPECT_TRUE(script.load(tmp / "s.txt", &err)) << first << err;
+        EXPECT_EQ(script.commandCount(), first[0] == '#' ? 1u : 2u) << first;
+    }
+}
+
 class ScriptedRun : public MatchTest {
 protected:
     // A 9 x 9 level of random pieces, played by `swaps` random swaps; returns the dump.
