@@ -2,6 +2,7 @@
 // The one reader of the input files named on candy's command line (scripts, replays): only a
 // regular file, of at most kMaxInputFileBytes. What is not a file is refused before a byte is read:
 // a device such as /dev/zero never ends, and a FIFO without a writer would hold the start for ever.
+#include <cstddef>
 #include <string>
 
 // Far more than any script or replay needs (a replay of a day of constant touches is smaller).
