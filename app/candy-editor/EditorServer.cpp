@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GuardedServer.h"
 #include "LintChecks.h"
 #include "Palette.h"
 #include "data/CandyGameObjData.h"
@@ -175,7 +176,7 @@ int intField(const rapidjson::Document& doc, const char* name, int fallback, boo
 }  // namespace
 
 EditorServer::EditorServer(const EditorOptions& options)
-    : opt_(options), http_(std::make_unique<httplib::Server>()), store_(options.levels) {
+    : opt_(options), http_(std::make_unique<GuardedServer>()), store_(options.levels) {
     lintLoadTables(opt_.assets);
     palette_ = paletteJson();
     routes();
@@ -250,11 +251,21 @@ std::shared_ptr<SimJob> EditorServer::job(const std::string& id) {
 void EditorServer::routes() {
     httplib::Server& s = *http_;
     s.set_payload_max_length(kMaxBody);
+    // No other site may frame the editor (a framed page can be clicked on unseen); the game's
+    // pages below /play/ may be framed by the editor's own page only.
+    s.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.has_header("Content-Security-Policy")) {
+            res.set_header("Content-Security-Policy", "frame-ancestors 'none'");
+            res.set_header("X-Frame-Options", "DENY");
+        }
+        res.set_header("X-Content-Type-Options", "nosniff");
+    });
 
     // Only requests addressed to this server by its own name, and, for the ones that change
     // something, only from its own page: a page of any other site (or a name rebound to
     // 127.0.0.1) gets nothing.
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        GuardedServer::answering();
         const std::string port = std::to_string(port_);
         const std::string host = req.get_header_value("Host");
         if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
@@ -304,6 +315,8 @@ void EditorServer::routes() {
             fail(res, 404, "no picture " + req.matches[1].str() + " in the content tree");
     });
     s.Get(R"(/play/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Content-Security-Policy", "frame-ancestors 'self'");
+        res.set_header("X-Frame-Options", "SAMEORIGIN");
         if (!serveFile(res, opt_.web, req.matches[1],
                        {".html", ".js", ".wasm", ".data", ".css", ".png", ".json"}))
             fail(res, 404, "no file " + req.matches[1].str() + " in the browser build");
@@ -347,6 +360,10 @@ void EditorServer::routes() {
                         "levels are named by number, 1 to " + std::to_string(LevelStore::kMaxLevel));
         const bool draft = req.get_param_value("draft") == "1";
         LevelStore::File f = store_.load(number, draft);
+        if (f.refused)
+            return fail(res, 403,
+                        std::string("gameLevel/") + (draft ? "drafts/" : "") + std::to_string(number) +
+                            ".json is a link out of the level folder: refused, as candy-lint refuses it");
         if (!f.found)
             return fail(
                 res, 404,
@@ -457,6 +474,17 @@ void EditorServer::routes() {
         if (!parseBody(req, res, doc)) return;
         const Value* level = levelOf(doc, res);
         if (!level) return;
+        // Every member is checked here, before anything starts: the page hears what is wrong in
+        // its own terms instead of the simulator's usage text after a start that looked fine.
+        for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
+            const std::string name = m->name.GetString();
+            if (name != "level" && name != "number" && name != "runs" && name != "seed" && name != "jobs" &&
+                name != "bot" && name != "tune" && name != "target")
+                return fail(
+                    res, 400,
+                    "unknown member \"" + name.substr(0, 40) +
+                        "\": a simulation takes level, number, runs, seed, jobs, bot, tune and target");
+        }
         bool ok = true;
         SimRequest r;
         r.level = intField(doc, "number", 0, ok);
@@ -470,6 +498,7 @@ void EditorServer::routes() {
         if (r.runs < 1 || r.runs > kMaxRuns)
             return fail(res, 400, "\"runs\": 1 to " + std::to_string(kMaxRuns));
         if (r.jobs < 0 || r.jobs > 64) return fail(res, 400, "\"jobs\": 0 (one per core) to 64");
+        if (r.seed < 0) return fail(res, 400, "\"seed\": the first run's seed, 0 or more");
         auto bot = doc.FindMember("bot");
         if (bot != doc.MemberEnd()) {
             if (!bot->value.IsString()) return fail(res, 400, "\"bot\" must be a bot's name");

@@ -10,6 +10,8 @@
 
 #include "EditorOptions.h"
 #include "EditorServer.h"
+#include "LevelStore.h"
+#include "SimJob.h"
 #include "engine/base/Log.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +70,17 @@ int main(int argc, char** argv) {
     if (!opt.levels.empty() && opt.levels.back() == '/') opt.levels.pop_back();
 
     engine::setLogQuiet(true);
+    // What an editor killed outright left behind: the temporary files of a save it was in the
+    // middle of, the scratch folders of its simulations.
+    {
+        LevelStore leftovers(opt.levels);
+        const int files = leftovers.removeLeftovers(), folders = SimJob::removeLeftovers();
+        if (files + folders > 0)
+            std::fprintf(
+                stderr,
+                "candy-editor: removed %d temporary file(s) of interrupted saves and %d scratch folder(s)\n",
+                files, folders);
+    }
     EditorServer server(opt);
     if (!server.ready(error)) {
         std::fprintf(stderr, "candy-editor: %s\n", error.c_str());
@@ -80,8 +93,9 @@ int main(int argc, char** argv) {
     g_server = &server;
     struct sigaction sa {};
     sa.sa_handler = onSignal;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // Every signal that ends a program from its terminal ends the editor the orderly way, which
+    // stops the simulations and removes their scratch folders (SIGKILL: see SimJob).
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
     std::printf("candy-editor: editing %s at http://127.0.0.1:%d/\n", opt.levels.c_str(), server.port());
     std::fflush(stdout);
