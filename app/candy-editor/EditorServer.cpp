@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -248,9 +249,54 @@ std::shared_ptr<SimJob> EditorServer::job(const std::string& id) {
     return it == jobs_.end() ? nullptr : it->second;
 }
 
+int EditorServer::maxLevel() const {
+    // The content tree the levels belong to: the level folder's parent when it has the tables
+    // (the repository's assets/ when editing its levels), the --assets tree otherwise.
+    const std::string besideLevels = store_.levelDir() + "/../FileCSV/Candyconfig.csv";
+    std::ifstream in(access(besideLevels.c_str(), R_OK) == 0 ? besideLevels
+                                                             : opt_.assets + "/FileCSV/Candyconfig.csv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 10, "max_level,") != 0) continue;
+        const long n = std::atol(line.c_str() + 10);
+        return n > 0 && n <= LevelStore::kMaxLevel ? static_cast<int>(n) : 99;  // the game's own fallback
+    }
+    return 99;
+}
+
+std::string EditorServer::offerHint(int number) const {
+    const int max = maxLevel();
+    if (number <= max) return "";
+    return "level " + std::to_string(number) + " is above max_level " + std::to_string(max) +
+           " (FileCSV/Candyconfig.csv): the game's map does not offer it and candy --level " +
+           std::to_string(number) + " refuses it until max_level is raised";
+}
+
+std::string EditorServer::replayCommand(int number, int seed, const std::string& file) const {
+    namespace fs = std::filesystem;
+    // Paths as seen from the repository root, where the command is meant to be typed.
+    auto fromRoot = [](const std::string& path) {
+        std::error_code ec;
+        const fs::path rel = fs::relative(path, CANDY_SOURCE_DIR, ec);
+        return ec || rel.empty() || *rel.begin() == ".." ? path : rel.string();
+    };
+    const std::string script = fromRoot(store_.levelDir() + "/" + file.substr(file.find('/') + 1));
+    const std::string line = fromRoot(opt_.game) + " --assets " + fromRoot(opt_.assets) + " --level " +
+                             std::to_string(number) + " --seed " + std::to_string(seed) + " --script " +
+                             script;
+    // Editing the repository's levels: the game reads the build's copy, which a build refreshes.
+    if (store_.levelDir() != opt_.assets + "/gameLevel" && opt_.assets == CANDY_DEFAULT_ASSET_DIR)
+        return "cmake --build " + fromRoot(CANDY_BUILD_DIR) + " --target assets && " + line;
+    return line;
+}
+
 void EditorServer::routes() {
     httplib::Server& s = *http_;
     s.set_payload_max_length(kMaxBody);
+    auto hintMember = [this](int number) {
+        const std::string hint = offerHint(number);
+        return hint.empty() ? std::string() : ",\"hint\":" + jsonString(hint);
+    };
     // No other site may frame the editor (a framed page can be clicked on unseen); the game's
     // pages below /play/ may be framed by the editor's own page only.
     s.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
@@ -270,6 +316,7 @@ void EditorServer::routes() {
         const std::string host = req.get_header_value("Host");
         if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
             fail(res, 403, "this server answers only to http://127.0.0.1:" + port + "/");
+            res.set_header("Connection", "close");  // its body, unread, must not pass for a request
             return httplib::Server::HandlerResponse::Handled;
         }
         // This HTTP library does not hold a chunked body to the size limit, so the editor takes
@@ -282,6 +329,7 @@ void EditorServer::routes() {
         const std::string origin = req.get_header_value("Origin");
         if (req.method != "GET" && !origin.empty() && origin != "http://" + host) {
             fail(res, 403, "requests from other sites are refused");
+            res.set_header("Connection", "close");
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
@@ -353,7 +401,7 @@ void EditorServer::routes() {
         }
         reply(res, 200, out + "]}");
     });
-    s.Get(R"(/api/levels/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Get(R"(/api/levels/(.+))", [this, hintMember](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
             return fail(res, 400,
@@ -377,9 +425,9 @@ void EditorServer::routes() {
               "{\"number\":" + std::to_string(number) + ",\"draft\":" + (draft ? "true" : "false") +
                   ",\"revision\":" + jsonString(f.revision) + ",\"level\":" + body +
                   (body == "null" ? ",\"text\":" + jsonString(f.text) : std::string()) +
-                  ",\"problems\":" + problems + "}");
+                  ",\"problems\":" + problems + hintMember(number) + "}");
     });
-    s.Post("/api/check", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Post("/api/check", [this, hintMember](const httplib::Request& req, httplib::Response& res) {
         rapidjson::Document doc;
         if (!parseBody(req, res, doc)) return;
         const Value* level = levelOf(doc, res);
@@ -390,9 +438,10 @@ void EditorServer::routes() {
         bool clean = false;
         const std::string problems = checkLevelText(levelFileText(*level), number, &clean);
         reply(res, 200,
-              std::string("{\"clean\":") + (clean ? "true" : "false") + ",\"problems\":" + problems + "}");
+              std::string("{\"clean\":") + (clean ? "true" : "false") + ",\"problems\":" + problems +
+                  hintMember(number) + "}");
     });
-    s.Put(R"(/api/levels/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Put(R"(/api/levels/(.+))", [this, hintMember](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
             return fail(res, 400,
@@ -425,10 +474,10 @@ void EditorServer::routes() {
         reply(res, 200,
               "{\"number\":" + std::to_string(number) + ",\"draft\":" + (draft ? "true" : "false") +
                   ",\"revision\":" + jsonString(r.revision) + ",\"clean\":" + (clean ? "true" : "false") +
-                  ",\"problems\":" + problems + "}");
+                  ",\"problems\":" + problems + hintMember(number) + "}");
     });
 
-    s.Put(R"(/api/playtests/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Put(R"(/api/playtests/(.+))", [this, hintMember](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
             return fail(
@@ -459,14 +508,67 @@ void EditorServer::routes() {
         }
         const std::string n = std::to_string(number), sd = std::to_string(seed);
         const std::string file = "gameLevel/playtests/" + n + "-seed-" + sd + ".txt";
+        const std::string hint = offerHint(number);
         const std::string text = "# play-test of level " + n + ", seed " + sd + outcome +
-                                 "\n# again: candy --level " + n + " --seed " + sd + " --script " + file +
-                                 "\n" + moves + (moves.empty() || moves.back() == '\n' ? "" : "\n");
+                                 "\n# again, from the repository root: " + replayCommand(number, seed, file) +
+                                 (hint.empty() ? "" : "\n# note: " + hint) + "\n" + moves +
+                                 (moves.empty() || moves.back() == '\n' ? "" : "\n");
         std::string error;
         const std::string saved = store_.savePlaytest(number, seed, text, error);
         if (saved.empty()) return fail(res, 500, error);
-        reply(res, 200, "{\"file\":" + jsonString(saved) + "}");
+        reply(res, 200,
+              "{\"file\":" + jsonString(saved) +
+                  ",\"command\":" + jsonString(replayCommand(number, seed, file)) + hintMember(number) + "}");
     });
+
+    // ---- play: the level and script the game's frame fetches (never in its address) --------
+    s.Post("/api/plays", [this, hintMember](const httplib::Request& req, httplib::Response& res) {
+        rapidjson::Document doc;
+        if (!parseBody(req, res, doc)) return;
+        const Value* level = levelOf(doc, res);
+        if (!level) return;
+        bool ok = true;
+        const int number = intField(doc, "number", 0, ok);
+        const int seed = intField(doc, "seed", 1, ok);
+        if (!ok) return fail(res, 400, "\"number\" and \"seed\" must be integers");
+        if (!LevelStore::validNumber(number))
+            return fail(res, 400,
+                        "\"number\": the level's number, 1 to " + std::to_string(LevelStore::kMaxLevel));
+        if (seed < 1) return fail(res, 400, "\"seed\": the run's seed, 1 or more");
+        auto script = doc.FindMember("script");
+        if (script != doc.MemberEnd() && !script->value.IsString())
+            return fail(res, 400, "\"script\" must be text");
+        std::string moves = script == doc.MemberEnd() ? "" : script->value.GetString();
+        if (moves.size() > 65536) return fail(res, 400, "\"script\" is longer than 64 KB");
+        Play play{levelFileText(*level), moves};
+        int id;
+        {
+            std::lock_guard<std::mutex> lock(playsMu_);
+            id = nextPlay_++;
+            plays_[id] = std::move(play);
+            while (plays_.size() > 8) plays_.erase(plays_.begin());
+        }
+        const std::string base = "/api/plays/" + std::to_string(id);
+        std::string address = "/play/index.html?level=" + std::to_string(number) +
+                              "&seed=" + std::to_string(seed) + "&levelFile=" + base + "/level.json";
+        // A script plays fast to its end and reports the end state; without one the designer plays.
+        if (!moves.empty()) address += "&script=" + base + "/script.txt&fast=1&dump=1";
+        reply(res, 201,
+              "{\"id\":" + std::to_string(id) + ",\"address\":" + jsonString(address) + hintMember(number) +
+                  "}");
+    });
+    s.Get(R"(/api/plays/(\d+)/(level\.json|script\.txt))",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              int id = 0;
+              std::lock_guard<std::mutex> lock(playsMu_);
+              auto it = numberFrom(req.matches[1], id) ? plays_.find(id) : plays_.end();
+              if (it == plays_.end()) return fail(res, 404, "no play " + req.matches[1].str());
+              const bool level = req.matches[2] == "level.json";
+              res.status = 200;
+              res.set_header("Cache-Control", "no-store");
+              res.set_content(level ? it->second.level : it->second.script,
+                              level ? "application/json" : "text/plain; charset=utf-8");
+          });
 
     // ---- simulations ------------------------------------------------------------------------
     s.Post("/api/simulations", [this](const httplib::Request& req, httplib::Response& res) {

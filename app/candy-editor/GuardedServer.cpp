@@ -17,6 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 thread_local GuardedServer::Connection* t_current = nullptr;
+thread_local bool t_closeAfter = false;  // the response just written said "Connection: close"
 
 int msUntil(Clock::time_point t) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count();
@@ -128,6 +129,11 @@ private:
 
 GuardedServer::GuardedServer(Limits limits) : limits_(limits) {
     new_task_queue = [] { return new ThreadPerConnection(); };
+    // A response that closes the connection (an unread body follows it, say) ends it here too:
+    // what follows on the socket is no request.
+    set_logger([](const httplib::Request&, const httplib::Response& res) {
+        t_closeAfter = res.get_header_value("Connection") == "close";
+    });
 }
 
 void GuardedServer::answering() {
@@ -178,6 +184,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
         if (!ready || !is_running()) break;
         strm.startRequest(limits_.request);
         bool closed = false;
+        t_closeAfter = false;
         const bool last = served + 1 == keep_alive_max_count_;
         ok = process_request(strm, last, closed, nullptr);
         {
@@ -185,7 +192,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
             conn.answering = false;
             conn.since = Clock::now();
         }
-        if (!ok || closed) break;
+        if (!ok || closed || t_closeAfter) break;
     }
     t_current = nullptr;
     leave(&conn);

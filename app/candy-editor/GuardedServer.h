@@ -15,10 +15,10 @@
 class GuardedServer : public httplib::Server {
 public:
     struct Limits {
-        std::chrono::milliseconds request{10000};    // to send a whole request
-        std::chrono::milliseconds keepAlive{5000};   // idle between two requests
-        std::chrono::milliseconds write{10000};      // for one write to make progress
-        size_t maxConnections = 48;                  // open at once before the idlest is closed
+        std::chrono::milliseconds request{10000};   // to send a whole request
+        std::chrono::milliseconds keepAlive{5000};  // idle between two requests
+        std::chrono::milliseconds write{10000};     // for one write to make progress
+        size_t maxConnections = 48;                 // open at once before the idlest is closed
     };
     explicit GuardedServer(Limits limits);
     GuardedServer() : GuardedServer(Limits{}) {}

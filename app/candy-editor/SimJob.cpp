@@ -161,6 +161,9 @@ bool SimJob::start(std::string& error) {
                 // Only async-signal-safe calls from here to exec. Its own process group, so that
                 // stopping reaches the runs it forks as well; killed when the editor dies, however.
                 setpgid(0, 0);
+                sigset_t none;  // the editor blocks its ending signals in every thread; the child takes them
+                sigemptyset(&none);
+                sigprocmask(SIG_SETMASK, &none, nullptr);
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
                 if (getppid() != editor) _exit(127);  // the editor died before the line above
                 const int in = open("/dev/null", O_RDONLY), out = open("/dev/null", O_WRONLY);
