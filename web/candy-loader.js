@@ -94,7 +94,17 @@
   if (inputs) inputs.catch(function(e) { fail(String(e.message || e)); });
 
   var started = performance.now();
-  var result = window.candyResult = {state: 'loading', firstFrameMs: null, dump: null, status: null, savedAt: null};
+  var result = window.candyResult = {state: 'loading', firstFrameMs: null, dump: null, status: null, savedAt: null,
+                                     events: []};
+  // One order whatever the timing: candy-ready, candy-started, then candy-run-end, each once.
+  function begin() {
+    if (result.events.length) return;
+    result.state = 'running';
+    result.events.push('ready', 'started');
+    report({type: 'candy-ready', firstFrameMs: result.firstFrameMs});
+    report({type: 'candy-started', level: c.level ? +c.level : null, seed: c.seed ? +c.seed : null,
+            scripted: args.indexOf('--script') >= 0});
+  }
 
   window.Module = {
     canvas: canvas,
@@ -112,15 +122,16 @@
     },
     onCandyFirstFrame: function() {
       result.firstFrameMs = performance.now() - started;
-      result.state = 'running';
       document.body.className = 'running';
-      report({type: 'candy-ready', firstFrameMs: result.firstFrameMs});
+      begin();
     },
     onCandyRunEnd: function(status, dump) {
+      begin();  // a fast run can end before its first frame: ready and started still come first
       result.state = 'ended';
       result.endedAt = performance.now();
       result.status = status;
       result.dump = dump;
+      result.events.push('ended');
       report({type: 'candy-run-end', status: status, dump: dump});
     },
     onCandySaved: function() {

@@ -8,6 +8,7 @@ struct EditorOptions {
     int port = 8737;     // 0: any free port
     std::string page;    // folder with the editor's page (default: the build's copy)
     std::string sim;     // the candy-sim program (default: next to candy-editor)
+    std::string game;    // the candy program a play-test's command names (default: next to candy-editor)
     std::string web;     // the browser build's folder for Play (default: the build's web folder)
     bool help = false;
 };

@@ -13,7 +13,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "GuardedServer.h"
 #include "LintChecks.h"
 #include "Palette.h"
 #include "data/CandyGameObjData.h"
@@ -161,7 +165,7 @@ int intField(const rapidjson::Document& doc, const char* name, int fallback, boo
 }  // namespace
 
 EditorServer::EditorServer(const EditorOptions& options)
-    : opt_(options), http_(std::make_unique<httplib::Server>()), store_(options.levels) {
+    : opt_(options), http_(std::make_unique<GuardedServer>()), store_(options.levels) {
     lintLoadTables(opt_.assets);
     palette_ = paletteJson();
     routes();
@@ -233,18 +237,74 @@ std::shared_ptr<SimJob> EditorServer::job(const std::string& id) {
     return it == jobs_.end() ? nullptr : it->second;
 }
 
+int EditorServer::maxLevel() const {
+    // The content tree the levels belong to: the level folder's parent when it has the tables
+    // (the repository's assets/ when editing its levels), the --assets tree otherwise.
+    const std::string besideLevels = store_.levelDir() + "/../FileCSV/Candyconfig.csv";
+    std::ifstream in(access(besideLevels.c_str(), R_OK) == 0 ? besideLevels
+                                                             : opt_.assets + "/FileCSV/Candyconfig.csv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 10, "max_level,") != 0) continue;
+        const long n = std::atol(line.c_str() + 10);
+        return n > 0 && n <= LevelStore::kMaxLevel ? static_cast<int>(n) : 99;  // the game's own fallback
+    }
+    return 99;
+}
+
+std::string EditorServer::offerHint(int number) const {
+    const int max = maxLevel();
+    if (number <= max) return "";
+    return "level " + std::to_string(number) + " is above max_level " + std::to_string(max) +
+           " (FileCSV/Candyconfig.csv): the game's map does not offer it and candy --level " +
+           std::to_string(number) + " refuses it until max_level is raised";
+}
+
+std::string EditorServer::replayCommand(int number, int seed, const std::string& file) const {
+    namespace fs = std::filesystem;
+    // Paths as seen from the repository root, where the command is meant to be typed.
+    auto fromRoot = [](const std::string& path) {
+        std::error_code ec;
+        const fs::path rel = fs::relative(path, CANDY_SOURCE_DIR, ec);
+        return ec || rel.empty() || *rel.begin() == ".." ? path : rel.string();
+    };
+    const std::string script = fromRoot(store_.levelDir() + "/" + file.substr(file.find('/') + 1));
+    const std::string line = fromRoot(opt_.game) + " --assets " + fromRoot(opt_.assets) + " --level " +
+                             std::to_string(number) + " --seed " + std::to_string(seed) + " --script " +
+                             script;
+    // Editing the repository's levels: the game reads the build's copy, which a build refreshes.
+    if (store_.levelDir() != opt_.assets + "/gameLevel" && opt_.assets == CANDY_DEFAULT_ASSET_DIR)
+        return "cmake --build " + fromRoot(CANDY_BUILD_DIR) + " --target assets && " + line;
+    return line;
+}
+
 void EditorServer::routes() {
     httplib::Server& s = *http_;
     s.set_payload_max_length(kMaxBody);
+    auto hintMember = [this](int number) {
+        const std::string hint = offerHint(number);
+        return hint.empty() ? std::string() : ",\"hint\":" + jsonString(hint);
+    };
+    // No other site may frame the editor (a framed page can be clicked on unseen); the game's
+    // pages below /play/ may be framed by the editor's own page only.
+    s.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.has_header("Content-Security-Policy")) {
+            res.set_header("Content-Security-Policy", "frame-ancestors 'none'");
+            res.set_header("X-Frame-Options", "DENY");
+        }
+        res.set_header("X-Content-Type-Options", "nosniff");
+    });
 
     // Only requests addressed to this server by its own name, and, for the ones that change
     // something, only from its own page: a page of any other site (or a name rebound to
     // 127.0.0.1) gets nothing.
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        GuardedServer::answering();
         const std::string port = std::to_string(port_);
         const std::string host = req.get_header_value("Host");
         if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
             fail(res, 403, "this server answers only to http://127.0.0.1:" + port + "/");
+            res.set_header("Connection", "close");  // its body, unread, must not pass for a request
             return httplib::Server::HandlerResponse::Handled;
         }
         // This HTTP library does not hold a chunked body to the size limit, so the editor takes
@@ -257,6 +317,7 @@ void EditorServer::routes() {
         const std::string origin = req.get_header_value("Origin");
         if (req.method != "GET" && !origin.empty() && origin != "http://" + host) {
             fail(res, 403, "requests from other sites are refused");
+            res.set_header("Connection", "close");
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
@@ -290,6 +351,8 @@ void EditorServer::routes() {
             fail(res, 404, "no picture " + req.matches[1].str() + " in the content tree");
     });
     s.Get(R"(/play/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Content-Security-Policy", "frame-ancestors 'self'");
+        res.set_header("X-Frame-Options", "SAMEORIGIN");
         if (!serveFile(res, opt_.web, req.matches[1],
                        {".html", ".js", ".wasm", ".data", ".css", ".png", ".json"}))
             fail(res, 404, "no file " + req.matches[1].str() + " in the browser build");
@@ -326,13 +389,17 @@ void EditorServer::routes() {
         }
         reply(res, 200, out + "]}");
     });
-    s.Get(R"(/api/levels/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Get(R"(/api/levels/(.+))", [this, hintMember](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
             return fail(res, 400,
                         "levels are named by number, 1 to " + std::to_string(LevelStore::kMaxLevel));
         const bool draft = req.get_param_value("draft") == "1";
         LevelStore::File f = store_.load(number, draft);
+        if (f.refused)
+            return fail(res, 403,
+                        std::string("gameLevel/") + (draft ? "drafts/" : "") + std::to_string(number) +
+                            ".json is a link out of the level folder: refused, as candy-lint refuses it");
         if (!f.found)
             return fail(
                 res, 404,
@@ -346,9 +413,9 @@ void EditorServer::routes() {
               "{\"number\":" + std::to_string(number) + ",\"draft\":" + (draft ? "true" : "false") +
                   ",\"revision\":" + jsonString(f.revision) + ",\"level\":" + body +
                   (body == "null" ? ",\"text\":" + jsonString(f.text) : std::string()) +
-                  ",\"problems\":" + problems + "}");
+                  ",\"problems\":" + problems + hintMember(number) + "}");
     });
-    s.Post("/api/check", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Post("/api/check", [this, hintMember](const httplib::Request& req, httplib::Response& res) {
         rapidjson::Document doc;
         if (!parseBody(req, res, doc)) return;
         const Value* level = levelOf(doc, res);
@@ -359,9 +426,10 @@ void EditorServer::routes() {
         bool clean = false;
         const std::string problems = checkLevelText(levelFileText(*level), number, &clean);
         reply(res, 200,
-              std::string("{\"clean\":") + (clean ? "true" : "false") + ",\"problems\":" + problems + "}");
+              std::string("{\"clean\":") + (clean ? "true" : "false") + ",\"problems\":" + problems +
+                  hintMember(number) + "}");
     });
-    s.Put(R"(/api/levels/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Put(R"(/api/levels/(.+))", [this, hintMember](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
             return fail(res, 400,
@@ -394,10 +462,10 @@ void EditorServer::routes() {
         reply(res, 200,
               "{\"number\":" + std::to_string(number) + ",\"draft\":" + (draft ? "true" : "false") +
                   ",\"revision\":" + jsonString(r.revision) + ",\"clean\":" + (clean ? "true" : "false") +
-                  ",\"problems\":" + problems + "}");
+                  ",\"problems\":" + problems + hintMember(number) + "}");
     });
 
-    s.Put(R"(/api/playtests/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Put(R"(/api/playtests/(.+))", [this, hintMember](const httplib::Request& req, httplib::Response& res) {
         int number = 0;
         if (!numberFrom(req.matches[1], number))
             return fail(
@@ -428,14 +496,67 @@ void EditorServer::routes() {
         }
         const std::string n = std::to_string(number), sd = std::to_string(seed);
         const std::string file = "gameLevel/playtests/" + n + "-seed-" + sd + ".txt";
+        const std::string hint = offerHint(number);
         const std::string text = "# play-test of level " + n + ", seed " + sd + outcome +
-                                 "\n# again: candy --level " + n + " --seed " + sd + " --script " + file +
-                                 "\n" + moves + (moves.empty() || moves.back() == '\n' ? "" : "\n");
+                                 "\n# again, from the repository root: " + replayCommand(number, seed, file) +
+                                 (hint.empty() ? "" : "\n# note: " + hint) + "\n" + moves +
+                                 (moves.empty() || moves.back() == '\n' ? "" : "\n");
         std::string error;
         const std::string saved = store_.savePlaytest(number, seed, text, error);
         if (saved.empty()) return fail(res, 500, error);
-        reply(res, 200, "{\"file\":" + jsonString(saved) + "}");
+        reply(res, 200,
+              "{\"file\":" + jsonString(saved) +
+                  ",\"command\":" + jsonString(replayCommand(number, seed, file)) + hintMember(number) + "}");
     });
+
+    // ---- play: the level and script the game's frame fetches (never in its address) --------
+    s.Post("/api/plays", [this, hintMember](const httplib::Request& req, httplib::Response& res) {
+        rapidjson::Document doc;
+        if (!parseBody(req, res, doc)) return;
+        const Value* level = levelOf(doc, res);
+        if (!level) return;
+        bool ok = true;
+        const int number = intField(doc, "number", 0, ok);
+        const int seed = intField(doc, "seed", 1, ok);
+        if (!ok) return fail(res, 400, "\"number\" and \"seed\" must be integers");
+        if (!LevelStore::validNumber(number))
+            return fail(res, 400,
+                        "\"number\": the level's number, 1 to " + std::to_string(LevelStore::kMaxLevel));
+        if (seed < 1) return fail(res, 400, "\"seed\": the run's seed, 1 or more");
+        auto script = doc.FindMember("script");
+        if (script != doc.MemberEnd() && !script->value.IsString())
+            return fail(res, 400, "\"script\" must be text");
+        std::string moves = script == doc.MemberEnd() ? "" : script->value.GetString();
+        if (moves.size() > 65536) return fail(res, 400, "\"script\" is longer than 64 KB");
+        Play play{levelFileText(*level), moves};
+        int id;
+        {
+            std::lock_guard<std::mutex> lock(playsMu_);
+            id = nextPlay_++;
+            plays_[id] = std::move(play);
+            while (plays_.size() > 8) plays_.erase(plays_.begin());
+        }
+        const std::string base = "/api/plays/" + std::to_string(id);
+        std::string address = "/play/index.html?level=" + std::to_string(number) +
+                              "&seed=" + std::to_string(seed) + "&levelFile=" + base + "/level.json";
+        // A script plays fast to its end and reports the end state; without one the designer plays.
+        if (!moves.empty()) address += "&script=" + base + "/script.txt&fast=1&dump=1";
+        reply(res, 201,
+              "{\"id\":" + std::to_string(id) + ",\"address\":" + jsonString(address) + hintMember(number) +
+                  "}");
+    });
+    s.Get(R"(/api/plays/(\d+)/(level\.json|script\.txt))",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              int id = 0;
+              std::lock_guard<std::mutex> lock(playsMu_);
+              auto it = numberFrom(req.matches[1], id) ? plays_.find(id) : plays_.end();
+              if (it == plays_.end()) return fail(res, 404, "no play " + req.matches[1].str());
+              const bool level = req.matches[2] == "level.json";
+              res.status = 200;
+              res.set_header("Cache-Control", "no-store");
+              res.set_content(level ? it->second.level : it->second.script,
+                              level ? "application/json" : "text/plain; charset=utf-8");
+          });
 
     // ---- simulations ------------------------------------------------------------------------
     s.Post("/api/simulations", [this](const httplib::Request& req, httplib::Response& res) {
@@ -443,6 +564,17 @@ void EditorServer::routes() {
         if (!parseBody(req, res, doc)) return;
         const Value* level = levelOf(doc, res);
         if (!level) return;
+        // Every member is checked here, before anything starts: the page hears what is wrong in
+        // its own terms instead of the simulator's usage text after a start that looked fine.
+        for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
+            const std::string name = m->name.GetString();
+            if (name != "level" && name != "number" && name != "runs" && name != "seed" && name != "jobs" &&
+                name != "bot" && name != "tune" && name != "target")
+                return fail(
+                    res, 400,
+                    "unknown member \"" + name.substr(0, 40) +
+                        "\": a simulation takes level, number, runs, seed, jobs, bot, tune and target");
+        }
         bool ok = true;
         SimRequest r;
         r.level = intField(doc, "number", 0, ok);
@@ -456,6 +588,7 @@ void EditorServer::routes() {
         if (r.runs < 1 || r.runs > kMaxRuns)
             return fail(res, 400, "\"runs\": 1 to " + std::to_string(kMaxRuns));
         if (r.jobs < 0 || r.jobs > 64) return fail(res, 400, "\"jobs\": 0 (one per core) to 64");
+        if (r.seed < 0) return fail(res, 400, "\"seed\": the first run's seed, 0 or more");
         auto bot = doc.FindMember("bot");
         if (bot != doc.MemberEnd()) {
             if (!bot->value.IsString()) return fail(res, 400, "\"bot\" must be a bot's name");

@@ -34,6 +34,11 @@ private:
     void routes();
     std::string checkLevelText(const std::string& text, int number, bool* clean);
     std::shared_ptr<SimJob> job(const std::string& id);
+    // The game's "max_level" as the edited content has it, and the hint for a level above it.
+    int maxLevel() const;
+    std::string offerHint(int number) const;
+    // The command line that plays a play-test again, run from the repository root.
+    std::string replayCommand(int number, int seed, const std::string& file) const;
 
     EditorOptions opt_;
     std::unique_ptr<httplib::Server> http_;
@@ -44,4 +49,10 @@ private:
     std::mutex jobsMu_;
     std::map<int, std::shared_ptr<SimJob>> jobs_;
     int nextJob_ = 1;
+    struct Play {
+        std::string level, script;
+    };
+    std::mutex playsMu_;
+    std::map<int, Play> plays_;  // what the Play frame fetches: the last few runs started
+    int nextPlay_ = 1;
 };

@@ -51,6 +51,47 @@ void syncDir(const std::string& dir) {
 
 LevelStore::LevelStore(std::string levelDir) : dir_(std::move(levelDir)) {}
 
+std::string LevelStore::outside(const std::string& path) const {
+    char* r = realpath(dir_.c_str(), nullptr);
+    char* p = realpath(path.c_str(), nullptr);
+    const std::string root = r ? r : "", real = p ? p : "";
+    std::free(r);
+    std::free(p);
+    if (root.empty() || real.empty()) return "";  // not there: nothing is followed
+    if (real == root ||
+        (real.size() > root.size() && real.compare(0, root.size(), root) == 0 && real[root.size()] == '/'))
+        return "";
+    const std::string rel =
+        path.compare(0, dir_.size(), dir_) == 0 ? "gameLevel" + path.substr(dir_.size()) : path;
+    return rel + " is a link out of the level folder: refused";
+}
+
+int LevelStore::removeLeftovers() {
+    std::lock_guard<std::mutex> lock(mu_);
+    int removed = 0;
+    for (const std::string& folder : {dir_, dir_ + "/drafts", dir_ + "/playtests"}) {
+        if (!outside(folder).empty()) continue;
+        DIR* d = opendir(folder.c_str());
+        if (!d) continue;
+        std::vector<std::string> names;
+        while (dirent* e = readdir(d)) names.push_back(e->d_name);
+        closedir(d);
+        for (const std::string& name : names) {
+            // writeAtomically's own names only: "." + target + "." + six characters of mkstemp.
+            const size_t n = name.size();
+            if (n < 9 || name[0] != '.' || name[n - 7] != '.') continue;
+            const std::string target = name.substr(1, n - 8);
+            const bool ours = (target.size() > 5 && target.compare(target.size() - 5, 5, ".json") == 0) ||
+                              (target.size() > 4 && target.compare(target.size() - 4, 4, ".txt") == 0);
+            struct stat st;
+            const std::string path = folder + "/" + name;
+            if (ours && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+                ++removed;
+        }
+    }
+    return removed;
+}
+
 std::string LevelStore::pathOf(int number, bool draft) const {
     return dir_ + (draft ? "/drafts/" : "/") + std::to_string(number) + ".json";
 }
@@ -87,6 +128,10 @@ LevelStore::File LevelStore::load(int number, bool draft) const {
     std::lock_guard<std::mutex> lock(mu_);
     File f;
     if (!validNumber(number)) return f;
+    if (!outside(pathOf(number, draft)).empty()) {
+        f.found = f.refused = true;
+        return f;
+    }
     if (engine::readWholeFile(pathOf(number, draft), f.text)) {
         f.found = true;
         f.revision = revisionOf(f.text);
@@ -113,8 +158,20 @@ LevelStore::SaveResult LevelStore::save(int number, bool draft, const std::strin
         return r;
     }
     const std::string target = pathOf(number, draft);
+    for (const std::string& p : {folder, target}) {
+        r.error = outside(p);
+        if (!r.error.empty()) return r;
+    }
     std::string current;
-    if (engine::readWholeFile(target, current)) {
+    const bool exists = engine::readWholeFile(target, current);
+    if (!exists && !baseRevision.empty() && !overwrite) {
+        // The page opened a file that has gone since: re-creating it is the designer's call.
+        r.status = Status::Conflict;
+        r.error = "level " + std::to_string(number) + (draft ? "'s draft" : "") +
+                  " was deleted on disk since it was opened";
+        return r;
+    }
+    if (exists) {
         const std::string onDisk = revisionOf(current);
         if (onDisk != baseRevision && !overwrite) {
             r.status = Status::Conflict;
@@ -127,7 +184,7 @@ LevelStore::SaveResult LevelStore::save(int number, bool draft, const std::strin
     }
 
     if (!writeAtomically(folder, std::to_string(number) + ".json", text, r.error)) return r;
-    if (!draft) ::unlink(pathOf(number, true).c_str());
+    if (!draft && outside(dir_ + "/drafts").empty()) ::unlink(pathOf(number, true).c_str());
     r.status = Status::Saved;
     r.revision = revisionOf(text);
     return r;
@@ -168,6 +225,10 @@ std::string LevelStore::savePlaytest(int number, long seed, const std::string& t
         return "";
     }
     const std::string name = std::to_string(number) + "-seed-" + std::to_string(seed) + ".txt";
+    for (const std::string& p : {folder, folder + "/" + name}) {
+        error = outside(p);
+        if (!error.empty()) return "";
+    }
     if (!writeAtomically(folder, name, text, error)) return "";
     return "gameLevel/playtests/" + name;
 }

@@ -2,9 +2,10 @@
 // The level files the editor reads and writes: gameLevel/<n>.json of the content tree, and drafts
 // (levels saved before they pass the checks) in gameLevel/drafts/<n>.json, where neither the game
 // nor candy-lint looks. Files are named only by level number; nothing the page sends is ever
-// used as a path. A save is written to a temporary file beside the target and renamed over it,
-// so a reader sees the old file or the new one, never half of one, and it refuses to replace a
-// file that changed since the page loaded it (its revision) unless told to overwrite.
+// used as a path, and no read or write follows a link out of the level folder. A save is written to a
+// temporary file beside the target and renamed over it, so a reader sees the old file or the new one, never
+// half of one, and it refuses to replace a file that changed since the page loaded it (its revision) unless
+// told to overwrite.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ public:
 
     struct File {
         bool found = false;
+        bool refused = false;  // a link that leads out of the level folder: never read
         std::string text;
         std::string revision;  // "" when not found
     };
@@ -48,6 +50,10 @@ public:
     // file's path under the content tree ("" with `error` on failure).
     std::string savePlaytest(int number, long seed, const std::string& text, std::string& error);
 
+    // Removes what an interrupted save leaves behind (its temporary files beside the targets);
+    // returns how many went. Run at start, before any save of this program.
+    int removeLeftovers();
+
     // A short fingerprint of a file's bytes.
     static std::string revisionOf(const std::string& bytes);
     static bool validNumber(long n) { return n >= 1 && n <= kMaxLevel; }
@@ -55,6 +61,9 @@ public:
     std::string pathOf(int number, bool draft) const;
 
 private:
+    // Empty when `path` (which must exist) stays inside the level folder once links are
+    // followed, as the game's own file reader insists; otherwise why it is refused.
+    std::string outside(const std::string& path) const;
     // Temporary file beside the target, then rename; false with `error`.
     static bool writeAtomically(const std::string& folder, const std::string& name, const std::string& text,
                                 std::string& error);

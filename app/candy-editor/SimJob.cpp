@@ -5,7 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <sstream>
 #include <vector>
 
 #include "SimAdvice.h"
@@ -27,8 +29,13 @@ using rapidjson::Value;
 
 namespace {
 
+const char kScratchPrefix[] = "candy-editor-sim-";
+
 bool makeScratch(int level, const std::string& text, std::string& dir, std::string& error) {
-    std::string tmpl = (fs::temp_directory_path() / "candy-editor-sim-XXXXXX").string();
+    // The editor's process id in the name: a later editor knows whose scratch is left over.
+    std::error_code ec;
+    std::string tmpl =
+        (fs::temp_directory_path(ec) / (kScratchPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(&tmpl[0])) {
         error = std::string("cannot make a scratch folder: ") + std::strerror(errno);
         return false;
@@ -45,6 +52,26 @@ bool makeScratch(int level, const std::string& text, std::string& dir, std::stri
 }
 
 }  // namespace
+
+int SimJob::removeLeftovers() {
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) return 0;
+    int removed = 0;
+    const std::string prefix = kScratchPrefix;
+    for (const fs::directory_entry& e : fs::directory_iterator(tmp, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0 || !e.is_directory(ec) || e.is_symlink(ec)) continue;
+        const long owner = std::atol(name.c_str() + prefix.size());
+        // Only an editor that is gone: kill(pid, 0) fails with ESRCH for no such process.
+        if (owner <= 0 || owner == getpid() || kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code rm;
+        fs::remove_all(e.path(), rm);
+        removed += rm ? 0 : 1;
+    }
+    return removed;
+}
 
 SimJob::SimJob(std::string simProgram, std::string assets, SimRequest request)
     : sim_(std::move(simProgram)), assets_(std::move(assets)), req_(std::move(request)) {
@@ -96,52 +123,70 @@ bool SimJob::start(std::string& error) {
         args.push_back("--jobs");
         args.push_back(std::to_string(req_.jobs));
     }
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        error = std::string("cannot start the simulator: ") + std::strerror(errno);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // Its own process group, so that stopping reaches the runs it forks as well.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
     // The runs' temporary save folders go inside the scratch tree, so a stopped simulation
     // leaves nothing behind when the tree is removed.
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "TMPDIR=", 7) != 0) envText.push_back(*e);
     envText.push_back("TMPDIR=" + scratch_);
-    std::vector<char*> env;
-    for (std::string& e : envText) env.push_back(&e[0]);
-    env.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, sim_.c_str(), &actions, &attr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    close(pipeFds[1]);
-    if (rc != 0) {
-        close(pipeFds[0]);
-        error = std::string("cannot start the simulator: ") + std::strerror(rc);
+
+    // The child's parent-death signal fires when the thread that forked it ends, so the watcher,
+    // which lives as long as the child, forks it.
+    std::promise<std::string> started;
+    std::future<std::string> result = started.get_future();
+    watcher_ = std::thread(
+        [this, args = std::move(args), envText = std::move(envText), started = std::move(started)]() mutable {
+            std::vector<char*> env;
+            for (std::string& e : envText) env.push_back(&e[0]);
+            env.push_back(nullptr);
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            int pipeFds[2];
+            if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+                started.set_value(std::string("cannot start the simulator: ") + std::strerror(errno));
+                return;
+            }
+            const pid_t editor = getpid();
+            const pid_t pid = fork();
+            if (pid == 0) {
+                // Only async-signal-safe calls from here to exec. Its own process group, so that
+                // stopping reaches the runs it forks as well; killed when the editor dies, however.
+                setpgid(0, 0);
+                sigset_t none;  // the editor blocks its ending signals in every thread; the child takes them
+                sigemptyset(&none);
+                sigprocmask(SIG_SETMASK, &none, nullptr);
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != editor) _exit(127);  // the editor died before the line above
+                const int in = open("/dev/null", O_RDONLY), out = open("/dev/null", O_WRONLY);
+                if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(pipeFds[1], 2) < 0)
+                    _exit(127);
+                execve(argv[0], argv.data(), env.data());
+                _exit(127);
+            }
+            const int forkErr = errno;
+            close(pipeFds[1]);
+            if (pid < 0) {
+                close(pipeFds[0]);
+                started.set_value(std::string("cannot start the simulator: ") + std::strerror(forkErr));
+                return;
+            }
+            setpgid(pid, pid);  // also from this side: a stop right after the start finds the group
+            {
+                std::lock_guard<std::mutex> lock(mu_);
+                child_ = pid;
+                st_.state = "running";
+                ++st_.version;
+            }
+            changed_.notify_all();
+            started.set_value("");
+            watch(pipeFds[0]);
+        });
+    error = result.get();
+    if (!error.empty()) {
+        watcher_.join();
         return false;
     }
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        child_ = pid;
-        st_.state = "running";
-        ++st_.version;
-    }
-    changed_.notify_all();
-    watcher_ = std::thread(&SimJob::watch, this, pipeFds[0]);
     return true;
 }
 

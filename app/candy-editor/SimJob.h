@@ -2,7 +2,8 @@
 // One simulation started from the page: candy-sim runs as a child process on the unsaved level,
 // written into a scratch folder of its own (the content tree is never written). Its progress
 // (JSON lines) is read as it goes; its report, and with tuning its suggestion file, become the
-// summary the page shows. Stopping ends the child's whole process group.
+// summary the page shows. Stopping ends the child's whole process group, and the child dies
+// with the editor whatever ends it.
 #include <sys/types.h>
 
 #include <condition_variable>
@@ -40,6 +41,9 @@ public:
     SimJob& operator=(const SimJob&) = delete;
 
     bool start(std::string& error);
+    // Removes the scratch folders of editors that died without cleaning up (SIGKILL); returns
+    // how many went.
+    static int removeLeftovers();
     void stop();
     SimState snapshot() const;
     // Waits until the state's version is past `seen` (or `timeoutMs` passes).

@@ -1,26 +1,26 @@
 // candy-editor: the level editor, a page served on 127.0.0.1 by this program, which reads and
 // writes the content tree's level files, checks them with candy-lint's checks and estimates
 // their difficulty with candy-sim.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "EditorOptions.h"
 #include "EditorServer.h"
+#include "LevelStore.h"
+#include "SimJob.h"
 #include "engine/base/Log.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-EditorServer* g_server = nullptr;
-
-void onSignal(int) {
-    if (g_server) g_server->stop();
-}
 
 std::string besideExe(const char* name) {
     std::error_code ec;
@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     if (opt.levels.empty()) opt.levels = opt.assets + "/gameLevel";
     if (opt.page.empty()) opt.page = CANDY_EDITOR_PAGE_DIR;
     if (opt.sim.empty()) opt.sim = besideExe("candy-sim");
+    opt.game = besideExe("candy");
     if (opt.web.empty()) opt.web = CANDY_DEFAULT_WEB_DIR;
     if (!fs::is_directory(opt.levels, ec)) {
         std::fprintf(stderr, "candy-editor: %s: no such level folder\n", opt.levels.c_str());
@@ -67,7 +68,26 @@ int main(int argc, char** argv) {
     opt.levels = fs::absolute(opt.levels, ec).lexically_normal().string();
     if (!opt.levels.empty() && opt.levels.back() == '/') opt.levels.pop_back();
 
+    // The signals that end the editor are taken by one thread of its own (blocked in all the
+    // others, which inherit this mask): a signal that comes before the server has started
+    // listening still stops it once it has.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, sig);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    signal(SIGPIPE, SIG_IGN);
     engine::setLogQuiet(true);
+    // What an editor killed outright left behind: the temporary files of a save it was in the
+    // middle of, the scratch folders of its simulations.
+    {
+        LevelStore leftovers(opt.levels);
+        const int files = leftovers.removeLeftovers(), folders = SimJob::removeLeftovers();
+        if (files + folders > 0)
+            std::fprintf(
+                stderr,
+                "candy-editor: removed %d temporary file(s) of interrupted saves and %d scratch folder(s)\n",
+                files, folders);
+    }
     EditorServer server(opt);
     if (!server.ready(error)) {
         std::fprintf(stderr, "candy-editor: %s\n", error.c_str());
@@ -77,16 +97,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "candy-editor: %s\n", error.c_str());
         return 1;
     }
-    g_server = &server;
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    std::atomic<bool> done{false};
+    // Every signal that ends a program from its terminal ends the editor the orderly way, which
+    // stops the simulations and removes their scratch folders (SIGKILL: see SimJob).
+    std::thread stopper([&] {
+        int sig = 0;
+        sigwait(&ending, &sig);
+        while (!done) {
+            server.stop();  // no-op until the server listens; so again until it has stopped
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     std::printf("candy-editor: editing %s at http://127.0.0.1:%d/\n", opt.levels.c_str(), server.port());
     std::fflush(stdout);
     server.run();
-    g_server = nullptr;
+    done = true;
+    pthread_kill(stopper.native_handle(), SIGTERM);  // wakes it when run() ended on its own
+    stopper.join();
     std::fprintf(stderr, "candy-editor: stopped\n");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,8 +110,12 @@ std::vector<SimRunResult> SimPool::run(const std::vector<SimRunConfig>& runs, co
                 continue;
             }
             std::fflush(nullptr);
+            const pid_t sim = getpid();
             const pid_t pid = fork();
             if (pid == 0) {
+                // A run never outlives the simulator (killed, its runs would play on unseen).
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != sim) _exit(1);
                 close(fds[0]);
                 for (auto& kv : active) close(kv.second.fd);
                 childMain(config, fds[1]);

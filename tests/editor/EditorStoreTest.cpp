@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "EditorOptions.h"
@@ -98,6 +99,77 @@ TEST(EditorLevelStore, AFailedWriteSaysWhyAndChangesNothing) {
     r = nowhere.save(1, false, "{}", "", false);
     EXPECT_EQ(r.status, LevelStore::Status::Failed);
     EXPECT_NE(r.error.find("no level folder"), std::string::npos) << r.error;
+}
+
+TEST(EditorLevelStore, AFileDeletedSinceItWasOpenedIsNotRecreatedUnasked) {
+    Folder f;
+    LevelStore store(f.root + "/gameLevel");
+    f.write("gameLevel/4.json", "{}\n");
+    const LevelStore::File opened = store.load(4, false);
+    fs::remove(f.root + "/gameLevel/4.json");
+    LevelStore::SaveResult r = store.save(4, false, "{\"x\": 1}", opened.revision, false);
+    EXPECT_EQ(r.status, LevelStore::Status::Conflict);
+    EXPECT_NE(r.error.find("deleted on disk"), std::string::npos) << r.error;
+    EXPECT_FALSE(fs::exists(f.root + "/gameLevel/4.json"));
+    // Told to, it writes the level again; a level the page knows to be new needs no telling.
+    EXPECT_EQ(store.save(4, false, "{\"x\": 1}", opened.revision, true).status, LevelStore::Status::Saved);
+    EXPECT_EQ(store.save(5, false, "{}", "", false).status, LevelStore::Status::Saved);
+}
+
+TEST(EditorLevelStore, LinksOutOfTheLevelFolderAreNeitherReadNorWrittenThrough) {
+    Folder f;
+    fixture::TempDir elsewhere{"editor-outside"};
+    const std::string out = elsewhere.path();
+    fixture::writeFile(out + "/secret.json", "{\"secret\": 1}");
+    fs::create_directory(out + "/drafts");
+    fs::create_directory(out + "/playtests");
+    LevelStore store(f.root + "/gameLevel");
+    fs::create_symlink(out + "/secret.json", f.root + "/gameLevel/150.json");
+    fs::create_directory_symlink(out + "/drafts", f.root + "/gameLevel/drafts");
+    fs::create_directory_symlink(out + "/playtests", f.root + "/gameLevel/playtests");
+
+    const LevelStore::File read = store.load(150, false);
+    EXPECT_TRUE(read.refused);
+    EXPECT_EQ(read.text, "");
+    LevelStore::SaveResult over =
+        store.save(150, false, "{}", LevelStore::revisionOf("{\"secret\": 1}"), true);
+    EXPECT_EQ(over.status, LevelStore::Status::Failed);
+    EXPECT_NE(over.error.find("link out of the level folder"), std::string::npos) << over.error;
+    EXPECT_EQ(store.save(7, true, "{}", "", false).status, LevelStore::Status::Failed);
+    std::string error;
+    EXPECT_EQ(store.savePlaytest(7, 3, "swap 1 1 right\n", error), "");
+    EXPECT_NE(error.find("link out of the level folder"), std::string::npos) << error;
+    // A clean save writes its level but leaves a linked drafts folder alone.
+    fixture::writeFile(out + "/drafts/8.json", "{}");
+    EXPECT_EQ(store.save(8, false, "{}", "", false).status, LevelStore::Status::Saved);
+    EXPECT_EQ(fixture::readFile(out + "/secret.json"), "{\"secret\": 1}");
+    EXPECT_TRUE(fs::exists(out + "/drafts/8.json"));
+    EXPECT_TRUE(fs::is_empty(out + "/playtests"));
+    // A link that stays inside the folder is an ordinary file.
+    fs::create_symlink("8.json", f.root + "/gameLevel/9.json");
+    EXPECT_FALSE(store.load(9, false).refused);
+    EXPECT_TRUE(store.load(9, false).found);
+}
+
+TEST(EditorLevelStore, LeftoversOfInterruptedSavesGoAtStart) {
+    Folder f;
+    for (const char* rel : {"gameLevel/.3.json.Ab12Cd", "gameLevel/.12.json.XXXXXX",
+                            "gameLevel/drafts/.3.json.q1w2e3", "gameLevel/playtests/.3-seed-5.txt.zzzzzz"}) {
+        fs::create_directories(fs::path(f.root + "/" + rel).parent_path());
+        f.write(rel, "");
+    }
+    // Only the store's own temporary names: a designer's hidden files and the levels stay.
+    for (const char* keep :
+         {"gameLevel/3.json", "gameLevel/.notes.md", "gameLevel/.3.json", "gameLevel/curve.txt"})
+        f.write(keep, "x");
+    LevelStore store(f.root + "/gameLevel");
+    EXPECT_EQ(store.removeLeftovers(), 4);
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(f.root + "/gameLevel"))
+        if (e.is_regular_file()) left.push_back(fs::relative(e.path(), f.root).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"gameLevel/.3.json", "gameLevel/.notes.md", "gameLevel/3.json",
+                                              "gameLevel/curve.txt"}));
 }
 
 TEST(EditorAdvice, WilsonInterval) {

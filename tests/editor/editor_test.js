@@ -344,7 +344,19 @@ test('a simulation can be stopped', async ({ page }) => {
   assert.match(await page.$eval('#sim-state', (el) => el.textContent), /stopped after \d+ of 500 runs/);
 });
 
-test('play in the page', async ({ page, assets }) => {
+// Plays a script in the page's frame; returns the page's record of the run and the game's own.
+async function playScript(page, seed, script) {
+  await setField(page, 'play-seed', seed);
+  await page.$eval('#play-script', (el, t) => { el.value = t; }, script);
+  await page.click('#play');
+  await page.waitForFunction(() => window.editor.play && ['ended', 'failed'].includes(window.editor.play.state), { timeout: 120000 });
+  const run = await page.evaluate(() => ({ ...window.editor.play, frame: undefined }));
+  const frame = page.frames().find((f) => f.url().includes('/play/index.html'));
+  const game = await frame.evaluate(() => ({ state: window.candyResult.state, events: window.candyResult.events }));
+  return { run, game, shown: await page.$eval('#play-result', (el) => el.textContent) };
+}
+
+test('play in the page: ready, started and ended in that order, with the outcome, for any script', async ({ page, assets }) => {
   const play = await page.evaluate(() => window.editor.status.play);
   if (!play.available) {
     // Without the browser build, Play says so and stays off.
@@ -352,24 +364,37 @@ test('play in the page', async ({ page, assets }) => {
     assert.ok(await page.$eval('#play', (el) => el.disabled));
     return;
   }
-  // The browser build plays level 1 as the editor has it, with the seed and script that win it.
   const script = process.env.PLAY_SCRIPT;
   assert.ok(script && fs.existsSync(script), `the winning script of level 1 is missing: ${script}`);
   await openLevel(page, '1');
-  await setField(page, 'play-seed', 5);
-  await page.$eval('#play-script', (el, t) => { el.value = t; }, fs.readFileSync(script, 'utf8'));
-  await page.click('#play');
-  await page.waitForFunction(() => ['ended', 'failed'].includes(window.editor.play.state), { timeout: 120000 });
-  const run = await page.evaluate(() => window.editor.play);
-  assert.strictEqual(run.state, 'ended', await page.$eval('#play-result', (el) => el.textContent));
-  assert.strictEqual(run.outcome.state, 'won');
-  assert.match(await page.$eval('#play-result', (el) => el.textContent), /the run ended: won, score \d+, [1-3] stars/);
-  // Seed and script go beside the level, for candy --script to play again.
+  // A short run that ends before its first frame, and one far too long for any address.
+  const taps = 'wait 3\ndown 360 640\nup 360 640\nwait 1\ndown 360 640\nup 360 640\nwait 1\nwait-idle\n';
+  const swaps = ['swap 2 1 right', 'swap 5 0 up', 'swap 6 4 up', 'swap 2 4 up', 'swap 4 1 up'];
+  const long = taps + Array.from({ length: 300 }, (_, i) => swaps[i % swaps.length]).join('\n');
+  for (const [what, text] of [['one swap', 'swap 2 1 right'], ['300 swaps', long]]) {
+    const { run, game, shown } = await playScript(page, 2, text);
+    assert.strictEqual(run.state, 'ended', `${what}: ${shown}`);
+    assert.deepStrictEqual(run.events, ['ready', 'started', 'ended'], what);
+    assert.deepStrictEqual(game, { state: 'ended', events: ['ready', 'started', 'ended'] }, what);
+    assert.ok(run.outcome && run.outcome.state, `${what}: an outcome`);
+    assert.match(shown, /^the run ended: \w+, score \d+, \d stars$/, what);
+  }
+  // The level as the editor has it, with the seed and script that win it.
+  const { run, shown } = await playScript(page, 5, fs.readFileSync(script, 'utf8'));
+  assert.strictEqual(run.outcome.state, 'won', shown);
+  assert.match(shown, /the run ended: won, score \d+, [1-3] stars/);
+  // Seed and script go beside the level; the line the file gives runs as written from the
+  // repository root.
   await page.click('#play-save');
   await page.waitForFunction(() => /play-test saved/.test(document.getElementById('status').textContent));
   const saved = fs.readFileSync(path.join(assets, 'gameLevel', 'playtests', '1-seed-5.txt'), 'utf8');
   assert.match(saved, /^# play-test of level 1, seed 5: won, score \d+/);
   assert.ok(saved.includes('swap 2 1 right'));
+  const again = saved.match(/^# again, from the repository root: (.*)$/m)[1];
+  const dump = path.join(WORK, 'again.json');
+  const ran = spawnSync('sh', ['-c', `${again} --headless --dump-state ${dump}`], { cwd: process.env.REPO, encoding: 'utf8', timeout: 120000 });
+  assert.strictEqual(ran.status, 0, `${again}: ${ran.stderr.slice(-500)}`);
+  assert.match(fs.readFileSync(dump, 'utf8'), /"won"/);
 });
 
 test('bad requests get clear errors and change nothing', async ({ assets, url, port }) => {
@@ -440,7 +465,7 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     ['PUT', '/api/levels/5', { level }, 403, /other sites/, { Origin: 'http://evil.example' }],
   ];
   for (const [method, p, body, want, text, headers] of cases) {
-    const r = await send(method, p, body, headers);
+    const r = await send(method, p, body, headers).catch((e) => { throw new Error(`${method} ${p}: ${e.message}`); });
     assert.strictEqual(r.status, want, `${method} ${p}: ${r.status} ${r.data.slice(0, 200)}`);
     assert.ok(r.json && typeof r.json.error === 'string', `${method} ${p} answers a JSON error: ${r.data.slice(0, 200)}`);
     assert.match(r.json.error, text, `${method} ${p}`);
@@ -452,7 +477,8 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
   assert.strictEqual(ok.json.file, 'gameLevel/playtests/3-seed-5.txt');
   assert.strictEqual(fs.readFileSync(path.join(assets, ok.json.file), 'utf8'),
     '# play-test of level 3, seed 5: won, score 900, 2 stars\n' +
-    '# again: candy --level 3 --seed 5 --script gameLevel/playtests/3-seed-5.txt\nwait-idle\nswap 3 4 right\n');
+    `# again, from the repository root: ${ok.json.command}\nwait-idle\nswap 3 4 right\n`);
+  assert.match(ok.json.command, /candy --assets \S+ --level 3 --seed 5 --script \S+\/gameLevel\/playtests\/3-seed-5\.txt$/);
   assert.ok(url);
 });
 

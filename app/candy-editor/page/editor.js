@@ -242,6 +242,8 @@ async function check() {
   if (seq !== lintSeq) return;  // a newer check is on its way
   if (status !== 200) { showProblems([{ message: data.error, row: -1, col: -1 }]); return; }
   showProblems(data.problems);
+  // A clean level the game's map does not offer (above max_level) says so.
+  $('level-hint').textContent = data.hint || '';
 }
 
 function showProblems(problems) {
@@ -705,9 +707,40 @@ function showSummary(s) {
 }
 
 // ---- play ---------------------------------------------------------------------------------
-// The browser build runs in a frame of this page, on the level as it is painted (the loader takes
-// the level file's text, the seed and an optional script of moves from its address) and reports
-// back with messages: candy-ready, candy-run-end (with the end state of a scripted run), candy-error.
+// The browser build runs in a frame of this page, on the level as it is painted. The level and
+// the script go to the editor first (POST /api/plays), and the frame's address names where the
+// game fetches them, so any script fits. The game reports, in this order whatever the timing:
+// candy-ready, candy-started, candy-run-end (with the end state of a scripted run); candy-error
+// at any time. A message from an older frame, or one out of order, moves nothing back.
+const playOrder = ['loading', 'ready', 'started', 'ended'];
+
+function playMessage(m) {
+  const p = ed.play;
+  const advance = (state) => {
+    if (p.state === 'failed' || playOrder.indexOf(state) <= playOrder.indexOf(p.state)) return false;
+    p.state = state;
+    p.events.push(state);
+    return true;
+  };
+  if (m.type === 'candy-ready') { if (advance('ready')) $('play-result').textContent = 'the game is ready'; }
+  else if (m.type === 'candy-started') { if (advance('started')) $('play-result').textContent = p.script ? 'playing the script' : 'playing'; }
+  else if (m.type === 'candy-error') {
+    p.state = 'failed';
+    $('play-result').textContent = `the game stopped: ${m.message}` + (p.hint ? ` (${p.hint})` : '');
+  } else if (m.type === 'candy-run-end') {
+    if (p.state !== 'started') playMessage({ type: 'candy-started' });  // never skipped, whatever came first
+    if (!advance('ended')) return;
+    let end = null;
+    try { end = JSON.parse(m.dump); } catch (e) { /* shown as it is */ }
+    const lv = end && (end.attempt && typeof end.attempt === 'object' ? end.attempt : end);
+    p.outcome = lv ? { state: lv.state, score: lv.score, stars: lv.stars } : null;
+    const res = $('play-result');
+    if (lv) res.textContent = `the run ended: ${lv.state}, score ${lv.score}, ${lv.stars} stars`;
+    else res.textContent = m.status ? `the run ended with status ${m.status}` + (p.hint ? ` (${p.hint})` : '') : 'the run ended';
+    res.dataset.state = lv ? lv.state : '';
+  }
+}
+
 async function setupPlay() {
   const { data } = await api('GET', '/api/status');
   ed.status = data;
@@ -718,33 +751,29 @@ async function setupPlay() {
                                                : `Play is off: ${play.reason || 'browser build not built'}`;
   $('play-state').className = play.available ? '' : 'note';
   window.addEventListener('message', (ev) => {
-    if (ev.origin !== window.location.origin || !ev.data || !ed.play) return;
-    const m = ev.data;
-    if (m.type === 'candy-ready') { ed.play.state = 'running'; $('play-result').textContent = 'playing'; }
-    else if (m.type === 'candy-error') { ed.play.state = 'failed'; $('play-result').textContent = `the game stopped: ${m.message}`; }
-    else if (m.type === 'candy-run-end') {
-      ed.play.state = 'ended';
-      let end = null;
-      try { end = JSON.parse(m.dump); } catch (e) { /* shown as it is */ }
-      const lv = end && (end.attempt && typeof end.attempt === 'object' ? end.attempt : end);
-      ed.play.outcome = lv ? { state: lv.state, score: lv.score, stars: lv.stars } : null;
-      $('play-result').textContent = lv ? `the run ended: ${lv.state}, score ${lv.score}, ${lv.stars} stars` : 'the run ended';
-      $('play-result').dataset.state = lv ? lv.state : '';
-    }
+    if (ev.origin !== window.location.origin || !ev.data || !ed.play || !ed.play.frame) return;
+    if (ev.source !== ed.play.frame.contentWindow) return;  // an earlier run's frame
+    playMessage(ev.data);
   });
-  $('play').onclick = () => {
+  $('play').onclick = async () => {
     const seed = Math.max(1, num('play-seed'));
     const script = $('play-script').value.trim();
-    const q = new URLSearchParams({ level: String(ed.number), seed: String(seed), levelJson: JSON.stringify(ed.level) });
-    // A script plays fast to its end and reports the end state; without one the designer plays.
-    if (script) { q.set('scriptText', script + '\n'); q.set('fast', '1'); q.set('dump', '1'); }
-    ed.play = { number: ed.number, seed, script, state: 'loading' };
+    const body = { number: ed.number, seed, level: ed.level };
+    if (script) body.script = script + '\n';
+    ed.play = { number: ed.number, seed, script, state: 'loading', events: [], frame: null };
+    const p = ed.play;
     $('play-result').textContent = 'loading the game';
     $('play-result').dataset.state = '';
     // Only a scripted run can be played again; the browser build records no mouse play.
     $('play-save').disabled = !script;
+    const { status, data: r } = await api('POST', '/api/plays', body);
+    if (ed.play !== p) return;  // Play was pressed again meanwhile
+    if (status !== 201) { p.state = 'failed'; $('play-result').textContent = `cannot play: ${r.error}`; return; }
+    p.hint = r.hint || '';
+    $('play-hint').textContent = p.hint;
     const frame = document.createElement('iframe');
-    frame.src = `/play/index.html?${q}`;
+    p.frame = frame;
+    frame.src = r.address;
     $('play-frame').textContent = '';
     $('play-frame').appendChild(frame);
   };
@@ -753,7 +782,7 @@ async function setupPlay() {
     if (!p) return;
     const { status, data: r } = await api('PUT', `/api/playtests/${p.number}`,
       { seed: p.seed, script: p.script, outcome: p.outcome || null });
-    if (status === 200) say(`play-test saved: ${r.file} (candy --headless --level ${p.number} --seed ${p.seed} --script ${r.file})`);
+    if (status === 200) say(`play-test saved: ${r.file} (again: ${r.command})`);
     else say(`play-test not saved: ${r.error}`, true);
   };
 }
