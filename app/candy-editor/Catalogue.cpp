@@ -382,7 +382,8 @@ bool Catalogue::runJournal(Journal& j, std::string& error) {
                 error = "cannot write " + rel(e.target) + ": " + std::strerror(errno);
                 return false;
             }
-        } else if (::unlink(e.target.c_str()) != 0 && errno != ENOENT) {
+        } else if (::unlink(e.target.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
+            // (a folder standing there was never one of the catalogue's files)
             error = "cannot remove " + rel(e.target) + ": " + std::strerror(errno);
             return false;
         }
