@@ -187,7 +187,8 @@ std::string Catalogue::tutorialPath(int level) const {
 }
 
 std::string Catalogue::rel(const std::string& path) const {
-    if (path.compare(0, levels_.size() + 1, levels_ + "/") == 0) return "gameLevel" + path.substr(levels_.size());
+    if (path.compare(0, levels_.size() + 1, levels_ + "/") == 0)
+        return "gameLevel" + path.substr(levels_.size());
     if (path.compare(0, content_.size() + 1, content_ + "/") == 0) return path.substr(content_.size() + 1);
     return path;
 }
@@ -217,15 +218,16 @@ std::vector<std::string> Catalogue::consistency() const {
         if (!saved.count(n)) missing.push_back(n);
     if (!missing.empty())
         out.push_back("max_level is " + std::to_string(max) + " but " +
-                      (missing.size() > 5 ? std::to_string(missing.size()) + " levels are"
-                                          : "level " + numberList(missing) + (missing.size() > 1 ? " are" : " is")) +
+                      (missing.size() > 5
+                           ? std::to_string(missing.size()) + " levels are"
+                           : "level " + numberList(missing) + (missing.size() > 1 ? " are" : " is")) +
                       " missing: the map stops before them");
     for (int id : tutorialLevels()) {
         if (!saved.count(id))
             out.push_back("level " + std::to_string(id) + " is in the tutorial list but has no level file");
         if (!readRegular(tutorialPath(id)))
-            out.push_back("level " + std::to_string(id) + " is in the tutorial list but " + rel(tutorialPath(id)) +
-                          " is missing");
+            out.push_back("level " + std::to_string(id) + " is in the tutorial list but " +
+                          rel(tutorialPath(id)) + " is missing");
     }
     return out;
 }
@@ -263,8 +265,9 @@ Catalogue::Result Catalogue::plan(const Request& r, Files& before, Files& after,
             return refuse(400, "\"to\": the new number, 1 to " + std::to_string(LevelStore::kMaxLevel));
         if (r.to == r.number) return refuse(400, level(r.number) + " already has that number");
         if (any.count(r.to))
-            return refuse(409, level(r.to) + " (or its draft) exists: rename to a free number, or move the level "
-                               "before it");
+            return refuse(409, level(r.to) +
+                                   " (or its draft) exists: rename to a free number, or move the level "
+                                   "before it");
         moves[r.number] = r.to;
         res.summary = "rename " + level(r.number) + " to " + std::to_string(r.to);
     } else if (r.op == "move") {
@@ -284,11 +287,13 @@ Catalogue::Result Catalogue::plan(const Request& r, Files& before, Files& after,
         order.insert(at, r.numbers.begin(), r.numbers.end());
         for (size_t i = 0; i < slots.size(); ++i)
             if (order[i] != slots[i]) moves[order[i]] = slots[i];
-        res.summary = std::string("move ") + (r.numbers.size() > 1 ? "levels " : "level ") + numberList(r.numbers) +
+        res.summary = std::string("move ") + (r.numbers.size() > 1 ? "levels " : "level ") +
+                      numberList(r.numbers) +
                       (r.before ? " before " + level(r.before) : std::string(" to the end"));
     } else if (r.op == "insert") {
         if (!LevelStore::validNumber(r.before))
-            return refuse(400, "\"before\": where the new level goes, 1 to " + std::to_string(LevelStore::kMaxLevel));
+            return refuse(
+                400, "\"before\": where the new level goes, 1 to " + std::to_string(LevelStore::kMaxLevel));
         if (r.levelText.empty()) return refuse(400, "\"level\": the new level's content");
         if (check && !check(r.levelText))
             return refuse(422, "the new level has problems: fix them first; nothing was changed");
@@ -303,7 +308,8 @@ Catalogue::Result Catalogue::plan(const Request& r, Files& before, Files& after,
     }
     for (const auto& kv : moves)
         if (!LevelStore::validNumber(kv.second))
-            return refuse(400, level(kv.first) + " would be numbered past " + std::to_string(LevelStore::kMaxLevel));
+            return refuse(
+                400, level(kv.first) + " would be numbered past " + std::to_string(LevelStore::kMaxLevel));
     if (moves.empty() && removed.empty() && !added) return refuse(400, "nothing would change");
 
     // Every file of every number involved, as it is now.
@@ -357,10 +363,12 @@ Catalogue::Result Catalogue::plan(const Request& r, Files& before, Files& after,
     res.maxBefore = max;
     res.maxAfter = newMax;
     for (const auto& kv : after)
-        if (kv.second != before[kv.first]) res.steps.push_back({rel(kv.first), kv.second ? "write" : "remove"});
-    res.summary += ": " + std::to_string(moves.size()) + (moves.size() == 1 ? " level renumbered" : " levels renumbered") +
-                   ", max_level " +
-                   (newMax == max ? std::to_string(max) + " stays" : std::to_string(max) + " -> " + std::to_string(newMax)) +
+        if (kv.second != before[kv.first])
+            res.steps.push_back({rel(kv.first), kv.second ? "write" : "remove"});
+    res.summary += ": " + std::to_string(moves.size()) +
+                   (moves.size() == 1 ? " level renumbered" : " levels renumbered") + ", max_level " +
+                   (newMax == max ? std::to_string(max) + " stays"
+                                  : std::to_string(max) + " -> " + std::to_string(newMax)) +
                    ", " + std::to_string(res.steps.size()) + " files changed";
     return res;
 }
@@ -443,7 +451,8 @@ bool Catalogue::commit(const Files& before, const Files& after, std::string& err
     // Put back what was done: the journal says so first, so a crash now goes on putting back.
     j.forward = false;
     std::string ignored;
-    if (writeSynced(tmp, j.text()) && ::rename(tmp.c_str(), journalPath().c_str()) == 0 && runJournal(j, ignored)) {
+    if (writeSynced(tmp, j.text()) && ::rename(tmp.c_str(), journalPath().c_str()) == 0 &&
+        runJournal(j, ignored)) {
         finish();
         error += "; nothing was changed";
     } else {
@@ -475,8 +484,7 @@ std::string Catalogue::recover() {
         ::unlink(journalPath().c_str());
         syncDir(levels_);
     }
-    for (const std::string& f :
-         {levels_, levels_ + "/drafts", content_ + "/FileJSON", content_ + "/FileCSV"})
+    for (const std::string& f : {levels_, levels_ + "/drafts", content_ + "/FileJSON", content_ + "/FileCSV"})
         if (access((f + "/" + kStage).c_str(), F_OK) == 0) removeTree(f + "/" + kStage);
     return done;
 }

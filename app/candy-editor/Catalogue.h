@@ -41,7 +41,7 @@ public:
         bool ok = false;
         int status = 400;  // HTTP status of a refusal
         std::string error;
-        std::string summary;         // one line, for the confirmation and the status
+        std::string summary;            // one line, for the confirmation and the status
         std::map<int, int> renumbered;  // old number -> new number, of the levels that moved
         std::vector<int> removed, added;
         int maxBefore = 0, maxAfter = 0;
@@ -85,8 +85,8 @@ private:
     bool runJournal(Journal& j, std::string& error);
 
     LevelStore& store_;
-    std::string content_;   // holds FileCSV and FileJSON
-    std::string levels_;    // the level folder
+    std::string content_;  // holds FileCSV and FileJSON
+    std::string levels_;   // the level folder
     mutable std::mutex mu_;
     struct Undo {
         int id = 0;

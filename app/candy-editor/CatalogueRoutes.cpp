@@ -93,8 +93,8 @@ std::string reportJson(const std::string& path) {
             if (m == lv.MemberEnd() || !(m->value.IsNumber() || m->value.IsString())) continue;
             fields += std::string(fields.empty() ? "" : ",") + "\"" + name + "\":" + jsonOf(m->value);
         }
-        out += std::string(out.empty() ? "" : ",") + "\"" + std::to_string(lv["level"].GetInt()) + "\":{" + fields +
-               "}";
+        out += std::string(out.empty() ? "" : ",") + "\"" + std::to_string(lv["level"].GetInt()) + "\":{" +
+               fields + "}";
     }
     const std::string tool = doc.HasMember("bot") && doc["bot"].IsString() ? doc["bot"].GetString() : "";
     return "\"report\":{\"bot\":" + jsonString(tool) + ",\"levels\":{" + out + "}}";
@@ -113,9 +113,10 @@ std::string resultJson(const Catalogue::Result& r) {
         for (int n : v) o += (o.empty() ? "" : ",") + std::to_string(n);
         return "[" + o + "]";
     };
-    return "{\"summary\":" + jsonString(r.summary) + ",\"renumbered\":{" + moves + "},\"removed\":" +
-           list(r.removed) + ",\"added\":" + list(r.added) + ",\"maxLevel\":{\"before\":" +
-           std::to_string(r.maxBefore) + ",\"after\":" + std::to_string(r.maxAfter) + "},\"files\":[" + steps +
+    return "{\"summary\":" + jsonString(r.summary) + ",\"renumbered\":{" + moves +
+           "},\"removed\":" + list(r.removed) + ",\"added\":" + list(r.added) +
+           ",\"maxLevel\":{\"before\":" + std::to_string(r.maxBefore) +
+           ",\"after\":" + std::to_string(r.maxAfter) + "},\"files\":[" + steps +
            "],\"undo\":" + std::to_string(r.undoId) + "}";
 }
 
@@ -130,21 +131,26 @@ bool intMember(const rapidjson::Document& doc, const char* name, int& out) {
 }  // namespace
 
 void addCatalogueRoutes(httplib::Server& s, Catalogue& catalogue, LevelStore& store,
-                        std::function<std::string(const std::string&, int, bool*)> check, std::string report) {
-    s.Get("/api/catalogue", [&catalogue, &store, check, report](const httplib::Request&, httplib::Response& res) {
+                        std::function<std::string(const std::string&, int, bool*)> check,
+                        std::string report) {
+    s.Get("/api/catalogue", [&catalogue, &store, check, report](const httplib::Request&,
+                                                                httplib::Response& res) {
         std::string levels;
         const std::vector<int> tutorials = catalogue.tutorialLevels();
         for (const LevelStore::Entry& e : store.list()) {
-            std::string item = "{\"number\":" + std::to_string(e.number) + ",\"saved\":" +
-                               (e.saved ? "true" : "false") + ",\"draft\":" + (e.draft ? "true" : "false");
+            std::string item = "{\"number\":" + std::to_string(e.number) +
+                               ",\"saved\":" + (e.saved ? "true" : "false") +
+                               ",\"draft\":" + (e.draft ? "true" : "false");
             if (e.saved) {
                 const LevelStore::File f = store.load(e.number, false);
                 rapidjson::Document level;
-                const bool object = !f.refused && engine::json::parse(level, f.text, nullptr) && level.IsObject();
+                const bool object =
+                    !f.refused && engine::json::parse(level, f.text, nullptr) && level.IsObject();
                 bool clean = false;
-                item += ",\"level\":" + (object ? jsonOf(level) : std::string("null")) + ",\"problems\":" +
-                        (f.refused ? std::string("[{\"message\":\"a link out of the level folder: refused\"}]")
-                                   : check(f.text, e.number, &clean));
+                item +=
+                    ",\"level\":" + (object ? jsonOf(level) : std::string("null")) + ",\"problems\":" +
+                    (f.refused ? std::string("[{\"message\":\"a link out of the level folder: refused\"}]")
+                               : check(f.text, e.number, &clean));
             }
             const bool tutorial = std::find(tutorials.begin(), tutorials.end(), e.number) != tutorials.end();
             levels += std::string(levels.empty() ? "" : ",") + item +
@@ -163,47 +169,51 @@ void addCatalogueRoutes(httplib::Server& s, Catalogue& catalogue, LevelStore& st
                         : std::string("null")) +
                   "}");
     });
-    s.Post("/api/catalogue/changes", [&catalogue, check](const httplib::Request& req, httplib::Response& res) {
-        rapidjson::Document doc;
-        std::string fault;
-        if (!engine::json::parse(doc, req.body, &fault)) return fail(res, 400, "malformed JSON: " + fault);
-        if (!doc.IsObject()) return fail(res, 400, "the request body must be a JSON object");
-        Catalogue::Request r;
-        auto op = doc.FindMember("op");
-        if (op == doc.MemberEnd() || !op->value.IsString())
-            return fail(res, 400, "\"op\": delete, rename, move or insert");
-        r.op = op->value.GetString();
-        if (!intMember(doc, "number", r.number) || !intMember(doc, "to", r.to) ||
-            !intMember(doc, "before", r.before))
-            return fail(res, 400, "\"number\", \"to\" and \"before\" must be level numbers");
-        auto numbers = doc.FindMember("numbers");
-        if (numbers != doc.MemberEnd()) {
-            if (!numbers->value.IsArray() || numbers->value.Size() > 1000)
-                return fail(res, 400, "\"numbers\": a list of level numbers");
-            for (const Value& n : numbers->value.GetArray()) {
-                if (!n.IsInt()) return fail(res, 400, "\"numbers\": a list of level numbers");
-                r.numbers.push_back(n.GetInt());
-            }
-        }
-        auto level = doc.FindMember("level");
-        if (level != doc.MemberEnd()) {
-            if (!level->value.IsObject()) return fail(res, 400, "\"level\" must be the level file's content");
-            r.levelText = levelFileText(level->value);
-        }
-        auto dry = doc.FindMember("dryRun");
-        const bool dryRun = dry != doc.MemberEnd() && dry->value.IsBool() && dry->value.GetBool();
-        const Catalogue::Result out = catalogue.change(r, dryRun, [&](const std::string& text) {
-            bool clean = false;
-            check(text, r.before, &clean);
-            return clean;
-        });
-        if (!out.ok) return fail(res, out.status, out.error);
-        reply(res, dryRun ? 200 : 201, resultJson(out));
-    });
+    s.Post("/api/catalogue/changes",
+           [&catalogue, check](const httplib::Request& req, httplib::Response& res) {
+               rapidjson::Document doc;
+               std::string fault;
+               if (!engine::json::parse(doc, req.body, &fault))
+                   return fail(res, 400, "malformed JSON: " + fault);
+               if (!doc.IsObject()) return fail(res, 400, "the request body must be a JSON object");
+               Catalogue::Request r;
+               auto op = doc.FindMember("op");
+               if (op == doc.MemberEnd() || !op->value.IsString())
+                   return fail(res, 400, "\"op\": delete, rename, move or insert");
+               r.op = op->value.GetString();
+               if (!intMember(doc, "number", r.number) || !intMember(doc, "to", r.to) ||
+                   !intMember(doc, "before", r.before))
+                   return fail(res, 400, "\"number\", \"to\" and \"before\" must be level numbers");
+               auto numbers = doc.FindMember("numbers");
+               if (numbers != doc.MemberEnd()) {
+                   if (!numbers->value.IsArray() || numbers->value.Size() > 1000)
+                       return fail(res, 400, "\"numbers\": a list of level numbers");
+                   for (const Value& n : numbers->value.GetArray()) {
+                       if (!n.IsInt()) return fail(res, 400, "\"numbers\": a list of level numbers");
+                       r.numbers.push_back(n.GetInt());
+                   }
+               }
+               auto level = doc.FindMember("level");
+               if (level != doc.MemberEnd()) {
+                   if (!level->value.IsObject())
+                       return fail(res, 400, "\"level\" must be the level file's content");
+                   r.levelText = levelFileText(level->value);
+               }
+               auto dry = doc.FindMember("dryRun");
+               const bool dryRun = dry != doc.MemberEnd() && dry->value.IsBool() && dry->value.GetBool();
+               const Catalogue::Result out = catalogue.change(r, dryRun, [&](const std::string& text) {
+                   bool clean = false;
+                   check(text, r.before, &clean);
+                   return clean;
+               });
+               if (!out.ok) return fail(res, out.status, out.error);
+               reply(res, dryRun ? 200 : 201, resultJson(out));
+           });
     s.Post("/api/catalogue/undo", [&catalogue](const httplib::Request& req, httplib::Response& res) {
         rapidjson::Document doc;
         int id = 0;
-        if (!engine::json::parse(doc, req.body, nullptr) || !doc.IsObject() || !intMember(doc, "id", id) || id < 1)
+        if (!engine::json::parse(doc, req.body, nullptr) || !doc.IsObject() || !intMember(doc, "id", id) ||
+            id < 1)
             return fail(res, 400, "{\"id\": the change's undo number}");
         const Catalogue::Result out = catalogue.undo(id);
         if (!out.ok) return fail(res, out.status, out.error);

@@ -22,15 +22,20 @@ struct Tree {
     fixture::TempDir dir{"catalogue"};
     std::string root = dir.path();
     Tree() {
-        for (const char* f : {"gameLevel/drafts", "FileCSV", "FileJSON"}) fs::create_directories(root + "/" + f);
-        for (int n = 1; n <= 5; ++n) write("gameLevel/" + std::to_string(n) + ".json", "{\"was\": " + std::to_string(n) + "}\n");
+        for (const char* f : {"gameLevel/drafts", "FileCSV", "FileJSON"})
+            fs::create_directories(root + "/" + f);
+        for (int n = 1; n <= 5; ++n)
+            write("gameLevel/" + std::to_string(n) + ".json", "{\"was\": " + std::to_string(n) + "}\n");
         write("gameLevel/drafts/3.json", "{\"draft of\": 3}\n");
         write("FileCSV/Candyconfig.csv", "key,value,\nmax_level,5,\nother,1,\n");
-        write("FileJSON/tutorial.json", "{\n \"CandyTutorialLevelID\": [\n  2,\n  4\n ],\n \"sprite\": {}\n}\n");
+        write("FileJSON/tutorial.json",
+              "{\n \"CandyTutorialLevelID\": [\n  2,\n  4\n ],\n \"sprite\": {}\n}\n");
         write("FileJSON/tutorial_0002.json", "{\"steps\": \"of 2\"}\n");
         write("FileJSON/tutorial_0004.json", "{\"steps\": \"of 4\"}\n");
     }
-    void write(const std::string& rel, const std::string& text) const { fixture::writeFile(root + "/" + rel, text); }
+    void write(const std::string& rel, const std::string& text) const {
+        fixture::writeFile(root + "/" + rel, text);
+    }
     // Every file of the tree, by path: the whole state a change may touch.
     std::map<std::string, std::string> state() const {
         std::map<std::string, std::string> out;
@@ -67,7 +72,8 @@ TEST(EditorCatalogue, ChangesMoveLevelsDraftsTutorialsAndMaxLevelTogether) {
     ren.number = 4;
     ren.to = 9;
     const Case cases[] = {
-        {"move", moveToFront(),
+        {"move",
+         moveToFront(),
          {{"gameLevel/1.json", "{\"was\": 4}\n"},
           {"gameLevel/2.json", "{\"was\": 2}\n"},
           {"gameLevel/3.json", "{\"was\": 1}\n"},
@@ -78,7 +84,8 @@ TEST(EditorCatalogue, ChangesMoveLevelsDraftsTutorialsAndMaxLevelTogether) {
           {"FileJSON/tutorial_0004.json", ""},
           {"FileJSON/tutorial.json", "{\n \"CandyTutorialLevelID\": [\n  1,\n  2\n ],\n \"sprite\": {}\n}\n"},
           {"FileCSV/Candyconfig.csv", "key,value,\nmax_level,5,\nother,1,\n"}}},
-        {"delete", del,
+        {"delete",
+         del,
          {{"gameLevel/2.json", "{\"was\": 3}\n"},
           {"gameLevel/4.json", "{\"was\": 5}\n"},
           {"gameLevel/5.json", ""},
@@ -87,13 +94,15 @@ TEST(EditorCatalogue, ChangesMoveLevelsDraftsTutorialsAndMaxLevelTogether) {
           {"FileJSON/tutorial_0003.json", "{\"steps\": \"of 4\"}\n"},
           {"FileJSON/tutorial.json", "{\n \"CandyTutorialLevelID\": [\n  3\n ],\n \"sprite\": {}\n}\n"},
           {"FileCSV/Candyconfig.csv", "key,value,\nmax_level,4,\nother,1,\n"}}},
-        {"insert", ins,
+        {"insert",
+         ins,
          {{"gameLevel/3.json", "{\"new\": true}\n"},
           {"gameLevel/4.json", "{\"was\": 3}\n"},
           {"gameLevel/6.json", "{\"was\": 5}\n"},
           {"FileJSON/tutorial_0005.json", "{\"steps\": \"of 4\"}\n"},
           {"FileCSV/Candyconfig.csv", "key,value,\nmax_level,6,\nother,1,\n"}}},
-        {"rename", ren,
+        {"rename",
+         ren,
          {{"gameLevel/4.json", ""},
           {"gameLevel/9.json", "{\"was\": 4}\n"},
           {"FileJSON/tutorial_0009.json", "{\"steps\": \"of 4\"}\n"},
@@ -173,7 +182,8 @@ TEST(EditorCatalogue, AFailingStepPutsEverythingBack) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("nothing was changed"), std::string::npos) << r.error;
     EXPECT_EQ(t.state(), old);
-    for (const char* f : {"gameLevel/.catalogue-change", "FileJSON/.catalogue-change", "gameLevel/.catalogue-journal"})
+    for (const char* f :
+         {"gameLevel/.catalogue-change", "FileJSON/.catalogue-change", "gameLevel/.catalogue-journal"})
         EXPECT_FALSE(fs::exists(t.root + "/" + f)) << f;
 }
 
@@ -199,8 +209,8 @@ TEST(EditorCatalogue, AKillAtAnyStepLeavesTheOldOrTheNewCatalogueAfterRestart) {
         bool expectNew;
     };
     std::vector<Case> cases;
-    for (int k = 0; k < steps; ++k) cases.push_back({-1, k, true});  // died moving: finished at restart
-    for (int k = 1; k <= 4; ++k) cases.push_back({3, 3 + k, false});   // died putting back: put back
+    for (int k = 0; k < steps; ++k) cases.push_back({-1, k, true});   // died moving: finished at restart
+    for (int k = 1; k <= 4; ++k) cases.push_back({3, 3 + k, false});  // died putting back: put back
     for (const Case& c : cases) {
         SCOPED_TRACE("fail at " + std::to_string(c.failAt) + ", kill at " + std::to_string(c.killAt));
         Tree t;
