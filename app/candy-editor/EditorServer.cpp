@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "CatalogueRoutes.h"
 #include "GuardedServer.h"
 #include "LintChecks.h"
 #include "Palette.h"
@@ -168,7 +170,19 @@ EditorServer::EditorServer(const EditorOptions& options)
     : opt_(options), http_(std::make_unique<GuardedServer>()), store_(options.levels) {
     lintLoadTables(opt_.assets);
     palette_ = paletteJson();
+    // The catalogue's tables belong to the tree the levels are in, as maxLevel() reads them.
+    const std::string beside =
+        std::filesystem::path(store_.levelDir()).parent_path().lexically_normal().string();
+    const std::string content =
+        access((beside + "/FileCSV/Candyconfig.csv").c_str(), R_OK) == 0 ? beside : opt_.assets;
+    catalogue_ = std::make_unique<Catalogue>(store_, content);
+    const std::string recovered = catalogue_->recover();
+    if (!recovered.empty()) std::fprintf(stderr, "candy-editor: %s\n", recovered.c_str());
     routes();
+    addCatalogueRoutes(
+        *http_, *catalogue_, store_,
+        [this](const std::string& text, int n, bool* clean) { return checkLevelText(text, n, clean); },
+        content + "/../docs/levels/report.json");
 }
 
 EditorServer::~EditorServer() {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "Catalogue.h"
 #include "EditorOptions.h"
 #include "LevelStore.h"
 #include "SimJob.h"
@@ -43,6 +44,7 @@ private:
     EditorOptions opt_;
     std::unique_ptr<httplib::Server> http_;
     LevelStore store_;
+    std::unique_ptr<Catalogue> catalogue_;  // after store_: it works on its files
     std::string palette_;
     int port_ = 0;
     std::mutex lintMu_;  // the checks use the game's level model, one at a time
