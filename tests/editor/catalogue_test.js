@@ -41,10 +41,8 @@ const maxLevel = (assets) => +fs.readFileSync(path.join(assets, 'FileCSV/Candyco
 const tutorialList = (assets) => JSON.parse(fs.readFileSync(path.join(assets, 'FileJSON/tutorial.json'), 'utf8')).CandyTutorialLevelID;
 const tut = (n) => `FileJSON/tutorial_${String(n).padStart(4, '0')}.json`;
 
-function lintClean(assets) {
-  const lint = spawnSync(LINT, ['--assets', assets], { encoding: 'utf8' });
-  assert.strictEqual(lint.status, 0, lint.stdout + lint.stderr);
-}
+const { assertLintsClean } = require('./known_lint');
+const lintClean = (assets, moved) => assertLintsClean(LINT, assets, moved);
 
 function startEditor(assets) {
   const child = spawn(EDITOR, ['--assets', assets, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -150,7 +148,7 @@ test('deleting a level shifts the rest down, lowers max_level, and the page foll
   assert.strictEqual(maxLevel(assets), max - 1);
   assert.ok(!tutorialList(assets).includes(61) && tutorialList(assets).includes(60), 'the list moves down too');
   await waitFor(page, () => window.editor.number === 4, 'the edited level followed to 4');
-  lintClean(assets);
+  lintClean(assets, (n) => (n > 2 ? n - 1 : n));
   await confirmed(page, '#cat-undo', 'took back');
   assert.deepStrictEqual(state(assets), before);
 });

@@ -22,17 +22,8 @@ try {
 
 const EDITOR = process.env.EDITOR;
 const LINT = process.env.LINT;
-// candy-lint on a content tree: clean but for the known faults of shipped levels waiting for their
-// redesign (tests/lint/known_shipped.txt).
-const KNOWN_LINT = fs
-  .readFileSync(path.join(__dirname, '..', 'lint', 'known_shipped.txt'), 'utf8')
-  .split('\n')
-  .filter((l) => l && !l.startsWith('#'));
-function assertLintsClean(assets) {
-  const lint = spawnSync(LINT, ['--assets', assets], { encoding: 'utf8' });
-  const unknown = lint.stdout.split('\n').filter((l) => l && !KNOWN_LINT.some((k) => l.startsWith(k)));
-  assert.ok(lint.status === 0 || (lint.status === 1 && unknown.length === 0), lint.stdout + lint.stderr);
-}
+const { assertLintsClean: lintsClean } = require('./known_lint');
+const assertLintsClean = (assets) => lintsClean(LINT, assets);
 const WORK = process.env.WORK;
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const CELL = 56;
