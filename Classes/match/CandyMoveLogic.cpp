@@ -48,8 +48,10 @@ void CandyMoveLogic::Init(CandyMapLayer* layer) {
 // ---- cell tests --------------------------------------------------------------------------
 
 bool CandyMoveLogic::isNullGrid(int row, int col) const {
+    // Only playable ground holds pieces: walls and open space alike never take one, so a hole
+    // beside open space is never filled by sliding a piece out into it.
     CandyGrid* g = mapLayer ? mapLayer->gridAt(row, col) : nullptr;
-    return g && g->getKind().isBarrier == "Y";
+    return g && g->getKind().isBarrier != "N";
 }
 
 bool CandyMoveLogic::isCanMoveDown(int row, int col) const {
@@ -57,7 +59,7 @@ bool CandyMoveLogic::isCanMoveDown(int row, int col) const {
     CandyGrid* g = mapLayer->gridAt(row, col);
     CanyGameObj* p = mapLayer->pieceAt(row, col);
     CandyGameSubjoin* s = mapLayer->subjoinAt(row, col);
-    if (g && g->getKind().canFall == "N") return false;
+    if (g && (g->getKind().canFall == "N" || g->getKind().isBarrier != "N")) return false;
     if (p && p->getKind().canFall == "N") return false;
     if (s && s->getKind().pieceCanFall == "N") return false;
     return true;

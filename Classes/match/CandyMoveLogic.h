@@ -33,9 +33,10 @@ public:
     bool moveDownR2(int row, int col);
     void createAndDropObjByPoint(int k, int startRow, int startCol, int row, int col);
 
-    // The cell is a barrier.
+    // The cell cannot hold a piece: a barrier or open space (any kind that is not playable).
     bool isNullGrid(int row, int col) const;
-    // The cell passes pieces down (cell, piece kind and overlay all let them fall).
+    // The cell passes pieces down (playable ground, and cell, piece kind and overlay all let
+    // them fall): a piece never falls through a cell it could not stop in.
     bool isCanMoveDown(int row, int col) const;
     // The piece runs a movement (tag 100).
     bool isMove(const CanyGameObj* piece) const;
