@@ -50,8 +50,16 @@ public:
     // that they line up with nothing where they land, so no cascade goes on for ever (a board of
     // few colours can keep re-forming runs and firing the specials they make).
     static constexpr int kCascadeWaves = 10;
+    // Refills that followed a removal since the board last took a touch. Past kEndlessWaves the
+    // weights are set aside: every plain colour is drawn alike, none beside its own, since
+    // weights of two colours re-form runs whenever a column shifts, however new pieces land.
+    static constexpr int kEndlessWaves = kCascadeWaves;
     int getRefillWaves() const { return refillWaves; }
-    void boardTookTouch() { refillWaves = 0; }
+    int getRemovalWaves() const { return removalWaves; }
+    void boardTookTouch() {
+        refillWaves = 0;
+        removalWaves = 0;
+    }
 
     bool getLeftToRight() const { return leftToRight; }
     float getSpeedFactor() const { return speedFactor; }
@@ -65,6 +73,8 @@ protected:
     bool slide(int row, int col, int dCol, bool thenCompactOwnColumn);
     // A piece of `kindKey` at (row, col) would complete a run of three with its neighbours.
     bool wouldFormRun(int row, int col, const std::string& kindKey) const;
+    // A piece of `kindKey` at (row, col) would stand beside a piece of its colour.
+    bool touchesSameColour(int row, int col, const std::string& kindKey) const;
     std::string runFreeSpawnKind(int row, int col) const;
 
     bool isBusy = true;
@@ -74,5 +84,7 @@ protected:
     bool leftToRight = true;
     float speedFactor = 0;
     int refillWaves = 0;
+    int removalWaves = 0;
+    bool removalSinceRefill = false;
     bool createdLastPass = false;
 };
