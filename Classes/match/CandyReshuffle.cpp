@@ -55,6 +55,19 @@ void CandyReshuffle::giveUp() {
                     mode.getMapLayer()->getLevel());
 }
 
+bool CandyReshuffle::anyRun() const {
+    std::vector<CanyGameObj*> run;
+    for (CanyGameObj* p : candidates()) {
+        run.clear();
+        mode.getColChain(p, run);
+        if (run.size() >= 3) return true;
+        run.clear();
+        mode.getRowChain(p, run);
+        if (run.size() >= 3) return true;
+    }
+    return false;
+}
+
 bool CandyReshuffle::poolOnBoard(const engine::RefPtr<CanyGameObj>& p) const {
     return !p->getIsRemoveing() && mode.getMapLayer()->pieceAt(p->getRow(), p->getCol()) == p.get();
 }
@@ -180,8 +193,9 @@ bool CandyReshuffle::deal() {
                             board->getLevel());
                 break;
             }
-            // The search does not see every swap the game takes: deal on until one stands.
-            if (!mode.legalSwaps().empty()) {
+            // The search does not see every swap the game takes: deal on until one stands on a
+            // board without a run (a dealt run would be cleared and reshuffled again for ever).
+            if (!anyRun() && !mode.legalSwaps().empty()) {
                 giveUp();
                 break;
             }

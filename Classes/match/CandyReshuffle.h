@@ -53,6 +53,8 @@ private:
     // The pool piece still stands in its cell and is not being removed.
     bool poolOnBoard(const engine::RefPtr<CanyGameObj>& piece) const;
     void redistribute();
+    // Some reshuffled piece stands in a run of three or more.
+    bool anyRun() const;
     // Gives every pool piece a new kind drawn from the level's spawn weights.
     void redrawPoolKinds();
     // Stops reshuffling until the board changes; whether a swap still stands decides whether

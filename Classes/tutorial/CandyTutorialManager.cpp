@@ -402,7 +402,8 @@ bool CandyTutorialManager::taughtSwapStands() const {
     // Any two neighbouring swap positions whose swap the game takes will do.
     for (size_t i = 0; i < swapCells.size(); ++i)
         for (size_t j = i + 1; j < swapCells.size(); ++j) {
-            const int dr = swapCells[j].first - swapCells[i].first, dc = swapCells[j].second - swapCells[i].second;
+            const int dr = swapCells[j].first - swapCells[i].first,
+                      dc = swapCells[j].second - swapCells[i].second;
             if (std::abs(dr) + std::abs(dc) != 1) continue;
             if (mode->swapStands(board->pieceAt(swapCells[i].first, swapCells[i].second),
                                  board->pieceAt(swapCells[j].first, swapCells[j].second)))

@@ -147,10 +147,11 @@ TEST_F(MatchTest, NothingEverEntersCellsThatAreNotGround) {
         BoardPicture picture;
     };
     const Case cases[] = {
-        {"open space beside held pieces",
-         matchPicture({"C D E", "_ F C", "_ _ D"}).withCells({"X X X", "V X X", "V V X"}).withOverlays(
-             {"S S S", "@ @ @", "@ @ @"})},
-        {"open space under a piece that cannot fall", matchPicture({"C G D", "E _ F"}).withCells({"X X X", "X V X"})},
+        {"open space beside held pieces", matchPicture({"C D E", "_ F C", "_ _ D"})
+                                              .withCells({"X X X", "V X X", "V V X"})
+                                              .withOverlays({"S S S", "@ @ @", "@ @ @"})},
+        {"open space under a piece that cannot fall",
+         matchPicture({"C G D", "E _ F"}).withCells({"X X X", "X V X"})},
         {"a kind that lets pieces fall", matchPicture({"C", "_", "D"}).withCells({"X", "5", "X"})},
     };
     for (const Case& c : cases) {

@@ -111,8 +111,8 @@ TEST_F(SimProgramTest, LevelWhoseWeightsKeepReFormingRunsStillEnds) {
     rapidjson::Writer<rapidjson::StringBuffer> writer(text);
     level.Accept(writer);
     std::ofstream(dir + "/19.json") << text.GetString();
-    ASSERT_EQ(sim("--level-file '" + dir + "/19.json' --runs 1 --seed 1 --max-seconds 300 --quiet --json '" + dir +
-                  "/w.json'"),
+    ASSERT_EQ(sim("--level-file '" + dir + "/19.json' --runs 1 --seed 1 --max-seconds 300 --quiet --json '" +
+                  dir + "/w.json'"),
               0)
         << fixture::readFile(dir + "/err.txt");
     rapidjson::Document d;

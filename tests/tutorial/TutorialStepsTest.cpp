@@ -206,9 +206,10 @@ TEST_F(TutorialTest, ABoardStepWhoseSwapIsNoMoveOnThisBoardIsLeftOut) {
     logs.take();
     start(1);
     const std::vector<std::string> log = logs.take();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& l) { return l.find("tutorial_0001.json") != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& l) { return l.find("tutorial_0001.json") != std::string::npos; }),
+        1);
     EXPECT_TRUE(anyLineHas(log, "step 1 teaches a swap that is not a move on this board"));
     EXPECT_EQ(manager()->getStepIndex(), 2);
     ASSERT_NE(overlay(), nullptr) << "the page after the left-out step";
