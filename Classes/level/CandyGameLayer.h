@@ -97,6 +97,8 @@ public:
     // tagged kNoMoveTag).
     void noMovePossible();
     static constexpr int kNoMoveTag = 7301;
+    // The attempt is ending or ended because no swap was left.
+    bool getNoMoveLeft() const { return noMoveLeft; }
     int getSecondsLeft() const { return secondsLeft; }
     int getScore() const { return score; }
     // For the lose screen: "Score 60 of 2500: 2440 to go" or "Score 850: 7 still to collect",

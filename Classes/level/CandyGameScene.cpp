@@ -308,7 +308,11 @@ void CandyGameScene::emptyEffectPool() {
 bool CandyGameScene::attemptSummary(std::string& summary, std::string& ranOut, float& progress) {
     if (!gameLayer) return false;
     gameLayer->attemptSummary(summary, progress);
-    ranOut = gameLayer->getLevelType() == LEVEL_TIME ? "Out of time!" : "Out of moves!";
+    // An attempt that ended with no swap left says so, whatever the counter still shows.
+    if (gameLayer->getNoMoveLeft())
+        ranOut = "No more moves!";
+    else
+        ranOut = gameLayer->getLevelType() == LEVEL_TIME ? "Out of time!" : "Out of moves!";
     return true;
 }
 

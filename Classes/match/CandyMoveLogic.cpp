@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "data/CandyConfigData.h"
 #include "data/CandyGameObjData.h"
+#include "data/CandyLevelData.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -49,8 +51,10 @@ void CandyMoveLogic::Init(CandyMapLayer* layer) {
 // ---- cell tests --------------------------------------------------------------------------
 
 bool CandyMoveLogic::isNullGrid(int row, int col) const {
+    // Only playable ground holds pieces: walls and open space alike never take one, so a hole
+    // beside open space is never filled by sliding a piece out into it.
     CandyGrid* g = mapLayer ? mapLayer->gridAt(row, col) : nullptr;
-    return g && g->getKind().isBarrier == "Y";
+    return g && g->getKind().isBarrier != "N";
 }
 
 bool CandyMoveLogic::isCanMoveDown(int row, int col) const {
@@ -58,7 +62,7 @@ bool CandyMoveLogic::isCanMoveDown(int row, int col) const {
     CandyGrid* g = mapLayer->gridAt(row, col);
     CanyGameObj* p = mapLayer->pieceAt(row, col);
     CandyGameSubjoin* s = mapLayer->subjoinAt(row, col);
-    if (g && g->getKind().canFall == "N") return false;
+    if (g && (g->getKind().canFall == "N" || g->getKind().isBarrier != "N")) return false;
     if (p && p->getKind().canFall == "N") return false;
     if (s && s->getKind().pieceCanFall == "N") return false;
     return true;
@@ -115,7 +119,10 @@ void CandyMoveLogic::CheckMove() {
     const CandyMoveMode* mode = mapLayer->getMoveMode();
     isBusy = mode && (mode->anyPiece(CandyMoveMode::kMarked | CandyMoveMode::kRemoving) ||
                       mode->anyCellOrOverlayRemoving());
-    if (isBusy) return;
+    if (isBusy) {
+        removalSinceRefill = true;
+        return;
+    }
     fillVacancies();
 }
 
@@ -171,6 +178,10 @@ void CandyMoveLogic::fillVacanciesExisting() {
             }
             if (open) {
                 if (!created && !createdLastPass) ++refillWaves;
+                if (removalSinceRefill) {
+                    ++removalWaves;
+                    removalSinceRefill = false;
+                }
                 created = true;
                 createAndDropObjByPoint(k, 0, c, r, c);
             }
@@ -195,7 +206,29 @@ bool CandyMoveLogic::wouldFormRun(int row, int col, const std::string& kindKey) 
     return line(0, -1) + line(0, 1) >= 2 || line(-1, 0) + line(1, 0) >= 2;
 }
 
+bool CandyMoveLogic::touchesSameColour(int row, int col, const std::string& kindKey) const {
+    const OBJ kind = CandyGameObjData::SharedGameObjData()->GetOBJByKey(kindKey);
+    if (kind.canMatch != "Y") return false;
+    static const int kSides[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (const auto& d : kSides) {
+        CanyGameObj* p = mapLayer->pieceAt(row + d[0], col + d[1]);
+        if (p && !p->getIsRemoveing() && p->getKind().canMatch == "Y" && p->getKind().colour == kind.colour)
+            return true;
+    }
+    return false;
+}
+
 std::string CandyMoveLogic::runFreeSpawnKind(int row, int col) const {
+    if (removalWaves > kEndlessWaves) {
+        // Weights of few colours keep re-forming runs whenever a column shifts, however the
+        // new pieces land, and the specials those runs make keep the board going. Every plain
+        // colour is drawn alike now, none beside its own, so the board gets the colours it
+        // needs to come to rest.
+        std::vector<std::string> apart;
+        for (const std::string& kind : CanyGameObj::plainColourKinds())
+            if (!touchesSameColour(row, col, kind)) apart.push_back(kind);
+        if (!apart.empty()) return apart[engine::randomIndex((int)apart.size())];
+    }
     // Still drawn from the spawn weights; only a kind that would line up is drawn again.
     for (int tries = 0; tries < 8; ++tries) {
         std::string kind = CanyGameObj::drawSpawnKind();
@@ -207,7 +240,8 @@ std::string CandyMoveLogic::runFreeSpawnKind(int row, int col) const {
 }
 
 void CandyMoveLogic::createAndDropObjByPoint(int k, int startRow, int startCol, int row, int col) {
-    const std::string code = refillWaves > kCascadeWaves ? runFreeSpawnKind(row, col) : std::string("@");
+    const bool longCascade = refillWaves > kCascadeWaves || removalWaves > kEndlessWaves;
+    const std::string code = longCascade ? runFreeSpawnKind(row, col) : std::string("@");
     CanyGameObj* piece = mapLayer->placePiece(row, col, code, true);
     // It enters from above the board and falls into place.
     engine::Vec2 start = mapLayer->positionOfItem(startRow, startCol);

@@ -33,9 +33,10 @@ public:
     bool moveDownR2(int row, int col);
     void createAndDropObjByPoint(int k, int startRow, int startCol, int row, int col);
 
-    // The cell is a barrier.
+    // The cell cannot hold a piece: a barrier or open space (any kind that is not playable).
     bool isNullGrid(int row, int col) const;
-    // The cell passes pieces down (cell, piece kind and overlay all let them fall).
+    // The cell passes pieces down (playable ground, and cell, piece kind and overlay all let
+    // them fall): a piece never falls through a cell it could not stop in.
     bool isCanMoveDown(int row, int col) const;
     // The piece runs a movement (tag 100).
     bool isMove(const CanyGameObj* piece) const;
@@ -52,8 +53,16 @@ public:
     // that they line up with nothing where they land, so no cascade goes on for ever (a board of
     // few colours can keep re-forming runs and firing the specials they make).
     static constexpr int kCascadeWaves = 10;
+    // Refills that followed a removal since the board last took a touch. Past kEndlessWaves the
+    // weights are set aside: every plain colour is drawn alike, none beside its own, since
+    // weights of two colours re-form runs whenever a column shifts, however new pieces land.
+    static constexpr int kEndlessWaves = kCascadeWaves;
     int getRefillWaves() const { return refillWaves; }
-    void boardTookTouch() { refillWaves = 0; }
+    int getRemovalWaves() const { return removalWaves; }
+    void boardTookTouch() {
+        refillWaves = 0;
+        removalWaves = 0;
+    }
 
     bool getLeftToRight() const { return leftToRight; }
     float getSpeedFactor() const { return speedFactor; }
@@ -68,6 +77,8 @@ protected:
     bool slide(int row, int col, int dCol, bool thenCompactOwnColumn);
     // A piece of `kindKey` at (row, col) would complete a run of three with its neighbours.
     bool wouldFormRun(int row, int col, const std::string& kindKey) const;
+    // A piece of `kindKey` at (row, col) would stand beside a piece of its colour.
+    bool touchesSameColour(int row, int col, const std::string& kindKey) const;
     std::string runFreeSpawnKind(int row, int col) const;
 
     bool isBusy = true;
@@ -77,5 +88,7 @@ protected:
     bool leftToRight = true;
     float speedFactor = 0;
     int refillWaves = 0;
+    int removalWaves = 0;
+    bool removalSinceRefill = false;
     bool createdLastPass = false;
 };

@@ -626,7 +626,8 @@ bool CandyMoveMode::CheckGameStalemate() {
 
 void CandyMoveMode::CheckStalemate() {
     if (!mapLayer || anyPiece(kInMotion | kRemoving | kMarked)) return;
-    if (reshuffle.hasGivenUp() && !gameFinished() && mapLayer->getGameScene())
+    // A level ends for want of moves only when no swap stands at all.
+    if (reshuffle.hasGivenUp() && !reshuffle.hasSwapStanding() && !gameFinished() && mapLayer->getGameScene())
         mapLayer->getGameScene()->NoMovePossible();
     if (isReshuffling || reshuffle.hasGivenUp()) return;
     if (!CheckGameStalemate()) {

@@ -38,10 +38,33 @@ bool CandyReshuffle::shrink() {
     }
     if (!pool.empty()) return true;
     // Nothing can be moved (every piece caged or a blocker) and nothing falls in: the board
-    // stays as it is, so the attempt ends rather than looking for a reshuffle forever.
-    engine::log("gameLevel/%d.json: no piece on the board can move; the attempt ends",
-                mode.getMapLayer()->getLevel());
+    // stays as it is, so the attempt ends rather than looking for a reshuffle forever, unless
+    // a swap the search does not see still stands.
+    giveUp();
+    if (!swapStanding)
+        engine::log("gameLevel/%d.json: no piece on the board can move; the attempt ends",
+                    mode.getMapLayer()->getLevel());
+    return false;
+}
+
+void CandyReshuffle::giveUp() {
     gaveUp = true;
+    swapStanding = !mode.legalSwaps().empty();
+    if (swapStanding)
+        engine::log("gameLevel/%d.json: the reshuffle finds no move, but a swap stands; play goes on",
+                    mode.getMapLayer()->getLevel());
+}
+
+bool CandyReshuffle::anyRun() const {
+    std::vector<CanyGameObj*> run;
+    for (CanyGameObj* p : candidates()) {
+        run.clear();
+        mode.getColChain(p, run);
+        if (run.size() >= 3) return true;
+        run.clear();
+        mode.getRowChain(p, run);
+        if (run.size() >= 3) return true;
+    }
     return false;
 }
 
@@ -170,12 +193,20 @@ bool CandyReshuffle::deal() {
                             board->getLevel());
                 break;
             }
-            engine::log(
-                "gameLevel/%d.json: no arrangement of the board has a move; the reshuffle stops "
-                "and the attempt ends",
-                board->getLevel());
-            gaveUp = true;
-            break;
+            // The search does not see every swap the game takes: deal on until one stands on a
+            // board without a run (a dealt run would be cleared and reshuffled again for ever).
+            if (!anyRun() && !mode.legalSwaps().empty()) {
+                giveUp();
+                break;
+            }
+            if (attempts >= kMaxPlainShuffles + kMaxRedrawShuffles + kMaxStandingSwapShuffles) {
+                engine::log(
+                    "gameLevel/%d.json: no arrangement of the board has a move; the reshuffle stops "
+                    "and the attempt ends",
+                    board->getLevel());
+                giveUp();
+                break;
+            }
         }
         for (CanyGameObj* p : candidates()) pool.emplace_back(p);
         if (attempts >= kMaxPlainShuffles) {

@@ -2,8 +2,10 @@
 // The reshuffle of a board that has no move left, for the play mode that owns it: the pieces it
 // moves (movable and matchable) shrink, are dealt at random into the cells they came from until
 // the move search finds a move, and grow back. A board on which no arrangement has a move gets
-// new kinds for its plain pieces, then a move built into it; a board where even that fails is
-// given up until it changes. The play mode decides when each step runs.
+// new kinds for its plain pieces, then a move built into it, then more deals until any swap the
+// game takes stands (the search does not see them all); a board where even that fails is given
+// up until it changes, and its attempt ends only when no swap stands. The play mode decides when
+// each step runs.
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -17,6 +19,9 @@ public:
     static constexpr int kMaxPlainShuffles = 100;
     // Deals with new kinds before a move is built in or the reshuffle gives up.
     static constexpr int kMaxRedrawShuffles = 200;
+    // Deals after that until a swap the search cannot see stands (specials side by side, a line
+    // in the last column) before the reshuffle gives up.
+    static constexpr int kMaxStandingSwapShuffles = 100;
 
     explicit CandyReshuffle(CandyMoveMode& mode) : mode(mode) {}
 
@@ -35,7 +40,12 @@ public:
     const std::vector<engine::RefPtr<CanyGameObj>>& getPool() const { return pool; }
     // No arrangement had a move: the reshuffle does not start again until the board changes.
     bool hasGivenUp() const { return gaveUp; }
-    void boardChanged() { gaveUp = false; }
+    // Given up, but a swap the game takes stands on the board: the attempt goes on.
+    bool hasSwapStanding() const { return gaveUp && swapStanding; }
+    void boardChanged() {
+        gaveUp = false;
+        swapStanding = false;
+    }
 
 private:
     // The pieces a reshuffle moves: movable and matchable, row-major.
@@ -43,11 +53,17 @@ private:
     // The pool piece still stands in its cell and is not being removed.
     bool poolOnBoard(const engine::RefPtr<CanyGameObj>& piece) const;
     void redistribute();
+    // Some reshuffled piece stands in a run of three or more.
+    bool anyRun() const;
     // Gives every pool piece a new kind drawn from the level's spawn weights.
     void redrawPoolKinds();
+    // Stops reshuffling until the board changes; whether a swap still stands decides whether
+    // the attempt may go on.
+    void giveUp();
 
     CandyMoveMode& mode;
     // Pieces being dealt; counted so a piece can never go away while it waits here.
     std::vector<engine::RefPtr<CanyGameObj>> pool;
     bool gaveUp = false;
+    bool swapStanding = false;
 };

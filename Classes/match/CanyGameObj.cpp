@@ -86,7 +86,7 @@ bool CanyGameObj::playSkeleton(const std::string& suffix) {
     return skeleton && skeleton->getAnimation()->play(kindRecord.animName + suffix);
 }
 
-std::vector<std::string> CanyGameObj::fallbackSpawnKinds() {
+std::vector<std::string> CanyGameObj::plainColourKinds() {
     static const char* const colours[] = {"A", "B", "C", "D", "E", "F"};
     CandyGameObjData* table = CandyGameObjData::SharedGameObjData();
     auto matchable = [table](const std::string& key) {
@@ -94,11 +94,17 @@ std::vector<std::string> CanyGameObj::fallbackSpawnKinds() {
             if (o.key == key) return o.canMatch == "Y";
         return false;
     };
+    std::vector<std::string> all;
+    for (const char* c : colours)
+        if (matchable(c)) all.push_back(c);
+    return all;
+}
+
+std::vector<std::string> CanyGameObj::fallbackSpawnKinds() {
+    CandyGameObjData* table = CandyGameObjData::SharedGameObjData();
     const std::vector<std::string>& written = CandyLevelData::getInstance()->pieces;
-    std::vector<std::string> onBoard, all;
-    for (const char* c : colours) {
-        if (!matchable(c)) continue;
-        all.push_back(c);
+    std::vector<std::string> onBoard, all = plainColourKinds();
+    for (const std::string& c : all) {
         for (const std::string& code : written)
             if (code.substr(0, code.find('#')) == c) {
                 onBoard.push_back(c);

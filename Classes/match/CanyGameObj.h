@@ -97,6 +97,8 @@ public:
     // level's board names, or every plain colour of the table when the board names fewer than
     // two (one kind alone would line up with itself for ever).
     static std::vector<std::string> fallbackSpawnKinds();
+    // Every plain colour of the table ("A" to "F" where matchable), in table order.
+    static std::vector<std::string> plainColourKinds();
 
     CANDY_PROPERTY(float, scaleFactor, getScaleFactor, setScaleFactor)
     CANDY_PROPERTY(int, row, getRow, setRow)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
+#include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
 #include "tutorial/CandyOverlayLayer.h"
 #include "ui/CandySoundController.h"
@@ -331,6 +333,7 @@ void CandyTutorialManager::doDisableGameObj(const rapidjson::Value& step) {
 
     Node* stencil = Node::create();
     std::vector<Vec2> fingerPoints;
+    swapCells.clear();
     const int rows = board ? board->getRows() : 0;
     const int cols = board ? board->getCols() : 0;
     for (int r = 0; r < static_cast<int>(gems->Size()) && r < rows; ++r) {
@@ -360,7 +363,10 @@ void CandyTutorialManager::doDisableGameObj(const rapidjson::Value& step) {
                 stencil->addChild(hole);
                 mask->setVisible(true);
             }
-            if (ch == '1') fingerPoints.push_back(boardToScene(board->positionOfItem(r, c)));
+            if (ch == '1') {
+                fingerPoints.push_back(boardToScene(board->positionOfItem(r, c)));
+                swapCells.emplace_back(r, c);
+            }
         }
     }
     engine::ClippingNode* clip = engine::ClippingNode::create(stencil);
@@ -377,7 +383,33 @@ void CandyTutorialManager::doDisableGameObj(const rapidjson::Value& step) {
                     fingerPoints.size() < 2 ? "; the step is left out" : "");
         stepCannotBeShown = fingerPoints.size() < 2;
     }
+    if (!stepCannotBeShown && !taughtSwapStands()) {
+        // The board is not the one the script was written for (a piece changed, a draft played
+        // under this level's number): the player could never make the swap it waits for.
+        engine::log(
+            "CandyTutorialManager: %s: step %d teaches a swap that is not a move on this board; the step is "
+            "left out",
+            scriptFile.c_str(), stepIndex);
+        stepCannotBeShown = true;
+    }
     if (fingerPoints.size() >= 2) showFinger(fingerPoints[0], fingerPoints[1]);
+}
+
+bool CandyTutorialManager::taughtSwapStands() const {
+    CandyMapLayer* board = mapLayer();
+    CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
+    if (!mode) return false;
+    // Any two neighbouring swap positions whose swap the game takes will do.
+    for (size_t i = 0; i < swapCells.size(); ++i)
+        for (size_t j = i + 1; j < swapCells.size(); ++j) {
+            const int dr = swapCells[j].first - swapCells[i].first,
+                      dc = swapCells[j].second - swapCells[i].second;
+            if (std::abs(dr) + std::abs(dc) != 1) continue;
+            if (mode->swapStands(board->pieceAt(swapCells[i].first, swapCells[i].second),
+                                 board->pieceAt(swapCells[j].first, swapCells[j].second)))
+                return true;
+        }
+    return false;
 }
 
 void CandyTutorialManager::doHideOverLay(const rapidjson::Value& step) {

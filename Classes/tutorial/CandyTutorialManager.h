@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -103,6 +104,8 @@ private:
     static bool hasDisabledGems(const rapidjson::Value& step);
     void doDisableGameObj(const rapidjson::Value& step);
     void doHideOverLay(const rapidjson::Value& step);
+    // Two neighbouring swap positions of the step hold pieces whose swap the game takes.
+    bool taughtSwapStands() const;
     void showTutorialPic(engine::Node* panel, const rapidjson::Value& picInfo);
     engine::Node* initTutorialPic(const rapidjson::Value& picture, int rows, int cols,
                                   const engine::Size& box);
@@ -121,6 +124,8 @@ private:
     bool stepActive = false;
     // Set by doDisableGameObj when the step names fewer than two swap positions on this board.
     bool stepCannotBeShown = false;
+    // The step's swap positions on this board, in reading order.
+    std::vector<std::pair<int, int>> swapCells;
     engine::Rect targetAreaRect, moveAreaRect, timeAreaRect;
     bool isTimeToTutorial = false;
     bool overlayShowing = false;

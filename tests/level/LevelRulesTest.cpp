@@ -494,5 +494,10 @@ TEST_F(LevelRulesTest, BoardWhereNoMoveCanBeMadeEndsTheAttemptAsLostSayingWhy) {
         EXPECT_EQ(layer->getMovesLeft(), 20);
         EXPECT_NE(layer->getChildByTag(CandyGameLayer::kNoMoveTag), nullptr);
         EXPECT_EQ(screens, std::vector<Screen>{Screen::Lose});  // more moves would not help
+        // The lose screen names what happened: the moves did not run out.
+        std::string summary, ranOut;
+        float progress = 0;
+        ASSERT_TRUE(game->attemptSummary(summary, ranOut, progress));
+        EXPECT_EQ(ranOut, "No more moves!");
     }
 }

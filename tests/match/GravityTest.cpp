@@ -1,5 +1,6 @@
 // Straight falls, new pieces, diagonal slides and fall times.
 #include "MatchTestSupport.h"
+#include "board/CandyGrid.h"
 #include "data/CandyConfigData.h"
 #include "engine/base/Random.h"
 #include "match/CandyMoveLogic.h"
@@ -134,5 +135,47 @@ TEST_F(MatchTest, RefillsThatReFormTheirRunStillComeToRest) {
         ASSERT_TRUE(settle(3000)) << spawn.size() << " weights";
         EXPECT_EQ(events.moves, before + 1);
         for (int c = 0; c < 4; ++c) EXPECT_NE(key(0, c), "_") << c;
+    }
+}
+
+// Cells that are not playable ground (open space, or a kind that is neither ground nor wall)
+// never take a piece: not by a straight fall, not by a diagonal slide, not by a side refill past
+// pieces held by a side-fill overlay, whatever side the coin picks.
+TEST_F(MatchTest, NothingEverEntersCellsThatAreNotGround) {
+    struct Case {
+        const char* what;
+        BoardPicture picture;
+    };
+    const Case cases[] = {
+        {"open space beside held pieces", matchPicture({"C D E", "_ F C", "_ _ D"})
+                                              .withCells({"X X X", "V X X", "V V X"})
+                                              .withOverlays({"S S S", "@ @ @", "@ @ @"})},
+        {"open space under a piece that cannot fall",
+         matchPicture({"C G D", "E _ F"}).withCells({"X X X", "X V X"})},
+        {"a kind that lets pieces fall", matchPicture({"C", "_", "D"}).withCells({"X", "5", "X"})},
+    };
+    for (const Case& c : cases) {
+        for (int seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+            TearDown();
+            SetUp();
+            engine::randomSeed(seed);
+            build(c.picture);
+            std::vector<CanyGameObj*> before;
+            for (int r = 0; r < board->getRows(); ++r)
+                for (int col = 0; col < board->getCols(); ++col) before.push_back(at(r, col));
+            frames(120);
+            for (int r = 0; r < board->getRows(); ++r)
+                for (int col = 0; col < board->getCols(); ++col) {
+                    const bool ground = board->gridAt(r, col)->getKind().isBarrier == "N";
+                    CanyGameObj* was = before[r * board->getCols() + col];
+                    if (!ground) {
+                        EXPECT_EQ(at(r, col), nullptr) << r << "," << col;
+                    } else if (was) {
+                        // No piece left the ground for open space, so no hole opened there.
+                        EXPECT_NE(at(r, col), nullptr) << r << "," << col;
+                    }
+                }
+        }
     }
 }

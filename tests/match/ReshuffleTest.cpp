@@ -144,3 +144,47 @@ TEST_F(Reshuffle, MoveIsBuiltWhereThreePlainPiecesAndASwappableGapAllow) {
     EXPECT_EQ(key(1, 0), "C");
     expectConsistentMatrix();
 }
+
+// The move search does not see every swap the game takes (diagonal specials side by side, a
+// line in the last column). When no reshuffle finds a move the search can see, the attempt
+// still goes on while some swap stands, and that swap is taken.
+TEST_F(Reshuffle, GivingUpStillLeavesASwapThatStands) {
+    struct Case {
+        const char* what;
+        BoardPicture picture;
+        int row, col, dRow, dCol;  // the swap that stands
+    };
+    const Case cases[] = {
+        // Nothing the reshuffle may move: it gives up at once.
+        {"unmatchable diagonal specials", matchPicture({"P:X P:X G", "G   G   G"}), 0, 0, 0, 1},
+        // The two specials only trade places, deal after deal, and no move can be built.
+        {"diagonal specials in the last column", matchPicture({"G A:X", "G A:X", "G G"}), 0, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        build(c.picture);
+        logs.take();
+        ASSERT_TRUE(reshuffleRuns());
+        seconds(2);
+        EXPECT_EQ(events.noMove, 0);
+        EXPECT_TRUE(anyLineHas(logs.take(), "a swap stands"));
+        ASSERT_TRUE(settle());
+        ASSERT_FALSE(mode->legalSwaps().empty());
+        const int moves = events.moves;
+        swap(c.row, c.col, c.dRow, c.dCol);
+        EXPECT_EQ(events.moves, moves + 1);
+    }
+}
+
+// A board open only in its last column: the search never anchors there, so every reshuffle
+// fails, but the pieces are dealt on until a swap stands and the attempt goes on.
+TEST_F(Reshuffle, LastColumnBoardIsDealtUntilASwapStands) {
+    build(matchPicture({"G C", "G D", "G C", "G C"}));
+    ASSERT_TRUE(reshuffleRuns());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(events.noMove, 0);
+    EXPECT_FALSE(mode->legalSwaps().empty());
+    expectConsistentMatrix();
+}

@@ -2,6 +2,8 @@
 // results from the same seed, and a clear refusal of a bad command line.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,6 +97,31 @@ TEST_F(SimProgramTest, TutorialLevelIsPlayedThrough) {
                 std::string(r["outcome"].GetString()) == "lost")
         << r["outcome"].GetString();
     EXPECT_EQ(r["refused"].GetInt(), 0);
+}
+
+TEST_F(SimProgramTest, LevelWhoseWeightsKeepReFormingRunsStillEnds) {
+    // A draft of level 19 whose refills are nearly all of two colours: runs re-form after every
+    // refill and the specials they make keep firing, in play and in the end-of-level bonus.
+    rapidjson::Document level;
+    level.Parse(fixture::readFile(std::string(CANDY_ASSET_DIR) + "/gameLevel/19.json").c_str());
+    ASSERT_TRUE(level.IsObject());
+    rapidjson::Document weights(&level.GetAllocator());
+    weights.Parse("{\"D\": 100, \"E\": 100, \"B\": 1}");
+    level["gemSpawnChance"].CopyFrom(weights, level.GetAllocator());
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    level.Accept(writer);
+    std::ofstream(dir + "/19.json") << text.GetString();
+    ASSERT_EQ(sim("--level-file '" + dir + "/19.json' --runs 1 --seed 1 --max-seconds 300 --quiet --json '" +
+                  dir + "/w.json'"),
+              0)
+        << fixture::readFile(dir + "/err.txt");
+    rapidjson::Document d;
+    d.Parse(fixture::readFile(dir + "/w.json").c_str());
+    ASSERT_TRUE(d.IsObject());
+    const rapidjson::Value& r = d["levels"][0]["results"][0];
+    const std::string outcome = r["outcome"].GetString();
+    EXPECT_TRUE(outcome == "won" || outcome == "lost") << outcome << ": " << r["note"].GetString();
 }
 
 TEST_F(SimProgramTest, UnplayableLevelIsAFaultNotAHang) {

@@ -1,5 +1,7 @@
 // Scripts played on real boards: board steps, tap steps, skipping, and scripts that cannot be
 // played.
+#include <algorithm>
+
 #include "TutorialTestSupport.h"
 #include "board/CandyGrid.h"
 #include "engine/scene/Layer.h"
@@ -192,4 +194,28 @@ TEST_F(TutorialTest, SwapPositionsOffTheBoardLeaveTheStepOutInsteadOfBlockingInp
     ASSERT_TRUE(settle());
     swap(2, 2, 1, 0);
     EXPECT_EQ(moves.moves, 1);
+}
+
+TEST_F(TutorialTest, ABoardStepWhoseSwapIsNoMoveOnThisBoardIsLeftOut) {
+    // One fixed piece changed: the taught swap of (2, 2) and (3, 2) no longer lines anything up,
+    // so the step would wait for ever for a swap the game refuses.
+    std::vector<std::string> pieces = swapBoard();
+    pieces[2] = "E F F E F";
+    script(1, swapStep() + "," + tapStep(R"("t_done")"));
+    build(matchPicture(pieces));
+    logs.take();
+    start(1);
+    const std::vector<std::string> log = logs.take();
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& l) { return l.find("tutorial_0001.json") != std::string::npos; }),
+        1);
+    EXPECT_TRUE(anyLineHas(log, "step 1 teaches a swap that is not a move on this board"));
+    EXPECT_EQ(manager()->getStepIndex(), 2);
+    ASSERT_NE(overlay(), nullptr) << "the page after the left-out step";
+    fixture::tap(engine::Vec2(10, 10));
+    EXPECT_TRUE(manager()->isTutorialEnd());
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) EXPECT_TRUE(at(r, c)->getIsEnabeled()) << r << "," << c;
+    EXPECT_EQ(scene->getChildByTag(CandyTutorialManager::kFingerTag), nullptr);
 }
