@@ -3,9 +3,8 @@
 // coverage, same kerning), so text on the page looks as it did.
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
-#include <stb/stb_truetype.h>
-
 #include <gtest/gtest.h>
+#include <stb/stb_truetype.h>
 
 #include <cstdio>
 #include <filesystem>
