@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +317,56 @@ std::vector<uint32_t> fewColours(const std::vector<uint8_t>& rgba, size_t pixels
     }
     return colours;
 }
+
+struct PngTry {
+    bool indexed;  // for palette pictures, else for true-colour ones
+    int filters, strategy;
+};
+// Indexed rows rarely gain from filters. For true-colour rows the per-row filter choice usually
+// helps, but the generated art's flat runs often pack better unfiltered: both are tried.
+const PngTry kPngTries[] = {
+    {true, PNG_FILTER_NONE, Z_DEFAULT_STRATEGY},
+    {false, PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY},
+    {false, PNG_FILTER_NONE, Z_DEFAULT_STRATEGY},
+};
+
+void appendPng(png_structp png, png_bytep bytes, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), bytes, bytes + n);
+}
+
+bool encodePng(std::vector<uint8_t>& out, int w, int h, int type, const uint8_t* data, int stride,
+               const std::vector<uint32_t>& palette, const PngTry& t) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, appendPng, nullptr);
+    png_set_compression_level(png, 9);
+    png_set_compression_mem_level(png, 9);
+    png_set_compression_strategy(png, t.strategy);
+    png_set_filter(png, 0, t.filters);
+    png_set_IHDR(png, info, w, h, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> plte(palette.size());
+        std::vector<png_byte> trns;
+        for (size_t i = 0; i < palette.size(); ++i) {
+            plte[i] = {(png_byte)(palette[i] & 255), (png_byte)(palette[i] >> 8 & 255),
+                       (png_byte)(palette[i] >> 16 & 255)};
+            if (palette[i] >> 24 != 255) trns.push_back((png_byte)(palette[i] >> 24));
+        }
+        png_set_PLTE(png, info, plte.data(), (int)plte.size());
+        if (!trns.empty()) png_set_tRNS(png, info, trns.data(), (int)trns.size(), nullptr);
+    }
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(data + (size_t)y * stride));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
 }  // namespace
 
 bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
@@ -354,38 +405,17 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
         for (size_t i = 0; i < pixels; ++i)
             for (int k = 0; k < 3; ++k) rows[i * 3 + k] = rgba[i * 4 + k];
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        noteWriteFailure(path);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_compression_level(png, 9);
-    png_set_compression_mem_level(png, 9);
-    // Filters rarely help indexed rows; true-colour rows take the best filter per row.
-    png_set_filter(png, 0, type == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
-    png_set_IHDR(png, info, w, h, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (type == PNG_COLOR_TYPE_PALETTE) {
-        std::vector<png_color> plte(palette.size());
-        std::vector<png_byte> trns;
-        for (size_t i = 0; i < palette.size(); ++i) {
-            plte[i] = {(png_byte)(palette[i] & 255), (png_byte)(palette[i] >> 8 & 255),
-                       (png_byte)(palette[i] >> 16 & 255)};
-            if (palette[i] >> 24 != 255) trns.push_back((png_byte)(palette[i] >> 24));
-        }
-        png_set_PLTE(png, info, plte.data(), (int)plte.size());
-        if (!trns.empty()) png_set_tRNS(png, info, trns.data(), (int)trns.size(), nullptr);
-    }
-    png_write_info(png, info);
+    // zlib's best setting with each filter choice that suits the layout; the smallest file is kept.
     const uint8_t* data = rows.empty() ? rgba.data() : rows.data();
-    for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(data + (size_t)y * stride));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    bool ok = std::fclose(f) == 0;
+    std::vector<uint8_t> best;
+    for (const PngTry& t : kPngTries) {
+        if ((type == PNG_COLOR_TYPE_PALETTE) != t.indexed) continue;
+        std::vector<uint8_t> out;
+        if (!encodePng(out, w, h, type, data, stride, palette, t)) continue;
+        if (best.empty() || out.size() < best.size()) best.swap(out);
+    }
+    bool ok = !best.empty() && std::fwrite(best.data(), 1, best.size(), f) == best.size();
+    ok = std::fclose(f) == 0 && ok;
     if (!ok) noteWriteFailure(path);
     return ok;
 }
