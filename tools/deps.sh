@@ -4,7 +4,7 @@
 candy_install_deps() {
   local pkgs=(build-essential cmake pkg-config
     libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-    libsqlite3-dev rapidjson-dev zlib1g-dev libpng-dev libstb-dev fonts-dejavu-core libbenchmark-dev
+    libsqlite3-dev rapidjson-dev zlib1g-dev libpng-dev libmp3lame-dev libstb-dev fonts-dejavu-core libbenchmark-dev
     libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     openjdk-17-jdk-headless "$@")
   local missing=()

@@ -146,6 +146,8 @@
     onCandyFail: fail,
     onAbort: function(what) { fail(String(what)); }
   };
+  // The loading bar counts every file of the download (web/candy-download.js).
+  if (window.candyDownloadProgress) window.candyDownloadProgress(window.Module, bar, statusText);
 
   // The browser's back button is the game's back key: the page keeps one entry of its own in the
   // history to come back to.

@@ -39,7 +39,7 @@ TEST(References, EveryAssetPathInTheGameCodeExists) {
     sources(kSourceRoot + "/Classes", files);
     sources(kSourceRoot + "/app", files);
     ASSERT_FALSE(files.empty()) << "no sources under " << kSourceRoot;
-    const std::regex literal("\"([A-Za-z0-9_&/ .-]+\\.(png|jpg|ExportJson|plist|json|csv|wav))\"");
+    const std::regex literal("\"([A-Za-z0-9_&/ .-]+\\.(png|jpg|ExportJson|plist|json|csv|wav|mp3))\"");
     int checked = 0;
     for (auto& f : files) {
         // The engine demo registers its own layout from text.

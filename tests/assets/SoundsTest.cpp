@@ -1,4 +1,5 @@
-// Every sound of the sound table is a playable WAV file; the music loops are short loops.
+// Every sound of the sound table is an MP3 the mixer decodes; effects are short, the music loops
+// are short loops that play without a gap.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -11,42 +12,52 @@
 using namespace assettest;
 
 namespace {
-struct Wav {
+// What the encoder's info frame (the first frame, "Xing" or "Info" with LAME's extension) says:
+// the sample rate and the number of samples once the encoder's delay and padding are dropped.
+struct Mp3Info {
     bool ok = false;
-    int rate = 0, bits = 0, channels = 0;
-    double seconds = 0;
+    int rate = 0;
+    long samples = 0;
 };
 
-Wav readWav(const std::string& rel) {
-    Wav w;
+Mp3Info readMp3Info(const std::string& rel) {
+    Mp3Info m;
     std::string d;
-    if (!readText(rel, d) || d.size() < 44 || d.compare(0, 4, "RIFF") || d.compare(8, 4, "WAVE")) return w;
-    auto u16 = [&](size_t o) { return (int)(unsigned char)d[o] | ((int)(unsigned char)d[o + 1] << 8); };
-    auto u32 = [&](size_t o) { return (unsigned)u16(o) | ((unsigned)u16(o + 2) << 16); };
-    size_t p = 12;
-    unsigned bytes = 0;
-    while (p + 8 <= d.size()) {
-        std::string id = d.substr(p, 4);
-        unsigned len = u32(p + 4);
-        if (id == "fmt ") {
-            if (u16(p + 8) != 1) return w;  // PCM only
-            w.channels = u16(p + 10);
-            w.rate = (int)u32(p + 12);
-            w.bits = u16(p + 22);
-        } else if (id == "data") {
-            bytes = len;
-            if (p + 8 + len > d.size()) return w;
-        }
-        p += 8 + len + (len & 1);
-    }
-    if (!w.rate || !bytes || !w.channels) return w;
-    w.seconds = bytes / double(w.rate * w.channels * (w.bits / 8));
-    w.ok = true;
-    return w;
+    if (!readText(rel, d) || d.size() < 200) return m;
+    auto b = [&](size_t o) { return (unsigned)(unsigned char)d[o]; };
+    if (b(0) != 0xff || (b(1) & 0xe6) != 0xe2) return m;  // a layer III frame first, no ID3 before it
+    int version = (b(1) >> 3) & 3;                        // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+    static const int rates[3] = {44100, 48000, 32000};
+    int ri = (b(2) >> 2) & 3;
+    if (ri == 3 || version == 1) return m;
+    m.rate = rates[ri] / (version == 3 ? 1 : version == 2 ? 2 : 4);
+    int perFrame = version == 3 ? 1152 : 576;
+    size_t tag = std::string::npos;
+    for (const char* id : {"Xing", "Info"}) tag = std::min(tag, d.find(id, 4));
+    if (tag == std::string::npos || tag > 64) return m;
+    auto u32 = [&](size_t o) { return b(o) << 24 | b(o + 1) << 16 | b(o + 2) << 8 | b(o + 3); };
+    unsigned flags = u32(tag + 4);
+    if (!(flags & 1)) return m;  // no frame count
+    size_t p = tag + 8;
+    long frames = u32(p);
+    p += 4 + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+    if (d.compare(p, 4, "LAME") != 0) return m;
+    long delay = (long)(b(p + 21) << 4 | b(p + 22) >> 4), padding = (long)((b(p + 22) & 15) << 8 | b(p + 23));
+    m.samples = frames * perFrame - delay - padding;
+    m.ok = m.samples > 0;
+    return m;
 }
 }  // namespace
 
-TEST(Sounds, EverySoundOfTheTableIsA16BitPcmWav) {
+TEST(Sounds, EverySoundOfTheTableIsAnMp3TheMixerDecodesWhole) {
+    // The window build plays effects as chunks and music as a stream; both must accept the files.
+    // No sound card is needed: without a chosen driver, decode through the silent one. Decoded at
+    // the files' own rate in mono, a chunk holds exactly the encoded samples when the decoder
+    // honours the encoder's delay and padding, which keeps the music loops seamless.
+    if (!SDL_getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_NE(Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3, 0) << Mix_GetError();
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
     std::string text;
     ASSERT_TRUE(readText("FileJSON/audio.json", text)) << "no sound table in the asset tree";
     rapidjson::Document doc;
@@ -56,46 +67,30 @@ TEST(Sounds, EverySoundOfTheTableIsA16BitPcmWav) {
     for (auto& e : doc["soundUrl"].GetArray()) {
         ASSERT_TRUE(e.IsObject() && e.MemberBegin() != e.MemberEnd());
         std::string key = e.MemberBegin()->name.GetString();
-        std::string path = e.MemberBegin()->value.GetString();
-        Wav w = readWav(path);
-        ASSERT_TRUE(w.ok) << key << " -> " << path;
-        EXPECT_EQ(w.bits, 16) << path;
-        EXPECT_TRUE(w.rate == 22050 || w.rate == 44100) << path;
+        std::string rel = e.MemberBegin()->value.GetString();
+        SCOPED_TRACE(key + " -> " + rel);
+        Mp3Info info = readMp3Info(rel);
+        ASSERT_TRUE(info.ok);
+        EXPECT_EQ(info.rate, 22050);
+        double seconds = info.samples / 22050.0;
+        std::string path = assetPath(rel);
+        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        ASSERT_NE(c, nullptr) << Mix_GetError();
+        EXPECT_EQ((long)c->alen / 2, info.samples);
+        Mix_FreeChunk(c);
         if (key == "bgm1" || key == "bgm2") {
-            EXPECT_GE(w.seconds, 6.0) << path;
-            EXPECT_LE(w.seconds, 20.0) << path;
+            EXPECT_GE(seconds, 6.0);
+            EXPECT_LE(seconds, 20.0);
+            Mix_Music* m = Mix_LoadMUS(path.c_str());
+            EXPECT_NE(m, nullptr) << Mix_GetError();
+            if (m) Mix_FreeMusic(m);
         } else {
-            EXPECT_LE(w.seconds, 4.0) << key << " is an effect and should be short";
+            EXPECT_LE(seconds, 4.0) << key << " is an effect and should be short";
         }
         ++seen;
     }
     EXPECT_GT(seen, 0);
-}
-
-TEST(Sounds, TheMixerDecodesEffectsAndMusic) {
-    // The window build plays effects as chunks and music as a stream; both must accept the files.
-    // No sound card is needed: without a chosen driver, decode through the silent one.
-    if (!SDL_getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    ASSERT_EQ(Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
-    std::string text;
-    ASSERT_TRUE(readText("FileJSON/audio.json", text));
-    rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    ASSERT_TRUE(doc.IsObject() && doc.HasMember("soundUrl"));
-    for (auto& e : doc["soundUrl"].GetArray()) {
-        std::string key = e.MemberBegin()->name.GetString();
-        std::string path = assetPath(e.MemberBegin()->value.GetString());
-        if (key == "bgm1" || key == "bgm2") {
-            Mix_Music* m = Mix_LoadMUS(path.c_str());
-            EXPECT_NE(m, nullptr) << path << ": " << Mix_GetError();
-            if (m) Mix_FreeMusic(m);
-        } else {
-            Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-            EXPECT_NE(c, nullptr) << path << ": " << Mix_GetError();
-            if (c) Mix_FreeChunk(c);
-        }
-    }
     Mix_CloseAudio();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -2,10 +2,12 @@
 
 #include <png.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 namespace assetgen {
 
@@ -300,6 +302,73 @@ void makeParentDirs(const std::string& path) {
         if (path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0755);
 }
 
+namespace {
+// The picture's colours when it has at most 256 of them (RGBA, in first-seen order), else empty.
+std::vector<uint32_t> fewColours(const std::vector<uint8_t>& rgba, size_t pixels) {
+    std::vector<uint32_t> colours;
+    std::unordered_map<uint32_t, int> index;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = &rgba[i * 4];
+        uint32_t c = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+        if (index.emplace(c, 0).second) {
+            colours.push_back(c);
+            if (colours.size() > 256) return {};
+        }
+    }
+    return colours;
+}
+
+struct PngTry {
+    bool indexed;  // for palette pictures, else for true-colour ones
+    int filters, strategy;
+};
+// Indexed rows rarely gain from filters. For true-colour rows the per-row filter choice usually
+// helps, but the generated art's flat runs often pack better unfiltered: both are tried.
+const PngTry kPngTries[] = {
+    {true, PNG_FILTER_NONE, Z_DEFAULT_STRATEGY},
+    {false, PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY},
+    {false, PNG_FILTER_NONE, Z_DEFAULT_STRATEGY},
+};
+
+void appendPng(png_structp png, png_bytep bytes, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), bytes, bytes + n);
+}
+
+bool encodePng(std::vector<uint8_t>& out, int w, int h, int type, const uint8_t* data, int stride,
+               const std::vector<uint32_t>& palette, const PngTry& t) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, appendPng, nullptr);
+    png_set_compression_level(png, 9);
+    png_set_compression_mem_level(png, 9);
+    png_set_compression_strategy(png, t.strategy);
+    png_set_filter(png, 0, t.filters);
+    png_set_IHDR(png, info, w, h, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> plte(palette.size());
+        std::vector<png_byte> trns;
+        for (size_t i = 0; i < palette.size(); ++i) {
+            plte[i] = {(png_byte)(palette[i] & 255), (png_byte)(palette[i] >> 8 & 255),
+                       (png_byte)(palette[i] >> 16 & 255)};
+            if (palette[i] >> 24 != 255) trns.push_back((png_byte)(palette[i] >> 24));
+        }
+        png_set_PLTE(png, info, plte.data(), (int)plte.size());
+        if (!trns.empty()) png_set_tRNS(png, info, trns.data(), (int)trns.size(), nullptr);
+    }
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(data + (size_t)y * stride));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+}  // namespace
+
 bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
     makeParentDirs(path);
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -307,25 +376,48 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
         noteWriteFailure(path);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        noteWriteFailure(path);
-        return false;
+    // Lossless size savings: a palette when the picture has few colours, no alpha channel when it
+    // is opaque. Every decoder turns them back into the same RGBA pixels.
+    const size_t pixels = (size_t)w * h;
+    std::vector<uint32_t> palette = fewColours(rgba, pixels);
+    bool opaque = true;
+    for (size_t i = 0; i < pixels && opaque; ++i) opaque = rgba[i * 4 + 3] == 255;
+    // Translucent entries first, so the transparency table stops at the last of them.
+    std::stable_sort(palette.begin(), palette.end(),
+                     [](uint32_t a, uint32_t b) { return (a >> 24 != 255) > (b >> 24 != 255); });
+    std::vector<uint8_t> rows;
+    int type = PNG_COLOR_TYPE_RGBA, stride = w * 4;
+    if (!palette.empty()) {
+        type = PNG_COLOR_TYPE_PALETTE;
+        stride = w;
+        std::unordered_map<uint32_t, uint8_t> slot;
+        for (size_t i = 0; i < palette.size(); ++i) slot[palette[i]] = (uint8_t)i;
+        rows.resize(pixels);
+        for (size_t i = 0; i < pixels; ++i) {
+            const uint8_t* p = &rgba[i * 4];
+            rows[i] =
+                slot[(uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24];
+        }
+    } else if (opaque) {
+        type = PNG_COLOR_TYPE_RGB;
+        stride = w * 3;
+        rows.resize(pixels * 3);
+        for (size_t i = 0; i < pixels; ++i)
+            for (int k = 0; k < 3; ++k) rows[i * 3 + k] = rgba[i * 4 + k];
     }
-    png_init_io(png, f);
-    // Fast compression keeps the whole generation within a few seconds.
-    png_set_compression_level(png, 6);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(&rgba[(size_t)y * w * 4]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
+    // zlib's best setting with each filter choice that suits the layout; the smallest file is kept.
+    const uint8_t* data = rows.empty() ? rgba.data() : rows.data();
+    std::vector<uint8_t> best;
+    for (const PngTry& t : kPngTries) {
+        if ((type == PNG_COLOR_TYPE_PALETTE) != t.indexed) continue;
+        std::vector<uint8_t> out;
+        if (!encodePng(out, w, h, type, data, stride, palette, t)) continue;
+        if (best.empty() || out.size() < best.size()) best.swap(out);
+    }
+    bool ok = !best.empty() && std::fwrite(best.data(), 1, best.size(), f) == best.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) noteWriteFailure(path);
+    return ok;
 }
 
 }  // namespace assetgen

@@ -1,8 +1,12 @@
 #include "Sounds.h"
 
+#include <lame/lame.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +17,8 @@ namespace assetgen {
 
 namespace {
 constexpr int kRate = 22050;
+// LAME's VBR quality (0 best, 9 smallest).
+constexpr int kMp3Quality = 4;
 constexpr float kPi = 3.14159265358979f;
 
 using Buffer = std::vector<float>;
@@ -105,17 +111,28 @@ void echo(Buffer& b, float delay, float feedback) {
     for (size_t i = d; i < b.size(); ++i) b[i] += b[i - d] * feedback;
 }
 
-bool writeWav(const std::string& path, const Buffer& b, float gain = 1.0f) {
+// The samples scaled so the loudest reaches `gain` of full scale, as 16-bit PCM.
+std::vector<int16_t> toPcm(const Buffer& b, float gain) {
+    float peak = 1e-6f;
+    for (float v : b) peak = std::max(peak, std::fabs(v));
+    float scale = gain * 0.89f / peak;
+    std::vector<int16_t> pcm(b.size());
+    for (size_t i = 0; i < b.size(); ++i) {
+        float v = b[i] * scale;
+        v = v > 1 ? 1 : (v < -1 ? -1 : v);
+        pcm[i] = (int16_t)std::lround(v * 32767);
+    }
+    return pcm;
+}
+
+bool writeWav(const std::string& path, const std::vector<int16_t>& pcm) {
     makeParentDirs(path);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         noteWriteFailure(path);
         return false;
     }
-    float peak = 1e-6f;
-    for (float v : b) peak = std::max(peak, std::fabs(v));
-    float scale = gain * 0.89f / peak;
-    uint32_t n = (uint32_t)b.size(), bytes = n * 2;
+    uint32_t n = (uint32_t)pcm.size(), bytes = n * 2;
     auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
     auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
     std::fwrite("RIFF", 1, 4, f);
@@ -130,15 +147,56 @@ bool writeWav(const std::string& path, const Buffer& b, float gain = 1.0f) {
     u16(16);
     std::fwrite("data", 1, 4, f);
     u32(bytes);
-    std::vector<int16_t> pcm(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        float v = b[i] * scale;
-        v = v > 1 ? 1 : (v < -1 ? -1 : v);
-        pcm[i] = (int16_t)std::lround(v * 32767);
-    }
     std::fwrite(pcm.data(), 2, n, f);
-    std::fclose(f);
-    return true;
+    bool ok = std::fclose(f) == 0;
+    if (!ok) noteWriteFailure(path);
+    return ok;
+}
+
+// MP3 is the compressed format every phone browser decodes and SDL_mixer plays. The file starts
+// with LAME's info frame, which gives decoders the encoder's delay and padding so the music
+// loops without a gap.
+bool writeMp3(const std::string& path, const std::vector<int16_t>& pcm) {
+    makeParentDirs(path);
+    FILE* f = std::fopen(path.c_str(), "w+b");
+    if (!f) {
+        noteWriteFailure(path);
+        return false;
+    }
+    lame_global_flags* lame = lame_init();
+    lame_set_in_samplerate(lame, kRate);
+    lame_set_out_samplerate(lame, kRate);
+    lame_set_num_channels(lame, 1);
+    lame_set_mode(lame, MONO);
+    lame_set_VBR(lame, vbr_default);
+    lame_set_VBR_quality(lame, kMp3Quality);
+    lame_set_bWriteVbrTag(lame, 1);
+    bool ok = lame_init_params(lame) >= 0;
+    std::vector<unsigned char> out(pcm.size() * 5 / 4 + 7200);
+    if (ok) {
+        int n = lame_encode_buffer(lame, pcm.data(), nullptr, (int)pcm.size(), out.data(), (int)out.size());
+        ok = n >= 0 && std::fwrite(out.data(), 1, (size_t)n, f) == (size_t)n;
+    }
+    if (ok) {
+        int n = lame_encode_flush(lame, out.data(), (int)out.size());
+        ok = n >= 0 && std::fwrite(out.data(), 1, (size_t)n, f) == (size_t)n;
+    }
+    if (ok) lame_mp3_tags_fid(lame, f);
+    lame_close(lame);
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) noteWriteFailure(path);
+    return ok;
+}
+
+bool endsWith(const std::string& s, const char* tail) {
+    size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// The table's file name says the format: ".wav" stays plain PCM, anything else is MP3.
+bool writeSound(const std::string& path, const Buffer& b, float gain) {
+    std::vector<int16_t> pcm = toPcm(b, gain);
+    return endsWith(path, ".wav") ? writeWav(path, pcm) : writeMp3(path, pcm);
 }
 
 Buffer effect(const std::string& key) {
@@ -344,7 +402,7 @@ std::vector<std::string> builtinSoundKeys() {
 void generateSounds(const std::string& out, const Content& content) {
     std::vector<std::pair<std::string, std::string>> list = content.sounds;
     if (list.empty())
-        for (auto& k : builtinSoundKeys()) list.emplace_back(k, "music/" + k + ".wav");
+        for (auto& k : builtinSoundKeys()) list.emplace_back(k, "music/" + k + ".mp3");
     std::set<std::string> done;
     for (auto& kv : list) {
         const std::string& path = kv.second;
@@ -354,10 +412,14 @@ void generateSounds(const std::string& out, const Content& content) {
             continue;
         }
         if (!done.insert(path).second) continue;
+        // A format change must not leave the old file in the tree: the page packs the whole tree.
+        std::string stem = out + "/" + path.substr(0, path.rfind('.'));
+        for (const char* ext : {".wav", ".mp3", ".ogg"})
+            if (stem + ext != out + "/" + path) std::remove((stem + ext).c_str());
         if (kv.first == "bgm1" || kv.first == "bgm2")
-            writeWav(out + "/" + path, music(kv.first == "bgm1" ? 1 : 2), 0.7f);
+            writeSound(out + "/" + path, music(kv.first == "bgm1" ? 1 : 2), 0.7f);
         else
-            writeWav(out + "/" + path, effect(kv.first), effectGain(kv.first));
+            writeSound(out + "/" + path, effect(kv.first), effectGain(kv.first));
     }
 }
 

@@ -9,7 +9,14 @@ set_property(TARGET assetgen PROPERTY COMPILE_OPTIONS -O2 ${CANDY_WARNINGS})
 set_property(TARGET assetgen PROPERTY LINK_OPTIONS "")
 set_target_properties(assetgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 target_include_directories(assetgen PRIVATE ${CMAKE_SOURCE_DIR}/tools/assetgen)
-target_link_libraries(assetgen PRIVATE PkgConfig::SDL2 PkgConfig::ASSETGEN_PNG)
+# LAME encodes the sounds as MP3 (libmp3lame-dev; it ships no pkg-config file).
+find_path(ASSETGEN_LAME_INCLUDE lame/lame.h)
+find_library(ASSETGEN_LAME_LIB mp3lame)
+if(NOT ASSETGEN_LAME_INCLUDE OR NOT ASSETGEN_LAME_LIB)
+  message(FATAL_ERROR "the asset generator needs LAME (install libmp3lame-dev)")
+endif()
+target_include_directories(assetgen SYSTEM PRIVATE ${ASSETGEN_LAME_INCLUDE})
+target_link_libraries(assetgen PRIVATE PkgConfig::SDL2 PkgConfig::ASSETGEN_PNG ${ASSETGEN_LAME_LIB})
 
 # Regenerate when the generator or the tables it reads change.
 file(GLOB ASSETGEN_INPUTS CONFIGURE_DEPENDS

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
+#include "engine/base/Log.h"
 #include "engine/render/Font.h"
 
 namespace engine {
@@ -68,7 +70,9 @@ private:
         std::vector<uint8_t> glyph;
         const int h = ascent_ - descent_;
         for (size_t i = 0; i < s.size();) {
-            int g = stbtt_FindGlyphIndex(&info_, (int)nextCodepoint(s, i));
+            uint32_t cp = nextCodepoint(s, i);
+            int g = stbtt_FindGlyphIndex(&info_, (int)cp);
+            if (g == 0 && ink) missing(cp, s);
             if (prev) x += stbtt_GetGlyphKernAdvance(&info_, prev, g) * scale_;
             int advance = 0, bearing = 0;
             stbtt_GetGlyphHMetrics(&info_, g, &advance, &bearing);
@@ -98,6 +102,14 @@ private:
             prev = g;
         }
         return x;
+    }
+
+    // The page ships a font cut down to the game's texts: a character left out draws as a box,
+    // said once per character so tests and players' reports can name it.
+    static void missing(uint32_t cp, const std::string& text) {
+        static std::set<uint32_t> said;
+        if (cp < 0x20 || !said.insert(cp).second) return;
+        log("fonts: no glyph for U+%04X in \"%s\"", (unsigned)cp, text.c_str());
     }
 
     std::shared_ptr<const std::string> bytes_;  // stb_truetype reads the file's bytes while the font is open
