@@ -486,7 +486,10 @@ function deleteSelection() {
 function pasteClipboard() {
   let g = ed.clipboard;
   if (!g) { try { g = JSON.parse(localStorage.getItem('candy-editor-clipboard') || 'null'); } catch (e) { g = null; } }
-  if (!g || !g.w || !g.h || !LAYERS.every((n) => Array.isArray(g[n]))) { say('nothing to paste: copy a region first', true); return; }
+  // What another tab or an older page left in storage is taken only in the shape a copy has.
+  const whole = g && Number.isInteger(g.w) && Number.isInteger(g.h) && g.w > 0 && g.h > 0 && LAYERS.every((n) =>
+    Array.isArray(g[n]) && g[n].length === g.h && g[n].every((row) => Array.isArray(row) && row.length === g.w && row.every((v) => typeof v === 'string')));
+  if (!whole) { say('nothing to paste: copy a region first', true); return; }
   const at = ed.selection || { r0: 0, c0: 0 };
   let put = null;
   edit(() => { put = putRegion(g, at.r0, at.c0); });
