@@ -75,6 +75,8 @@ function startEditor(assets) {
 
 // ---- page helpers -------------------------------------------------------------------------
 async function boardPoint(page, r, c) {
+  // A click on a palette low on the page may have scrolled the board out of view.
+  await page.$eval('#board', (el) => el.scrollIntoView({ block: 'nearest' }));
   const box = await (await page.$('#board')).boundingBox();
   return { x: box.x + c * CELL + CELL / 2, y: box.y + r * CELL + CELL / 2 };
 }
@@ -120,6 +122,8 @@ async function openLevel(page, value) {
 }
 
 const status = (page) => page.$eval('#status', (el) => el.textContent);
+// Undoes until the level is as opened, so the next test opens another without being asked.
+const revert = (page) => page.evaluate(() => { while (window.editor.undo.length && /unsaved/.test(document.title)) undo(); });
 
 // ---- the tests ------------------------------------------------------------------------------
 const tests = [];
@@ -471,6 +475,213 @@ test('bad requests get clear errors and change nothing', async ({ assets, url, p
     `# again, from the repository root: ${ok.json.command}\nwait-idle\nswap 3 4 right\n`);
   assert.match(ok.json.command, /candy --assets \S+ --level 3 --seed 5 --script \S+\/gameLevel\/playtests\/3-seed-5\.txt$/);
   assert.ok(url);
+});
+
+// ---- editing: keys, regions, rows and columns, changes, history ----------------------------
+const grids = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.editor.level.board)));
+const levelFile = (assets, n) => JSON.parse(fs.readFileSync(path.join(assets, 'gameLevel', `${n}.json`), 'utf8'));
+const region = (b, r0, c0, h, w) => ['tiles', 'pieces', 'subjoin'].map((n) => b[n].slice(r0, r0 + h).map((row) => row.slice(c0, c0 + w)));
+async function ctrl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+async function waitStatus(page, re) {
+  await page.waitForFunction((src) => new RegExp(src).test(document.getElementById('status').textContent), {}, re.source);
+}
+
+test('Ctrl+S saves, even from a field being typed in, and the keys panel lists the shortcuts', async ({ page, assets }) => {
+  await openLevel(page, '5');
+  await page.keyboard.press('?');
+  const help = await page.$eval('#help', (el) => ({ hidden: el.hidden, text: el.textContent }));
+  assert.ok(!help.hidden, 'the panel opens on ?');
+  for (const k of ['Ctrl+S', 'Ctrl+C', 'Ctrl+X', 'Ctrl+V', 'Delete', 'Ctrl+Z', 'Ctrl+Y', 'B, F, R, S']) assert.ok(help.text.includes(k), k);
+  await page.keyboard.press('Escape');
+  assert.ok(await page.$eval('#help', (el) => el.hidden));
+
+  await page.click('#pal-tiles-1');
+  await page.keyboard.press('b');
+  await clickCell(page, 0, 0);
+  await waitLint(page, () => true, 'checked');
+  // Typed but not yet left: Ctrl+S takes the field's value with it.
+  await page.click('#limit', { clickCount: 3 });
+  await page.keyboard.type('37');
+  await ctrl(page, 's');
+  await waitStatus(page, /^saved level 5$/);
+  const file = levelFile(assets, 5);
+  assert.strictEqual(file.board.tiles[0][0], '1');
+  assert.strictEqual(file.Objective.levelCondition, 37);
+  assert.doesNotMatch(await page.title(), /unsaved/);
+});
+
+test('a region copied in one level pastes into another opened after, moves, and each is one undo step', async ({ page, assets }) => {
+  await openLevel(page, '1');
+  const one = await grids(page);
+  await page.keyboard.press('s');  // the select tool
+  await dragCells(page, [1, 1], [2, 3]);
+  assert.deepStrictEqual(await page.evaluate(() => window.editor.selection), { r0: 1, c0: 1, r1: 2, c1: 3 });
+  await ctrl(page, 'c');
+  await openLevel(page, '6');
+  const before = await grids(page);
+  await clickCell(page, 4, 4);  // a one-cell selection: where the region's corner goes
+  await ctrl(page, 'v');
+  let b = await grids(page);
+  assert.deepStrictEqual(region(b, 4, 4, 2, 3), region(one, 1, 1, 2, 3), 'the region as it was in level 1');
+  assert.deepStrictEqual(region(b, 0, 0, 4, 9), region(before, 0, 0, 4, 9), 'nothing above it moved');
+  assert.deepStrictEqual(await page.evaluate(() => window.editor.selection), { r0: 4, c0: 4, r1: 5, c1: 6 });
+
+  // Dragged inside the selection, the region moves; where it was becomes plain.
+  await dragCells(page, [4, 4], [6, 5]);
+  b = await grids(page);
+  assert.deepStrictEqual(region(b, 6, 5, 2, 3), region(one, 1, 1, 2, 3));
+  assert.deepStrictEqual(region(b, 4, 4, 2, 1), [[['X'], ['X']], [['@'], ['@']], [['@'], ['@']]]);
+  await ctrl(page, 'z');
+  assert.deepStrictEqual(region(await grids(page), 4, 4, 2, 3), region(one, 1, 1, 2, 3), 'one undo takes the move back');
+  await ctrl(page, 'z');
+  assert.deepStrictEqual(await grids(page), before, 'one more takes the paste back');
+
+  // Cut leaves plain cells; a paste near the edge keeps what fits and says what did not.
+  await page.evaluate(() => window.editor.selection = { r0: 0, c0: 0, r1: 1, c1: 1 });
+  await ctrl(page, 'x');
+  b = await grids(page);
+  assert.deepStrictEqual(region(b, 0, 0, 2, 2), [[['X', 'X'], ['X', 'X']], [['@', '@'], ['@', '@']], [['@', '@'], ['@', '@']]]);
+  const w = b.visibleSize.width;
+  await page.evaluate((c) => window.editor.selection = { r0: 3, c0: c, r1: 3, c1: c }, w - 1);
+  await ctrl(page, 'v');
+  await waitStatus(page, /2 fell off the board/);
+  assert.deepStrictEqual(region(await grids(page), 3, w - 1, 2, 1), region(before, 0, 0, 2, 1));
+  await ctrl(page, 'z');
+  await ctrl(page, 'z');
+  assert.deepStrictEqual(await grids(page), before);
+});
+
+test('rows and columns go in and out at the selection; shrinking the board asks before dropping cells', async ({ page, assets }) => {
+  await openLevel(page, '7');
+  const before = await grids(page);
+  const h = before.visibleSize.height, w = before.visibleSize.width;
+  await page.keyboard.press('s');
+  await clickCell(page, 2, 0);
+  await page.click('#row-insert');
+  let b = await grids(page);
+  assert.strictEqual(b.visibleSize.height, h + 1);
+  for (const n of ['tiles', 'pieces', 'subjoin']) {
+    assert.strictEqual(b[n].length, h + 1, n);
+    assert.deepStrictEqual(b[n][2], Array(w).fill(n === 'tiles' ? 'X' : '@'), `${n}: a plain row at 2`);
+    assert.deepStrictEqual(b[n].slice(3), before[n].slice(2), `${n}: the rows below moved down`);
+    assert.deepStrictEqual(b[n].slice(0, 2), before[n].slice(0, 2));
+  }
+  await page.click('#undo');
+  assert.deepStrictEqual(await grids(page), before, 'one undo step');
+
+  // The selection's columns go; the others close up.
+  await dragCells(page, [0, 1], [0, 2]);
+  await page.click('#col-delete');
+  b = await grids(page);
+  assert.strictEqual(b.visibleSize.width, w - 2);
+  assert.deepStrictEqual(b.tiles.map((r) => r.join('')), before.tiles.map((r) => r[0] + r.slice(3).join('')));
+  await page.click('#undo');
+
+  // The Columns field drops the right-hand cells only when the designer agrees.
+  await page.click('#pal-pieces-A');
+  await page.keyboard.press('b');
+  await clickCell(page, 0, w - 1);
+  const painted = await grids(page);
+  const asked = [];
+  const answers = [false, true];
+  const onDialog = async (d) => { asked.push(d.message()); await (answers.shift() ? d.accept() : d.dismiss()); };
+  page.on('dialog', onDialog);
+  await setField(page, 'cols', w - 1);
+  assert.match(asked[0], /drops \d+ painted cell/);
+  assert.deepStrictEqual(await grids(page), painted, 'refused: nothing dropped');
+  assert.strictEqual(await page.$eval('#cols', (el) => el.value), String(w));
+  await setField(page, 'cols', w - 1);
+  page.off('dialog', onDialog);
+  assert.strictEqual((await grids(page)).visibleSize.width, w - 1);
+  // At the largest board, inserting says no.
+  await setField(page, 'rows', 9);
+  await page.keyboard.press('s');
+  await clickCell(page, 0, 0);
+  await page.click('#row-insert');
+  await waitStatus(page, /at most 9/);
+  assert.strictEqual((await grids(page)).visibleSize.height, 9);
+  await revert(page);
+});
+
+test('Changes lists the cells and fields that differ from the saved file', async ({ page, assets }) => {
+  await openLevel(page, '8');
+  const file = levelFile(assets, 8);
+  await page.click('#diff-show');
+  await page.waitForFunction(() => document.getElementById('diff').dataset.state === 'same');
+  await page.click('#pal-tiles-W');
+  await page.keyboard.press('b');
+  await clickCell(page, 1, 2);
+  await setField(page, 'limit', file.Objective.levelCondition + 4);
+  await page.click('#diff-show');
+  await page.waitForFunction(() => document.getElementById('diff').dataset.state === 'changed');
+  const lines = await page.$$eval('#diff li', (lis) => lis.map((li) => li.textContent));
+  assert.ok(lines.includes(`row 1, column 2: cell ${JSON.stringify(file.board.tiles[1][2])} → "W"`), lines.join('\n'));
+  assert.ok(lines.includes(`Objective.levelCondition: ${file.Objective.levelCondition} → ${file.Objective.levelCondition + 4}`), lines.join('\n'));
+  // A wall takes the piece away: that shows as a change of its own. Nothing else does.
+  const others = lines.filter((l) => !/^row 1, column 2: |^Objective\.levelCondition/.test(l));
+  assert.deepStrictEqual(others, []);
+  assert.match(await page.$eval('#diff p', (el) => el.textContent), /: [12] cell changes?, 1 field change$/);
+  // The comparison is with the file on disk, not with what the page remembers.
+  fs.writeFileSync(path.join(assets, 'gameLevel', '8.json'), JSON.stringify({ ...file, levelMasteryScore1: 1 }, null, 2));
+  await page.click('#diff-show');
+  await page.waitForFunction(() => /levelMasteryScore1: 1 →/.test(document.getElementById('diff').textContent));
+  await revert(page);
+});
+
+test('the history of each level survives a reload and opening another level', async ({ page, assets }) => {
+  await openLevel(page, '9');
+  const before = await grids(page);
+  await page.click('#pal-tiles-1');
+  await page.keyboard.press('b');
+  await clickCell(page, 0, 0);
+  await clickCell(page, 0, 1);
+  const edited = await grids(page);
+  await page.reload();
+  await page.waitForSelector('body[data-ready="1"]');
+  await openLevel(page, '9');
+  assert.match(await status(page), /unsaved changes are back/);
+  assert.deepStrictEqual(await grids(page), edited);
+  assert.match(await page.title(), /unsaved/);
+  // Dropped on Open, the changes stay one undo away when the level comes back.
+  page.once('dialog', (d) => d.accept());
+  await openLevel(page, '10');
+  await openLevel(page, '9');
+  assert.deepStrictEqual(await grids(page), before);
+  await page.click('#undo');
+  assert.deepStrictEqual(await grids(page), edited);
+  await page.click('#undo');
+  await page.click('#undo');
+  assert.deepStrictEqual(await grids(page), before);
+  await page.click('#redo');
+  assert.strictEqual((await grids(page)).tiles[0][0], '1');
+  await page.click('#undo');
+  assert.doesNotMatch(await page.title(), /unsaved/);
+});
+
+test('at 1600 x 1000 the Play frame is in view; zoom scales the board and clicks still land', async ({ page }) => {
+  await page.setViewport({ width: 1600, height: 1000 });
+  try {
+    await openLevel(page, '1');
+    const frame = await page.$eval('#play-frame', (el) => { const r = el.getBoundingClientRect(); return { top: r.top, left: r.left }; });
+    assert.ok(frame.top + 600 <= 1000 && frame.left + 360 <= 1600, JSON.stringify(frame));
+    const labels = await page.$$eval('#pal-cells .swatch-label', (els) => els.map((e) => e.textContent));
+    assert.ok(labels.length > 2 && labels.every((t) => t.length > 0), labels.join(','));
+    await page.select('#zoom', '0.5');
+    const w = await page.$eval('#board', (el) => el.getBoundingClientRect().width);
+    assert.strictEqual(w, (await grids(page)).visibleSize.width * 28);
+    await page.keyboard.press('s');
+    const box = await (await page.$('#board')).boundingBox();
+    await page.mouse.click(box.x + 2 * 28 + 14, box.y + 3 * 28 + 14);
+    assert.deepStrictEqual(await page.evaluate(() => window.editor.selection), { r0: 3, c0: 2, r1: 3, c1: 2 });
+  } finally {
+    await page.select('#zoom', '1');
+    await page.keyboard.press('Escape');
+    await page.setViewport({ width: 1500, height: 950 });
+  }
 });
 
 // ---- run ------------------------------------------------------------------------------------

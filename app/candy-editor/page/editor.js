@@ -1,7 +1,8 @@
 // The level editor's page. It only talks to the editor's JSON API; the program writes the files.
 'use strict';
 
-const CELL = 56;  // pixels per board position on the canvas
+const BASE_CELL = 56;  // pixels per board position on the canvas at 100 %
+let CELL = BASE_CELL;
 const $ = (id) => document.getElementById(id);
 
 const ed = {
@@ -19,13 +20,25 @@ const ed = {
   sim: null,              // { id, source }
   lastSummary: null,
   clean: null,            // the level as last opened or saved, to tell unsaved changes
+  selection: null,        // { r0, c0, r1, c1 } (inclusive, r0 <= r1, c0 <= c1) of the select tool
+  clipboard: null,        // { w, h, tiles, pieces, subjoin }: a copied region, kept across levels
+  zoom: 1,
 };
 
 const dirty = () => ed.level && snapshot() !== ed.clean;
-function markClean() { ed.clean = snapshot(); showDirty(); }
+function markClean() { ed.clean = snapshot(); showDirty(); saveHistory(); }
 function showDirty() { document.title = `Level ${ed.number}${dirty() ? ' (unsaved)' : ''} · Level editor`; }
 // Opening another level drops the changes of this one: only when the designer says so.
-const mayDrop = () => !dirty() || window.confirm(`Level ${ed.number} has unsaved changes. Drop them?`);
+// Dropped changes stay one undo step away in the level's history.
+function mayDrop() {
+  if (!dirty()) return true;
+  if (!window.confirm(`Level ${ed.number} has unsaved changes. Drop them?\n(They stay in its history: Undo brings them back.)`)) return false;
+  ed.undo.push(snapshot());
+  ed.redo = [];
+  ed.level = JSON.parse(ed.clean);
+  saveHistory();
+  return true;
+}
 window.editor = ed;  // for the browser tests and the curious
 
 // ---- the API ------------------------------------------------------------------------------
@@ -226,6 +239,7 @@ function redo() {
 let lintTimer = null;
 let lintSeq = 0;
 function changed() {
+  saveHistory();
   showDirty();
   showForm();
   drawBoard();
@@ -309,7 +323,30 @@ function drawBoard() {
     ctx.strokeRect(Math.min(c0, c1) * CELL, Math.min(r0, r1) * CELL, (Math.abs(c1 - c0) + 1) * CELL, (Math.abs(r1 - r0) + 1) * CELL);
     ctx.setLineDash([]);
   }
+  const sel = shownSelection();
+  if (sel) {
+    ctx.fillStyle = 'rgba(40, 120, 220, 0.18)';
+    ctx.fillRect(sel.c0 * CELL, sel.r0 * CELL, (sel.c1 - sel.c0 + 1) * CELL, (sel.r1 - sel.r0 + 1) * CELL);
+    ctx.strokeStyle = '#1f6fd0';
+    ctx.lineWidth = 2;
+    ctx.setLineDash([5, 3]);
+    ctx.strokeRect(sel.c0 * CELL + 1, sel.r0 * CELL + 1, (sel.c1 - sel.c0 + 1) * CELL - 2, (sel.r1 - sel.r0 + 1) * CELL - 2);
+    ctx.setLineDash([]);
+  }
 }
+
+// The selection as drawn: the one being dragged out, the one being moved, or the settled one.
+function shownSelection() {
+  if (drag && drag.mode === 'select') return rectOf(drag.start, drag.end);
+  if (drag && drag.mode === 'move') {
+    const s = ed.selection, dr = drag.end[0] - drag.start[0], dc = drag.end[1] - drag.start[1];
+    return { r0: s.r0 + dr, c0: s.c0 + dc, r1: s.r1 + dr, c1: s.c1 + dc };
+  }
+  return ed.selection;
+}
+
+const rectOf = ([ra, ca], [rb, cb]) => ({ r0: Math.min(ra, rb), c0: Math.min(ca, cb), r1: Math.max(ra, rb), c1: Math.max(ca, cb) });
+const inside = (s, r, c) => s && r >= s.r0 && r <= s.r1 && c >= s.c0 && c <= s.c1;
 
 function positionOf(ev) {
   const cv = $('board');
@@ -326,7 +363,11 @@ function setupBoard() {
     if (!at || !ed.level) return;
     cv.setPointerCapture(ev.pointerId);
     drag = { before: snapshot(), start: at, end: at };
-    if (ed.tool === 'brush') { paint(at[0], at[1]); drawBoard(); }
+    if (ed.tool === 'select') {
+      // Dragging the selection moves what it holds; dragging elsewhere selects anew.
+      drag.mode = inside(ed.selection, at[0], at[1]) ? 'move' : 'select';
+      drawBoard();
+    } else if (ed.tool === 'brush') { paint(at[0], at[1]); drawBoard(); }
     else if (ed.tool === 'fill') { floodFill(at[0], at[1]); const before = drag.before; drag = null; remember(before); }
     else drawBoard();
   });
@@ -341,18 +382,190 @@ function setupBoard() {
   });
   const finish = () => {
     if (!drag) return;
+    const d = drag;
+    if (d.mode === 'select') {
+      drag = null;
+      select(rectOf(d.start, d.end));
+      return;
+    }
+    if (d.mode === 'move') {
+      drag = null;
+      const dr = d.end[0] - d.start[0], dc = d.end[1] - d.start[1];
+      if (dr || dc) moveSelection(dr, dc);
+      else drawBoard();
+      return;
+    }
     if (ed.tool === 'rect') {
-      const [r0, c0] = drag.start, [r1, c1] = drag.end;
+      const [r0, c0] = d.start, [r1, c1] = d.end;
       for (let r = Math.min(r0, r1); r <= Math.max(r0, r1); r++)
         for (let c = Math.min(c0, c1); c <= Math.max(c0, c1); c++) paint(r, c);
     }
-    const before = drag.before;
     drag = null;
-    remember(before);
+    remember(d.before);
     drawBoard();
   };
   cv.addEventListener('pointerup', finish);
   cv.addEventListener('pointercancel', finish);
+}
+
+// ---- regions: select, copy, cut, paste, move, clear ---------------------------------------------
+const LAYERS = ['tiles', 'pieces', 'subjoin'];
+const EMPTY = { tiles: 'X', pieces: '@', subjoin: '@' };  // a plain cell with a random piece
+
+function select(s) {
+  ed.selection = s;
+  const info = $('selection-info');
+  if (info) info.textContent = s ? `selected rows ${s.r0} to ${s.r1}, columns ${s.c0} to ${s.c1}` : '';
+  drawBoard();
+}
+
+// Keeps the selection on the board after the board changed size.
+function fitSelection() {
+  const s = ed.selection;
+  if (!s) return;
+  if (s.r0 >= rows() || s.c0 >= cols()) { select(null); return; }
+  select({ r0: s.r0, c0: s.c0, r1: Math.min(s.r1, rows() - 1), c1: Math.min(s.c1, cols() - 1) });
+}
+
+function needSelection(what) {
+  if (ed.selection) return ed.selection;
+  say(`${what}: select a region first (the select tool, or key S)`, true);
+  return null;
+}
+
+function regionOf(s) {
+  const out = { w: s.c1 - s.c0 + 1, h: s.r1 - s.r0 + 1 };
+  for (const name of LAYERS) out[name] = board()[name].slice(s.r0, s.r1 + 1).map((row) => row.slice(s.c0, s.c1 + 1));
+  return out;
+}
+
+function clearRegion(s) {
+  for (let r = s.r0; r <= s.r1; r++)
+    for (let c = s.c0; c <= s.c1; c++) for (const name of LAYERS) board()[name][r][c] = EMPTY[name];
+}
+
+// Writes a region with its top-left corner at (r0, c0); what falls off the board is left out.
+// Returns the rectangle written, or null when nothing of it lands on the board.
+function putRegion(g, r0, c0) {
+  let s = null;
+  for (let i = 0; i < g.h; i++) {
+    for (let j = 0; j < g.w; j++) {
+      const r = r0 + i, c = c0 + j;
+      if (r < 0 || c < 0 || r >= rows() || c >= cols()) continue;
+      for (const name of LAYERS) board()[name][r][c] = g[name][i][j];
+      s = s ? { r0: Math.min(s.r0, r), c0: Math.min(s.c0, c), r1: Math.max(s.r1, r), c1: Math.max(s.c1, c) } : { r0: r, c0: c, r1: r, c1: c };
+    }
+  }
+  return s;
+}
+
+function copySelection() {
+  const s = needSelection('copy');
+  if (!s) return false;
+  ed.clipboard = regionOf(s);
+  // In the browser's storage too, so a region reaches a level opened in another tab or after a reload.
+  try { localStorage.setItem('candy-editor-clipboard', JSON.stringify(ed.clipboard)); } catch (e) { /* memory is enough */ }
+  say(`copied ${ed.clipboard.w} x ${ed.clipboard.h} cells`);
+  return true;
+}
+
+function cutSelection() {
+  const s = needSelection('cut');
+  if (!s || !copySelection()) return;
+  edit(() => clearRegion(s));
+  say(`cut ${s.c1 - s.c0 + 1} x ${s.r1 - s.r0 + 1} cells`);
+}
+
+function deleteSelection() {
+  const s = needSelection('delete');
+  if (!s) return;
+  edit(() => clearRegion(s));
+  say('cleared the selection to plain cells');
+}
+
+function pasteClipboard() {
+  let g = ed.clipboard;
+  if (!g) { try { g = JSON.parse(localStorage.getItem('candy-editor-clipboard') || 'null'); } catch (e) { g = null; } }
+  // What another tab or an older page left in storage is taken only in the shape a copy has.
+  const whole = g && Number.isInteger(g.w) && Number.isInteger(g.h) && g.w > 0 && g.h > 0 && LAYERS.every((n) =>
+    Array.isArray(g[n]) && g[n].length === g.h && g[n].every((row) => Array.isArray(row) && row.length === g.w && row.every((v) => typeof v === 'string')));
+  if (!whole) { say('nothing to paste: copy a region first', true); return; }
+  const at = ed.selection || { r0: 0, c0: 0 };
+  let put = null;
+  edit(() => { put = putRegion(g, at.r0, at.c0); });
+  select(put);
+  const lost = g.w * g.h - (put ? (put.r1 - put.r0 + 1) * (put.c1 - put.c0 + 1) : 0);
+  say(`pasted ${g.w} x ${g.h} cells at row ${at.r0}, column ${at.c0}` + (lost ? ` (${lost} fell off the board and were left out)` : ''), lost > 0);
+}
+
+function moveSelection(dr, dc) {
+  const s = ed.selection;
+  const g = regionOf(s);
+  let put = null;
+  edit(() => { clearRegion(s); put = putRegion(g, s.r0 + dr, s.c0 + dc); });
+  select(put);
+  const lost = g.w * g.h - (put ? (put.r1 - put.r0 + 1) * (put.c1 - put.c0 + 1) : 0);
+  say(`moved the selection ${dr} rows, ${dc} columns` + (lost ? ` (${lost} cells went off the board)` : ''), lost > 0);
+}
+
+// ---- rows and columns -------------------------------------------------------------------------
+const MAX_SIDE = 9;
+const isEmpty = (r, c) => LAYERS.every((n) => board()[n][r][c] === EMPTY[n]);
+
+// Inserts plain rows (or columns) before the selection's first one, as many as it spans.
+function insertLines(axis) {
+  const s = needSelection(`insert a ${axis}`);
+  if (!s) return;
+  const at = axis === 'row' ? s.r0 : s.c0;
+  const count = axis === 'row' ? s.r1 - s.r0 + 1 : s.c1 - s.c0 + 1;
+  const size = axis === 'row' ? rows() : cols();
+  if (size + count > MAX_SIDE) { say(`cannot insert ${count} ${axis}(s): a board has at most ${MAX_SIDE}`, true); return; }
+  edit(() => {
+    for (const n of LAYERS) {
+      const g = board()[n];
+      if (axis === 'row') g.splice(at, 0, ...Array.from({ length: count }, () => Array.from({ length: cols() }, () => EMPTY[n])));
+      else for (const row of g) row.splice(at, 0, ...Array.from({ length: count }, () => EMPTY[n]));
+    }
+    if (axis === 'row') board().visibleSize.height += count; else board().visibleSize.width += count;
+  });
+  say(`inserted ${count} ${axis}${count > 1 ? 's' : ''} at ${at}`);
+}
+
+// Deletes the rows (or columns) the selection spans; the others close up.
+function deleteLines(axis) {
+  const s = needSelection(`delete a ${axis}`);
+  if (!s) return;
+  const at = axis === 'row' ? s.r0 : s.c0;
+  const count = axis === 'row' ? s.r1 - s.r0 + 1 : s.c1 - s.c0 + 1;
+  const size = axis === 'row' ? rows() : cols();
+  if (size - count < 1) { say(`cannot delete every ${axis}: a board keeps at least one`, true); return; }
+  edit(() => {
+    for (const n of LAYERS) {
+      const g = board()[n];
+      if (axis === 'row') g.splice(at, count);
+      else for (const row of g) row.splice(at, count);
+    }
+    if (axis === 'row') board().visibleSize.height -= count; else board().visibleSize.width -= count;
+  });
+  fitSelection();
+  say(`deleted ${count} ${axis}${count > 1 ? 's' : ''} from ${at}`);
+}
+
+// Resizing through the Columns and Rows fields: growing adds plain cells on the right or bottom;
+// shrinking that would drop painted cells asks first.
+function resizeFromForm(w, h) {
+  let painted = 0;
+  for (let r = 0; r < rows(); r++)
+    for (let c = 0; c < cols(); c++) if ((r >= h || c >= w) && !isEmpty(r, c)) painted++;
+  if (painted && !window.confirm(`Shrinking the board to ${w} x ${h} drops ${painted} painted cell${painted > 1 ? 's' : ''} ` +
+      'on the right or bottom. Drop them?\n(To take out a row or column in the middle, select it and use Delete row / Delete column.)')) {
+    $('cols').value = cols();
+    $('rows').value = rows();
+    say(`the board was kept at ${cols()} x ${rows()}`, true);
+    return;
+  }
+  edit(() => reshape(w, h));
+  fitSelection();
 }
 
 // ---- palettes ---------------------------------------------------------------------------------
@@ -373,6 +586,12 @@ function swatch(kind, layer, code, title) {
     ctx.beginPath(); ctx.moveTo(8, 8); ctx.lineTo(30, 30); ctx.moveTo(30, 8); ctx.lineTo(8, 30); ctx.stroke();
   }
   btn.appendChild(cv);
+  // A short name under the picture: the kind's own, or what the special codes mean.
+  const label = document.createElement('span');
+  label.className = 'swatch-label';
+  const special = { '@': layer === 'subjoin' ? 'none' : 'random', Z: 'no piece', '': 'none' };
+  label.textContent = kind && kind.description ? kind.description : (special[code] || code);
+  btn.appendChild(label);
   btn.onclick = () => choose(layer, code);
   return btn;
 }
@@ -489,8 +708,8 @@ function edit(fn) {
 function setupForm() {
   const o = () => ed.level.Objective;
   const on = (id, fn) => { $(id).onchange = () => edit(fn); };
-  on('cols', () => reshape(Math.min(9, Math.max(1, num('cols'))), rows()));
-  on('rows', () => reshape(cols(), Math.min(9, Math.max(1, num('rows')))));
+  $('cols').onchange = () => resizeFromForm(Math.min(MAX_SIDE, Math.max(1, num('cols'))), rows());
+  $('rows').onchange = () => resizeFromForm(cols(), Math.min(MAX_SIDE, Math.max(1, num('rows'))));
   on('limit-type', () => { o().levelTpye = num('limit-type'); });
   on('limit', () => { o().levelCondition = num('limit'); });
   on('target', () => { o().target = num('target'); });
@@ -509,7 +728,12 @@ function setupForm() {
     if (free) t[free.key] = o().targetType === 2 ? 10 : -1;
     o().target = t;
   });
-  $('number').onchange = () => { ed.number = num('number'); ed.revisions = { saved: null, draft: null }; changed(); };
+  $('number').onchange = () => {
+    ed.number = num('number');
+    ed.revisions = { saved: null, draft: null };
+    ed.historyKey = historyKey(ed.number, false);  // the history goes with the level to its new number
+    changed();
+  };
 }
 
 // ---- levels: open, new, save ------------------------------------------------------------------
@@ -547,12 +771,15 @@ async function open(number, draft) {
   }
   ed.revisions = draft ? { draft: data.revision, saved: otherRev } : { saved: data.revision, draft: otherRev };
   ed.undo = []; ed.redo = [];
+  ed.historyKey = null;  // until this level's own history is read, nothing is written over another's
+  select(null);
   markClean();
   if (fitted) ed.clean = before;  // the fitted grids are a change the file does not have yet
+  const back = restoreHistory(historyKey(number, draft));
   changed();
   // Said last: the status tells that everything above is done.
   if (fitted) say(`opened level ${number}: the grids did not match the board size and were fitted`, true);
-  else say(`opened level ${number}${draft ? ' (draft)' : ''}`);
+  else say(`opened level ${number}${draft ? ' (draft)' : ''}${back ? `: ${back}` : ''}`);
   return true;
 }
 
@@ -577,6 +804,122 @@ async function save(draft, overwrite) {
   if (status === 422) { showProblems(data.problems || []); say('not saved: the level has problems (fix them or save a draft)', true); return data; }
   say(`not saved: ${data.error}`, true);
   return data;
+}
+
+// ---- changes against the saved file --------------------------------------------------------------
+const LAYER_NAMES = { tiles: 'cell', pieces: 'piece', subjoin: 'overlay' };
+const show = (v) => v === undefined ? '(none)' : JSON.stringify(v);
+
+// What differs between two levels: board positions layer by layer, then every other field by its path.
+function levelDiff(from, to) {
+  const cells = [], fields = [];
+  const fb = (from && from.board) || {}, tb = (to && to.board) || {};
+  const fs = fb.visibleSize || {}, ts = tb.visibleSize || {};
+  if (fs.width !== ts.width || fs.height !== ts.height)
+    fields.push({ path: 'board size', was: `${fs.width} x ${fs.height}`, now: `${ts.width} x ${ts.height}` });
+  const h = Math.max(fs.height | 0, ts.height | 0), w = Math.max(fs.width | 0, ts.width | 0);
+  for (let r = 0; r < h; r++) {
+    for (let c = 0; c < w; c++) {
+      for (const n of LAYERS) {
+        const a = ((fb[n] || [])[r] || [])[c], b = ((tb[n] || [])[r] || [])[c];
+        if (a !== b) cells.push({ row: r, col: c, layer: n, was: a, now: b });
+      }
+    }
+  }
+  const walk = (a, b, at) => {
+    if (a && b && typeof a === 'object' && typeof b === 'object' && !Array.isArray(a) && !Array.isArray(b)) {
+      for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) walk(a[k], b[k], at ? `${at}.${k}` : k);
+    } else if (JSON.stringify(a) !== JSON.stringify(b)) fields.push({ path: at, was: show(a), now: show(b) });
+  };
+  const rest = (l) => { const o = { ...(l || {}) }; delete o.board; return o; };
+  walk(rest(from), rest(to), '');
+  const ob = { ...fb }, nb = { ...tb };
+  for (const k of [...LAYERS, 'visibleSize']) { delete ob[k]; delete nb[k]; }
+  walk(ob, nb, 'board');
+  return { cells, fields };
+}
+
+async function showDiff() {
+  const out = $('diff');
+  const { status, data } = await api('GET', `/api/levels/${ed.number}`);
+  out.hidden = false;
+  out.textContent = '';
+  const line = (text, cls) => { const li = document.createElement('li'); li.textContent = text; if (cls) li.className = cls; return li; };
+  const head = document.createElement('p');
+  out.appendChild(head);
+  if (status === 404) {
+    head.textContent = `level ${ed.number} has no saved file: saving writes it new`;
+    out.dataset.state = 'new';
+    return null;
+  }
+  if (status !== 200 || !data.level) { head.textContent = `cannot compare: ${data.error || 'the saved file is not a level'}`; out.dataset.state = 'error'; return null; }
+  const d = levelDiff(data.level, ed.level);
+  if (data.revision && ed.revisions.saved && data.revision !== ed.revisions.saved)
+    out.appendChild(line('the file on disk changed since it was opened: saving will ask before replacing it', 'note'));
+  if (!d.cells.length && !d.fields.length) {
+    head.textContent = `no changes against gameLevel/${ed.number}.json`;
+    out.dataset.state = 'same';
+    return d;
+  }
+  head.textContent = `against gameLevel/${ed.number}.json: ${d.cells.length} cell change${d.cells.length === 1 ? '' : 's'}, ` +
+    `${d.fields.length} field change${d.fields.length === 1 ? '' : 's'}`;
+  out.dataset.state = 'changed';
+  const ul = document.createElement('ul');
+  for (const f of d.fields) ul.appendChild(line(`${f.path}: ${f.was} → ${f.now}`, 'diff-field'));
+  for (const c of d.cells) {
+    const li = line(`row ${c.row}, column ${c.col}: ${LAYER_NAMES[c.layer]} ${show(c.was)} → ${show(c.now)}`, 'diff-cell');
+    if (c.row < rows() && c.col < cols()) {
+      li.onclick = () => { ed.flash = { row: c.row, col: c.col, until: Date.now() + 1200 }; drawBoard(); setTimeout(drawBoard, 1250); };
+    }
+    ul.appendChild(li);
+  }
+  out.appendChild(ul);
+  return d;
+}
+
+// ---- history in the browser's storage ---------------------------------------------------------
+// Each level's undo and redo lists, its unsaved state and the file they started from, under its
+// own key, so a reload or opening another level and coming back loses nothing.
+const HISTORY_KEEP = 60;  // steps kept per level in storage (the page keeps 200 while open)
+const historyKey = (number, draft) => `candy-editor-history-${number}${draft ? 'd' : ''}`;
+
+function saveHistory() {
+  if (!ed.level || !ed.historyKey) return;
+  ed.historyStored = false;
+  const entry = { base: ed.clean, now: snapshot(), undo: ed.undo.slice(-HISTORY_KEEP), redo: ed.redo.slice(-HISTORY_KEEP), at: Date.now() };
+  for (let tries = 0; tries < 8; tries++) {
+    try { localStorage.setItem(ed.historyKey, JSON.stringify(entry)); ed.historyStored = true; return; } catch (e) {
+      // Full: make room by dropping the oldest other level's history, then by keeping fewer steps.
+      const others = Object.keys(localStorage).filter((k) => k.startsWith('candy-editor-history-') && k !== ed.historyKey);
+      if (others.length) {
+        others.sort((a, b) => (JSON.parse(localStorage.getItem(a)).at || 0) - (JSON.parse(localStorage.getItem(b)).at || 0));
+        localStorage.removeItem(others[0]);
+      } else {
+        entry.undo = entry.undo.slice(Math.floor(entry.undo.length / 2));
+        entry.redo = entry.redo.slice(Math.floor(entry.redo.length / 2));
+      }
+    }
+  }
+}
+
+// Called once the level is open: brings back its history. When the file on disk is what the
+// history started from, its unsaved state comes back too; otherwise the file wins and that state
+// stays one undo step away.
+function restoreHistory(key) {
+  ed.historyKey = key;
+  let h = null;
+  try { h = JSON.parse(localStorage.getItem(key) || 'null'); } catch (e) { h = null; }
+  if (!h || !Array.isArray(h.undo) || !Array.isArray(h.redo)) return '';
+  ed.undo = h.undo;
+  ed.redo = h.redo;
+  if (typeof h.now !== 'string' || h.now === ed.clean) return ed.undo.length ? 'its history is back' : '';
+  if (h.base === ed.clean) {
+    ed.level = JSON.parse(h.now);
+    return 'its unsaved changes are back';
+  }
+  ed.undo.push(h.now);
+  ed.redo = [];
+  return 'the file changed since; its earlier unsaved state is one undo away';
 }
 
 // ---- simulate -----------------------------------------------------------------------------
@@ -787,6 +1130,72 @@ async function setupPlay() {
   };
 }
 
+// ---- keys, zoom and the editing buttons -------------------------------------------------------------
+const TOOL_KEYS = { b: 'brush', f: 'fill', r: 'rect', s: 'select' };
+
+function setTool(tool) {
+  ed.tool = tool;
+  const radio = document.querySelector(`input[name=tool][value=${tool}]`);
+  if (radio) radio.checked = true;
+  if (tool !== 'select') select(null);
+}
+
+function keyDown(ev) {
+  const typing = ['INPUT', 'TEXTAREA', 'SELECT'].includes(ev.target.tagName);
+  const key = ev.key.length === 1 ? ev.key.toLowerCase() : ev.key;
+  if (ev.ctrlKey || ev.metaKey) {
+    if (key === 's') {
+      ev.preventDefault();
+      // A field being typed in takes its value first, as leaving it would.
+      if (typing) ev.target.blur();
+      save(false);
+      return;
+    }
+    if (typing) return;  // the field's own undo, copy and paste
+    if (key === 'z' && !ev.shiftKey) { ev.preventDefault(); undo(); }
+    else if (key === 'y' || (key === 'z' && ev.shiftKey)) { ev.preventDefault(); redo(); }
+    else if (key === 'c') { ev.preventDefault(); copySelection(); }
+    else if (key === 'x') { ev.preventDefault(); cutSelection(); }
+    else if (key === 'v') { ev.preventDefault(); pasteClipboard(); }
+    else if (key === 'a') { ev.preventDefault(); setTool('select'); select({ r0: 0, c0: 0, r1: rows() - 1, c1: cols() - 1 }); }
+    return;
+  }
+  if (typing || ev.altKey) return;
+  if (key === 'Delete' || key === 'Backspace') { ev.preventDefault(); deleteSelection(); }
+  else if (key === 'Escape') { select(null); $('help').hidden = true; }
+  else if (key in TOOL_KEYS) setTool(TOOL_KEYS[key]);
+  else if (key === '+' || key === '=') setZoom(ed.zoom + 0.25);
+  else if (key === '-') setZoom(ed.zoom - 0.25);
+  else if (key === '0') setZoom(1);
+  else if (key === '?') $('help').hidden = !$('help').hidden;
+}
+
+function setZoom(z) {
+  ed.zoom = Math.min(2, Math.max(0.5, Math.round(z * 4) / 4));
+  CELL = Math.round(BASE_CELL * ed.zoom);
+  $('zoom').value = String(ed.zoom);
+  try { localStorage.setItem('candy-editor-zoom', String(ed.zoom)); } catch (e) { /* the default next time */ }
+  drawBoard();
+}
+
+function setupEditing() {
+  $('copy').onclick = copySelection;
+  $('cut').onclick = cutSelection;
+  $('paste').onclick = pasteClipboard;
+  $('clear').onclick = deleteSelection;
+  $('row-insert').onclick = () => insertLines('row');
+  $('row-delete').onclick = () => deleteLines('row');
+  $('col-insert').onclick = () => insertLines('column');
+  $('col-delete').onclick = () => deleteLines('column');
+  $('diff-show').onclick = showDiff;
+  $('help-show').onclick = () => { $('help').hidden = !$('help').hidden; };
+  $('help-close').onclick = () => { $('help').hidden = true; };
+  $('zoom').onchange = () => setZoom(parseFloat($('zoom').value) || 1);
+  let z = 1;
+  try { z = parseFloat(localStorage.getItem('candy-editor-zoom')) || 1; } catch (e) { z = 1; }
+  setZoom(z);
+}
+
 // ---- start ------------------------------------------------------------------------------------
 async function start() {
   const { data } = await api('GET', '/api/palette');
@@ -798,19 +1207,16 @@ async function start() {
   buildPalettes();
   setupBoard();
   setupForm();
-  for (const r of document.querySelectorAll('input[name=tool]')) r.onchange = () => { ed.tool = r.value; };
+  for (const r of document.querySelectorAll('input[name=tool]')) r.onchange = () => setTool(r.value);
   $('undo').onclick = undo;
   $('redo').onclick = redo;
-  document.addEventListener('keydown', (ev) => {
-    if (!(ev.ctrlKey || ev.metaKey) || ev.target.tagName === 'INPUT') return;
-    if (ev.key === 'z' && !ev.shiftKey) { ev.preventDefault(); undo(); }
-    else if (ev.key === 'y' || (ev.key === 'z' && ev.shiftKey)) { ev.preventDefault(); redo(); }
-  });
+  document.addEventListener('keydown', keyDown);
   $('open').onclick = () => {
     const v = $('level-list').value;
     if (v && mayDrop()) open(parseInt(v, 10), v.endsWith('d'));
   };
-  window.addEventListener('beforeunload', (ev) => { if (dirty()) { ev.preventDefault(); ev.returnValue = ''; } });
+  // Unsaved changes survive a reload in the level's stored history; without it, the browser asks.
+  window.addEventListener('beforeunload', (ev) => { if (dirty() && !ed.historyStored) { ev.preventDefault(); ev.returnValue = ''; } });
   $('new').onclick = async () => {
     if (!mayDrop()) return;
     const levels = await refreshList();
@@ -818,13 +1224,17 @@ async function start() {
     ed.number = levels.reduce((m, l) => Math.max(m, l.number), 0) + 1;
     ed.revisions = { saved: '', draft: '' };
     ed.undo = []; ed.redo = [];
-    say(`new level ${ed.number} (not saved yet)`);
+    ed.historyKey = null;
+    select(null);
     markClean();
+    const back = restoreHistory(historyKey(ed.number, false));
     changed();
+    say(`new level ${ed.number} (not saved yet)${back ? `: ${back}` : ''}`);
   };
   $('save').onclick = () => save(false);
   $('save-draft').onclick = () => save(true);
   $('simulate').onclick = simulate;
+  setupEditing();
   $('sim-stop').onclick = stopSimulation;
   await setupPlay();
   const levels = await refreshList();
