@@ -109,9 +109,14 @@ test('the browser shows every level with its thumbnail, goal, limit, episode, me
 test('moving three levels renumbers files, tutorials and the list in step, lints clean, and one undo takes it back', async ({ page, assets }) => {
   const before = state(assets);
   const max = maxLevel(assets);
+  // The editing history the page keeps per level number goes with its level.
+  const history = (n) => page.evaluate((k) => localStorage.getItem(k), `candy-editor-history-${n}`);
+  await page.evaluate(() => localStorage.setItem('candy-editor-history-3', '{"marker":3}'));
   await select(page, [3, 4, 5]);
   await page.$eval('#cat-before', (e) => { e.value = '10'; });
   const asked = await confirmed(page, '#cat-move', 'one undo');
+  assert.strictEqual(await history(7), '{"marker":3}');
+  assert.notStrictEqual(await history(3), '{"marker":3}');
   assert.strictEqual(asked.length, 1, 'one confirmation');
   assert.match(asked[0], /move levels 3, 4, 5 before level 10/);
   const now = state(assets);
@@ -132,6 +137,7 @@ test('moving three levels renumbers files, tutorials and the list in step, lints
   const undo = await confirmed(page, '#cat-undo', 'took back');
   assert.strictEqual(undo.length, 1);
   assert.deepStrictEqual(state(assets), before);
+  assert.strictEqual(await history(3), '{"marker":3}');
 });
 
 test('deleting a level shifts the rest down, lowers max_level, and the page follows the edited level', async ({ page, assets }) => {

@@ -112,8 +112,31 @@ async function catalogueChange(body) {
   if (!window.confirm(text)) { catSay('nothing was changed'); return; }
   const done = await api('POST', '/api/catalogue/changes', body);
   if (done.status !== 201) { catSay(done.data.error, true); await catalogueRefresh(); return; }
+  moveHistories(done.data.renumbered);
+  cat.undoRenumbered = Object.fromEntries(Object.entries(done.data.renumbered || {}).map(([a, b]) => [b, +a]));
   await follow(done.data.renumbered, done.data.removed);
   catSay(`${done.data.summary} (one undo: Undo catalogue change)`);
+}
+
+// The editing history the page keeps per level number (editor.js) goes with each level to its new
+// number, so a renumbered level never opens with another level's undo steps.
+function moveHistories(renumbered) {
+  const moves = Object.entries(renumbered || {});
+  if (!moves.length) return;
+  const taken = {};
+  try {
+    for (const [a] of moves)
+      for (const draft of [false, true]) {
+        const key = historyKey(+a, draft);
+        taken[key] = localStorage.getItem(key);
+        localStorage.removeItem(key);
+      }
+    for (const [a, b] of moves)
+      for (const draft of [false, true]) {
+        const item = taken[historyKey(+a, draft)];
+        if (item !== null && item !== undefined) localStorage.setItem(historyKey(+b, draft), item);
+      }
+  } catch (e) { /* storage refused: each level's file still wins when it opens */ }
 }
 
 // The edited level is opened again where it went (its file or its revision changed).
@@ -134,6 +157,8 @@ async function catalogueUndo() {
   const { status, data } = await api('POST', '/api/catalogue/undo', { id: cat.data.undo.id });
   if (status !== 200) { catSay(data.error, true); return; }
   // What moved forward moves back: the edited level is found again by its old number.
+  moveHistories(cat.undoRenumbered);
+  cat.undoRenumbered = null;
   await follow(null, null);
   catSay(data.summary);
 }
