@@ -12,49 +12,26 @@
 #include <sstream>
 
 #include "Catalogue.h"
+#include "JsonReplies.h"
 #include "LevelStore.h"
 #include "engine/base/JsonRead.h"
+#include "engine/storage/ReadWholeFile.h"
 
 using rapidjson::Value;
 
 namespace {
 
-std::string jsonOf(const Value& v) {
-    rapidjson::StringBuffer sb;
-    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-    v.Accept(w);
-    return sb.GetString();
-}
+using editorjson::fail;
+using editorjson::jsonOf;
+using editorjson::jsonString;
+using editorjson::levelFileText;
+using editorjson::reply;
 
-std::string jsonString(const std::string& s) {
-    Value v(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
-    return jsonOf(v);
-}
-
-void reply(httplib::Response& res, int status, const std::string& json) {
-    res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(json, "application/json");
-}
-
-void fail(httplib::Response& res, int status, const std::string& message) {
-    reply(res, status, "{\"error\":" + jsonString(message) + "}");
-}
-
-// As the editor writes every level file: pretty JSON indented one space a level.
-std::string levelFileText(const Value& level) {
-    rapidjson::StringBuffer sb;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
-    w.SetIndent(' ', 1);
-    level.Accept(w);
-    return std::string(sb.GetString()) + "\n";
-}
-
+// A missing or unreadable file reads as empty: the curve and the report are optional.
 std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream data;
-    data << in.rdbuf();
-    return data.str();
+    std::string text;
+    engine::readWholeFile(path, text);
+    return text;
 }
 
 // The designed curve (curve.txt beside the levels): "<level> <target>%" lines, and the episodes

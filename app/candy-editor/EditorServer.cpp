@@ -20,6 +20,7 @@
 
 #include "CatalogueRoutes.h"
 #include "GuardedServer.h"
+#include "JsonReplies.h"
 #include "LintChecks.h"
 #include "Palette.h"
 #include "data/CandyGameObjData.h"
@@ -32,39 +33,14 @@ using rapidjson::Value;
 
 namespace {
 
+using editorjson::fail;
+using editorjson::jsonOf;
+using editorjson::jsonString;
+using editorjson::levelFileText;
+using editorjson::reply;
+
 constexpr size_t kMaxBody = 1 << 20;  // a 9 x 9 level is a few kilobytes
 constexpr int kMaxRuns = 2000;
-
-std::string jsonOf(const Value& v) {
-    rapidjson::StringBuffer sb;
-    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-    v.Accept(w);
-    return sb.GetString();
-}
-
-std::string jsonString(const std::string& s) {
-    Value v(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
-    return jsonOf(v);
-}
-
-void reply(httplib::Response& res, int status, const std::string& json) {
-    res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(json, "application/json");
-}
-
-void fail(httplib::Response& res, int status, const std::string& message, const std::string& extra = "") {
-    reply(res, status, "{\"error\":" + jsonString(message) + extra + "}");
-}
-
-// The level file as the shipped levels are written: pretty JSON indented one space a level.
-std::string levelFileText(const Value& level) {
-    rapidjson::StringBuffer sb;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
-    w.SetIndent(' ', 1);
-    level.Accept(w);
-    return std::string(sb.GetString()) + "\n";
-}
 
 // A relative path of plain names (no "." or "..", nothing hidden) ending in one of `exts`.
 bool safeRelative(const std::string& path, std::initializer_list<const char*> exts) {
