@@ -86,6 +86,7 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
     const engine::Size win = visibleSize();
     const float W = win.width, H = win.height;
     layoutScale = (H * 720 - W * 1280 >= 0) ? 720 / W : 1280 / H;
+    hudShift = engine::Vec2((W - 720) * 0.5f, H - 1280);
     targetBox = engine::Node::create();
     targetBox->setContentSize(win);
     targetBox->setAnchorPoint(engine::Vec2(0, 0));
@@ -99,10 +100,12 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
     topBar = engine::ui::TouchGroup::create();
     topBar->setTouchPriority(-1280);
     topBar->addWidget(root);
+    topBar->setPosition(hudShift);
     layer->addChild(topBar);
     engine::ui::Widget* P = topBar->getWidgetByName("Panel_game_UI");
     topPanel = P;
-    const engine::Vec2 pp = widgetPos(P);
+    // The panel's place on the screen: every number, icon and meter drawn over it follows it.
+    const engine::Vec2 pp = widgetPos(P) + hudShift;
 
     engine::ui::Widget* moveCaption = topBar->getWidgetByName("game_move");
     engine::ui::Widget* timeCaption = topBar->getWidgetByName("game_time");
@@ -111,8 +114,8 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
         if (timeCaption) timeCaption->setVisible(levelType == LEVEL_TIME);
     }
     if (engine::ui::Widget* I = topBar->getWidgetByName("Image_21")) {
-        const float x = I->getPositionX() - (720 - W) * 0.5f;
-        const float y = pp.y - (1280 - H) * 0.5f + I->getPositionY();
+        const float x = pp.x + I->getPositionX();
+        const float y = pp.y + I->getPositionY();
         // The badge with its caption above it, and nothing of the board below.
         const engine::Size s = I->getContentSize();
         engine::ui::Widget* caption = levelType == LEVEL_TIME ? timeCaption : moveCaption;
@@ -149,12 +152,12 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
         engine::LabelAtlas::create(number(levelCondition), "UI/Candyfont/play_moves_time.png", 52, 80, '0');
     turnLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     const engine::Vec2 a = widgetPos(topBar->getWidgetByName("AtlasLabel_move"));
-    turnLabel->setPosition(a.x + pp.x - (720 - W) * 0.5f, a.y + pp.y - (1280 - H) * 0.5f);
+    turnLabel->setPosition(a + pp);
     turnLabel->setScale(0.9f);
     layer->addChild(turnLabel, 101);
 
     const engine::Vec2 f = widgetPos(topBar->getWidgetByName("game_Fraction_2"));
-    const engine::Vec2 m((W - 720) * 0.5f + pp.x + f.x, pp.y + f.y);
+    const engine::Vec2 m = pp + f;
     engine::Sprite* meterBack = engine::Sprite::create("UI/Candygame/Candy_Fraction_1.png");
     meterBack->setPosition(m);
     meterBack->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -199,8 +202,8 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
                               std::vector<engine::RefPtr<CanyGameObj>>& pieceIcons,
                               std::vector<engine::RefPtr<CandyGrid>>& cellIcons) {
     const engine::Size win = visibleSize();
-    const float W = win.width, H = win.height, k = layoutScale;
-    const engine::Vec2 pp = widgetPos(topPanel);
+    const float W = win.width, H = win.height;
+    const engine::Vec2 pp = widgetPos(topPanel) + hudShift;
     // Without the layout the icons line up under the top of the screen.
     // n icons stand centred in the box, a slot's width apart.
     auto slot = [&](int i, int n) {
@@ -288,7 +291,7 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
     const CandyLevelData* model = CandyLevelData::getInstance();
     if (targetType == TARGET_SCORE) {
         // The box shows the score to reach; the progress "score:target" stands under it.
-        const engine::Vec2 q(singleSlot.x * W / 720, singleSlot.y + H - k * 258);
+        const engine::Vec2 q = singleSlot + pp;
         scoreGoalLabel =
             engine::LabelAtlas::create(counter(scoreTarget), "UI/Candyfont/play_moves_time.png", 52, 80, '0');
         scoreGoalLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -298,13 +301,13 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
         targetBox->addChild(scoreGoalLabel);
         engine::Rect area = boundsOf(scoreGoalLabel);
         if (scoreTargetLabel) {
-            scoreTargetLabel->setPosition(W * 0.5f, pp.y);
+            scoreTargetLabel->setPosition(pp.x + 360, pp.y);
             scoreTargetLabel->setTag(100);
             scoreTargetLabel->setVisible(true);
             scoreTargetLabel->setStringValue("0:" + counter(scoreTarget));
             const engine::Size ls = scoreTargetLabel->getContentSize();
             const float sc = scoreTargetLabel->getScale();
-            area = merge(area, engine::Rect(W * 0.5f - ls.width * sc * 0.5f, pp.y - ls.height * sc * 0.5f,
+            area = merge(area, engine::Rect(pp.x + 360 - ls.width * sc * 0.5f, pp.y - ls.height * sc * 0.5f,
                                             ls.width * sc, ls.height * sc));
         }
         setTargetRect(
@@ -313,7 +316,7 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
         placeIcons(
             model->pieceTargets, pieceIcons,
             [](const std::string& key) { return CanyGameObj::create(0, 0, key, false); }, 0.7f,
-            engine::Vec2(singleSlot.x * W / 720, singleSlot.y + H - k * 258 + 12));
+            singleSlot + pp + engine::Vec2(0, 12));
     } else if (targetType == TARGET_CELLS) {
         placeIcons(
             model->cellTargets, cellIcons,
@@ -560,12 +563,25 @@ void CandyGameHud::gridMoveCallback(engine::Node* node, CandyGrid* icon) {
 
 // ---- bonus meteors, time bubble, notices ------------------------------------------------------
 
+std::vector<engine::Node*> CandyGameHud::drawnNodes() const {
+    std::vector<engine::Node*> out;
+    for (engine::Node* n : {static_cast<engine::Node*>(topBar), targetBox, static_cast<engine::Node*>(turnLabel),
+                            static_cast<engine::Node*>(starMeter), static_cast<engine::Node*>(scoreGoalLabel)})
+        if (n) out.push_back(n);
+    for (int i = 0; i < 3; ++i) {
+        if (dimStars[i]) out.push_back(dimStars[i]);
+        if (litStars[i]) out.push_back(litStars[i]);
+    }
+    return out;
+}
+
 engine::Vec2 CandyGameHud::bonusOrigin() const {
     const engine::Size win = visibleSize();
     const float x = turnLabel ? turnLabel->getPositionX() : win.width / 2;
     float y = win.height - 100;
     if (topPanel)
-        y = topPanel->getPositionY() + topPanel->getContentSize().height * topPanel->getScaleY() - 30;
+        y = hudShift.y + topPanel->getPositionY() + topPanel->getContentSize().height * topPanel->getScaleY() -
+            30;
     return engine::Vec2(x, y);
 }
 

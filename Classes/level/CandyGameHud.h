@@ -73,6 +73,9 @@ public:
 
     // Where the bonus meteors start: over the moves or time label, at the top bar's lower edge.
     engine::Vec2 bonusOrigin() const;
+    // What the HUD draws over the level (top bar, counters, objective, meter and stars), for
+    // layout checks: nothing of it may cover the board.
+    std::vector<engine::Node*> drawnNodes() const;
     // A bonus meteor from `origin` to `goal`, leaving after `delay` and flying `travel` seconds;
     // on landing `countdown` runs, then `landed` with the meteor's node.
     void bonusFlight(const engine::Vec2& origin, const engine::Vec2& goal, float delay, float travel,
@@ -118,4 +121,7 @@ private:
     engine::Vec2 singleSlot;
     bool hasSlots = false;
     float layoutScale = 1;
+    // Where the top bar's layout (drawn for 720 x 1280) stands on this screen: its top on the
+    // visible top, centred across. Zero at 720 x 1280.
+    engine::Vec2 hudShift;
 };

@@ -10,6 +10,7 @@
 // stops and the page's Module.onCandyRunEnd(status, dumpText) is called.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -27,6 +28,20 @@
 #include "ScriptRunner.h"
 #include "StateDump.h"
 #include "board/CandyMapLayer.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
+#include "level/CandyGameHud.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameScene.h"
+#include "match/CandyMoveMode.h"
+#include "match/CanyGameObj.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -153,6 +168,80 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_board(int row, int col) {
                       ScriptRunner::boardIdle() ? 1 : 0);
         text = buf;
     }
+    return text.c_str();
+}
+
+namespace {
+
+// Whether a node draws pictures or text of its own (panels, layers and groups only hold others).
+bool drawsItself(Node* n) {
+    return dynamic_cast<Sprite*>(n) || dynamic_cast<LabelAtlas*>(n) || dynamic_cast<LabelTTF*>(n) ||
+           dynamic_cast<ProgressTimer*>(n) || dynamic_cast<Scale9Sprite*>(n) || dynamic_cast<ui::ImageView*>(n) ||
+           dynamic_cast<ui::Button*>(n) || dynamic_cast<ui::CheckBox*>(n) || dynamic_cast<ui::LabelAtlas*>(n) ||
+           dynamic_cast<ui::Label*>(n);
+}
+
+// The design-space box around everything visible that `n` and its children draw.
+void addDrawnBounds(Node* n, Rect& box, bool& any) {
+    if (!n || !n->isVisible()) return;
+    const Size s = n->getContentSize();
+    if (drawsItself(n) && s.width > 0 && s.height > 0) {
+        const AffineTransform t = n->nodeToWorldTransform();
+        for (Vec2 corner : {Vec2(0, 0), Vec2(s.width, 0), Vec2(0, s.height), Vec2(s.width, s.height)}) {
+            const Vec2 p = t.apply(corner);
+            if (!any) {
+                box = Rect(p.x, p.y, 0, 0);
+                any = true;
+                continue;
+            }
+            const float x0 = std::min(box.getMinX(), p.x), y0 = std::min(box.getMinY(), p.y);
+            const float x1 = std::max(box.getMaxX(), p.x), y1 = std::max(box.getMaxY(), p.y);
+            box = Rect(x0, y0, x1 - x0, y1 - y0);
+        }
+    }
+    for (Node* child : n->getChildren()) addDrawnBounds(child, box, any);
+}
+
+void appendBox(std::string& out, const char* name, const std::vector<Node*>& nodes) {
+    Rect box;
+    bool any = false;
+    for (Node* n : nodes) addDrawnBounds(n, box, any);
+    char buf[160];
+    if (any)
+        std::snprintf(buf, sizeof buf, "\"%s\": [%.1f, %.1f, %.1f, %.1f]", name, box.getMinX(), box.getMinY(),
+                      box.getMaxX(), box.getMaxY());
+    else
+        std::snprintf(buf, sizeof buf, "\"%s\": null", name);
+    out += buf;
+}
+
+}  // namespace
+
+// Where the level's parts are drawn, in design points (origin bottom-left), for the page's layout
+// tests: {"visible": [w, h], "hud": [x0, y0, x1, y1], "bar": [...], "touched": [row, col]}: the
+// HUD's and the tool bar's drawn boxes (null without a level) and the piece the touch in progress
+// started on ([-1, -1] for none).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_layout() {
+    static std::string text;
+    const Size v = Director::getInstance()->getVisibleSize();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "{\"visible\": [%.1f, %.1f], ", v.width, v.height);
+    text = buf;
+    CandyGameScene* scene = nullptr;
+    if (Scene* running = Director::getInstance()->getRunningScene())
+        for (Node* child : running->getChildren())
+            if ((scene = dynamic_cast<CandyGameScene*>(child))) break;
+    CandyGameLayer* layer = scene ? scene->getGameLayer() : nullptr;
+    CandyMapLayer* board = scene ? scene->getMapLayer() : nullptr;
+    appendBox(text, "hud", layer ? layer->getHud().drawnNodes() : std::vector<Node*>());
+    text += ", ";
+    appendBox(text, "bar", board && board->getPropsBar() ? std::vector<Node*>{board->getPropsBar()}
+                                                          : std::vector<Node*>());
+    CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
+    CanyGameObj* touched = mode ? mode->getFirstObj() : nullptr;
+    std::snprintf(buf, sizeof buf, ", \"touched\": [%d, %d]}", touched ? touched->getRow() : -1,
+                  touched ? touched->getCol() : -1);
+    text += buf;
     return text.c_str();
 }
 

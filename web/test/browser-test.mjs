@@ -192,6 +192,79 @@ function check(cond, what) {
   if (!cond) throw new Error(what);
 }
 
+// ---- the level's layout on a screen ----------------------------------------------------------
+// Design point (origin bottom-left) to page point, from the canvas's place and the visible size.
+async function designToPage(page) {
+  const g = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height,
+            layout: JSON.parse(Module.ccall('candy_web_layout', 'string'))};
+  });
+  const k = g.width / g.layout.visible[0];
+  g.at = (x, y) => [g.left + x * k, g.top + (g.layout.visible[1] - y) * k];
+  g.k = k;
+  return g;
+}
+const boardAt = async (page, r, c) => {
+  const t = await page.evaluate((r, c) => Module.ccall('candy_web_board', 'string', ['number', 'number'], [r, c]), r, c);
+  if (!t) return null;
+  const [x, y, cell, idle] = t.split(' ').map(Number);
+  return {x, y, cell, idle: idle === 1};
+};
+async function waitBoardIdle(page, ms = 30000) {
+  const until = Date.now() + ms;
+  while (!(await boardAt(page, 0, 0))?.idle) {
+    if (Date.now() > until) throw new Error('the board never came to rest');
+    await sleep(50);
+  }
+}
+
+// The pieces a finger can move, from the content's table (key, ..., canMove in the fifth column).
+const movable = new Set(fs.readFileSync(path.join(here, '../../assets/FileCSV/CandyGameObj.csv'), 'utf8')
+  .split('\n').slice(1).map(l => l.split(',')).filter(f => f[4] === 'Y').map(f => f[0]));
+
+// Every cell of the level on the screen lies below the HUD, above the tool bar and inside the
+// canvas, and a finger on its centre lands on that cell's piece.
+async function checkBoardUncovered(page, what) {
+  const state = JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string')));
+  const g = await designToPage(page);
+  const {hud, bar, visible} = g.layout;
+  check(hud && bar, `${what}: no HUD or tool bar drawn: ${JSON.stringify(g.layout)}`);
+  check(hud[1] < hud[3] && hud[3] <= visible[1] + 1 && bar[1] >= -1,
+        `${what}: the HUD or the tool bar lies off the screen: ${JSON.stringify(g.layout)}`);
+  const spots = await page.evaluate(cells => cells.map(c => {
+    const [x, y, cell] = Module.ccall('candy_web_board', 'string', ['number', 'number'], [c.row, c.col]).split(' ').map(Number);
+    return {x, y, cell};
+  }), state.cells.map(c => ({row: c.row, col: c.col})));
+  let touched = 0;
+  for (const [i, cell] of state.cells.entries()) {
+    const p = spots[i], half = p.cell / 2;
+    const where = `${what}: cell (${cell.row}, ${cell.col}) at ${p.x - half}..${p.x + half} x ${p.y - half}..${p.y + half}`;
+    check(p.y + half <= hud[1] + 0.5, `${where} is under the HUD (its bottom at ${hud[1]})`);
+    check(p.y - half >= bar[3] - 0.5, `${where} is under the tool bar (its top at ${bar[3]})`);
+    check(p.x - half >= -0.5 && p.x + half <= visible[0] + 0.5, `${where} is off the screen's side`);
+    // Blockers (boxes) and caged pieces take no touch by the rules; every other piece does.
+    if (!cell.piece || !movable.has(cell.piece.kind) || cell.overlay) continue;
+    const [px, py] = g.at(p.x, p.y);
+    const finger = await page.touchscreen.touchStart(px, py);
+    const got = await page.evaluate(() => new Promise(resolve => {
+      const look = () => {
+        const t = JSON.parse(Module.ccall('candy_web_layout', 'string')).touched;
+        if (t[0] !== -1 || performance.now() > until) resolve(t);
+        else requestAnimationFrame(look);
+      };
+      const until = performance.now() + 2000;
+      look();
+    }));
+    await finger.end();
+    check(got[0] === cell.row && got[1] === cell.col,
+          `${where}: a finger on its centre (page ${px.toFixed(1)}, ${py.toFixed(1)}) took ${got}`);
+    ++touched;
+  }
+  check(touched > 0, `${what}: no piece took a touch`);
+  return g;
+}
+
 // ---- the tests --------------------------------------------------------------------------------
 // Design points (720 x 1280, origin bottom-left) are page pixels here: the page is 720 x 1280.
 const PLAY = [360, 1280 - 560];
@@ -214,6 +287,80 @@ async function waitAudio(page, test, what) {
 }
 
 const tests = {
+  // Level 12 on every shape of screen players bring: the board is never under the HUD or the
+  // tool bar and each cell takes its own touch; a notched phone keeps the game in its safe area;
+  // a phone held sideways is asked to turn, and its touches do not reach the game meanwhile.
+  async layout(base) {
+    const screens = [
+      {width: 360, height: 640, deviceScaleFactor: 2},
+      {width: 390, height: 844, deviceScaleFactor: 3},
+      {width: 412, height: 915, deviceScaleFactor: 2.625},
+      {width: 430, height: 932, deviceScaleFactor: 3},
+      {width: 360, height: 840, deviceScaleFactor: 3},  // 9:21
+      {width: 768, height: 1024, deviceScaleFactor: 2},
+      {width: 1024, height: 1366, deviceScaleFactor: 2},
+      {width: 1366, height: 1024, deviceScaleFactor: 2},  // a tablet on its side
+    ];
+    await withBrowser(async browser => {
+      for (const s of screens) {
+        const vp = {...s, isMobile: true, hasTouch: true};
+        const what = `${s.width} x ${s.height}`;
+        const page = await openPage(browser, base, '?level=12&seed=3', vp);
+        await waitScene(page, 'CandyGameScene');
+        await waitBoardIdle(page);
+        const t0 = Date.now();
+        const g = await checkBoardUncovered(page, what);
+        console.log(`${what}: every cell clear of the HUD and the tool bar and touched (${Date.now() - t0} ms)`);
+        await shot(page, `layout-${s.width}x${s.height}`);
+        // Upright screens are filled from edge to edge in height; the canvas never leaves the page.
+        check(g.left >= 0 && g.top >= 0 && g.left + g.width <= s.width + 0.5 && g.top + g.height <= s.height + 0.5,
+              `${what}: the canvas leaves the page: ${JSON.stringify(g)}`);
+        check(Math.abs(g.height - s.height) < 1, `${what}: the canvas is ${g.height} tall`);
+        check(page.errors.length === 0, `${what}: page errors: ` + page.errors.join('; '));
+        await page.close();
+      }
+
+      // A notched phone: the canvas stands inside the safe area, the board still uncovered.
+      const page = await browser.newPage();
+      await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 47, bottom: 34, left: 0, right: 0}});
+      page.errors = [];
+      page.on('pageerror', e => page.errors.push(e.message));
+      await page.goto(base + '/?level=12&seed=3');
+      await waitRunning(page);
+      await waitScene(page, 'CandyGameScene');
+      await waitBoardIdle(page);
+      const g = await checkBoardUncovered(page, 'notched 390 x 844');
+      check(Math.abs(g.top - 47) < 1 && Math.abs(g.height - (844 - 47 - 34)) < 1,
+            `the notched phone's canvas is not in its safe area: top ${g.top}, height ${g.height}`);
+
+      // Turned on its side: the "turn your phone" screen, the game held; upright again, it goes on.
+      const frames = async () => JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string'))).frames;
+      await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {left: 47, right: 47, top: 0, bottom: 21}});
+      await page.waitForFunction(() => document.documentElement.classList.contains('sideways'), {timeout: 5000});
+      const turned = await page.evaluate(() => {
+        const t = document.getElementById('turn');
+        return {shown: getComputedStyle(t).display !== 'none', text: t.textContent,
+                canvas: getComputedStyle(document.getElementById('canvas')).visibility};
+      });
+      check(turned.shown && /Turn your phone/.test(turned.text) && turned.canvas === 'hidden',
+            `a phone on its side is not asked to turn: ${JSON.stringify(turned)}`);
+      await sleep(300);
+      const held = await frames();
+      await page.touchscreen.tap(422, 195);
+      await sleep(1000);
+      check(await frames() === held, 'the game went on while the phone was on its side');
+      await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 47, bottom: 34, left: 0, right: 0}});
+      await page.waitForFunction(() => !document.documentElement.classList.contains('sideways'), {timeout: 5000});
+      await sleep(500);
+      check(await frames() > held, 'the game did not go on once the phone was upright again');
+      await checkBoardUncovered(page, 'notched 390 x 844, turned back');
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    });
+  },
   async menu(base) {
     await withBrowser(async browser => {
       const page = await openPage(browser, base);

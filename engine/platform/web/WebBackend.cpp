@@ -62,7 +62,17 @@ struct WebBackend::Impl {
     double cssW = 0, cssH = 0;
     int pixelW = 0, pixelH = 0;  // the canvas's drawing buffer
     std::function<void(bool)> lifecycle;
-    bool hidden = false;
+    bool hidden = false;    // the tab is hidden
+    bool sideways = false;  // the page shows its "turn your phone" screen
+    bool background = false;  // what the game was last told
+
+    // The game runs while the page is seen and upright.
+    void updateForeground() {
+        const bool now = hidden || sideways;
+        if (now == background) return;
+        background = now;
+        if (lifecycle) lifecycle(!now);
+    }
     RendererKind kind = RendererKind::Gl;
     bool contextLost = false;  // a phone took the GPU back; nothing is drawn until it returns
 
@@ -148,6 +158,8 @@ struct WebBackend::Impl {
 
 namespace {
 
+WebBackend::Impl* g_backend = nullptr;  // the page's one canvas, for the loader's calls
+
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* m = static_cast<WebBackend::Impl*>(user);
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
@@ -202,10 +214,8 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
     auto* m = static_cast<WebBackend::Impl*>(user);
     bool hidden = e->hidden != 0;
     if (hidden) m->cancelTouch();
-    if (hidden != m->hidden) {
-        m->hidden = hidden;
-        if (m->lifecycle) m->lifecycle(!hidden);
-    }
+    m->hidden = hidden;
+    m->updateForeground();
     return EM_FALSE;
 }
 
@@ -263,12 +273,14 @@ std::unique_ptr<WebBackend> WebBackend::create(const std::string& canvasSelector
     if (!m->setUpGl(kind)) return nullptr;
     m->kind = m->gpu ? RendererKind::Gl : RendererKind::Software;
     listen(m->selector.c_str(), m);
+    g_backend = m;
     b->fitCanvas();
     return b;
 }
 
 WebBackend::~WebBackend() {
     listen(impl_->selector.c_str(), nullptr);
+    if (g_backend == impl_.get()) g_backend = nullptr;
 }
 
 RendererKind WebBackend::rendererKind() const {
@@ -286,6 +298,14 @@ void WebBackend::queueBackKey() {
 // The page's loader calls this for the browser's back button.
 extern "C" EMSCRIPTEN_KEEPALIVE void candy_web_back() {
     WebBackend::queueBackKey();
+}
+
+// The page's loader calls this when it shows (0) or takes away (1) its "turn your phone" screen.
+extern "C" EMSCRIPTEN_KEEPALIVE void candy_web_foreground(int upright) {
+    if (!g_backend) return;
+    if (!upright) g_backend->cancelTouch();
+    g_backend->sideways = !upright;
+    g_backend->updateForeground();
 }
 
 bool WebBackend::fitCanvas() {
