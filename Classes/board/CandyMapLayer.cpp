@@ -150,10 +150,7 @@ engine::Vec2 CandyMapLayer::positionOfItem(int row, int col) {
     cellSize = std::min({base, std::max(square, 0.0f) / across, std::max(avail, 0.0f) / down});
     const float width = across * cellSize, height = down * cellSize;
     const float left = (v.width - width) / 2;
-    // A screen taller than 9:16 leaves height over below the square: the board stands in the
-    // middle of it, between the top bar and the tool bar (nothing over at 720 x 1280).
-    const float spare = std::max(0.0f, avail - std::max(square, height)) / 2;
-    const float top = v.height - 300 - spare - std::max(0.0f, (square - height) / 2);
+    const float top = v.height - 300 - std::max(0.0f, (square - height) / 2);
     const float x = left + cellSize * col + cellSize / 2;
     const float y = top - (cellSize * row + cellSize / 2);
     return engine::Vec2(x, y);

@@ -125,6 +125,7 @@ struct WebRun {
     // Time spent in this page's frames since the last look (ms): stepping the game, drawing.
     double stepMs = 0, drawMs = 0;
     long frames = 0;
+    long drawnBefore = 0;  // frames drawn before the last look
 };
 
 WebRun* g_run = nullptr;
@@ -132,14 +133,19 @@ WebRun* g_run = nullptr;
 }  // namespace
 
 // Mean time per page frame spent stepping the game and drawing it since the last call, as JSON
-// {"frames": N, "stepMs": S, "drawMs": D}, for the tests' frame-time report.
+// {"frames": N, "drawn": K, "stepMs": S, "drawMs": D} (K: frames that changed the picture and
+// were drawn), for the tests' frame-time report.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_frame_stats() {
     static std::string text;
     long n = g_run ? g_run->frames : 0;
     char buf[128];
-    std::snprintf(buf, sizeof buf, "{\"frames\": %ld, \"stepMs\": %.2f, \"drawMs\": %.2f}", n,
-                  n ? g_run->stepMs / n : 0.0, n ? g_run->drawMs / n : 0.0);
-    if (g_run) g_run->stepMs = g_run->drawMs = 0, g_run->frames = 0;
+    const long drawn = g_run && g_run->backend ? g_run->backend->drawnFrames() - g_run->drawnBefore : 0;
+    std::snprintf(buf, sizeof buf, "{\"frames\": %ld, \"drawn\": %ld, \"stepMs\": %.2f, \"drawMs\": %.2f}", n,
+                  drawn, n ? g_run->stepMs / n : 0.0, n ? g_run->drawMs / n : 0.0);
+    if (g_run) {
+        g_run->stepMs = g_run->drawMs = 0, g_run->frames = 0;
+        if (g_run->backend) g_run->drawnBefore = g_run->backend->drawnFrames();
+    }
     text = buf;
     return text.c_str();
 }
@@ -218,9 +224,9 @@ void appendBox(std::string& out, const char* name, const std::vector<Node*>& nod
 }  // namespace
 
 // Where the level's parts are drawn, in design points (origin bottom-left), for the page's layout
-// tests: {"visible": [w, h], "hud": [x0, y0, x1, y1], "bar": [...], "touched": [row, col]}: the
-// HUD's and the tool bar's drawn boxes (null without a level) and the piece the touch in progress
-// started on ([-1, -1] for none).
+// tests: {"visible": [w, h], "hud": [x0, y0, x1, y1], "bar": [...], "touched": [row, col],
+// "frame": F}: the HUD's and the tool bar's drawn boxes (null without a level), the piece the last
+// touch started on ([-1, -1] for none) and the game's frame count.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_layout() {
     static std::string text;
     const Size v = Director::getInstance()->getVisibleSize();
@@ -239,8 +245,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_layout() {
                                                           : std::vector<Node*>());
     CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
     CanyGameObj* touched = mode ? mode->getFirstObj() : nullptr;
-    std::snprintf(buf, sizeof buf, ", \"touched\": [%d, %d]}", touched ? touched->getRow() : -1,
-                  touched ? touched->getCol() : -1);
+    std::snprintf(buf, sizeof buf, ", \"touched\": [%d, %d], \"frame\": %ld}", touched ? touched->getRow() : -1,
+                  touched ? touched->getCol() : -1, (long)Director::getInstance()->getTotalFrames());
     text += buf;
     return text.c_str();
 }

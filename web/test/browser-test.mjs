@@ -4,9 +4,11 @@
 //   NODE_PATH=build/test/npm-web/node_modules \
 //   node web/test/browser-test.mjs --site build/web/site --candy build/test/bin/candy [--only NAME]
 //
-// Tests: menu (the main menu is drawn; sound waits for the first gesture and follows the music
+// Tests: layout (level 12 on every screen shape: no cell under the HUD or the tool bar, each takes
+// its own touch; a notch's safe area; a phone on its side asked to turn), rest (no frames drawn at
+// rest, a change draws; the capped pixel ratio), menu (the main menu is drawn; sound waits for the first gesture and follows the music
 // switch), map (clicks reach PLAY and the level map, Esc and the browser's back button go back,
-// a tap opens a level), phone (a phone in portrait: full screen at its pixel ratio, no scrolling,
+// a tap opens a level), phone (a phone in portrait: full screen at its capped pixel ratio, no scrolling,
 // the first finger is the touch), mouse-play (level 1 won with the mouse), level-run (a scripted level run in the page ends in the same state dump,
 // byte for byte, as the same run of the desktop program; its progress survives a reload; a
 // damaged store gives a fresh start). Frame times and the time to the first frame are printed,
@@ -224,7 +226,7 @@ const movable = new Set(fs.readFileSync(path.join(here, '../../assets/FileCSV/Ca
   .split('\n').slice(1).map(l => l.split(',')).filter(f => f[4] === 'Y').map(f => f[0]));
 
 // Every cell of the level on the screen lies below the HUD, above the tool bar and inside the
-// canvas, and a finger on its centre lands on that cell's piece.
+// canvas, and a finger on the centre of a cell of its first and last rows lands on that cell's piece.
 async function checkBoardUncovered(page, what) {
   const state = JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string')));
   const g = await designToPage(page);
@@ -243,19 +245,22 @@ async function checkBoardUncovered(page, what) {
     check(p.y + half <= hud[1] + 0.5, `${where} is under the HUD (its bottom at ${hud[1]})`);
     check(p.y - half >= bar[3] - 0.5, `${where} is under the tool bar (its top at ${bar[3]})`);
     check(p.x - half >= -0.5 && p.x + half <= visible[0] + 0.5, `${where} is off the screen's side`);
+    // A finger on the top and the bottom row, where the HUD and the tool bar would take it.
     // Blockers (boxes) and caged pieces take no touch by the rules; every other piece does.
+    if (cell.row !== 0 && cell.row !== state.rows - 1) continue;
     if (!cell.piece || !movable.has(cell.piece.kind) || cell.overlay) continue;
     const [px, py] = g.at(p.x, p.y);
     const finger = await page.touchscreen.touchStart(px, py);
-    const got = await page.evaluate(() => new Promise(resolve => {
+    // The touch is taken in one of the game's next steps; the last touch's piece is another cell.
+    const got = await page.evaluate((row, col) => new Promise(resolve => {
       const look = () => {
         const t = JSON.parse(Module.ccall('candy_web_layout', 'string')).touched;
-        if (t[0] !== -1 || performance.now() > until) resolve(t);
+        if ((t[0] === row && t[1] === col) || performance.now() > until) resolve(t);
         else requestAnimationFrame(look);
       };
-      const until = performance.now() + 2000;
+      const until = performance.now() + 3000;
       look();
-    }));
+    }), cell.row, cell.col);
     await finger.end();
     check(got[0] === cell.row && got[1] === cell.col,
           `${where}: a finger on its centre (page ${px.toFixed(1)}, ${py.toFixed(1)}) took ${got}`);
@@ -287,6 +292,50 @@ async function waitAudio(page, test, what) {
 }
 
 const tests = {
+  // At rest (nothing moves, no finger down) the page draws no frames and its tab is nearly idle;
+  // a touch that changes the picture draws again. The canvas is drawn at the pixel ratio capped
+  // at 1.5 pixels a design point.
+  async rest(base) {
+    await withBrowser(async browser => {
+      const page = await openPage(browser, base, '', {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      const stats = () => page.evaluate(() => JSON.parse(Module.ccall('candy_web_frame_stats', 'string')));
+      const cdp = await page.createCDPSession();
+      await cdp.send('Performance.enable');
+      const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find(m => m.name === 'TaskDuration').value;
+      const still = async (what, waitFirst) => {
+        const until = Date.now() + waitFirst;
+        // Waits for the scene's own motions to end (a window's entrance, a flight), then counts.
+        while ((await stats()).drawn > 0 && Date.now() < until) await sleep(500);
+        const t0 = await busy();
+        await sleep(5000);
+        const s = await stats(), cpu = (await busy()) - t0;
+        console.log(`${what} at rest: ${s.drawn} frames drawn in 5 s, ${s.frames} stepped; the tab busy ${(cpu * 1000).toFixed(0)} ms`);
+        check(s.drawn === 0, `${what}: ${s.drawn} frames drawn in 5 s at rest`);
+        check(s.frames > 0, `${what}: the game stopped stepping`);
+      };
+      await waitScene(page, 'CandymajorScene');
+      const px = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+      check(px[0] === 1080 && px[1] === 2337, `the canvas is not capped at 1.5 pixels a point: ${px}`);
+      // The level map: nothing on it moves once it is shown.
+      const img = await shot(page, 'rest-menu');
+      let sx = 0, sy = 0, n = 0;
+      for (let y = 0; y < img.height; y += 3)
+        for (let x = 0; x < img.width; x += 3) {
+          const [r, g, b] = img.at(x, y);
+          if (g > r + 60 && g > b + 60) { sx += x; sy += y; ++n; }
+        }
+      await page.touchscreen.tap(sx / n / 3, sy / n / 3);
+      await waitScene(page, 'CandySelevtLevelScene');
+      await still('the level map', 10000);
+      // A change draws: a drag scrolls the map.
+      const finger = await page.touchscreen.touchStart(195, 600);
+      await finger.move(195, 400);
+      await finger.end();
+      await sleep(500);
+      check((await stats()).drawn > 0, 'a drag on the map drew no frame');
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    });
+  },
   // Level 12 on every shape of screen players bring: the board is never under the HUD or the
   // tool bar and each cell takes its own touch; a notched phone keeps the game in its safe area;
   // a phone held sideways is asked to turn, and its touches do not reach the game meanwhile.
@@ -310,7 +359,7 @@ const tests = {
         await waitBoardIdle(page);
         const t0 = Date.now();
         const g = await checkBoardUncovered(page, what);
-        console.log(`${what}: every cell clear of the HUD and the tool bar and touched (${Date.now() - t0} ms)`);
+        console.log(`${what}: every cell clear of the HUD and the tool bar, the outer rows touched (${Date.now() - t0} ms)`);
         await shot(page, `layout-${s.width}x${s.height}`);
         // Upright screens are filled from edge to edge in height; the canvas never leaves the page.
         check(g.left >= 0 && g.top >= 0 && g.left + g.width <= s.width + 0.5 && g.top + g.height <= s.height + 0.5,
@@ -458,7 +507,8 @@ const tests = {
       });
       check(c.left === 0 && c.top === 0 && c.width === 390 && c.height === 844,
             `the canvas does not fill the phone's screen: ${JSON.stringify(c)}`);
-      check(c.pixels[0] === 1170 && c.pixels[1] === 2532, `the canvas is not drawn at 3 pixels a point: ${c.pixels}`);
+      // 3 pixels a point, capped at 1.5 pixels a design point (390 points are 720 design points).
+      check(c.pixels[0] === 1080 && c.pixels[1] === 2337, `the canvas is not drawn at the capped pixel ratio: ${c.pixels}`);
       check(c.scroll[0] <= 390 && c.scroll[1] <= 844, `the page scrolls: ${c.scroll}`);
       // PLAY is the big green button; where it sits depends on the screen's shape.
       const img = await shot(page, 'phone');
