@@ -4,7 +4,7 @@
 //   NODE_PATH=build/test/npm-web/node_modules \
 //   node web/test/browser-test.mjs --site build/web/site --candy build/test/bin/candy [--only NAME]
 //
-// Tests: layout (level 12 on every screen shape: no cell under the HUD or the tool bar, each takes
+// Tests: tabs (two tabs share one save, live; progress never goes backwards), layout (level 12 on every screen shape: no cell under the HUD or the tool bar, each takes
 // its own touch; a notch's safe area; a phone on its side asked to turn), rest (no frames drawn at
 // rest, a change draws; the capped pixel ratio), menu (the main menu is drawn; sound waits for the first gesture and follows the music
 // switch), map (clicks reach PLAY and the level map, Esc and the browser's back button go back,
@@ -292,6 +292,56 @@ async function waitAudio(page, test, what) {
 }
 
 const tests = {
+  // Two tabs share one save: tab B waits on the menu while tab A wins level 1; B learns of the
+  // win at once, and a write of its own (the music switch) afterwards keeps it; a tab opened
+  // later starts with the same progress as the desktop program after the same win.
+  async tabs(base) {
+    check(opts.candy && fs.existsSync(opts.candy), '--candy must name the desktop program');
+    const script = path.join(here, 'level1-win.txt');
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-tabs-'));
+    try {
+      const native = (args, out) => {
+        const p = spawnSync(opts.candy, ['--headless', '--profile', path.join(work, 'save'), ...args,
+                                         '--dump-state', out], {encoding: 'utf8', env: {...process.env,
+                                         SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy'}});
+        check(p.status === 0, `candy ${args.join(' ')} failed (${p.status}): ${p.stderr.slice(-2000)}`);
+        return fs.readFileSync(out, 'utf8');
+      };
+      native(['--level', '1', '--seed', '5', '--script', script], path.join(work, 'run.json'));
+      const nativeAfter = native(['--seed', '1', '--frames', '30'], path.join(work, 'after.json'));
+      const profile = async page => JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string'))).profile;
+
+      await withBrowser(async browser => {
+        const b = await openPage(browser, base, '?seed=1');
+        await waitScene(b, 'CandymajorScene');
+        const before = await profile(b);
+        const a = await openPage(browser, base, '?level=1&seed=5&script=/test/level1-win.txt&fast=1');
+        await a.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 120000});
+        const won = await profile(a);
+        check(won.unlockedLevel > before.unlockedLevel, `tab A's win unlocked nothing: ${JSON.stringify(won)}`);
+        const until = Date.now() + 5000;
+        let seen;
+        while ((seen = await profile(b)).unlockedLevel !== won.unlockedLevel) {
+          check(Date.now() < until, `tab B never learnt of tab A's win: ${JSON.stringify(seen)}`);
+          await sleep(100);
+        }
+        await b.bringToFront();
+        await b.mouse.click(MUSIC[0], MUSIC[1]);
+        await sleep(500);
+        const c = await openPage(browser, base, '?seed=1&frames=30&dump=1');
+        await c.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 30000});
+        const later = await c.evaluate(() => window.candyResult.dump);
+        check(later === nativeAfter, `a tab opened after both lost progress:\n${later}\n---\n${nativeAfter}`);
+        await b.bringToFront();  // a hidden tab draws no first frame
+        await b.reload();
+        await waitRunning(b);
+        check((await profile(b)).unlockedLevel === won.unlockedLevel, 'tab B lost the win on a reload');
+        for (const p of [a, b, c]) check(p.errors.length === 0, 'page errors: ' + p.errors.join('; '));
+      });
+    } finally {
+      fs.rmSync(work, {recursive: true, force: true});
+    }
+  },
   // At rest (nothing moves, no finger down) the page draws no frames and its tab is nearly idle;
   // a touch that changes the picture draws again. The canvas is drawn at the pixel ratio capped
   // at 1.5 pixels a design point.
@@ -617,27 +667,29 @@ const tests = {
           throw new Error(`the page's state dump differs from the desktop's at line ${i + 1}: ` +
                           `desktop "${a[i]}", page "${b[i]}"`);
         }
-        // What the run saved is in the browser's storage once the last copy to it is done.
-        await page.waitForFunction(() => !Module.candySaveBusy, {timeout: 10000});
+        // What the run saved is in the browser's storage.
         await page.goto(base + '/?seed=1&frames=30&dump=1');
         await waitRunning(page);
         await page.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 30000});
         const after = await page.evaluate(() => window.candyResult.dump);
         check(after === nativeAfter, `after a reload the page's progress differs from the desktop's:\n${after}\n---\n${nativeAfter}`);
 
-        // A damaged store is moved aside and the game starts afresh, as on the desktop.
-        await page.waitForFunction(() => !Module.candySaveBusy, {timeout: 10000});
-        await page.evaluate(() => new Promise((resolve, reject) => {
-          Module.FS.writeFile('/save/settings.dat', 'candy-settings 1\ns 99 1\ntorn');
-          Module.FS.syncfs(false, e => (e ? reject(e) : resolve()));
-        }));
+        // Damaged entries are kept aside and read as missing: with all of them damaged the game
+        // starts afresh, as the desktop does with a damaged store.
+        const kept = await page.evaluate(() => {
+          const keys = Object.keys(localStorage).filter(k => k.startsWith('candy-settings:'));
+          keys.forEach((k, i) => localStorage.setItem(k, i % 2 ? 'torn' : 'i12x'));
+          return keys.length;
+        });
+        check(kept > 5, `the run left only ${kept} entries in the browser's store`);
         await page.reload();
         await waitRunning(page);
         await page.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 30000});
         const fresh = await page.evaluate(() => ({dump: window.candyResult.dump,
-                                                   files: Module.FS.readdir('/save').sort()}));
+                                                   aside: Object.keys(localStorage).filter(k => k.startsWith('candy-settings-corrupt:')).length}));
         check(fresh.dump === nativeFresh, `a damaged store did not give a fresh start:\n${fresh.dump}`);
-        check(fresh.files.includes('settings.dat.corrupt-1'), `the damaged store was not kept aside: ${fresh.files}`);
+        check(fresh.aside === kept, `${fresh.aside} of ${kept} damaged entries were kept aside`);
+        page.errors = page.errors.filter(e => !/unreadable/.test(e));
         check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
       });
     } finally {
@@ -659,6 +711,7 @@ for (const [name, run] of Object.entries(tests)) {
   } catch (e) {
     ++failed;
     console.log(`FAILED ${name}: ${e.message}`);
+    if (process.env.CANDY_TEST_STACKS) console.log(e.stack);
   }
 }
 server.close();
