@@ -153,7 +153,11 @@
     onCandyQuit: function() {
       result.state = 'quit';
       report({type: 'candy-quit'});
+      // Back past the page's own entry; when the game was the first page of its tab (or started
+      // from the home screen) there is nothing to go back to, and the page says goodbye instead of
+      // standing still on the last frame.
       history.go(-2);
+      setTimeout(function() { document.documentElement.classList.add('thanks'); }, 400);
     },
     onCandyFail: fail,
     onAbort: function(what) { fail(String(what)); }
@@ -167,6 +171,8 @@
     history.pushState({candy: true}, '');
     if (window.Module._candy_web_back) window.Module._candy_web_back();
   });
+
+  document.getElementById('again').addEventListener('click', function() { location.reload(); });
 
   function load(src) {
     var s = document.createElement('script');

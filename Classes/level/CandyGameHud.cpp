@@ -565,8 +565,9 @@ void CandyGameHud::gridMoveCallback(engine::Node* node, CandyGrid* icon) {
 
 std::vector<engine::Node*> CandyGameHud::drawnNodes() const {
     std::vector<engine::Node*> out;
-    for (engine::Node* n : {static_cast<engine::Node*>(topBar), targetBox, static_cast<engine::Node*>(turnLabel),
-                            static_cast<engine::Node*>(starMeter), static_cast<engine::Node*>(scoreGoalLabel)})
+    for (engine::Node* n :
+         {static_cast<engine::Node*>(topBar), targetBox, static_cast<engine::Node*>(turnLabel),
+          static_cast<engine::Node*>(starMeter), static_cast<engine::Node*>(scoreGoalLabel)})
         if (n) out.push_back(n);
     for (int i = 0; i < 3; ++i) {
         if (dimStars[i]) out.push_back(dimStars[i]);
@@ -580,8 +581,8 @@ engine::Vec2 CandyGameHud::bonusOrigin() const {
     const float x = turnLabel ? turnLabel->getPositionX() : win.width / 2;
     float y = win.height - 100;
     if (topPanel)
-        y = hudShift.y + topPanel->getPositionY() + topPanel->getContentSize().height * topPanel->getScaleY() -
-            30;
+        y = hudShift.y + topPanel->getPositionY() +
+            topPanel->getContentSize().height * topPanel->getScaleY() - 30;
     return engine::Vec2(x, y);
 }
 

@@ -23,6 +23,7 @@
 #include "level/CandyGameLayer.h"
 #include "match/CandyRemoveLogic.h"
 #include "profile/CandyUserData.h"
+#include "screens/CandyUIWindow.h"
 #include "ui/CandySoundController.h"
 
 CandyGameScene::CandyGameScene(CandyGameServices s) : services(std::move(s)) {
@@ -172,11 +173,15 @@ void CandyGameScene::ccTouchCancelled(engine::Touch* touch) {
 }
 
 void CandyGameScene::keyBackClicked() {
-    if (!playing) return;
-    static const int blocking[] = {kResurrectionTag, kWinTag, kPauseTag, kBuyToolTag};
-    for (int tag : blocking) {
-        if (getChildByTag(tag)) return;
+    // The back key closes the window on top (its way out, as its button), else pauses the level.
+    static const int windows[] = {kBuyToolTag, kPauseTag, kResurrectionTag, kLoseTag, kWinTag};
+    for (int tag : windows) {
+        if (engine::Node* open = getChildByTag(tag)) {
+            if (auto* w = dynamic_cast<CandyUIWindow*>(open)) w->pressBack();
+            return;
+        }
     }
+    if (!playing) return;
     onPause();
 }
 

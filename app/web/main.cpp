@@ -28,10 +28,18 @@
 #include "ScriptRunner.h"
 #include "StateDump.h"
 #include "board/CandyMapLayer.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/platform/web/WebPlatform.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -42,14 +50,6 @@
 #include "level/CandyGameScene.h"
 #include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/base/Log.h"
-#include "engine/base/Random.h"
-#include "engine/core/Director.h"
-#include "engine/platform/web/WebPlatform.h"
-#include "engine/scene/Scene.h"
-#include "engine/storage/FileUtils.h"
-#include "engine/storage/UserDefault.h"
 #include "shell/CandyApplication.h"
 
 using namespace engine;
@@ -77,7 +77,8 @@ std::string sceneDescription();
 }  // namespace
 
 // For the page's tests and embedding pages: the running scene's class and its children's, as
-// "Scene > Child, Child" (compiler type names).
+// "Scene > Child Child" (compiler type names); a level's own children (its windows) follow it in
+// parentheses.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_scene() {
     static std::string text;
     text = sceneDescription();
@@ -94,6 +95,15 @@ std::string sceneDescription() {
     for (Node* child : s->getChildren()) {
         out += ' ';
         out += typeid(*child).name();
+        // The windows open over a level are the level's children.
+        if (auto* level = dynamic_cast<CandyGameScene*>(child)) {
+            out += " (";
+            for (Node* w : level->getChildren()) {
+                out += ' ';
+                out += typeid(*w).name();
+            }
+            out += " )";
+        }
     }
     return out;
 }
@@ -182,9 +192,9 @@ namespace {
 // Whether a node draws pictures or text of its own (panels, layers and groups only hold others).
 bool drawsItself(Node* n) {
     return dynamic_cast<Sprite*>(n) || dynamic_cast<LabelAtlas*>(n) || dynamic_cast<LabelTTF*>(n) ||
-           dynamic_cast<ProgressTimer*>(n) || dynamic_cast<Scale9Sprite*>(n) || dynamic_cast<ui::ImageView*>(n) ||
-           dynamic_cast<ui::Button*>(n) || dynamic_cast<ui::CheckBox*>(n) || dynamic_cast<ui::LabelAtlas*>(n) ||
-           dynamic_cast<ui::Label*>(n);
+           dynamic_cast<ProgressTimer*>(n) || dynamic_cast<Scale9Sprite*>(n) ||
+           dynamic_cast<ui::ImageView*>(n) || dynamic_cast<ui::Button*>(n) ||
+           dynamic_cast<ui::CheckBox*>(n) || dynamic_cast<ui::LabelAtlas*>(n) || dynamic_cast<ui::Label*>(n);
 }
 
 // The design-space box around everything visible that `n` and its children draw.
@@ -241,12 +251,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_layout() {
     CandyMapLayer* board = scene ? scene->getMapLayer() : nullptr;
     appendBox(text, "hud", layer ? layer->getHud().drawnNodes() : std::vector<Node*>());
     text += ", ";
-    appendBox(text, "bar", board && board->getPropsBar() ? std::vector<Node*>{board->getPropsBar()}
-                                                          : std::vector<Node*>());
+    appendBox(
+        text, "bar",
+        board && board->getPropsBar() ? std::vector<Node*>{board->getPropsBar()} : std::vector<Node*>());
     CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
     CanyGameObj* touched = mode ? mode->getFirstObj() : nullptr;
-    std::snprintf(buf, sizeof buf, ", \"touched\": [%d, %d], \"frame\": %ld}", touched ? touched->getRow() : -1,
-                  touched ? touched->getCol() : -1, (long)Director::getInstance()->getTotalFrames());
+    std::snprintf(buf, sizeof buf, ", \"touched\": [%d, %d], \"frame\": %ld}",
+                  touched ? touched->getRow() : -1, touched ? touched->getCol() : -1,
+                  (long)Director::getInstance()->getTotalFrames());
     text += buf;
     return text.c_str();
 }

@@ -4,7 +4,8 @@
 //   NODE_PATH=build/test/npm-web/node_modules \
 //   node web/test/browser-test.mjs --site build/web/site --candy build/test/bin/candy [--only NAME]
 //
-// Tests: tabs (two tabs share one save, live; progress never goes backwards), layout (level 12 on every screen shape: no cell under the HUD or the tool bar, each takes
+// Tests: back (the back key closes the top window, else pauses; Quit on a first page says
+// goodbye), tabs (two tabs share one save, live; progress never goes backwards), layout (level 12 on every screen shape: no cell under the HUD or the tool bar, each takes
 // its own touch; a notch's safe area; a phone on its side asked to turn), rest (no frames drawn at
 // rest, a change draws; the capped pixel ratio), menu (the main menu is drawn; sound waits for the first gesture and follows the music
 // switch), map (clicks reach PLAY and the level map, Esc and the browser's back button go back,
@@ -292,6 +293,64 @@ async function waitAudio(page, test, what) {
 }
 
 const tests = {
+  // The back key (the browser's back button and Esc alike) closes the window on top, else pauses
+  // the level; on the menu it asks to leave, and Quit on the tab's first page says goodbye.
+  async back(base) {
+    await withBrowser(async browser => {
+      const page = await openPage(browser, base, '?level=12&seed=3');  // a level without a lesson
+      await waitScene(page, 'CandyGameScene');
+      await waitBoardIdle(page);
+      const paused = async want => {
+        const until = Date.now() + 10000;
+        let s;
+        while (Date.now() < until) {
+          s = await scene(page);
+          if (s.includes('CandysuspendLayer') === want) return;
+          await sleep(100);
+        }
+        throw new Error(`the pause window is ${want ? 'not open' : 'still open'}: ${s}`);
+      };
+      for (const [open, close] of [['history', 'escape'], ['escape', 'history']]) {
+        const press = how => how === 'history' ? page.evaluate(() => history.back()) : page.keyboard.press('Escape');
+        await press(open);
+        await paused(true);
+        await sleep(700);  // the window's entrance
+        await press(close);
+        await paused(false);
+        await sleep(500);
+      }
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+
+      // A tab that starts on the game (as one opened from the home screen): nothing before it.
+      const cdp = await browser.target().createCDPSession();
+      await cdp.send('Target.createTarget', {url: base + '/?first=1'});
+      const menu = await (await browser.waitForTarget(t => t.url().includes('first=1'))).page();
+      await menu.setViewport({width: 720, height: 1280});  // (a touch screen would reload the page)
+      menu.errors = [];
+      menu.on('pageerror', e => menu.errors.push(e.message));
+      await waitRunning(menu);
+      const h = await menu.evaluate(() => history.length);
+      check(h === 2, `the tab has pages before the game (${h} entries)`);
+      await waitScene(menu, 'CandymajorScene');
+      await sleep(500);
+      await menu.keyboard.press('Escape');
+      await waitScene(menu, 'CandyHostDialog');
+      await menu.evaluate(() => history.back());
+      const until = Date.now() + 5000;
+      while ((await scene(menu)).includes('CandyHostDialog')) {
+        check(Date.now() < until, 'the back button did not close "Leave the game?"');
+        await sleep(100);
+      }
+      await menu.keyboard.press('Escape');
+      await waitScene(menu, 'CandyHostDialog');
+      await menu.mouse.click(360 - 125, 1280 - (640 - 60));  // Quit
+      await menu.waitForFunction(() => document.documentElement.classList.contains('thanks'), {timeout: 5000});
+      const bye = await menu.evaluate(() => ({text: document.getElementById('thanks').innerText,
+                                                state: window.candyResult.state, url: location.href}));
+      check(/Thanks for playing/.test(bye.text) && bye.state === 'quit', `no goodbye: ${JSON.stringify(bye)}`);
+      check(menu.errors.length === 0, 'page errors: ' + menu.errors.join('; '));
+    });
+  },
   // Two tabs share one save: tab B waits on the menu while tab A wins level 1; B learns of the
   // win at once, and a write of its own (the music switch) afterwards keeps it; a tab opened
   // later starts with the same progress as the desktop program after the same win.

@@ -67,8 +67,8 @@ struct WebBackend::Impl {
     double cssW = 0, cssH = 0;
     int pixelW = 0, pixelH = 0;  // the canvas's drawing buffer
     std::function<void(bool)> lifecycle;
-    bool hidden = false;    // the tab is hidden
-    bool sideways = false;  // the page shows its "turn your phone" screen
+    bool hidden = false;      // the tab is hidden
+    bool sideways = false;    // the page shows its "turn your phone" screen
     bool background = false;  // what the game was last told
 
     // The game runs while the page is seen and upright.
@@ -333,7 +333,8 @@ bool WebBackend::fitCanvas() {
     m.fittedDesign = design;
     double dpr = std::max(1.0, emscripten_get_device_pixel_ratio());
     if (design.width > 0 && design.height > 0)
-        dpr = std::min(dpr, std::max(1.0, kMaxPixelsPerPoint * std::max(design.width / w, design.height / h)));
+        dpr =
+            std::min(dpr, std::max(1.0, kMaxPixelsPerPoint * std::max(design.width / w, design.height / h)));
     double scale = m.gpu ? std::min(dpr, kMaxGlSide / std::max(w, h))
                          : std::min(dpr, std::max(1.0, kMaxSoftwareWidth / w));
     int pw = std::max(1, (int)std::lround(w * scale)), ph = std::max(1, (int)std::lround(h * scale));

@@ -15,10 +15,10 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <map>
 
@@ -278,7 +278,8 @@ struct Store {
                 if (!exists(target)) break;
             }
             if (std::rename(path.c_str(), target.c_str()) != 0) std::remove(path.c_str());
-            log("UserDefault: the old settings file %s was unreadable; moved it to %s", path.c_str(), target.c_str());
+            log("UserDefault: the old settings file %s was unreadable; moved it to %s", path.c_str(),
+                target.c_str());
             return;
         }
         for (auto& kv : old) {
