@@ -133,6 +133,7 @@
       }
     },
     onCandyFirstFrame: function() {
+      starting = false;
       result.firstFrameMs = performance.now() - started;
       if (sideways && window.Module._candy_web_foreground) window.Module._candy_web_foreground(0);
       result.state = 'running';
@@ -173,6 +174,21 @@
   });
 
   document.getElementById('again').addEventListener('click', function() { location.reload(); });
+
+  // Offline play and installing: the service worker keeps this build's files. A newer build takes
+  // over once it is cached whole; should that happen while this page still starts, the page
+  // starts again on it, so two builds' files never meet.
+  var starting = true;
+  if ('serviceWorker' in navigator && c.offline !== '0') {
+    var hadController = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', function() {
+      if (hadController && starting) location.reload();
+      hadController = true;
+    });
+    navigator.serviceWorker.register('candy-sw.js').catch(function(e) {
+      console.warn('candy: no offline play (' + e + ')');
+    });
+  }
 
   function load(src) {
     var s = document.createElement('script');

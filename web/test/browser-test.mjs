@@ -4,7 +4,7 @@
 //   NODE_PATH=build/test/npm-web/node_modules \
 //   node web/test/browser-test.mjs --site build/web/site --candy build/test/bin/candy [--only NAME]
 //
-// Tests: back (the back key closes the top window, else pauses; Quit on a first page says
+// Tests: offline (installable; starts with the network off; a new build takes over whole), back (the back key closes the top window, else pauses; Quit on a first page says
 // goodbye), tabs (two tabs share one save, live; progress never goes backwards), layout (level 12 on every screen shape: no cell under the HUD or the tool bar, each takes
 // its own touch; a notch's safe area; a phone on its side asked to turn), rest (no frames drawn at
 // rest, a change draws; the capped pixel ratio), menu (the main menu is drawn; sound waits for the first gesture and follows the music
@@ -36,12 +36,15 @@ if (!opts.site || !fs.existsSync(path.join(opts.site, 'candy.wasm'))) {
 }
 
 // ---- the static server: the page, and this folder's files under /test/ -----------------------
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain'};
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain',
+               '.webmanifest': 'application/manifest+json', '.png': 'image/png'};
+// What the server serves as the site (a test of updates swaps it for another build).
+let siteRoot = opts.site;
 function serve() {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let rel = decodeURIComponent(url.pathname);
-    let root = opts.site;
+    let root = siteRoot;
     if (rel.startsWith('/test/')) {
       root = here;
       rel = rel.slice('/test'.length);
@@ -293,6 +296,65 @@ async function waitAudio(page, test, what) {
 }
 
 const tests = {
+  // Installed and offline: the manifest makes the page installable, the service worker starts it
+  // with the network off, and a new build served later takes over whole at the next start, its
+  // predecessor's cache dropped.
+  async offline(base) {
+    const next = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-next-build-'));
+    try {
+      await withBrowser(async browser => {
+        const page = await openPage(browser, base, '');
+        await page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 30000});
+        const manifest = await page.evaluate(() => fetch('candy.webmanifest').then(r => r.json()));
+        check(manifest.display === 'fullscreen' && manifest.orientation === 'portrait' && manifest.theme_color &&
+              manifest.icons.some(i => i.sizes === '512x512'), `the manifest is incomplete: ${JSON.stringify(manifest)}`);
+        for (const icon of manifest.icons) {
+          const png = decodePng(fs.readFileSync(path.join(opts.site, icon.src)));
+          check(`${png.width}x${png.height}` === icon.sizes && png.colours() > 50, `icon ${icon.src} is not a ${icon.sizes} picture`);
+        }
+        const cdp = await page.createCDPSession();
+        const inst = await cdp.send('Page.getInstallabilityErrors');
+        check(inst.installabilityErrors.length === 0, `the page cannot be installed: ${JSON.stringify(inst)}`);
+
+        // The network off: the game starts and plays from the cache.
+        await page.setOfflineMode(true);
+        await page.reload();
+        const r = await waitRunning(page);
+        await waitScene(page, 'CandymajorScene');
+        console.log(`offline start: first frame ${Math.round(r.firstFrameMs)} ms after load`);
+        await sleep(500);
+        await page.mouse.click(PLAY[0], PLAY[1]);
+        await waitScene(page, 'CandySelevtLevelScene');
+        await page.setOfflineMode(false);
+
+        // A new build on the server: cached whole, it takes over and the old cache goes; the next
+        // start, with the network off again, is on the new build alone.
+        fs.cpSync(opts.site, next, {recursive: true});
+        fs.appendFileSync(path.join(next, 'candy-loader.js'), '\n// the next build\n');
+        const sw = fs.readFileSync(path.join(next, 'candy-sw.js'), 'utf8');
+        fs.writeFileSync(path.join(next, 'candy-sw.js'), sw.replace(/const BUILD = '[^']*'/, "const BUILD = 'next'"));
+        siteRoot = next;
+        await page.reload();
+        await waitRunning(page);
+        const until = Date.now() + 30000;
+        let kept;
+        while ((kept = await page.evaluate(() => caches.keys())).join() !== 'candy-next') {
+          check(Date.now() < until, `the next build never took over: caches ${kept}`);
+          await sleep(200);
+        }
+        await page.setOfflineMode(true);
+        await page.reload();
+        await waitRunning(page);
+        const loader = await page.evaluate(() => fetch('candy-loader.js').then(r => r.text()));
+        check(loader.includes('the next build'), 'the page did not start on the next build');
+        await waitScene(page, 'CandymajorScene');
+        check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+      });
+    } finally {
+      siteRoot = opts.site;
+      fs.rmSync(next, {recursive: true, force: true});
+    }
+  },
   // The back key (the browser's back button and Esc alike) closes the window on top, else pauses
   // the level; on the menu it asks to leave, and Quit on the tab's first page says goodbye.
   async back(base) {
