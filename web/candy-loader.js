@@ -45,6 +45,8 @@
   window.addEventListener('resize', layout);
   window.addEventListener('orientationchange', layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
+  // The safe area can change without a resize (a notch's side when the phone turns).
+  if (window.ResizeObserver) new ResizeObserver(layout).observe(safe);
   // No scrolling or zooming by touch anywhere on the page (the game takes its touches itself).
   document.addEventListener('touchmove', function(e) { e.preventDefault(); }, {passive: false});
   document.addEventListener('gesturestart', function(e) { e.preventDefault(); });

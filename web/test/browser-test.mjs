@@ -4,16 +4,24 @@
 //   NODE_PATH=build/test/npm-web/node_modules \
 //   node web/test/browser-test.mjs --site build/web/site --candy build/test/bin/candy [--only NAME]
 //
-// Tests: offline (installable; starts with the network off; a new build takes over whole), back (the back key closes the top window, else pauses; Quit on a first page says
-// goodbye), tabs (two tabs share one save, live; progress never goes backwards), layout (level 12 on every screen shape: no cell under the HUD or the tool bar, each takes
-// its own touch; a notch's safe area; a phone on its side asked to turn), rest (no frames drawn at
-// rest, a change draws; the capped pixel ratio), menu (the main menu is drawn; sound waits for the first gesture and follows the music
-// switch), map (clicks reach PLAY and the level map, Esc and the browser's back button go back,
-// a tap opens a level), phone (a phone in portrait: full screen at its capped pixel ratio, no scrolling,
-// the first finger is the touch), mouse-play (level 1 won with the mouse), level-run (a scripted level run in the page ends in the same state dump,
-// byte for byte, as the same run of the desktop program; its progress survives a reload; a
-// damaged store gives a fresh start). Frame times and the time to the first frame are printed,
-// not checked.
+// Tests (each runs alone with --only NAME):
+//   offline       installable (manifest, icons); starts with the network off; a new build takes over whole
+//   back          the back key closes the top window, else pauses; Quit on a first page says goodbye
+//   tabs          two tabs share one save, live; progress never goes backwards
+//   layout        level 12 on phones: no cell under the HUD or the tool bar, the outer rows take touches
+//   layout-large  the same on tablets, a notched phone, and a phone held sideways asked to turn
+//   rest          no frames drawn at rest, a change draws; the capped pixel ratio
+//   menu          the main menu is drawn; the download's size; sound waits for the first gesture and
+//                 follows the music switch; a lost WebGL context comes back
+//   map           clicks reach PLAY and the level map, Esc and the browser's back button go back,
+//                 a tap opens a level
+//   phone         a phone in portrait: full screen at its capped pixel ratio, no scrolling, the first
+//                 finger is the touch
+//   mouse-play    level 1 won with the mouse
+//   level-run     a scripted level run in the page ends in the same state dump, byte for byte, as the
+//                 same run of the desktop program; its progress survives a reload; damaged entries
+//                 of the store give a fresh start
+// Frame times and the time to the first frame are printed, not checked.
 import {spawnSync} from 'node:child_process';
 import {createRequire} from 'node:module';
 import fs from 'node:fs';
@@ -280,6 +288,28 @@ async function checkBoardUncovered(page, what) {
   return g;
 }
 
+async function layoutOn(base, screens) {
+  await withBrowser(async browser => {
+    for (const s of screens) {
+      const vp = {...s, isMobile: true, hasTouch: true};
+      const what = `${s.width} x ${s.height}`;
+      const page = await openPage(browser, base, '?level=12&seed=3', vp);
+      await waitScene(page, 'CandyGameScene');
+      await waitBoardIdle(page);
+      const t0 = Date.now();
+      const g = await checkBoardUncovered(page, what);
+      console.log(`${what}: every cell clear of the HUD and the tool bar, the outer rows touched (${Date.now() - t0} ms)`);
+      await shot(page, `layout-${s.width}x${s.height}`);
+      // Upright screens are filled from edge to edge in height; the canvas never leaves the page.
+      check(g.left >= 0 && g.top >= 0 && g.left + g.width <= s.width + 0.5 && g.top + g.height <= s.height + 0.5,
+            `${what}: the canvas leaves the page: ${JSON.stringify(g)}`);
+      check(Math.abs(g.height - s.height) < 1, `${what}: the canvas is ${g.height} tall`);
+      check(page.errors.length === 0, `${what}: page errors: ` + page.errors.join('; '));
+      await page.close();
+    }
+  });
+}
+
 // ---- the tests --------------------------------------------------------------------------------
 // Design points (720 x 1280, origin bottom-left) are page pixels here: the page is 720 x 1280.
 const PLAY = [360, 1280 - 560];
@@ -523,38 +553,26 @@ const tests = {
     });
   },
   // Level 12 on every shape of screen players bring: the board is never under the HUD or the
-  // tool bar and each cell takes its own touch; a notched phone keeps the game in its safe area;
-  // a phone held sideways is asked to turn, and its touches do not reach the game meanwhile.
+  // tool bar and each cell takes its own touch (phones here, tablets in layout-large).
   async layout(base) {
-    const screens = [
+    await layoutOn(base, [
       {width: 360, height: 640, deviceScaleFactor: 2},
       {width: 390, height: 844, deviceScaleFactor: 3},
       {width: 412, height: 915, deviceScaleFactor: 2.625},
       {width: 430, height: 932, deviceScaleFactor: 3},
       {width: 360, height: 840, deviceScaleFactor: 3},  // 9:21
+    ]);
+  },
+
+  // Tablets upright and on their side; a notched phone keeps the game in its safe area; a phone
+  // held sideways is asked to turn, and the game waits meanwhile.
+  async 'layout-large'(base) {
+    await layoutOn(base, [
       {width: 768, height: 1024, deviceScaleFactor: 2},
       {width: 1024, height: 1366, deviceScaleFactor: 2},
       {width: 1366, height: 1024, deviceScaleFactor: 2},  // a tablet on its side
-    ];
+    ]);
     await withBrowser(async browser => {
-      for (const s of screens) {
-        const vp = {...s, isMobile: true, hasTouch: true};
-        const what = `${s.width} x ${s.height}`;
-        const page = await openPage(browser, base, '?level=12&seed=3', vp);
-        await waitScene(page, 'CandyGameScene');
-        await waitBoardIdle(page);
-        const t0 = Date.now();
-        const g = await checkBoardUncovered(page, what);
-        console.log(`${what}: every cell clear of the HUD and the tool bar, the outer rows touched (${Date.now() - t0} ms)`);
-        await shot(page, `layout-${s.width}x${s.height}`);
-        // Upright screens are filled from edge to edge in height; the canvas never leaves the page.
-        check(g.left >= 0 && g.top >= 0 && g.left + g.width <= s.width + 0.5 && g.top + g.height <= s.height + 0.5,
-              `${what}: the canvas leaves the page: ${JSON.stringify(g)}`);
-        check(Math.abs(g.height - s.height) < 1, `${what}: the canvas is ${g.height} tall`);
-        check(page.errors.length === 0, `${what}: page errors: ` + page.errors.join('; '));
-        await page.close();
-      }
-
       // A notched phone: the canvas stands inside the safe area, the board still uncovered.
       const page = await browser.newPage();
       await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
