@@ -3,8 +3,7 @@
 # JavaScript tools with the system node, which finds acorn only with NODE_PATH, and its Python
 # scripts with the system Python.
 # Packages of the browser build (node: see candy_install_node in tools/deps.sh).
-# lame, optipng and python3-fonttools make the page's content smaller (web/pack-assets.py).
-candy_web_packages=(emscripten node-acorn python3 fonts-dejavu-core libstb-dev rapidjson-dev lame optipng python3-fonttools)
+candy_web_packages=(emscripten node-acorn python3 fonts-dejavu-core libstb-dev rapidjson-dev)
 
 # candy_build_web ASSET_TREE: builds build/web/site from a desktop build's asset tree.
 candy_build_web() {

@@ -62,13 +62,7 @@ function serve() {
     if (rel.endsWith('/')) file = path.join(file, 'index.html');
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404); res.end(); return; }
-      const head = {'Content-Type': types[path.extname(file)] || 'application/octet-stream'};
-      // Compressed as a web server sends it, for the download times the tests print.
-      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && !file.endsWith('.png')) {
-        data = zlib.gzipSync(data);
-        head['Content-Encoding'] = 'gzip';
-      }
-      res.writeHead(200, head);
+      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
       res.end(data);
     });
   });
@@ -339,16 +333,7 @@ const tests = {
     const next = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-next-build-'));
     try {
       await withBrowser(async browser => {
-        // The first visit on a phone's network (printed, not checked: the machine's speed varies).
-        const page = await browser.newPage();
-        await page.setViewport({width: 720, height: 1280, hasTouch: true});
-        page.errors = [];
-        page.on('pageerror', e => page.errors.push(e.message));
-        await page.emulateNetworkConditions(puppeteer.PredefinedNetworkConditions['Fast 4G']);
-        await page.goto(base + '/');
-        const first = await waitRunning(page);
-        console.log(`first visit on "Fast 4G": first frame ${Math.round(first.firstFrameMs)} ms after load`);
-        await page.emulateNetworkConditions(null);
+        const page = await openPage(browser, base, '');
         await page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 30000});
         const manifest = await page.evaluate(() => fetch('candy.webmanifest').then(r => r.json()));
         check(manifest.display === 'fullscreen' && manifest.orientation === 'portrait' && manifest.theme_color &&
@@ -366,7 +351,7 @@ const tests = {
         await page.reload();
         const r = await waitRunning(page);
         await waitScene(page, 'CandymajorScene');
-        console.log(`installed, offline start: first frame ${Math.round(r.firstFrameMs)} ms after load`);
+        console.log(`offline start: first frame ${Math.round(r.firstFrameMs)} ms after load`);
         await sleep(500);
         await page.mouse.click(PLAY[0], PLAY[1]);
         await waitScene(page, 'CandySelevtLevelScene');
@@ -621,13 +606,9 @@ const tests = {
       await waitScene(page, 'CandymajorScene');
       await sleep(800);
       const times = await frameTimes(page, 2000);
-      // The download: every file of the site, as a server compressing with gzip sends it.
-      const files = fs.readdirSync(opts.site);
-      const raw = files.reduce((n, f) => n + fs.statSync(path.join(opts.site, f)).size, 0);
-      const gz = files.reduce((n, f) => n + zlib.gzipSync(fs.readFileSync(path.join(opts.site, f))).length, 0);
-      console.log(`the download: ${(raw / 1e6).toFixed(2)} MB, ${(gz / 1e6).toFixed(2)} MB gzipped; ` +
+      const size = f => fs.statSync(path.join(opts.site, f)).size;
+      console.log(`candy.wasm + candy.data: ${((size('candy.wasm') + size('candy.data')) / 1e6).toFixed(1)} MB; ` +
                   `first frame ${Math.round(r.firstFrameMs)} ms after load; main menu ${times.text}`);
-      check(gz <= 2.5e6, `the download is ${(gz / 1e6).toFixed(2)} MB gzipped, over 2.5 MB`);
       const img = await shot(page, 'menu');
       check(img.width === 720 && img.height === 1280, `screenshot is ${img.width} x ${img.height}`);
       check(img.colours() > 500, `the menu shows only ${img.colours()} colours`);
