@@ -5,24 +5,48 @@
 (function() {
   'use strict';
   var DESIGN_W = 720, DESIGN_H = 1280;
+  // A screen held sideways this short (CSS pixels) is a phone's: its board would be a thumb wide.
+  var TURN_BELOW = 600;
   var canvas = document.getElementById('canvas');
   var statusText = document.getElementById('status');
   var bar = document.querySelector('#bar > div');
 
-  // Full screen on a phone in portrait; on a wider screen the largest upright box of the design's
-  // shape, centred, so the game never stretches sideways.
+  // Full screen on a phone in portrait, inside the safe area of a notched screen (the page's
+  // background fills the insets); on a wider screen the largest upright box of the design's shape,
+  // centred, so the game never stretches sideways. A phone held sideways gets the "turn your
+  // phone" screen: the board would be too small to play with a finger beside a HUD, and a portrait
+  // game is what players of these games hold upright anyway.
+  var safe = document.getElementById('safe');
+  var turn = document.getElementById('turn');
+  var sideways = false;
+  function insets() {
+    var st = window.getComputedStyle(safe);
+    return {top: parseFloat(st.paddingTop) || 0, right: parseFloat(st.paddingRight) || 0,
+            bottom: parseFloat(st.paddingBottom) || 0, left: parseFloat(st.paddingLeft) || 0};
+  }
   function layout() {
-    var vw = window.innerWidth, vh = window.innerHeight;
-    var w = vw, h = vh;
-    if (vw * DESIGN_H > vh * DESIGN_W) w = Math.round(vh * DESIGN_W / DESIGN_H);
+    var vw = window.innerWidth, vh = window.innerHeight, s = insets();
+    var aw = Math.max(1, vw - s.left - s.right), ah = Math.max(1, vh - s.top - s.bottom);
+    var nowSideways = aw > ah && ah < TURN_BELOW;
+    if (nowSideways !== sideways) {
+      sideways = nowSideways;
+      document.documentElement.classList.toggle('sideways', sideways);
+      // The game waits, as when the tab is hidden: a timed level's clock must not run meanwhile.
+      if (window.Module && window.Module._candy_web_foreground) window.Module._candy_web_foreground(sideways ? 0 : 1);
+    }
+    var w = aw, h = ah;
+    if (w * DESIGN_H > h * DESIGN_W) w = Math.round(h * DESIGN_W / DESIGN_H);
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
-    canvas.style.left = Math.round((vw - w) / 2) + 'px';
-    canvas.style.top = Math.round((vh - h) / 2) + 'px';
+    canvas.style.left = Math.round(s.left + (aw - w) / 2) + 'px';
+    canvas.style.top = Math.round(s.top + (ah - h) / 2) + 'px';
   }
   layout();
   window.addEventListener('resize', layout);
   window.addEventListener('orientationchange', layout);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
+  // The safe area can change without a resize (a notch's side when the phone turns).
+  if (window.ResizeObserver) new ResizeObserver(layout).observe(safe);
   // No scrolling or zooming by touch anywhere on the page (the game takes its touches itself).
   document.addEventListener('touchmove', function(e) { e.preventDefault(); }, {passive: false});
   document.addEventListener('gesturestart', function(e) { e.preventDefault(); });
@@ -121,7 +145,9 @@
       }
     },
     onCandyFirstFrame: function() {
+      starting = false;
       result.firstFrameMs = performance.now() - started;
+      if (sideways && window.Module._candy_web_foreground) window.Module._candy_web_foreground(0);
       document.body.className = 'running';
       begin();
     },
@@ -141,7 +167,11 @@
     onCandyQuit: function() {
       result.state = 'quit';
       report({type: 'candy-quit'});
+      // Back past the page's own entry; when the game was the first page of its tab (or started
+      // from the home screen) there is nothing to go back to, and the page says goodbye instead of
+      // standing still on the last frame.
       history.go(-2);
+      setTimeout(function() { document.documentElement.classList.add('thanks'); }, 400);
     },
     onCandyFail: fail,
     onAbort: function(what) { fail(String(what)); }
@@ -157,6 +187,23 @@
     history.pushState({candy: true}, '');
     if (window.Module._candy_web_back) window.Module._candy_web_back();
   });
+
+  document.getElementById('again').addEventListener('click', function() { location.reload(); });
+
+  // Offline play and installing: the service worker keeps this build's files. A newer build takes
+  // over once it is cached whole; should that happen while this page still starts, the page
+  // starts again on it, so two builds' files never meet.
+  var starting = true;
+  if ('serviceWorker' in navigator && c.offline !== '0') {
+    var hadController = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', function() {
+      if (hadController && starting) location.reload();
+      hadController = true;
+    });
+    navigator.serviceWorker.register('candy-sw.js').catch(function(e) {
+      console.warn('candy: no offline play (' + e + ')');
+    });
+  }
 
   function load(src) {
     var s = document.createElement('script');

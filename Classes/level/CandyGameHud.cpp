@@ -603,6 +603,19 @@ engine::Vec2 CandyGameHud::bonusOrigin() const {
     return engine::Vec2(x, y);
 }
 
+std::vector<engine::Node*> CandyGameHud::drawnNodes() const {
+    std::vector<engine::Node*> out;
+    for (engine::Node* n :
+         {static_cast<engine::Node*>(topBar), targetBox, static_cast<engine::Node*>(turnLabel),
+          static_cast<engine::Node*>(starMeter), static_cast<engine::Node*>(scoreGoalLabel)})
+        if (n) out.push_back(n);
+    for (int i = 0; i < 3; ++i) {
+        if (dimStars[i]) out.push_back(dimStars[i]);
+        if (litStars[i]) out.push_back(litStars[i]);
+    }
+    return out;
+}
+
 engine::Vec2 CandyGameHud::designBonusOrigin() const {
     if (CandyDesignScreen::isVisible()) return bonusOrigin();
     const float x = turnLabel ? designTurnPoint.x : CandyDesignScreen::kWidth / 2;

@@ -77,6 +77,9 @@ public:
     // The same point as the HUD stands on the design screen (720 x 1280): the rules time the
     // meteors from there, so they take as long on every screen shape.
     engine::Vec2 designBonusOrigin() const;
+    // What the HUD draws over the level (top bar, counters, objective, meter and stars), for
+    // layout checks: nothing of it may cover the board.
+    std::vector<engine::Node*> drawnNodes() const;
     // A bonus meteor from `origin` to `goal`, leaving after `delay` and flying `travel` seconds;
     // on landing `countdown` runs, then `landed` with the meteor's node.
     void bonusFlight(const engine::Vec2& origin, const engine::Vec2& goal, float delay, float travel,

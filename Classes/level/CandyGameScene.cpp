@@ -235,6 +235,14 @@ void CandyGameScene::ccTouchCancelled(engine::Touch* touch) {
 }
 
 void CandyGameScene::keyBackClicked() {
+    // The back key closes the window on top (its way out, as its button), else pauses the level.
+    static const int windows[] = {kBuyToolTag, kPauseTag, kResurrectionTag, kLoseTag, kWinTag};
+    for (int tag : windows) {
+        if (engine::Node* open = getChildByTag(tag)) {
+            if (auto* w = dynamic_cast<CandyUIWindow*>(open)) w->pressBack();
+            return;
+        }
+    }
     if (!playing) return;
     onPause();
 }

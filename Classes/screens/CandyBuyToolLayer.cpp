@@ -51,6 +51,7 @@ void CandyBuyToolLayer::onEnter() {
     CandyUIWindow::onEnter();
     CandyConfigData* config = CandyConfigData::SharedConfigData();  // loads the prices
     if (!buildWindow()) return;
+    setBackButton("item_btn_close");
     wirePress("item_btn_close", 50034, [this] { closeWindow(); });
     wirePress("reborn_btn_buy", 50035, [this] { buy(); });
     wirePress(

@@ -39,6 +39,7 @@ void CandyLoseLayer::onEnter() {
         int tag;
         int choice;
     } buttons[] = {{"btn_restart", 50021, 2}, {"btn_menu", 50022, 1}};
+    setBackButton("btn_menu");
     for (const auto& b : buttons) {
         const int c = b.choice;
         wirePress(b.name, b.tag, [this, c] { chooseAndLeave(c, [this] { runChoice(); }); });

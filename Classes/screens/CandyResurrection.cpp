@@ -50,6 +50,7 @@ void CandyResurrection::onEnter() {
     if (engine::ui::Widget* panel = getWidget("reborn_panel"))
         panel->setScaleX(engine::Director::getInstance()->getVisibleSize().width / 720);
 
+    setBackButton("btn_close");
     wirePress("btn_close", 50023, [this] {
         playClick();
         chooseAndLeave(1, [this] { closeToLoseScreen(); });

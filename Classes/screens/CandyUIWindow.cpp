@@ -55,10 +55,23 @@ Widget* CandyUIWindow::wirePress(const std::string& name, int tag, std::function
         return nullptr;
     }
     if (tag >= 0) w->setTag(tag);
+    wired_[name] = Wired{action, scaled};
     w->addTouchEventListener([this, action, scaled](Widget* sender, TouchEventType type) {
         onPress(sender, static_cast<int>(type), action, scaled);
     });
     return w;
+}
+
+bool CandyUIWindow::pressBack() {
+    auto it = wired_.find(backButton_);
+    Widget* w = backButton_.empty() ? nullptr : getWidget(backButton_);
+    if (it == wired_.end() || !w) return false;
+    // A copy: the press may remove the window and what it holds.
+    const Wired press = it->second;
+    engine::RefPtr<CandyUIWindow> keep(this);
+    onPress(w, static_cast<int>(TouchEventType::Began), press.action, press.scaled);
+    onPress(w, static_cast<int>(TouchEventType::Ended), press.action, press.scaled);
+    return true;
 }
 
 void CandyUIWindow::onPress(Widget* sender, int type, const std::function<void()>& action,

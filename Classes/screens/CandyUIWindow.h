@@ -9,6 +9,7 @@
 // Presses are ignored while busy, and for good once the window has taken its final decision
 // (lockPresses): a window on its way out never acts twice.
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -42,6 +43,10 @@ public:
 
     void onExit() override;
 
+    // The back key on this window: presses its back button (as a finger would, so busy and
+    // locked windows ignore it too). False when the window has none.
+    bool pressBack();
+
     static constexpr int kWindowTouchPriority = -1280;
     static constexpr int kPressActionTag = 7301;
 
@@ -66,6 +71,9 @@ protected:
     // step when the window has no layout.
     void playLayout(const std::string& animation, std::function<void()> done = nullptr);
     void lockPresses() { locked_ = true; }
+    // The button the back key presses: the way out of the window a player expects (resume,
+    // close, to the map).
+    void setBackButton(const std::string& name) { backButton_ = name; }
     void setBusy(bool b) { busy_ = b; }
     // The window's final decision: `choice` = c, presses locked for good, the layout's "Remove"
     // and then `then`.
@@ -108,6 +116,13 @@ protected:
 
     PressStyle pressStyle_;
     std::string layoutFile_;
+    std::string backButton_;
+    // What each wired widget does, by name, for the back key.
+    struct Wired {
+        std::function<void()> action;
+        std::string scaled;
+    };
+    std::map<std::string, Wired> wired_;
     engine::RefPtr<engine::ui::TouchGroup> group_;
     engine::RefPtr<engine::ui::Widget> root_;
     engine::Node* gameScene_ = nullptr;

@@ -52,6 +52,7 @@ void CandyWinLayer::onEnter() {
         int tag;
         int choice;
     } buttons[] = {{"btn_restart", 50014, 2}, {"btn_next", 50013, 1}, {"btn_menu", 50015, 3}};
+    setBackButton("btn_menu");
     for (const auto& b : buttons) {
         const int c = b.choice;
         wirePress(b.name, b.tag, [this, c] { chooseAndLeave(c, [this] { runChoice(); }); });

@@ -30,6 +30,7 @@ void CandysuspendLayer::onEnter() {
     if (buildWindow()) {
         wirePress("btn_menu", 50018, [this] { choose(1); });
         wirePress("btn_restart", 50020, [this] { choose(2); });
+        setBackButton("btn_resume");
         wirePress("btn_resume", 50019, [this] { choose(3); });
         wirePress("CheckBox_sound", -1, [this] {
             CandyUserData* user = CandyUserData::sharedUserData();

@@ -10,6 +10,7 @@
 // stops and the page's Module.onCandyRunEnd(status, dumpText) is called.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -30,10 +31,24 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/ReadWholeFile.h"
 #include "engine/storage/UserDefault.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
+#include "level/CandyGameHud.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameScene.h"
+#include "match/CandyMoveMode.h"
+#include "match/CanyGameObj.h"
 #include "shell/CandyApplication.h"
 
 using namespace engine;
@@ -61,7 +76,8 @@ std::string sceneDescription();
 }  // namespace
 
 // For the page's tests and embedding pages: the running scene's class and its children's, as
-// "Scene > Child, Child" (compiler type names).
+// "Scene > Child Child" (compiler type names); a level's own children (its windows) follow it in
+// parentheses.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_scene() {
     static std::string text;
     text = sceneDescription();
@@ -78,6 +94,15 @@ std::string sceneDescription() {
     for (Node* child : s->getChildren()) {
         out += ' ';
         out += typeid(*child).name();
+        // The windows open over a level are the level's children.
+        if (auto* level = dynamic_cast<CandyGameScene*>(child)) {
+            out += " (";
+            for (Node* w : level->getChildren()) {
+                out += ' ';
+                out += typeid(*w).name();
+            }
+            out += " )";
+        }
     }
     return out;
 }
@@ -102,6 +127,7 @@ struct WebRun {
     // Time spent in this page's frames since the last look (ms): stepping the game, drawing.
     double stepMs = 0, drawMs = 0;
     long frames = 0;
+    long drawnBefore = 0;  // frames drawn before the last look
 };
 
 WebRun* g_run = nullptr;
@@ -109,14 +135,19 @@ WebRun* g_run = nullptr;
 }  // namespace
 
 // Mean time per page frame spent stepping the game and drawing it since the last call, as JSON
-// {"frames": N, "stepMs": S, "drawMs": D}, for the tests' frame-time report.
+// {"frames": N, "drawn": K, "stepMs": S, "drawMs": D} (K: frames that changed the picture and
+// were drawn), for the tests' frame-time report.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_frame_stats() {
     static std::string text;
     long n = g_run ? g_run->frames : 0;
     char buf[128];
-    std::snprintf(buf, sizeof buf, "{\"frames\": %ld, \"stepMs\": %.2f, \"drawMs\": %.2f}", n,
-                  n ? g_run->stepMs / n : 0.0, n ? g_run->drawMs / n : 0.0);
-    if (g_run) g_run->stepMs = g_run->drawMs = 0, g_run->frames = 0;
+    const long drawn = g_run && g_run->backend ? g_run->backend->drawnFrames() - g_run->drawnBefore : 0;
+    std::snprintf(buf, sizeof buf, "{\"frames\": %ld, \"drawn\": %ld, \"stepMs\": %.2f, \"drawMs\": %.2f}", n,
+                  drawn, n ? g_run->stepMs / n : 0.0, n ? g_run->drawMs / n : 0.0);
+    if (g_run) {
+        g_run->stepMs = g_run->drawMs = 0, g_run->frames = 0;
+        if (g_run->backend) g_run->drawnBefore = g_run->backend->drawnFrames();
+    }
     text = buf;
     return text.c_str();
 }
@@ -145,6 +176,82 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_board(int row, int col) {
                       ScriptRunner::boardIdle() ? 1 : 0);
         text = buf;
     }
+    return text.c_str();
+}
+
+namespace {
+
+// Whether a node draws pictures or text of its own (panels, layers and groups only hold others).
+bool drawsItself(Node* n) {
+    return dynamic_cast<Sprite*>(n) || dynamic_cast<LabelAtlas*>(n) || dynamic_cast<LabelTTF*>(n) ||
+           dynamic_cast<ProgressTimer*>(n) || dynamic_cast<Scale9Sprite*>(n) ||
+           dynamic_cast<ui::ImageView*>(n) || dynamic_cast<ui::Button*>(n) ||
+           dynamic_cast<ui::CheckBox*>(n) || dynamic_cast<ui::LabelAtlas*>(n) || dynamic_cast<ui::Label*>(n);
+}
+
+// The design-space box around everything visible that `n` and its children draw.
+void addDrawnBounds(Node* n, Rect& box, bool& any) {
+    if (!n || !n->isVisible()) return;
+    const Size s = n->getContentSize();
+    if (drawsItself(n) && s.width > 0 && s.height > 0) {
+        const AffineTransform t = n->nodeToWorldTransform();
+        for (Vec2 corner : {Vec2(0, 0), Vec2(s.width, 0), Vec2(0, s.height), Vec2(s.width, s.height)}) {
+            const Vec2 p = t.apply(corner);
+            if (!any) {
+                box = Rect(p.x, p.y, 0, 0);
+                any = true;
+                continue;
+            }
+            const float x0 = std::min(box.getMinX(), p.x), y0 = std::min(box.getMinY(), p.y);
+            const float x1 = std::max(box.getMaxX(), p.x), y1 = std::max(box.getMaxY(), p.y);
+            box = Rect(x0, y0, x1 - x0, y1 - y0);
+        }
+    }
+    for (Node* child : n->getChildren()) addDrawnBounds(child, box, any);
+}
+
+void appendBox(std::string& out, const char* name, const std::vector<Node*>& nodes) {
+    Rect box;
+    bool any = false;
+    for (Node* n : nodes) addDrawnBounds(n, box, any);
+    char buf[160];
+    if (any)
+        std::snprintf(buf, sizeof buf, "\"%s\": [%.1f, %.1f, %.1f, %.1f]", name, box.getMinX(), box.getMinY(),
+                      box.getMaxX(), box.getMaxY());
+    else
+        std::snprintf(buf, sizeof buf, "\"%s\": null", name);
+    out += buf;
+}
+
+}  // namespace
+
+// Where the level's parts are drawn, in design points (origin bottom-left), for the page's layout
+// tests: {"visible": [w, h], "hud": [x0, y0, x1, y1], "bar": [...], "touched": [row, col],
+// "frame": F}: the HUD's and the tool bar's drawn boxes (null without a level), the piece the last
+// touch started on ([-1, -1] for none) and the game's frame count.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* candy_web_layout() {
+    static std::string text;
+    const Size v = Director::getInstance()->getVisibleSize();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "{\"visible\": [%.1f, %.1f], ", v.width, v.height);
+    text = buf;
+    CandyGameScene* scene = nullptr;
+    if (Scene* running = Director::getInstance()->getRunningScene())
+        for (Node* child : running->getChildren())
+            if ((scene = dynamic_cast<CandyGameScene*>(child))) break;
+    CandyGameLayer* layer = scene ? scene->getGameLayer() : nullptr;
+    CandyMapLayer* board = scene ? scene->getMapLayer() : nullptr;
+    appendBox(text, "hud", layer ? layer->getHud().drawnNodes() : std::vector<Node*>());
+    text += ", ";
+    appendBox(
+        text, "bar",
+        board && board->getPropsBar() ? std::vector<Node*>{board->getPropsBar()} : std::vector<Node*>());
+    CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
+    CanyGameObj* touched = mode ? mode->getFirstObj() : nullptr;
+    std::snprintf(buf, sizeof buf, ", \"touched\": [%d, %d], \"frame\": %ld}",
+                  touched ? touched->getRow() : -1, touched ? touched->getCol() : -1,
+                  (long)Director::getInstance()->getTotalFrames());
+    text += buf;
     return text.c_str();
 }
 

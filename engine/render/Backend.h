@@ -53,7 +53,11 @@ public:
     bool pollEvents();
     void setLifecycleHandler(std::function<void(bool foreground)> h) { lifecycle_ = std::move(h); }
     Size pixelSize() const override;
+    // Draws and shows the frame, unless it would look as the one shown (and the window was not
+    // resized or uncovered since).
     void renderFrame() override;
+    // Frames really drawn so far.
+    long drawnFrames() const;
 
 private:
     WindowBackend() = default;

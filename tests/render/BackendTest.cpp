@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "RenderTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/render/Canvas.h"
@@ -190,6 +192,42 @@ TEST_F(BackendTest, WindowWithoutGlFallsBackToSoftwareWithOneLogLine) {
     EXPECT_EQ(k, RendererKind::Gl);
     EXPECT_FALSE(parseRendererKind("vulkan", k));
     EXPECT_EQ(k, RendererKind::Gl);
+}
+
+// A window draws a frame only when it would look different: nothing while the scene is still,
+// one frame for a change (a colour, a move), and again after a resize.
+TEST_F(BackendTest, WindowDrawsOnlyFramesThatChange) {
+    auto win = WindowBackend::create("candy", 405, 720, RendererKind::Software);
+    if (!win) GTEST_SKIP() << "no video driver";
+    LayerColor* box = LayerColor::create(Color4B(10, 200, 30, 255), 50, 50);
+    scene->addChild(box);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        long drawn;  // frames drawn after this step and two more frames at rest
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, 1},
+        {"still", [] {}, 1},
+        {"moved", [box] { box->setPosition(5, 0); }, 2},
+        {"recoloured", [box] { box->setColor(Color3B(200, 10, 30)); }, 3},
+        {"hidden", [box] { box->setVisible(false); }, 4},
+        {"resized",
+         [] {
+             SDL_Event e{};
+             e.type = SDL_WINDOWEVENT;
+             e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+             e.window.data1 = 405, e.window.data2 = 720;
+             SDL_PushEvent(&e);
+         },
+         5},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        win->pollEvents();
+        for (int i = 0; i < 3; ++i) win->renderFrame();
+        EXPECT_EQ(win->drawnFrames(), s.drawn) << s.what;
+    }
 }
 
 TEST_F(BackendTest, FrameOverlayShowsFiguresOverTheFrame) {

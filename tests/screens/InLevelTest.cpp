@@ -98,24 +98,43 @@ protected:
     }
 };
 
-TEST_F(InLevelTest, BackKeyPausesOnceAndNeverClosesThePauseWindow) {
+// The back key closes the window on top by its way out, and pauses a level with none: pause and
+// resume, decline the revival, leave the lose screen for the map.
+TEST_F(InLevelTest, BackKeyClosesTheTopWindowElsePauses) {
     open(3, quietBoard());
     skipIntro();
-    engine::Director::getInstance()->queueBackKey();
-    frames(10);
+    auto back = [this](int n) {
+        engine::Director::getInstance()->queueBackKey();
+        frames(n);
+    };
+    back(10);
     CandysuspendLayer* pause = window<CandysuspendLayer>(CandysuspendLayer::kTag);
     ASSERT_NE(pause, nullptr);
     EXPECT_TRUE(layer->isPaused());
-    for (int i = 0; i < 3; ++i) {
-        engine::Director::getInstance()->queueBackKey();
-        frames(5);
-    }
-    EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 1);
-    EXPECT_EQ(window<CandysuspendLayer>(CandysuspendLayer::kTag), pause);
-    tapWidget(pause, "btn_resume");
+    // Presses while the window is busy are ignored, as a finger's: one window, closed once.
+    back(1);
+    back(30);
     EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 0);
     EXPECT_FALSE(layer->isPaused());
     EXPECT_FALSE(game->isPaused());
+    back(10);
+    EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 1);
+    back(30);
+    EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 0);
+
+    loseByMoves();
+    ASSERT_NE(window<CandyResurrection>(CandyResurrection::kTag), nullptr);
+    back(40);
+    EXPECT_EQ(window<CandyResurrection>(CandyResurrection::kTag), nullptr);
+    CandyLoseLayer* lose = window<CandyLoseLayer>(CandyLoseLayer::kTag);
+    ASSERT_NE(lose, nullptr);
+    seconds(1.0f);
+    back(60);
+    engine::Scene* next = engine::Director::getInstance()->getRunningScene();
+    ASSERT_NE(next, nullptr);
+    bool inLevel = false;
+    for (engine::Node* c : next->getChildren()) inLevel = inLevel || dynamic_cast<CandyGameScene*>(c);
+    EXPECT_FALSE(inLevel) << "the back key on the lose screen stayed in the level";
 }
 
 TEST_F(InLevelTest, OneWindowAtATimeThePauseButtonWaitsWhileAnyIsOpen) {

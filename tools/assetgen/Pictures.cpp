@@ -169,6 +169,17 @@ void generatePictures(const std::string& out) {
         background(bg);
         bg.savePng(out + "/BGimages/bg_game&level&main.jpg");  // PNG content; the loader detects it
     }
+    // The browser build's home-screen icons (web/ stays out of the game's content): a red piece
+    // on the page's colour, inside the middle 80% a phone may cut to a circle.
+    for (int size : {192, 512}) {
+        Canvas icon(size, size);
+        icon.paintAll(solid(Color::hex(0x2b1a3d)));
+        const float s = (float)size;
+        icon.fill(circle({s / 2, s / 2}, s * 0.36f),
+                  radial({s / 2, s * 0.42f}, s * 0.4f, Color::hex(0x5a3a8a), Color::hex(0x2b1a3d)));
+        drawPiece(icon, 0, {s / 2, s / 2}, s * 0.5f);
+        icon.savePng(out + "/web/icon-" + std::to_string(size) + ".png");
+    }
     const std::string piece = out + "/UI/CandyPiece";
     {
         Canvas blank(84, 84);

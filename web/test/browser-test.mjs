@@ -4,13 +4,24 @@
 //   NODE_PATH=build/test/npm-web/node_modules \
 //   node web/test/browser-test.mjs --site build/web/site --candy build/test/bin/candy [--only NAME]
 //
-// Tests: menu (the main menu is drawn; sound waits for the first gesture and follows the music
-// switch), map (clicks reach PLAY and the level map, Esc and the browser's back button go back,
-// a tap opens a level), phone (a phone in portrait: full screen at its pixel ratio, no scrolling,
-// the first finger is the touch), mouse-play (level 1 won with the mouse), level-run (a scripted level run in the page ends in the same state dump,
-// byte for byte, as the same run of the desktop program; its progress survives a reload; a
-// damaged store gives a fresh start). Frame times and the time to the first frame are printed,
-// not checked.
+// Tests (each runs alone with --only NAME):
+//   offline       installable (manifest, icons); starts with the network off; a new build takes over whole
+//   back          the back key closes the top window, else pauses; Quit on a first page says goodbye
+//   tabs          two tabs share one save, live; progress never goes backwards
+//   layout        level 12 on phones: no cell under the HUD or the tool bar, the outer rows take touches
+//   layout-large  the same on tablets, a notched phone, and a phone held sideways asked to turn
+//   rest          no frames drawn at rest, a change draws; the capped pixel ratio
+//   menu          the main menu is drawn; the download's size; sound waits for the first gesture and
+//                 follows the music switch; a lost WebGL context comes back
+//   map           clicks reach PLAY and the level map, Esc and the browser's back button go back,
+//                 a tap opens a level
+//   phone         a phone in portrait: full screen at its capped pixel ratio, no scrolling, the first
+//                 finger is the touch
+//   mouse-play    level 1 won with the mouse
+//   level-run     a scripted level run in the page ends in the same state dump, byte for byte, as the
+//                 same run of the desktop program; its progress survives a reload; damaged entries
+//                 of the store give a fresh start
+// Frame times and the time to the first frame are printed, not checked.
 import {spawnSync} from 'node:child_process';
 import {createRequire} from 'node:module';
 import fs from 'node:fs';
@@ -33,12 +44,15 @@ if (!opts.site || !fs.existsSync(path.join(opts.site, 'candy.wasm'))) {
 }
 
 // ---- the static server: the page, and this folder's files under /test/ -----------------------
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain'};
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain',
+               '.webmanifest': 'application/manifest+json', '.png': 'image/png'};
+// What the server serves as the site (a test of updates swaps it for another build).
+let siteRoot = opts.site;
 function serve() {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let rel = decodeURIComponent(url.pathname);
-    let root = opts.site;
+    let root = siteRoot;
     if (rel.startsWith('/test/')) {
       root = here;
       rel = rel.slice('/test'.length);
@@ -192,6 +206,104 @@ function check(cond, what) {
   if (!cond) throw new Error(what);
 }
 
+// ---- the level's layout on a screen ----------------------------------------------------------
+// Design point (origin bottom-left) to page point, from the canvas's place and the visible size.
+async function designToPage(page) {
+  const g = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height,
+            layout: JSON.parse(Module.ccall('candy_web_layout', 'string'))};
+  });
+  const k = g.width / g.layout.visible[0];
+  g.at = (x, y) => [g.left + x * k, g.top + (g.layout.visible[1] - y) * k];
+  g.k = k;
+  return g;
+}
+const boardAt = async (page, r, c) => {
+  const t = await page.evaluate((r, c) => Module.ccall('candy_web_board', 'string', ['number', 'number'], [r, c]), r, c);
+  if (!t) return null;
+  const [x, y, cell, idle] = t.split(' ').map(Number);
+  return {x, y, cell, idle: idle === 1};
+};
+async function waitBoardIdle(page, ms = 30000) {
+  const until = Date.now() + ms;
+  while (!(await boardAt(page, 0, 0))?.idle) {
+    if (Date.now() > until) throw new Error('the board never came to rest');
+    await sleep(50);
+  }
+}
+
+// The pieces a finger can move, from the content's table (key, ..., canMove in the fifth column).
+const movable = new Set(fs.readFileSync(path.join(here, '../../assets/FileCSV/CandyGameObj.csv'), 'utf8')
+  .split('\n').slice(1).map(l => l.split(',')).filter(f => f[4] === 'Y').map(f => f[0]));
+
+// Every cell of the level on the screen lies below the HUD, above the tool bar and inside the
+// canvas, and a finger on the centre of a cell of its first and last rows lands on that cell's piece.
+async function checkBoardUncovered(page, what) {
+  const state = JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string')));
+  const g = await designToPage(page);
+  const {hud, bar, visible} = g.layout;
+  check(hud && bar, `${what}: no HUD or tool bar drawn: ${JSON.stringify(g.layout)}`);
+  check(hud[1] < hud[3] && hud[3] <= visible[1] + 1 && bar[1] >= -1,
+        `${what}: the HUD or the tool bar lies off the screen: ${JSON.stringify(g.layout)}`);
+  const spots = await page.evaluate(cells => cells.map(c => {
+    const [x, y, cell] = Module.ccall('candy_web_board', 'string', ['number', 'number'], [c.row, c.col]).split(' ').map(Number);
+    return {x, y, cell};
+  }), state.cells.map(c => ({row: c.row, col: c.col})));
+  let touched = 0;
+  for (const [i, cell] of state.cells.entries()) {
+    const p = spots[i], half = p.cell / 2;
+    const where = `${what}: cell (${cell.row}, ${cell.col}) at ${p.x - half}..${p.x + half} x ${p.y - half}..${p.y + half}`;
+    check(p.y + half <= hud[1] + 0.5, `${where} is under the HUD (its bottom at ${hud[1]})`);
+    check(p.y - half >= bar[3] - 0.5, `${where} is under the tool bar (its top at ${bar[3]})`);
+    check(p.x - half >= -0.5 && p.x + half <= visible[0] + 0.5, `${where} is off the screen's side`);
+    // A finger on the top and the bottom row, where the HUD and the tool bar would take it.
+    // Blockers (boxes) and caged pieces take no touch by the rules; every other piece does.
+    if (cell.row !== 0 && cell.row !== state.rows - 1) continue;
+    if (!cell.piece || !movable.has(cell.piece.kind) || cell.overlay) continue;
+    const [px, py] = g.at(p.x, p.y);
+    const finger = await page.touchscreen.touchStart(px, py);
+    // The touch is taken in one of the game's next steps; the last touch's piece is another cell.
+    const got = await page.evaluate((row, col) => new Promise(resolve => {
+      const look = () => {
+        const t = JSON.parse(Module.ccall('candy_web_layout', 'string')).touched;
+        if ((t[0] === row && t[1] === col) || performance.now() > until) resolve(t);
+        else requestAnimationFrame(look);
+      };
+      const until = performance.now() + 3000;
+      look();
+    }), cell.row, cell.col);
+    await finger.end();
+    check(got[0] === cell.row && got[1] === cell.col,
+          `${where}: a finger on its centre (page ${px.toFixed(1)}, ${py.toFixed(1)}) took ${got}`);
+    ++touched;
+  }
+  check(touched > 0, `${what}: no piece took a touch`);
+  return g;
+}
+
+async function layoutOn(base, screens) {
+  await withBrowser(async browser => {
+    for (const s of screens) {
+      const vp = {...s, isMobile: true, hasTouch: true};
+      const what = `${s.width} x ${s.height}`;
+      const page = await openPage(browser, base, '?level=12&seed=3', vp);
+      await waitScene(page, 'CandyGameScene');
+      await waitBoardIdle(page);
+      const t0 = Date.now();
+      const g = await checkBoardUncovered(page, what);
+      console.log(`${what}: every cell clear of the HUD and the tool bar, the outer rows touched (${Date.now() - t0} ms)`);
+      await shot(page, `layout-${s.width}x${s.height}`);
+      // Upright screens are filled from edge to edge in height; the canvas never leaves the page.
+      check(g.left >= 0 && g.top >= 0 && g.left + g.width <= s.width + 0.5 && g.top + g.height <= s.height + 0.5,
+            `${what}: the canvas leaves the page: ${JSON.stringify(g)}`);
+      check(Math.abs(g.height - s.height) < 1, `${what}: the canvas is ${g.height} tall`);
+      check(page.errors.length === 0, `${what}: page errors: ` + page.errors.join('; '));
+      await page.close();
+    }
+  });
+}
+
 // ---- the tests --------------------------------------------------------------------------------
 // Design points (720 x 1280, origin bottom-left) are page pixels here: the page is 720 x 1280.
 const PLAY = [360, 1280 - 560];
@@ -214,6 +326,279 @@ async function waitAudio(page, test, what) {
 }
 
 const tests = {
+  // Installed and offline: the manifest makes the page installable, the service worker starts it
+  // with the network off, and a new build served later takes over whole at the next start, its
+  // predecessor's cache dropped.
+  async offline(base) {
+    const next = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-next-build-'));
+    try {
+      await withBrowser(async browser => {
+        const page = await openPage(browser, base, '');
+        await page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 30000});
+        const manifest = await page.evaluate(() => fetch('candy.webmanifest').then(r => r.json()));
+        check(manifest.display === 'fullscreen' && manifest.orientation === 'portrait' && manifest.theme_color &&
+              manifest.icons.some(i => i.sizes === '512x512'), `the manifest is incomplete: ${JSON.stringify(manifest)}`);
+        for (const icon of manifest.icons) {
+          const png = decodePng(fs.readFileSync(path.join(opts.site, icon.src)));
+          check(`${png.width}x${png.height}` === icon.sizes && png.colours() > 50, `icon ${icon.src} is not a ${icon.sizes} picture`);
+        }
+        const cdp = await page.createCDPSession();
+        const inst = await cdp.send('Page.getInstallabilityErrors');
+        check(inst.installabilityErrors.length === 0, `the page cannot be installed: ${JSON.stringify(inst)}`);
+
+        // The network off: the game starts and plays from the cache.
+        await page.setOfflineMode(true);
+        await page.reload();
+        const r = await waitRunning(page);
+        await waitScene(page, 'CandymajorScene');
+        console.log(`offline start: first frame ${Math.round(r.firstFrameMs)} ms after load`);
+        await sleep(500);
+        await page.mouse.click(PLAY[0], PLAY[1]);
+        await waitScene(page, 'CandySelevtLevelScene');
+        await page.setOfflineMode(false);
+
+        // A new build on the server: cached whole, it takes over and the old cache goes; the next
+        // start, with the network off again, is on the new build alone.
+        fs.cpSync(opts.site, next, {recursive: true});
+        fs.appendFileSync(path.join(next, 'candy-loader.js'), '\n// the next build\n');
+        const sw = fs.readFileSync(path.join(next, 'candy-sw.js'), 'utf8');
+        fs.writeFileSync(path.join(next, 'candy-sw.js'), sw.replace(/const BUILD = '[^']*'/, "const BUILD = 'next'"));
+        siteRoot = next;
+        await page.reload();
+        await waitRunning(page);
+        const until = Date.now() + 30000;
+        let kept;
+        while ((kept = await page.evaluate(() => caches.keys())).join() !== 'candy-next') {
+          check(Date.now() < until, `the next build never took over: caches ${kept}`);
+          await sleep(200);
+        }
+        await page.setOfflineMode(true);
+        await page.reload();
+        await waitRunning(page);
+        const loader = await page.evaluate(() => fetch('candy-loader.js').then(r => r.text()));
+        check(loader.includes('the next build'), 'the page did not start on the next build');
+        await waitScene(page, 'CandymajorScene');
+        check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+      });
+    } finally {
+      siteRoot = opts.site;
+      fs.rmSync(next, {recursive: true, force: true});
+    }
+  },
+  // The back key (the browser's back button and Esc alike) closes the window on top, else pauses
+  // the level; on the menu it asks to leave, and Quit on the tab's first page says goodbye.
+  async back(base) {
+    await withBrowser(async browser => {
+      const page = await openPage(browser, base, '?level=12&seed=3');  // a level without a lesson
+      await waitScene(page, 'CandyGameScene');
+      await waitBoardIdle(page);
+      const paused = async want => {
+        const until = Date.now() + 10000;
+        let s;
+        while (Date.now() < until) {
+          s = await scene(page);
+          if (s.includes('CandysuspendLayer') === want) return;
+          await sleep(100);
+        }
+        throw new Error(`the pause window is ${want ? 'not open' : 'still open'}: ${s}`);
+      };
+      for (const [open, close] of [['history', 'escape'], ['escape', 'history']]) {
+        const press = how => how === 'history' ? page.evaluate(() => history.back()) : page.keyboard.press('Escape');
+        await press(open);
+        await paused(true);
+        await sleep(700);  // the window's entrance
+        await press(close);
+        await paused(false);
+        await sleep(500);
+      }
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+
+      // A tab that starts on the game (as one opened from the home screen): nothing before it.
+      const cdp = await browser.target().createCDPSession();
+      await cdp.send('Target.createTarget', {url: base + '/?first=1'});
+      const menu = await (await browser.waitForTarget(t => t.url().includes('first=1'))).page();
+      await menu.setViewport({width: 720, height: 1280});  // (a touch screen would reload the page)
+      menu.errors = [];
+      menu.on('pageerror', e => menu.errors.push(e.message));
+      await waitRunning(menu);
+      const h = await menu.evaluate(() => history.length);
+      check(h === 2, `the tab has pages before the game (${h} entries)`);
+      await waitScene(menu, 'CandymajorScene');
+      await sleep(500);
+      await menu.keyboard.press('Escape');
+      await waitScene(menu, 'CandyHostDialog');
+      await menu.evaluate(() => history.back());
+      const until = Date.now() + 5000;
+      while ((await scene(menu)).includes('CandyHostDialog')) {
+        check(Date.now() < until, 'the back button did not close "Leave the game?"');
+        await sleep(100);
+      }
+      await menu.keyboard.press('Escape');
+      await waitScene(menu, 'CandyHostDialog');
+      await menu.mouse.click(360 - 125, 1280 - (640 - 60));  // Quit
+      await menu.waitForFunction(() => document.documentElement.classList.contains('thanks'), {timeout: 5000});
+      const bye = await menu.evaluate(() => ({text: document.getElementById('thanks').innerText,
+                                                state: window.candyResult.state, url: location.href}));
+      check(/Thanks for playing/.test(bye.text) && bye.state === 'quit', `no goodbye: ${JSON.stringify(bye)}`);
+      check(menu.errors.length === 0, 'page errors: ' + menu.errors.join('; '));
+    });
+  },
+  // Two tabs share one save: tab B waits on the menu while tab A wins level 1; B learns of the
+  // win at once, and a write of its own (the music switch) afterwards keeps it; a tab opened
+  // later starts with the same progress as the desktop program after the same win.
+  async tabs(base) {
+    check(opts.candy && fs.existsSync(opts.candy), '--candy must name the desktop program');
+    const script = path.join(here, 'level1-win.txt');
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-tabs-'));
+    try {
+      const native = (args, out) => {
+        const p = spawnSync(opts.candy, ['--headless', '--profile', path.join(work, 'save'), ...args,
+                                         '--dump-state', out], {encoding: 'utf8', env: {...process.env,
+                                         SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy'}});
+        check(p.status === 0, `candy ${args.join(' ')} failed (${p.status}): ${p.stderr.slice(-2000)}`);
+        return fs.readFileSync(out, 'utf8');
+      };
+      native(['--level', '1', '--seed', '5', '--script', script], path.join(work, 'run.json'));
+      const nativeAfter = native(['--seed', '1', '--frames', '30'], path.join(work, 'after.json'));
+      const profile = async page => JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string'))).profile;
+
+      await withBrowser(async browser => {
+        const b = await openPage(browser, base, '?seed=1');
+        await waitScene(b, 'CandymajorScene');
+        const before = await profile(b);
+        const a = await openPage(browser, base, '?level=1&seed=5&script=/test/level1-win.txt&fast=1');
+        await a.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 120000});
+        const won = await profile(a);
+        check(won.unlockedLevel > before.unlockedLevel, `tab A's win unlocked nothing: ${JSON.stringify(won)}`);
+        const until = Date.now() + 5000;
+        let seen;
+        while ((seen = await profile(b)).unlockedLevel !== won.unlockedLevel) {
+          check(Date.now() < until, `tab B never learnt of tab A's win: ${JSON.stringify(seen)}`);
+          await sleep(100);
+        }
+        await b.bringToFront();
+        await b.mouse.click(MUSIC[0], MUSIC[1]);
+        await sleep(500);
+        const c = await openPage(browser, base, '?seed=1&frames=30&dump=1');
+        await c.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 30000});
+        const later = await c.evaluate(() => window.candyResult.dump);
+        check(later === nativeAfter, `a tab opened after both lost progress:\n${later}\n---\n${nativeAfter}`);
+        await b.bringToFront();  // a hidden tab draws no first frame
+        await b.reload();
+        await waitRunning(b);
+        check((await profile(b)).unlockedLevel === won.unlockedLevel, 'tab B lost the win on a reload');
+        for (const p of [a, b, c]) check(p.errors.length === 0, 'page errors: ' + p.errors.join('; '));
+      });
+    } finally {
+      fs.rmSync(work, {recursive: true, force: true});
+    }
+  },
+  // At rest (nothing moves, no finger down) the page draws no frames and its tab is nearly idle;
+  // a touch that changes the picture draws again. The canvas is drawn at the pixel ratio capped
+  // at 1.5 pixels a design point.
+  async rest(base) {
+    await withBrowser(async browser => {
+      const page = await openPage(browser, base, '', {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      const stats = () => page.evaluate(() => JSON.parse(Module.ccall('candy_web_frame_stats', 'string')));
+      const cdp = await page.createCDPSession();
+      await cdp.send('Performance.enable');
+      const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find(m => m.name === 'TaskDuration').value;
+      const still = async (what, waitFirst) => {
+        const until = Date.now() + waitFirst;
+        // Waits for the scene's own motions to end (a window's entrance, a flight), then counts.
+        while ((await stats()).drawn > 0 && Date.now() < until) await sleep(500);
+        const t0 = await busy();
+        await sleep(5000);
+        const s = await stats(), cpu = (await busy()) - t0;
+        console.log(`${what} at rest: ${s.drawn} frames drawn in 5 s, ${s.frames} stepped; the tab busy ${(cpu * 1000).toFixed(0)} ms`);
+        check(s.drawn === 0, `${what}: ${s.drawn} frames drawn in 5 s at rest`);
+        check(s.frames > 0, `${what}: the game stopped stepping`);
+      };
+      await waitScene(page, 'CandymajorScene');
+      const px = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+      check(px[0] === 1080 && px[1] === 2337, `the canvas is not capped at 1.5 pixels a point: ${px}`);
+      // The level map: nothing on it moves once it is shown.
+      const img = await shot(page, 'rest-menu');
+      let sx = 0, sy = 0, n = 0;
+      for (let y = 0; y < img.height; y += 3)
+        for (let x = 0; x < img.width; x += 3) {
+          const [r, g, b] = img.at(x, y);
+          if (g > r + 60 && g > b + 60) { sx += x; sy += y; ++n; }
+        }
+      await page.touchscreen.tap(sx / n / 3, sy / n / 3);
+      await waitScene(page, 'CandySelevtLevelScene');
+      await still('the level map', 10000);
+      // A change draws: a drag scrolls the map.
+      const finger = await page.touchscreen.touchStart(195, 600);
+      await finger.move(195, 400);
+      await finger.end();
+      await sleep(500);
+      check((await stats()).drawn > 0, 'a drag on the map drew no frame');
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    });
+  },
+  // Level 12 on every shape of screen players bring: the board is never under the HUD or the
+  // tool bar and each cell takes its own touch (phones here, tablets in layout-large).
+  async layout(base) {
+    await layoutOn(base, [
+      {width: 360, height: 640, deviceScaleFactor: 2},
+      {width: 390, height: 844, deviceScaleFactor: 3},
+      {width: 412, height: 915, deviceScaleFactor: 2.625},
+      {width: 430, height: 932, deviceScaleFactor: 3},
+      {width: 360, height: 840, deviceScaleFactor: 3},  // 9:21
+    ]);
+  },
+
+  // Tablets upright and on their side; a notched phone keeps the game in its safe area; a phone
+  // held sideways is asked to turn, and the game waits meanwhile.
+  async 'layout-large'(base) {
+    await layoutOn(base, [
+      {width: 768, height: 1024, deviceScaleFactor: 2},
+      {width: 1024, height: 1366, deviceScaleFactor: 2},
+      {width: 1366, height: 1024, deviceScaleFactor: 2},  // a tablet on its side
+    ]);
+    await withBrowser(async browser => {
+      // A notched phone: the canvas stands inside the safe area, the board still uncovered.
+      const page = await browser.newPage();
+      await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 47, bottom: 34, left: 0, right: 0}});
+      page.errors = [];
+      page.on('pageerror', e => page.errors.push(e.message));
+      await page.goto(base + '/?level=12&seed=3');
+      await waitRunning(page);
+      await waitScene(page, 'CandyGameScene');
+      await waitBoardIdle(page);
+      const g = await checkBoardUncovered(page, 'notched 390 x 844');
+      check(Math.abs(g.top - 47) < 1 && Math.abs(g.height - (844 - 47 - 34)) < 1,
+            `the notched phone's canvas is not in its safe area: top ${g.top}, height ${g.height}`);
+
+      // Turned on its side: the "turn your phone" screen, the game held; upright again, it goes on.
+      const frames = async () => JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string'))).frames;
+      await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {left: 47, right: 47, top: 0, bottom: 21}});
+      await page.waitForFunction(() => document.documentElement.classList.contains('sideways'), {timeout: 5000});
+      const turned = await page.evaluate(() => {
+        const t = document.getElementById('turn');
+        return {shown: getComputedStyle(t).display !== 'none', text: t.textContent,
+                canvas: getComputedStyle(document.getElementById('canvas')).visibility};
+      });
+      check(turned.shown && /Turn your phone/.test(turned.text) && turned.canvas === 'hidden',
+            `a phone on its side is not asked to turn: ${JSON.stringify(turned)}`);
+      await sleep(300);
+      const held = await frames();
+      await page.touchscreen.tap(422, 195);
+      await sleep(1000);
+      check(await frames() === held, 'the game went on while the phone was on its side');
+      await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 47, bottom: 34, left: 0, right: 0}});
+      await page.waitForFunction(() => !document.documentElement.classList.contains('sideways'), {timeout: 5000});
+      await sleep(500);
+      check(await frames() > held, 'the game did not go on once the phone was upright again');
+      await checkBoardUncovered(page, 'notched 390 x 844, turned back');
+      check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    });
+  },
   async menu(base) {
     await withBrowser(async browser => {
       const page = await openPage(browser, base);
@@ -311,7 +696,8 @@ const tests = {
       });
       check(c.left === 0 && c.top === 0 && c.width === 390 && c.height === 844,
             `the canvas does not fill the phone's screen: ${JSON.stringify(c)}`);
-      check(c.pixels[0] === 1170 && c.pixels[1] === 2532, `the canvas is not drawn at 3 pixels a point: ${c.pixels}`);
+      // 3 pixels a point, capped at 1.5 pixels a design point (390 points are 720 design points).
+      check(c.pixels[0] === 1080 && c.pixels[1] === 2337, `the canvas is not drawn at the capped pixel ratio: ${c.pixels}`);
       check(c.scroll[0] <= 390 && c.scroll[1] <= 844, `the page scrolls: ${c.scroll}`);
       // PLAY is the big green button; where it sits depends on the screen's shape.
       const img = await shot(page, 'phone');
@@ -420,27 +806,29 @@ const tests = {
           throw new Error(`the page's state dump differs from the desktop's at line ${i + 1}: ` +
                           `desktop "${a[i]}", page "${b[i]}"`);
         }
-        // What the run saved is in the browser's storage once the last copy to it is done.
-        await page.waitForFunction(() => !Module.candySaveBusy, {timeout: 10000});
+        // What the run saved is in the browser's storage.
         await page.goto(base + '/?seed=1&frames=30&dump=1');
         await waitRunning(page);
         await page.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 30000});
         const after = await page.evaluate(() => window.candyResult.dump);
         check(after === nativeAfter, `after a reload the page's progress differs from the desktop's:\n${after}\n---\n${nativeAfter}`);
 
-        // A damaged store is moved aside and the game starts afresh, as on the desktop.
-        await page.waitForFunction(() => !Module.candySaveBusy, {timeout: 10000});
-        await page.evaluate(() => new Promise((resolve, reject) => {
-          Module.FS.writeFile('/save/settings.dat', 'candy-settings 1\ns 99 1\ntorn');
-          Module.FS.syncfs(false, e => (e ? reject(e) : resolve()));
-        }));
+        // Damaged entries are kept aside and read as missing: with all of them damaged the game
+        // starts afresh, as the desktop does with a damaged store.
+        const kept = await page.evaluate(() => {
+          const keys = Object.keys(localStorage).filter(k => k.startsWith('candy-settings:'));
+          keys.forEach((k, i) => localStorage.setItem(k, i % 2 ? 'torn' : 'i12x'));
+          return keys.length;
+        });
+        check(kept > 5, `the run left only ${kept} entries in the browser's store`);
         await page.reload();
         await waitRunning(page);
         await page.waitForFunction(() => window.candyResult.state === 'ended', {timeout: 30000});
         const fresh = await page.evaluate(() => ({dump: window.candyResult.dump,
-                                                   files: Module.FS.readdir('/save').sort()}));
+                                                   aside: Object.keys(localStorage).filter(k => k.startsWith('candy-settings-corrupt:')).length}));
         check(fresh.dump === nativeFresh, `a damaged store did not give a fresh start:\n${fresh.dump}`);
-        check(fresh.files.includes('settings.dat.corrupt-1'), `the damaged store was not kept aside: ${fresh.files}`);
+        check(fresh.aside === kept, `${fresh.aside} of ${kept} damaged entries were kept aside`);
+        page.errors = page.errors.filter(e => !/unreadable/.test(e));
         check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
       });
     } finally {
@@ -462,6 +850,7 @@ for (const [name, run] of Object.entries(tests)) {
   } catch (e) {
     ++failed;
     console.log(`FAILED ${name}: ${e.message}`);
+    if (process.env.CANDY_TEST_STACKS) console.log(e.stack);
   }
 }
 server.close();

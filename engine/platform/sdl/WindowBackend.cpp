@@ -13,6 +13,7 @@
 #include "engine/render/CountingRenderer.h"
 #include "engine/render/DesignView.h"
 #include "engine/render/FrameOverlay.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/PictureTargets.h"
 #include "engine/render/SoftwareRenderer.h"
@@ -42,6 +43,12 @@ struct WindowBackend::Impl {
     // it was opened with: a resize follows the side the user dragged most.
     float aspect = 0;
     int lastW = 0, lastH = 0;
+    // What the window shows: a frame that would look the same is not drawn again (the window
+    // sits still while the player thinks). A size change or an uncovered window draws anew.
+    FrameSignature signature;
+    uint64_t shown = 0;
+    bool mustDraw = true;
+    long drawnFrames = 0;
 
     // The size that keeps the window's shape; equal to (w, h) when it already has it.
     void keepShape(int& w, int& h) const {
@@ -212,6 +219,10 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
 
 WindowBackend::~WindowBackend() = default;
 
+long WindowBackend::drawnFrames() const {
+    return impl_->drawnFrames;
+}
+
 RendererKind WindowBackend::rendererKind() const {
     return impl_->gpu ? RendererKind::Gl : RendererKind::Software;
 }
@@ -267,7 +278,11 @@ bool WindowBackend::pollEvents() {
                         m.closed = true;
                         d->end();
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        m.mustDraw = true;
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        m.mustDraw = true;
                         int w = e.window.data1, h = e.window.data2;
                         m.keepShape(w, h);
                         if (w != e.window.data1 || h != e.window.data2) SDL_SetWindowSize(m.window, w, h);
@@ -295,6 +310,7 @@ bool WindowBackend::pollEvents() {
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
+                        m.mustDraw = true;
                         if (m.minimized) {
                             m.minimized = false;
                             if (lifecycle_) lifecycle_(true);
@@ -343,6 +359,13 @@ void WindowBackend::renderFrame() {
     Color4B clear = d->getClearColor();
     clear.a = 255;
     const AffineTransform view = designToPixels(*d, m.frameW, m.frameH);
+    m.signature.reset((uint64_t)m.frameW << 40 ^ (uint64_t)m.frameH << 16 ^
+                      ((uint64_t)clear.r << 16 | (uint64_t)clear.g << 8 | clear.b));
+    d->drawScene(m.signature);
+    if (!m.mustDraw && !m.overlay.isShown() && m.signature.value() == m.shown) return;
+    m.shown = m.signature.value();
+    m.mustDraw = false;
+    ++m.drawnFrames;
     const auto t0 = std::chrono::steady_clock::now();
     FrameOverlay::Sample sample;
     if (m.gpu) {

@@ -10,6 +10,7 @@
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/DesignView.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GlObjects.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/SoftwareRenderer.h"
@@ -34,6 +35,10 @@ namespace {
 constexpr int kMaxSoftwareWidth = 720;
 // The GPU's frame is drawn at the device's pixel ratio, up to this many pixels a side.
 constexpr int kMaxGlSide = 4096;
+// ... and up to this many pixels a design point: the pictures are made at one pixel a point, so
+// more only magnifies them (text and edges gain a little up to here). A 3x phone draws 1080 x 2340
+// pixels instead of 1170 x 2532, a 2x tablet 1080 x 1920 instead of 1536 x 2732.
+constexpr double kMaxPixelsPerPoint = 1.5;
 
 const char* const kVertexShader =
     "attribute vec2 a_pos;\n"
@@ -62,9 +67,25 @@ struct WebBackend::Impl {
     double cssW = 0, cssH = 0;
     int pixelW = 0, pixelH = 0;  // the canvas's drawing buffer
     std::function<void(bool)> lifecycle;
-    bool hidden = false;
+    bool hidden = false;      // the tab is hidden
+    bool sideways = false;    // the page shows its "turn your phone" screen
+    bool background = false;  // what the game was last told
+
+    // The game runs while the page is seen and upright.
+    void updateForeground() {
+        const bool now = hidden || sideways;
+        if (now == background) return;
+        background = now;
+        if (lifecycle) lifecycle(!now);
+    }
     RendererKind kind = RendererKind::Gl;
     bool contextLost = false;  // a phone took the GPU back; nothing is drawn until it returns
+    // What the last drawn frame showed; a frame that would show the same is not drawn.
+    FrameSignature signature;
+    uint64_t shown = 0;
+    bool mustDraw = true;
+    long drawnFrames = 0;
+    Size fittedDesign;  // the design size the canvas was last sized for
 
     // The touch in progress: the mouse (id -1) or one finger.
     bool touching = false;
@@ -148,6 +169,8 @@ struct WebBackend::Impl {
 
 namespace {
 
+WebBackend::Impl* g_backend = nullptr;  // the page's one canvas, for the loader's calls
+
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* m = static_cast<WebBackend::Impl*>(user);
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
@@ -202,10 +225,8 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
     auto* m = static_cast<WebBackend::Impl*>(user);
     bool hidden = e->hidden != 0;
     if (hidden) m->cancelTouch();
-    if (hidden != m->hidden) {
-        m->hidden = hidden;
-        if (m->lifecycle) m->lifecycle(!hidden);
-    }
+    m->hidden = hidden;
+    m->updateForeground();
     return EM_FALSE;
 }
 
@@ -223,6 +244,7 @@ EM_BOOL onContextRestored(int, const void*, void* user) {
     m->program = m->texture = m->quad = 0;
     m->texW = m->texH = 0;
     m->cssW = m->cssH = 0;  // the next fitCanvas sizes what is drawn anew
+    m->mustDraw = true;
     m->contextLost = !m->setUpDrawing(m->kind);
     return EM_TRUE;
 }
@@ -263,12 +285,14 @@ std::unique_ptr<WebBackend> WebBackend::create(const std::string& canvasSelector
     if (!m->setUpGl(kind)) return nullptr;
     m->kind = m->gpu ? RendererKind::Gl : RendererKind::Software;
     listen(m->selector.c_str(), m);
+    g_backend = m;
     b->fitCanvas();
     return b;
 }
 
 WebBackend::~WebBackend() {
     listen(impl_->selector.c_str(), nullptr);
+    if (g_backend == impl_.get()) g_backend = nullptr;
 }
 
 RendererKind WebBackend::rendererKind() const {
@@ -288,27 +312,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE void candy_web_back() {
     WebBackend::queueBackKey();
 }
 
+// The page's loader calls this when it shows (0) or takes away (1) its "turn your phone" screen.
+extern "C" EMSCRIPTEN_KEEPALIVE void candy_web_foreground(int upright) {
+    if (!g_backend) return;
+    if (!upright) g_backend->cancelTouch();
+    g_backend->sideways = !upright;
+    g_backend->updateForeground();
+}
+
 bool WebBackend::fitCanvas() {
     Impl& m = *impl_;
     double w = 0, h = 0;
     emscripten_get_element_css_size(m.selector.c_str(), &w, &h);
     if (w < 1 || h < 1) return false;
-    if (w == m.cssW && h == m.cssH && m.pixelW > 0) return false;
+    const Size design = Director::getInstance()->getDesignResolutionSize();
+    const bool sameDesign = design.width == m.fittedDesign.width && design.height == m.fittedDesign.height;
+    if (w == m.cssW && h == m.cssH && m.pixelW > 0 && sameDesign) return false;
     m.cssW = w;
     m.cssH = h;
+    m.fittedDesign = design;
     double dpr = std::max(1.0, emscripten_get_device_pixel_ratio());
+    if (design.width > 0 && design.height > 0)
+        dpr =
+            std::min(dpr, std::max(1.0, kMaxPixelsPerPoint * std::max(design.width / w, design.height / h)));
     double scale = m.gpu ? std::min(dpr, kMaxGlSide / std::max(w, h))
                          : std::min(dpr, std::max(1.0, kMaxSoftwareWidth / w));
     int pw = std::max(1, (int)std::lround(w * scale)), ph = std::max(1, (int)std::lround(h * scale));
-    emscripten_set_canvas_element_size(m.selector.c_str(), pw, ph);
+    if (pw != m.pixelW || ph != m.pixelH) emscripten_set_canvas_element_size(m.selector.c_str(), pw, ph);
     m.pixelW = pw;
     m.pixelH = ph;
+    m.mustDraw = true;
     if (!m.gpu) {
         m.canvas.resize(pw, ph);
         m.renderer.setTarget(&m.canvas);
     }
     Director::getInstance()->setFrameSize((float)w, (float)h);
     return true;
+}
+
+long WebBackend::drawnFrames() const {
+    return impl_->drawnFrames;
 }
 
 Size WebBackend::pixelSize() const {
@@ -319,10 +362,19 @@ void WebBackend::renderFrame() {
     Impl& m = *impl_;
     if (m.pixelW <= 0 || !m.gl || m.contextLost) return;
     Director* d = Director::getInstance();
+    // Nothing drawn when the frame would look as the one on the screen: the browser keeps showing
+    // that one.
+    Color4B clear = d->getClearColor();
+    clear.a = 255;
+    m.signature.reset((uint64_t)m.pixelW << 40 ^ (uint64_t)m.pixelH << 16 ^
+                      ((uint64_t)clear.r << 16 | (uint64_t)clear.g << 8 | clear.b));
+    d->drawScene(m.signature);
+    if (!m.mustDraw && m.signature.value() == m.shown) return;
+    m.shown = m.signature.value();
+    m.mustDraw = false;
+    ++m.drawnFrames;
     emscripten_webgl_make_context_current(m.gl);
     if (m.gpu) {
-        Color4B clear = d->getClearColor();
-        clear.a = 255;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         m.gpu->beginFrame(m.pixelW, m.pixelH, designToPixels(*d, m.pixelW, m.pixelH), clear, true);
         d->drawScene(*m.gpu);
@@ -332,8 +384,6 @@ void WebBackend::renderFrame() {
     if (m.canvas.empty()) return;
     m.renderer.setTarget(&m.canvas);
     m.renderer.setViewTransform(designToPixels(*d, m.canvas.width(), m.canvas.height()));
-    Color4B clear = d->getClearColor();
-    clear.a = 255;
     m.canvas.clear(clear);
     d->drawScene(m.renderer);
     m.renderer.flush();

@@ -30,6 +30,8 @@ public:
     // Follows the canvas's size on the page; call once per animation frame before stepping.
     // True when the size changed (the Director's frame size is then updated).
     bool fitCanvas();
+    // How many frames were really drawn (a frame that would look as the last one is not).
+    long drawnFrames() const;
     void setLifecycleHandler(std::function<void(bool foreground)> h);
     Size pixelSize() const override;
     void renderFrame() override;
