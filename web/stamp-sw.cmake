@@ -1,6 +1,6 @@
 # cmake -DSITE=... -DTEMPLATE=... -P stamp-sw.cmake: writes SITE/candy-sw.js from TEMPLATE with
 # the build's files and a build name made of their contents, so any change makes a new build.
-set(files index.html candy-loader.js candy.js candy.wasm candy-data.js candy.data candy.webmanifest
+set(files index.html candy-loader.js candy-download.js candy.js candy.wasm candy-data.js candy.data candy.webmanifest
           icon-192.png icon-512.png)
 set(sums "")
 set(list "")

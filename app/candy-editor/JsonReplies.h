@@ -30,7 +30,8 @@ inline void reply(httplib::Response& res, int status, const std::string& json) {
 }
 
 // {"error": message} plus `extra` members (",\"key\":value...") when given.
-inline void fail(httplib::Response& res, int status, const std::string& message, const std::string& extra = "") {
+inline void fail(httplib::Response& res, int status, const std::string& message,
+                 const std::string& extra = "") {
     reply(res, status, "{\"error\":" + jsonString(message) + extra + "}");
 }
 

@@ -156,7 +156,6 @@ TEST_F(InLevelTest, OneWindowAtATimeThePauseButtonWaitsWhileAnyIsOpen) {
     CandyResurrection* revival = window<CandyResurrection>(CandyResurrection::kTag);
     ASSERT_NE(revival, nullptr);
     tapPauseButton();
-    engine::Director::getInstance()->queueBackKey();
     frames(10);
     EXPECT_EQ(windowsTagged(CandysuspendLayer::kTag), 0);
     tapWidget(revival, "reborn_btn_buy");

@@ -127,7 +127,9 @@ const tests = {
     await withBrowser(async browser => {
       sent.clear();
       let texts = [];
-      const page = await openPage(browser, base + '/', async p => {
+      // Without the service worker: its own fetches of the build's files are not throttled and
+      // would fill the cache under the page's feet, so the bar would jump.
+      const page = await openPage(browser, base + '/?offline=0', async p => {
         await p.emulateNetworkConditions(puppeteer.PredefinedNetworkConditions['Fast 4G']);
         // What the loading line says, every time it changes, until the game runs.
         await p.evaluateOnNewDocument(() => {
