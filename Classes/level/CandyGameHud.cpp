@@ -57,7 +57,7 @@ constexpr float kItemGlyphW = 32, kItemGlyphH = 48;
 // of it): wider, the mark hides the first digit. Objective counts stand under their icons, as
 // wide as the gap between two icons allows.
 constexpr float kScoreWidth = 84, kScoreScale = 0.9f, kScoreShiftX = 8;
-constexpr float kCountWidth = 66, kCountScale = 1.0f;
+constexpr float kCountWidth = 66, kCountScale = 1.0f, kCountGap = 18;
 
 // Scales a number label to fill `maxWidth` (at most `maxScale`), so short and long numbers both
 // stay as large as their place allows.
@@ -225,14 +225,18 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
     auto setTargetRect = [this](const engine::Rect& r) { layer->getTutorial().setTargetAreaRect(r); };
     // Each objective icon carries its count under it (readable, never over the picture) and,
     // hidden until the count is met, a tick in the count's place.
-    auto addCountAndMark = [](engine::Node* icon, int num, float iconScale) {
+    // Two counts side by side keep a clear gap, so "18" and "18" never read as "1818".
+    const float countWidth = hasSlots && iconSlots.size() >= 2
+                                 ? std::min(kCountWidth, iconSlots[1].x - iconSlots[0].x - kCountGap)
+                                 : kCountWidth;
+    auto addCountAndMark = [countWidth](engine::Node* icon, int num, float iconScale, bool alone) {
         const engine::Size s = icon->getContentSize();
         engine::LabelAtlas* count = numberLabel(num);
         count->setString(counter(num));
         // Pieces and cells draw centred on their origin.
         count->setAnchorPoint(engine::Vec2(0.5f, 1));
         count->setPosition(0, -s.height * 0.5f + 4);
-        fitNumber(count, counter(num).size(), kCountWidth, kCountScale);
+        fitNumber(count, counter(num).size(), alone ? kCountWidth : countWidth, kCountScale);
         count->setScale(count->getScale() / iconScale);
         icon->addChild(count, 22, kCountLabelTag);
         engine::Sprite* done = engine::Sprite::create("UI/Candygame/Candy_finish.png");
@@ -286,7 +290,7 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
             icon->setScale(scale);
             icon->settargetNum(entry.num);
             targetBox->addChild(icon);
-            addCountAndMark(icon, entry.num, scale);
+            addCountAndMark(icon, entry.num, scale, n == 1);
             const int at = std::min(i, kObjectiveSlots - 1);
             icon->setPosition(n == 1 && hasSlots ? single : slot(at, n, DW, DH) + engine::Vec2(0, 12));
             designIcons.emplace_back(icon, n == 1 && hasSlots ? designSingle : icon->getPosition());

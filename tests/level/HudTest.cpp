@@ -60,10 +60,10 @@ TEST_F(HudTest, AScoreLevelShowsItsTargetInTheObjectiveBoxAndHighlightsIt) {
 TEST_F(HudTest, ObjectiveCountsStandUnderTheirIconsAndTheHighlightCoversEveryIcon) {
     BoardPicture f = board();
     f.objective.targetType = TARGET_PIECES;
-    f.objective.targets = {{"A", 12}, {"B", 5}, {"C", 140}};
+    f.objective.targets = {{"A", 12}, {"B", 18}, {"C", 140}, {"D", 5}};
     open(2, f);
     const auto& icons = layer->getPieceTargetIcons();
-    ASSERT_EQ(icons.size(), 3u);
+    ASSERT_EQ(icons.size(), 4u);
     for (const auto& icon : icons) {
         auto* count = dynamic_cast<engine::LabelAtlas*>(icon->getChildByTag(kCountTag));
         ASSERT_NE(count, nullptr);
@@ -80,6 +80,14 @@ TEST_F(HudTest, ObjectiveCountsStandUnderTheirIconsAndTheHighlightCoversEveryIco
         EXPECT_GE(box.getMinX(), targetArea.getMinX());
         EXPECT_LE(box.getMaxX(), targetArea.getMaxX());
     }
+    // Neighbouring counts keep a clear gap: "12" and "18" never read as one number "1218".
+    auto countSpan = [](CanyGameObj* icon) {
+        auto* count = dynamic_cast<engine::LabelAtlas*>(icon->getChildByTag(kCountTag));
+        const float w = count->getContentSize().width * count->getScale() * icon->getScale();
+        return std::make_pair(icon->getPositionX() - w / 2, icon->getPositionX() + w / 2);
+    };
+    for (size_t i = 1; i < icons.size(); ++i)
+        EXPECT_GE(countSpan(icons[i].get()).first - countSpan(icons[i - 1].get()).second, 17.9f) << i;
 }
 
 // Pieces and cells stand alike in the objective box: one icon per entry (entries past four
