@@ -126,7 +126,11 @@ TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {
     EXPECT_EQ(seen[3].first, 4);  // the back key
 
     // Resizing changes the frame; the window keeps its shape, following the side dragged most,
-    // and stays within the screen it is on.
+    // and stays within the screen it is on, moved back inside it when it stood near an edge.
+    SDL_Window* sdlWindow = nullptr;
+    for (Uint32 id = 1; id < 64 && !sdlWindow; ++id) sdlWindow = SDL_GetWindowFromID(id);
+    ASSERT_NE(sdlWindow, nullptr);
+    SDL_SetWindowPosition(sdlWindow, 100000, 100000);
     e = {};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
@@ -141,6 +145,12 @@ TEST_F(BackendTest, WindowMapsMouseAndKeysToDirectorInput) {
     EXPECT_NEAR(frame.height, 1280 * fit, 1);
     EXPECT_NEAR(frame.width / frame.height, 720.0f / 1280.0f, 0.01f);
     EXPECT_EQ(d->getWinSize(), Size(720, 1280));
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(sdlWindow, &wx, &wy);
+    EXPECT_LE(wx + frame.width, usable.x + usable.w + 1);
+    EXPECT_LE(wy + frame.height, usable.y + usable.h + 1);
+    EXPECT_GE(wx, usable.x);
+    EXPECT_GE(wy, usable.y);
     win->renderFrame();
 
     // A drag cut off by losing the focus is cancelled where it was.

@@ -73,6 +73,21 @@ struct WindowBackend::Impl {
         }
     }
 
+    // Moves the window back inside the usable area of its screen when a resize left part of it
+    // outside (a window made wider near the right edge).
+    void keepOnScreen(int w, int h) const {
+        SDL_Rect usable;
+        const int display = window ? SDL_GetWindowDisplayIndex(window) : -1;
+        if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 ||
+            usable.h <= 0)
+            return;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        const int nx = std::max(usable.x, std::min(x, usable.x + usable.w - w));
+        const int ny = std::max(usable.y, std::min(y, usable.y + usable.h - h));
+        if (nx != x || ny != y) SDL_SetWindowPosition(window, nx, ny);
+    }
+
     ~Impl() {
         if (gpu) {
             SDL_GL_MakeCurrent(window, gl);
@@ -286,6 +301,7 @@ bool WindowBackend::pollEvents() {
                         int w = e.window.data1, h = e.window.data2;
                         m.keepShape(w, h);
                         if (w != e.window.data1 || h != e.window.data2) SDL_SetWindowSize(m.window, w, h);
+                        m.keepOnScreen(w, h);
                         m.lastW = w;
                         m.lastH = h;
                         d->setFrameSize((float)w, (float)h);
