@@ -30,11 +30,18 @@ if [ -d Classes/rules ]; then
     echo "rules/ must not depend on scene code: $line" >&2
     rules_fault=1
   done < <(grep -Hn '^#include "' Classes/rules/*.h Classes/rules/*.cpp 2>/dev/null |
-    grep -E '#include "(engine/(scene|action|armature|render|ui|core|audio|input|platform)/|(board|match|level|screens|shell|tutorial|ui|profile|host)/)' || true)
+    grep -E '#include "engine/(scene|action|armature|render|ui|core|audio|input|platform)/' || true)
+  while IFS= read -r line; do
+    to="$(echo "$line" | sed 's/.*#include "\([A-Za-z0-9_]*\)\/.*/\1/')"
+    if [ "$to" != rules ] && [ "$to" != data ] && [ -d "Classes/$to" ]; then
+      echo "rules/ may use data/ alone of the game: $line" >&2
+      rules_fault=1
+    fi
+  done < <(grep -Hn '^#include "[A-Za-z0-9_]*/' Classes/rules/*.h Classes/rules/*.cpp 2>/dev/null || true)
   while IFS= read -r line; do
     echo "rules/ must not reach a process-wide accessor: $line" >&2
     rules_fault=1
-  done < <(grep -Hn -E '(getInstance|sharedUserData|SharedArmaturePool|shared[A-Z][A-Za-z]*)[[:space:]]*\(' \
+  done < <(grep -Hn -E '(getInstance|[Ss]hared[A-Z][A-Za-z]*)[[:space:]]*\(' \
     Classes/rules/*.h Classes/rules/*.cpp 2>/dev/null || true)
 fi
 if [ "$rules_fault" != 0 ]; then
