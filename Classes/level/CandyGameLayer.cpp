@@ -97,7 +97,12 @@ void CandyGameLayer::noMovePossible() {
     if (!rules.noMovePossible()) return;
     // The player reads why before the lose screen; no revival is offered, as more moves would
     // not help.
-    scheduleOnce([this](float) { rules.reachLimit(); }, 1.5f, "noMovePossible");
+    schedule(
+        [this](float dt) {
+            rules.stepNoMoveDelay(dt);
+            if (!rules.noMoveTimer().running) unschedule("noMovePossible");
+        },
+        "noMovePossible", 0);
     hud.showNoMoves();
 }
 

@@ -116,6 +116,7 @@ void CandyLevelRules::addSeconds(int n) {
 bool CandyLevelRules::noMovePossible() {
     if (noMoveLeft || limitReached || state != State::Playing) return false;
     noMoveLeft = true;
+    noMoveDelay.start();
     return true;
 }
 
@@ -125,7 +126,14 @@ CandyLevelRules::Tick CandyLevelRules::step(float dt, bool boardMoving) {
     Tick tick;
     stepClock(dt, tick);
     stepStateCheck(dt, boardMoving, tick);
+    stepNoMoveDelay(dt);
     return tick;
+}
+
+void CandyLevelRules::stepNoMoveDelay(float dt) {
+    if (!noMoveDelay.advance(dt)) return;
+    noMoveDelay.stop();
+    limitReached = true;
 }
 
 void CandyLevelRules::stepClock(float dt, Tick& tick) {
@@ -242,5 +250,5 @@ bool CandyLevelRules::operator==(const CandyLevelRules& o) const {
            levelType == o.levelType && levelCondition == o.levelCondition && targetType == o.targetType &&
            scoreTarget == o.scoreTarget && std::equal(masteryScores, masteryScores + 3, o.masteryScores) &&
            pieceTargets == o.pieceTargets && cellTargets == o.cellTargets && clock == o.clock &&
-           stateCheck == o.stateCheck;
+           stateCheck == o.stateCheck && noMoveDelay == o.noMoveDelay;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The rules of one attempt at a level as plain values: the move or time limit and its counters,
 // the score and the three stars, the objective counters, whether the attempt is playing, won or
-// lost, the revival's continuation and the two timers the rules wait on (the state check every
-// 0.5 s, the clock every 1.0 s).
+// lost, the revival's continuation and the timers the rules wait on (the state check every 0.5 s,
+// the clock every 1.0 s, the pause before an attempt without a swap left ends).
 //
 // It is built from a loaded level and keeps what it needs of it by value, so two attempts at
 // different levels can live side by side, a copy plays on independently and two copies compare
@@ -50,6 +50,8 @@ public:
     static constexpr float kFrame = 1.0f / 60.0f;
     static constexpr float kStateCheckInterval = 0.5f;
     static constexpr float kClockInterval = 1.0f;
+    // How long the player reads why the attempt ends when no swap is left.
+    static constexpr float kNoMoveDelay = 1.5f;
     // What a revival adds.
     static constexpr int kRevivalMoves = 3;
     static constexpr int kRevivalSeconds = 5;
@@ -93,14 +95,14 @@ public:
     void addSeconds(int n);
     void addMoves(int n) { movesLeft += n; }
     // The board has no swap left and none can be made: true when this ends the attempt (it was
-    // playing and not already ending); the limit is then reached a moment later (reachLimit).
+    // playing and not already ending); the limit is then reached kNoMoveDelay later.
     bool noMovePossible();
-    void reachLimit() { limitReached = true; }
 
     // ---- the timers ------------------------------------------------------------------------------
-    // One 1/60 s frame: the clock, then the state check, each when it is due. `boardMoving`
-    // tells whether anything on the board still keeps the rules waiting. The level-play layer
-    // steps the two halves itself at the places its frame gives them (stepClock, stepStateCheck).
+    // One 1/60 s frame: the clock, the state check and the pause of an attempt without a swap
+    // left, each when it is due. `boardMoving` tells whether anything on the board still keeps
+    // the rules waiting. The level-play layer steps the parts itself at the places its frame
+    // gives them (stepClock, stepStateCheck, stepNoMoveDelay).
     struct Tick {
         bool clock = false;         // the clock went one second down
         bool timeWarning = false;   // ... into the last ten seconds
@@ -111,6 +113,7 @@ public:
     };
     Tick step(float dt, bool boardMoving);
     void stepClock(float dt, Tick& tick);
+    void stepNoMoveDelay(float dt);
     // `boardMoving` is asked only when the check is due: a bool, or something that answers one.
     template <class Moving>
     void stepStateCheck(float dt, const Moving& boardMoving, Tick& tick) {
@@ -161,6 +164,7 @@ public:
     const std::vector<Objective>& cellObjectives() const { return cellTargets; }
     const CandyRulesTimer& clockTimer() const { return clock; }
     const CandyRulesTimer& stateCheckTimer() const { return stateCheck; }
+    const CandyRulesTimer& noMoveTimer() const { return noMoveDelay; }
 
     int movesLeft = 0;
     int secondsLeft = 0;
@@ -199,4 +203,5 @@ private:
 
     CandyRulesTimer clock{kClockInterval};
     CandyRulesTimer stateCheck{kStateCheckInterval};
+    CandyRulesTimer noMoveDelay{kNoMoveDelay};  // runs once
 };

@@ -237,7 +237,12 @@ TEST(LevelRulesModelTest, ALostAttemptOffersOneRevivalThatLiftsTheLimit) {
             rules.limitReached = false;
             ASSERT_TRUE(rules.noMovePossible()) << c.name;
             EXPECT_FALSE(rules.noMovePossible()) << c.name;  // once
-            rules.reachLimit();
+            // The player reads why for a second and a half, board moving or not.
+            for (int frame = 1; frame < 90; ++frame) rules.step(CandyLevelRules::kFrame, frame % 2);
+            EXPECT_FALSE(rules.limitReached) << c.name;
+            rules.step(CandyLevelRules::kFrame, true);
+            EXPECT_TRUE(rules.limitReached) << c.name;
+            EXPECT_FALSE(rules.noMoveTimer().running) << c.name;
         }
         // The lose step looks twice: the first look waits for the last flights.
         EXPECT_FALSE(rules.loseMayProceed(false)) << c.name;
