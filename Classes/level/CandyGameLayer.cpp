@@ -153,7 +153,8 @@ void CandyGameLayer::RemoveObj(CanyGameObj* piece) {
     if (!piece) return;
     showScore(piece);
     for (int i : rules.countPiece(piece->getKey())) {
-        CanyGameObj* icon = i < static_cast<int>(pieceTargetIcons.size()) ? pieceTargetIcons[i].get() : nullptr;
+        CanyGameObj* icon =
+            i < static_cast<int>(pieceTargetIcons.size()) ? pieceTargetIcons[i].get() : nullptr;
         if (!icon) continue;
         icon->settargetNowNum2(rules.pieceObjectives()[i].counted);
         hud.flyPiece(piece, icon);
@@ -191,7 +192,8 @@ void CandyGameLayer::update(float) {
         for (int col = 0; col < cols; ++col) {
             CandyGrid* cell = mapLayer->gridAt(row, col);
             if (!cell || cell->getKind().turnsInto == "N") continue;
-            if (rules.cellObjectiveMet(cell->getKind().key) && !cell->getIsRemoveing()) cell->recoverToNormal();
+            if (rules.cellObjectiveMet(cell->getKind().key) && !cell->getIsRemoveing())
+                cell->recoverToNormal();
         }
     }
 }
@@ -201,7 +203,8 @@ void CandyGameLayer::update(float) {
 // One frame of the rules' state check: it counts the half second itself.
 void CandyGameLayer::CheckGameState(float dt) {
     CandyLevelRules::Tick tick;
-    rules.stepStateCheck(dt, [this] { return isMove(); }, tick);
+    rules.stepStateCheck(
+        dt, [this] { return isMove(); }, tick);
     drawTick(tick);
 }
 
@@ -320,7 +323,14 @@ void CandyGameLayer::toWinlayer() {
 
 void CandyGameLayer::GameLose(float) {
     if (!rules.loseMayProceed(isMove())) {
-        scheduleOnce([this](float dt) { GameLose(dt); }, 0.5f, "GameLose");
+        // The rules count the wait; a new entry each time keeps the look's place in the frame.
+        schedule(
+            [this](float dt) {
+                if (!rules.stepLoseRetry(dt)) return;
+                unschedule("GameLose");
+                GameLose(0);
+            },
+            "GameLose", 0);
         return;
     }
     hud.showTurn(limitLeft());

@@ -110,7 +110,9 @@ public:
     int getScore() const { return rules.score; }
     // For the lose screen: "Score 60 of 2500: 2440 to go" or "Score 850: 7 still to collect",
     // and the share of the objective met (0 to 1).
-    void attemptSummary(std::string& summary, float& progress) const { rules.attemptSummary(summary, progress); }
+    void attemptSummary(std::string& summary, float& progress) const {
+        rules.attemptSummary(summary, progress);
+    }
     // How far the objective is: `done` of `need` points of score, pieces collected or cells
     // cleared, each kind counted up to its target (0 of 0 for a level without an objective).
     // The objective is met when done reaches need.

@@ -78,7 +78,8 @@ CandyLevelRules::ScoreStep CandyLevelRules::addScore(int v, bool bonus) {
     return out;
 }
 
-std::vector<int> CandyLevelRules::count(std::vector<Objective>& entries, const std::string& key, bool pieces) {
+std::vector<int> CandyLevelRules::count(std::vector<Objective>& entries, const std::string& key,
+                                        bool pieces) {
     std::vector<int> hit;
     for (size_t i = 0; i < entries.size(); ++i) {
         Objective& e = entries[i];
@@ -124,10 +125,30 @@ bool CandyLevelRules::noMovePossible() {
 
 CandyLevelRules::Tick CandyLevelRules::step(float dt, bool boardMoving) {
     Tick tick;
+    // A timer started during a frame first counts on the next one, as the scheduler's do.
+    const bool retrying = loseRetry.running;
     stepClock(dt, tick);
     stepStateCheck(dt, boardMoving, tick);
+    if (tick.lost) loseLook(boardMoving, tick);
     stepNoMoveDelay(dt);
+    if (retrying && stepLoseRetry(dt)) loseLook(boardMoving, tick);
     return tick;
+}
+
+void CandyLevelRules::loseLook(bool boardMoving, Tick& tick) {
+    if (!loseMayProceed(boardMoving)) return;
+    if (isTargetMet()) {
+        complete();
+        tick.completed = true;
+    } else {
+        tick.loseReady = true;
+    }
+}
+
+bool CandyLevelRules::stepLoseRetry(float dt) {
+    if (!loseRetry.advance(dt)) return false;
+    loseRetry.stop();
+    return true;
 }
 
 void CandyLevelRules::stepNoMoveDelay(float dt) {
@@ -170,6 +191,7 @@ void CandyLevelRules::complete() {
 bool CandyLevelRules::loseMayProceed(bool boardMoving) {
     if (boardMoving || !loseDeferred) {
         loseDeferred = true;
+        loseRetry.start();
         return false;
     }
     return true;
@@ -250,5 +272,5 @@ bool CandyLevelRules::operator==(const CandyLevelRules& o) const {
            levelType == o.levelType && levelCondition == o.levelCondition && targetType == o.targetType &&
            scoreTarget == o.scoreTarget && std::equal(masteryScores, masteryScores + 3, o.masteryScores) &&
            pieceTargets == o.pieceTargets && cellTargets == o.cellTargets && clock == o.clock &&
-           stateCheck == o.stateCheck && noMoveDelay == o.noMoveDelay;
+           stateCheck == o.stateCheck && noMoveDelay == o.noMoveDelay && loseRetry == o.loseRetry;
 }

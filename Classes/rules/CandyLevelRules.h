@@ -2,7 +2,8 @@
 // The rules of one attempt at a level as plain values: the move or time limit and its counters,
 // the score and the three stars, the objective counters, whether the attempt is playing, won or
 // lost, the revival's continuation and the timers the rules wait on (the state check every 0.5 s,
-// the clock every 1.0 s, the pause before an attempt without a swap left ends).
+// the clock every 1.0 s, the pause before an attempt without a swap left ends, the lose step's
+// second look).
 //
 // It is built from a loaded level and keeps what it needs of it by value, so two attempts at
 // different levels can live side by side, a copy plays on independently and two copies compare
@@ -52,6 +53,8 @@ public:
     static constexpr float kClockInterval = 1.0f;
     // How long the player reads why the attempt ends when no swap is left.
     static constexpr float kNoMoveDelay = 1.5f;
+    // How long the lose step waits before it looks again.
+    static constexpr float kLoseRetry = 0.5f;
     // What a revival adds.
     static constexpr int kRevivalMoves = 3;
     static constexpr int kRevivalSeconds = 5;
@@ -99,21 +102,24 @@ public:
     bool noMovePossible();
 
     // ---- the timers ------------------------------------------------------------------------------
-    // One 1/60 s frame: the clock, the state check and the pause of an attempt without a swap
-    // left, each when it is due. `boardMoving` tells whether anything on the board still keeps
-    // the rules waiting. The level-play layer steps the parts itself at the places its frame
-    // gives them (stepClock, stepStateCheck, stepNoMoveDelay).
+    // One 1/60 s frame: the clock, the state check (and the lose step it begins), the pause of
+    // an attempt without a swap left and the lose step's second look, each when it is due. `boardMoving`
+    // tells whether anything on the board still keeps the rules waiting. The level-play layer steps the parts
+    // itself at the places its frame gives them (stepClock, stepStateCheck, stepNoMoveDelay, stepLoseRetry).
     struct Tick {
-        bool clock = false;         // the clock went one second down
-        bool timeWarning = false;   // ... into the last ten seconds
-        bool timeUp = false;        // ... to zero: the limit is reached
-        bool checked = false;       // the state check ran with the board at rest
-        bool completed = false;     // ... and found the objective met (the bonus begins)
-        bool lost = false;          // ... and found the limit reached (the lose step begins)
+        bool clock = false;        // the clock went one second down
+        bool timeWarning = false;  // ... into the last ten seconds
+        bool timeUp = false;       // ... to zero: the limit is reached
+        bool checked = false;      // the state check ran with the board at rest
+        bool completed = false;    // ... and found the objective met (the bonus begins)
+        bool lost = false;         // ... and found the limit reached (the lose step begins)
+        bool loseReady = false;    // the lose step may end the attempt (step() alone: lose())
     };
     Tick step(float dt, bool boardMoving);
     void stepClock(float dt, Tick& tick);
     void stepNoMoveDelay(float dt);
+    // True when the lose step is due to look again.
+    bool stepLoseRetry(float dt);
     // `boardMoving` is asked only when the check is due: a bool, or something that answers one.
     template <class Moving>
     void stepStateCheck(float dt, const Moving& boardMoving, Tick& tick) {
@@ -125,8 +131,9 @@ public:
     // The objective is met: the bonus begins and neither timer runs any more.
     void complete();
     // The lose step: false while it must wait (the board moves, or this is its first look, which
-    // gives the last removals' flights their time). Once it may go on, the caller checks the
-    // objective once more (isTargetMet) and otherwise calls lose().
+    // gives the last removals' flights their time); it then looks again kLoseRetry later. Once it
+    // may go on, the caller checks the objective once more (isTargetMet) and otherwise calls
+    // lose().
     bool loseMayProceed(bool boardMoving);
     // The attempt is lost: a revival is offered unless one was taken already (`revivalsTaken`,
     // the profile's count) or no swap was left.
@@ -165,6 +172,7 @@ public:
     const CandyRulesTimer& clockTimer() const { return clock; }
     const CandyRulesTimer& stateCheckTimer() const { return stateCheck; }
     const CandyRulesTimer& noMoveTimer() const { return noMoveDelay; }
+    const CandyRulesTimer& loseRetryTimer() const { return loseRetry; }
 
     int movesLeft = 0;
     int secondsLeft = 0;
@@ -190,6 +198,7 @@ private:
         return moving();
     }
     void checkState(Tick& tick);
+    void loseLook(bool boardMoving, Tick& tick);
     std::vector<int> count(std::vector<Objective>& entries, const std::string& key, bool pieces);
 
     // the level's objective
@@ -204,4 +213,5 @@ private:
     CandyRulesTimer clock{kClockInterval};
     CandyRulesTimer stateCheck{kStateCheckInterval};
     CandyRulesTimer noMoveDelay{kNoMoveDelay};  // runs once
+    CandyRulesTimer loseRetry{kLoseRetry};      // runs once
 };

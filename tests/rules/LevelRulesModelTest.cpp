@@ -77,8 +77,9 @@ TEST(RulesTimerTest, FiresOnTheSameFramesAsTheEngineScheduler) {
             engine::Scheduler scheduler;
             std::vector<int> engineFrames, ruleFrames;
             int frame = 0;
-            scheduler.schedule(nullptr, "t", [&](float) { engineFrames.push_back(frame); }, interval,
-                               engine::kRepeatForever, 0);
+            scheduler.schedule(
+                nullptr, "t", [&](float) { engineFrames.push_back(frame); }, interval, engine::kRepeatForever,
+                0);
             CandyRulesTimer timer{interval};
             timer.start();
             for (frame = 1; frame <= 1200; ++frame) {
@@ -154,7 +155,9 @@ TEST(LevelRulesModelTest, TheStateCheckDecidesEveryHalfSecondOnceTheBoardRests) 
 TEST(LevelRulesModelTest, TheClockWaitsForTheFirstMoveWarnsInTheLastTenSecondsAndStopsAtZero) {
     CandyLevelRules rules(levelOf(seconds(12)));
     rules.begin();
-    EXPECT_EQ(framesUntil(rules, false, [](const CandyLevelRules::Tick& t) { return t.clock; }, 600), 0);
+    EXPECT_EQ(framesUntil(
+                  rules, false, [](const CandyLevelRules::Tick& t) { return t.clock; }, 600),
+              0);
     EXPECT_EQ(rules.secondsLeft, 12);
 
     EXPECT_FALSE(rules.move());  // a swap on a time level counts no move but starts the clock
@@ -275,6 +278,41 @@ TEST(LevelRulesModelTest, ALostAttemptOffersOneRevivalThatLiftsTheLimit) {
     onTime.revive();
     EXPECT_EQ(onTime.secondsLeft, CandyLevelRules::kRevivalSeconds);
     EXPECT_TRUE(onTime.clockTimer().running);
+}
+
+TEST(LevelRulesModelTest, TheLoseStepLooksAgainHalfASecondLaterAndWinsWhatLandedMeanwhile) {
+    struct Case {
+        const char* name;
+        int scoredMeanwhile;  // between the check that found the limit and the second look
+        bool movingAtFrame60;
+        int decidedAt;
+        bool won;
+    };
+    const Case cases[] = {
+        {"lost", 0, false, 60, false},
+        {"a moving board waits another half second", 0, true, 90, false},
+        {"the last points win", 1000, false, 60, true},
+    };
+    for (const Case& c : cases) {
+        CandyLevelRules rules(levelOf(moves(1)));
+        rules.begin();
+        rules.move();
+        int decidedAt = 0;
+        for (int frame = 1; frame <= 200 && !decidedAt; ++frame) {
+            const CandyLevelRules::Tick t =
+                rules.step(CandyLevelRules::kFrame, frame == 60 && c.movingAtFrame60);
+            if (t.lost) rules.addScore(c.scoredMeanwhile, false);
+            if (t.loseReady || t.completed) {
+                decidedAt = frame;
+                EXPECT_EQ(t.completed, c.won) << c.name;
+            }
+        }
+        EXPECT_EQ(decidedAt, c.decidedAt) << c.name;
+        EXPECT_TRUE(rules.loseDeferred) << c.name;
+        EXPECT_FALSE(rules.loseRetryTimer().running) << c.name;
+        if (!c.won) rules.lose(0);
+        EXPECT_EQ(rules.state, c.won ? State::Bonus : State::OfferedRevival) << c.name;
+    }
 }
 
 TEST(LevelRulesModelTest, ScoreStepsLightTheStarsOfTheLevelsThresholds) {
