@@ -21,6 +21,34 @@ if [ "${1:-}" != "--check" ]; then
   exit 0
 fi
 
+# The rules (Classes/rules/) are plain values: they include no scene, action, armature or render
+# code of the engine, no game folder but data/, and call no process-wide accessor, so they run
+# without a Director and two of them can live in one process.
+rules_fault=0
+if [ -d Classes/rules ]; then
+  while IFS= read -r line; do
+    echo "rules/ must not depend on scene code: $line" >&2
+    rules_fault=1
+  done < <(grep -Hn '^#include "' Classes/rules/*.h Classes/rules/*.cpp 2>/dev/null |
+    grep -E '#include "engine/(scene|action|armature|render|ui|core|audio|input|platform)/' || true)
+  while IFS= read -r line; do
+    to="$(echo "$line" | sed 's/.*#include "\([A-Za-z0-9_]*\)\/.*/\1/')"
+    if [ "$to" != rules ] && [ "$to" != data ] && [ -d "Classes/$to" ]; then
+      echo "rules/ may use data/ alone of the game: $line" >&2
+      rules_fault=1
+    fi
+  done < <(grep -Hn '^#include "[A-Za-z0-9_]*/' Classes/rules/*.h Classes/rules/*.cpp 2>/dev/null || true)
+  while IFS= read -r line; do
+    echo "rules/ must not reach a process-wide accessor: $line" >&2
+    rules_fault=1
+  done < <(grep -Hn -E '(getInstance|[Ss]hared[A-Z][A-Za-z]*)[[:space:]]*\(' \
+    Classes/rules/*.h Classes/rules/*.cpp 2>/dev/null || true)
+fi
+if [ "$rules_fault" != 0 ]; then
+  echo "keep the rules a model of their own: the level-play layer feeds them and draws what they decide" >&2
+  exit 1
+fi
+
 # "**a ↔ b**" pairs of the README, one "a b" a line.
 explained="$(grep -o '\*\*[a-z]* ↔ [a-z]*\*\*' Classes/README.md | sed 's/\*\*//g; s/ ↔ / /')"
 edges | awk -v explained="$explained" '

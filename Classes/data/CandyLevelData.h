@@ -92,6 +92,7 @@ public:
     // Empties the model, so a board that cannot be loaded never shows the previous level's.
     void clear();
 
-private:
+    // A level of its own, apart from the one the game plays (getInstance): what a rules model
+    // is built from in a tool or a test, loaded with loadFile or loadText.
     CandyLevelData() = default;
 };

@@ -570,6 +570,7 @@ void CandyGameHud::arrive(Icon* icon, float high, float low) {
     if (!label) return;
     const int arrived = icon->gettargetNowNum() + 1;
     icon->settargetNowNum(arrived);
+    layer->objectiveLanded(icon);
     const int remaining = icon->gettargetNum() - arrived;
     if (remaining > 0) {
         label->setString(counter(remaining));

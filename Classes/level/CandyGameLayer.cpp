@@ -14,30 +14,12 @@
 #include "host/CandyAnalytics.h"
 #include "host/OpJni.h"
 #include "level/CandyGameScene.h"
-#include "level/CandyStarMeter.h"
 #include "match/CandyMoveMode.h"
 #include "match/CandyRemoveLogic.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
+#include "rules/CandyLevelRules.h"
 #include "ui/CandySoundController.h"
-
-const char* CandyGameLayer::attemptStateName(AttemptState s) {
-    switch (s) {
-        case AttemptState::Intro:
-            return "intro";
-        case AttemptState::Playing:
-            return "playing";
-        case AttemptState::Bonus:
-            return "bonus";
-        case AttemptState::Won:
-            return "won";
-        case AttemptState::Lost:
-            return "lost";
-        case AttemptState::OfferedRevival:
-            return "offered revival";
-    }
-    return "?";
-}
 
 CandyGameLayer* CandyGameLayer::create(int level, CandyGameServices services) {
     auto* layer = new CandyGameLayer();
@@ -56,38 +38,38 @@ CandyGameLayer::~CandyGameLayer() = default;
 bool CandyGameLayer::init(int level) {
     engine::UserDefault::getInstance()->setIntegerForKey("GAME_RESURRECTION", 0);
     levelId = level;
-    score = 0;
     CandyUserData* user = CandyUserData::sharedUserData();
     user->setisGameFinished(false);
     user->setisGameCompleted(false);
-    // The rules read the copied objective even when the top bar's layout is missing.
-    copyObjective();
-    hud.InitTOP(levelId, levelType, levelCondition);
-    const CandyLevelData* model = CandyLevelData::getInstance();
-    std::copy(model->masteryScores, model->masteryScores + 3, masteryScores);
-    if (model->levelType == LEVEL_MOVES) {
-        movesLeft = model->levelCondition;
-    } else if (model->levelType == LEVEL_TIME) {
-        secondsLeft = model->levelCondition;
-        schedule([this](float dt) { upTime(dt); }, "upTime", 1.0f);
-    }
+    rules = CandyLevelRules(*CandyLevelData::getInstance());
+    hud.InitTOP(levelId, rules.getLevelType(), rules.getLevelCondition());
+    // The state check's frames begin with the board (SetMapLayer).
+    if (rules.clockTimer().running) schedule([this](float dt) { upTime(dt); }, "upTime", 0);
     return true;
-}
-
-void CandyGameLayer::copyObjective() {
-    const CandyLevelData* model = CandyLevelData::getInstance();
-    levelType = model->levelType;
-    levelCondition = model->levelCondition;
-    targetType = model->targetType;
-    scoreTarget = model->scoreTarget;
 }
 
 void CandyGameLayer::SetMapLayer(CandyMapLayer* board) {
     mapLayer = board;
     rows = board ? board->getRows() : 0;
     cols = board ? board->getCols() : 0;
-    hud.InitTarget(targetType, scoreTarget, pieceTargetIcons, cellTargetIcons);
-    schedule([this](float dt) { CheckGameState(dt); }, "CheckGameState", 0.5f);
+    hud.InitTarget(rules.getTargetType(), rules.getScoreTarget(), pieceTargetIcons, cellTargetIcons);
+    if (rules.stateCheckTimer().running)
+        schedule([this](float dt) { CheckGameState(dt); }, "CheckGameState", 0);
+}
+
+void CandyGameLayer::followTimers() {
+    if (rules.clockTimer().running != isScheduled("upTime")) {
+        if (rules.clockTimer().running)
+            schedule([this](float dt) { upTime(dt); }, "upTime", 0);
+        else
+            unschedule("upTime");
+    }
+    if (rules.stateCheckTimer().running != isScheduled("CheckGameState")) {
+        if (rules.stateCheckTimer().running)
+            schedule([this](float dt) { CheckGameState(dt); }, "CheckGameState", 0);
+        else
+            unschedule("CheckGameState");
+    }
 }
 
 void CandyGameLayer::SetGameScene(CandyGameScene* scene) {
@@ -107,43 +89,33 @@ void CandyGameLayer::onExit() {
 // ---- moves, clock, extra seconds --------------------------------------------------------------
 
 void CandyGameLayer::GameMove() {
-    if (CandyLevelData::getInstance()->levelType == LEVEL_MOVES) {
-        // A move can only be made with one left; the counter never shows less than 0.
-        movesLeft = std::max(movesLeft - 1, 0);
-        hud.showTurn(movesLeft);
-        if (movesLeft <= 0) limitReached = true;
-    }
-    started = true;
+    if (rules.move()) hud.showTurn(rules.movesLeft);
     if (!services.tutorial->getIsContinueTutorial()) services.tutorial->setIsContinueTutorial(true);
 }
 
 void CandyGameLayer::noMovePossible() {
-    if (noMoveLeft || limitReached || attemptState != AttemptState::Playing) return;
-    noMoveLeft = true;
+    if (!rules.noMovePossible()) return;
     // The player reads why before the lose screen; no revival is offered, as more moves would
     // not help.
-    scheduleOnce([this](float) { limitReached = true; }, 1.5f, "noMovePossible");
+    schedule(
+        [this](float dt) {
+            rules.stepNoMoveDelay(dt);
+            if (!rules.noMoveTimer().running) unschedule("noMovePossible");
+        },
+        "noMovePossible", 0);
     hud.showNoMoves();
 }
 
-void CandyGameLayer::upTime(float) {
-    if (!started) return;
-    secondsLeft -= 1;
-    hud.showTurn(secondsLeft);
-    if (secondsLeft >= 1 && secondsLeft <= 10) {
-        CandySoundController::playEffect("timeWarning");
-        hud.pulseTurn(false);
-    }
-    if (secondsLeft <= 0 && CandyLevelData::getInstance()->levelType == LEVEL_TIME) {
-        hud.showTurn(secondsLeft);
-        limitReached = true;
-        unschedule("upTime");
-    }
+// One frame of the rules' clock: it counts the second itself.
+void CandyGameLayer::upTime(float dt) {
+    CandyLevelRules::Tick tick;
+    rules.stepClock(dt, tick);
+    drawTick(tick);
 }
 
 void CandyGameLayer::addTime() {
-    secondsLeft += 2;
-    hud.showTurn(secondsLeft);
+    rules.addSeconds(CandyLevelRules::kTimePieceSeconds);
+    hud.showTurn(rules.secondsLeft);
     hud.pulseTurn(false);
     CandySoundController::playEffect("addTime");
 }
@@ -160,24 +132,17 @@ void CandyGameLayer::showScore(int value, CanyGameObj* piece) {
 }
 
 void CandyGameLayer::scoreStep(int v, CanyGameObj* piece, bool bonus) {
-    if (v == 0) return;
+    const CandyLevelRules::ScoreStep scored = rules.addScore(v, bonus);
+    if (!scored.scored) return;
     hud.scorePopup(v, piece, bonus);
-    score += v;
-    hud.showScore(score, targetType == TARGET_SCORE, scoreTarget);
+    hud.showScore(rules.score, rules.getTargetType() == TARGET_SCORE, rules.getScoreTarget());
 
-    const float m = CandyStarMeter::meterValue(score, masteryScores);
-    const CandyStarMeter::Step step =
-        bonus ? CandyStarMeter::ruleB(m, starLit) : CandyStarMeter::ruleA(m, starLit);
+    const CandyStarMeter::Step& step = scored.meter;
     if (step.showMeter) hud.showMeter(step.meter);
-    const bool shownAsTheyAre[2] = {step.showStar1, step.showStar2};
-    for (int star = 1; star <= 2; ++star) {
-        if (!shownAsTheyAre[star - 1]) continue;
-        starLit[star - 1] = true;
-        hud.showStarMark(star);
-    }
+    if (step.showStar1) hud.showStarMark(1);
+    if (step.showStar2) hud.showStarMark(2);
     if (step.light) {
-        starLit[step.light - 1] = true;
-        starCount = step.light;
+        const float m = CandyStarMeter::meterValue(rules.score, rules.getMasteryScores());
         hud.lightStar(step.light, m, bonus);
     }
 }
@@ -187,56 +152,33 @@ void CandyGameLayer::scoreStep(int v, CanyGameObj* piece, bool bonus) {
 void CandyGameLayer::RemoveObj(CanyGameObj* piece) {
     if (!piece) return;
     showScore(piece);
-    if (targetType != TARGET_PIECES) return;
-    for (auto& icon : pieceTargetIcons) {
-        if (icon->getKey() != piece->getKey()) continue;
-        if (icon->gettargetNum() - icon->gettargetNowNum() < 0) continue;
-        icon->settargetNowNum2(icon->gettargetNowNum2() + 1);
-        hud.flyPiece(piece, icon.get());
+    for (int i : rules.countPiece(piece->getKey())) {
+        CanyGameObj* icon =
+            i < static_cast<int>(pieceTargetIcons.size()) ? pieceTargetIcons[i].get() : nullptr;
+        if (!icon) continue;
+        icon->settargetNowNum2(rules.pieceObjectives()[i].counted);
+        hud.flyPiece(piece, icon);
     }
 }
 
 void CandyGameLayer::RemoveGrid(CandyGrid* cell) {
-    if (!cell || targetType != TARGET_CELLS) return;
-    for (auto& icon : cellTargetIcons) {
-        if (icon->getKind().key != cell->getKind().key) continue;
-        icon->settargetNowNum2(icon->gettargetNowNum2() + 1);
-        hud.flyCell(cell, icon.get());
+    if (!cell) return;
+    for (int i : rules.countCell(cell->getKind().key)) {
+        CandyGrid* icon = i < static_cast<int>(cellTargetIcons.size()) ? cellTargetIcons[i].get() : nullptr;
+        if (!icon) continue;
+        icon->settargetNowNum2(rules.cellObjectives()[i].counted);
+        hud.flyCell(cell, icon);
     }
 }
 
-void CandyGameLayer::objectiveCount(int& done, int& need) const {
-    done = need = 0;
-    auto count = [&](int target, int now) {
-        need += std::max(0, target);
-        done += std::min(std::max(0, now), std::max(0, target));
-    };
-    if (targetType == TARGET_SCORE) count(scoreTarget, score);
-    if (targetType == TARGET_PIECES)
-        for (const auto& icon : pieceTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
-    if (targetType == TARGET_CELLS)
-        for (const auto& icon : cellTargetIcons) count(icon->gettargetNum(), icon->gettargetNowNum2());
+void CandyGameLayer::objectiveLanded(CanyGameObj* icon) {
+    for (size_t i = 0; i < pieceTargetIcons.size(); ++i)
+        if (pieceTargetIcons[i].get() == icon) rules.pieceLanded(static_cast<int>(i));
 }
 
-void CandyGameLayer::attemptSummary(std::string& summary, float& progress) const {
-    int done = 0, need = 0;
-    objectiveCount(done, need);
-    progress = need > 0 ? static_cast<float>(done) / static_cast<float>(need) : 1;
-    char line[160];
-    if (targetType == TARGET_SCORE)
-        std::snprintf(line, sizeof line, "Score %d of %d: %d to go", score, scoreTarget,
-                      std::max(0, scoreTarget - score));
-    else
-        std::snprintf(line, sizeof line, "Score %d: %d still to %s", score, need - done,
-                      targetType == TARGET_CELLS ? "clear" : "collect");
-    summary = line;
-}
-
-bool CandyGameLayer::isTargetMet() const {
-    if (targetType != TARGET_SCORE && targetType != TARGET_PIECES && targetType != TARGET_CELLS) return false;
-    int done = 0, need = 0;
-    objectiveCount(done, need);
-    return done >= need;
+void CandyGameLayer::objectiveLanded(CandyGrid* icon) {
+    for (size_t i = 0; i < cellTargetIcons.size(); ++i)
+        if (cellTargetIcons[i].get() == icon) rules.cellLanded(static_cast<int>(i));
 }
 
 bool CandyGameLayer::isMove() const {
@@ -250,41 +192,46 @@ void CandyGameLayer::update(float) {
         for (int col = 0; col < cols; ++col) {
             CandyGrid* cell = mapLayer->gridAt(row, col);
             if (!cell || cell->getKind().turnsInto == "N") continue;
-            for (auto& icon : cellTargetIcons) {
-                if (icon->getKind().key != cell->getKind().key) continue;
-                if (icon->gettargetNowNum2() < icon->gettargetNum()) continue;
-                if (!cell->getIsRemoveing()) cell->recoverToNormal();
-                break;
-            }
+            if (rules.cellObjectiveMet(cell->getKind().key) && !cell->getIsRemoveing())
+                cell->recoverToNormal();
         }
     }
 }
 
 // ---- state check, win and lose ----------------------------------------------------------------
 
-void CandyGameLayer::CheckGameState(float) {
-    if (isMove()) return;
-    hud.showTurn(limitLeft());
-    if (isTargetMet()) {
-        Completed();
-        return;
+// One frame of the rules' state check: it counts the half second itself.
+void CandyGameLayer::CheckGameState(float dt) {
+    CandyLevelRules::Tick tick;
+    rules.stepStateCheck(
+        dt, [this] { return isMove(); }, tick);
+    drawTick(tick);
+}
+
+void CandyGameLayer::drawTick(const CandyLevelRules::Tick& tick) {
+    if (tick.clock) {
+        hud.showTurn(rules.secondsLeft);
+        if (tick.timeWarning) {
+            CandySoundController::playEffect("timeWarning");
+            hud.pulseTurn(false);
+        }
+        if (tick.timeUp) hud.showTurn(rules.secondsLeft);
     }
-    if (limitReached) {
-        unschedule("CheckGameState");
-        GameLose(0);
-    }
+    if (tick.checked) hud.showTurn(limitLeft());
+    followTimers();
+    if (tick.completed) Completed();
+    if (tick.lost) GameLose(0);
 }
 
 void CandyGameLayer::Completed() {
     CandyUserData::sharedUserData()->setisGameCompleted(true);
-    attemptState = AttemptState::Bonus;
+    rules.complete();
     hud.showTurn(limitLeft());
     if (mapLayer && mapLayer->getRemoveLogic()) {
         mapLayer->getRemoveLogic()->setFirstObj(nullptr);
         mapLayer->getRemoveLogic()->setSecondObj(nullptr);
     }
-    unschedule("CheckGameState");
-    unschedule("upTime");
+    followTimers();
     hud.targetComplete();
     if (gameScene) gameScene->setTakesTouches(false);
     scheduleOnce([this](float dt) { bonus.ShowShock(dt); }, 2.5f, "ShowShock");
@@ -353,12 +300,12 @@ void CandyGameLayer::GameWin(float) {
         // score without its stars or unlock.
         engine::UserDefault::Batch result;
         user->EndGameState(1);
-        user->SetLevelScore(level, score);
-        user->SetLevelStarNum(level, starCount);
+        user->SetLevelScore(level, rules.score);
+        user->SetLevelStarNum(level, rules.starCount);
         user->SetUnlockLevel(level);
     }
     CandyAnalytics::setUserLevel(level);
-    attemptState = AttemptState::Won;
+    rules.win();
     if (level < engine::UserDefault::getInstance()->getIntegerForKey("HAVE_RATE_LEVEL", 6)) {
         OpJni::onEvent("win_level", "level_id", level);
         showScreen(static_cast<int>(CandyGameScreens::Screen::Win), CandyGameScene::kWinTag, 500);
@@ -375,9 +322,15 @@ void CandyGameLayer::toWinlayer() {
 }
 
 void CandyGameLayer::GameLose(float) {
-    if (isMove() || !loseDeferred) {
-        loseDeferred = true;
-        scheduleOnce([this](float dt) { GameLose(dt); }, 0.5f, "GameLose");
+    if (!rules.loseMayProceed(isMove())) {
+        // The rules count the wait; a new entry each time keeps the look's place in the frame.
+        schedule(
+            [this](float dt) {
+                if (!rules.stepLoseRetry(dt)) return;
+                unschedule("GameLose");
+                GameLose(0);
+            },
+            "GameLose", 0);
         return;
     }
     hud.showTurn(limitLeft());
@@ -391,7 +344,7 @@ void CandyGameLayer::GameLose(float) {
     {
         engine::UserDefault::Batch result;
         user->EndGameState(2);
-        user->SetLevelScore(level, score);
+        user->SetLevelScore(level, rules.score);
         const int lost = user->getLevelLoseTimes(level);
         if (lost <= 8) user->setLevelLoseTimes(level, lost + 1);
     }
@@ -400,8 +353,8 @@ void CandyGameLayer::GameLose(float) {
     pauseLevel();
 
     engine::UserDefault* store = engine::UserDefault::getInstance();
-    if (store->getIntegerForKey("GAME_RESURRECTION", 0) > 0 || noMoveLeft) {
-        attemptState = AttemptState::Lost;
+    rules.lose(store->getIntegerForKey("GAME_RESURRECTION", 0));
+    if (rules.state == AttemptState::Lost) {
         showScreen(static_cast<int>(CandyGameScreens::Screen::Lose), CandyGameScene::kLoseTag, 500);
     } else {
         const double r = engine::random01();
@@ -413,7 +366,6 @@ void CandyGameLayer::GameLose(float) {
         } else {
             revivalDialog = true;
         }
-        attemptState = AttemptState::OfferedRevival;
         if (revivalDialog) {
             showScreen(static_cast<int>(CandyGameScreens::Screen::Resurrection),
                        CandyGameScene::kResurrectionTag, 999);
@@ -428,42 +380,41 @@ void CandyGameLayer::GameLose(float) {
 void CandyGameLayer::GameResurrection(engine::Node*) {
     CandySoundController::playEffect("btnClick");
     OpJni::hiddenIcon();
-    copyObjective();
-    if (levelType == LEVEL_MOVES) {
-        addmoves(3);
+    if (rules.getLevelType() == LEVEL_MOVES) {
+        addmoves(CandyLevelRules::kRevivalMoves);
     } else {
-        addTime1(5);
+        addTime1(CandyLevelRules::kRevivalSeconds);
     }
 }
 
 void CandyGameLayer::addmoves(int n) {
-    movesLeft += n;
-    hud.showTurn(movesLeft);
+    rules.addMoves(n);
+    hud.showTurn(rules.movesLeft);
     hud.pulseTurn(false);
     continueAfterRevival();
 }
 
 void CandyGameLayer::addTime1(int n) {
-    secondsLeft += n;
-    hud.showTurn(secondsLeft);
+    rules.addSeconds(n);
+    rules.startClock();
+    hud.showTurn(rules.secondsLeft);
     hud.pulseTurn(false);
     CandySoundController::playEffect("addTime");
-    schedule([this](float dt) { upTime(dt); }, "upTime", 1.0f);
+    followTimers();
     continueAfterRevival();
 }
 
 // What both revivals share once the extra moves or seconds are in: the state check, touches and
 // the profile's flags come back and whatever the lose step paused resumes.
 void CandyGameLayer::continueAfterRevival() {
-    schedule([this](float dt) { CheckGameState(dt); }, "CheckGameState", 0.5f);
+    rules.resumeAfterRevival();
+    followTimers();
     if (gameScene) gameScene->setTakesTouches(true);
     CandyUserData* user = CandyUserData::sharedUserData();
     user->EndGameState(1);
     user->setisGameFinished(false);
     user->setisGameCompleted(false);
-    limitReached = false;
     hud.hideNoMoves();
-    attemptState = AttemptState::Playing;
     resumeLevel();
 }
 
@@ -478,7 +429,7 @@ void CandyGameLayer::refreshGold() {
 
 void CandyGameLayer::showTargetCallBack() {
     hud.closeTarget();
-    if (attemptState == AttemptState::Intro) attemptState = AttemptState::Playing;
+    rules.begin();
     if (gameScene) gameScene->gameStart();
 }
 

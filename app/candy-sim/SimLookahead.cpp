@@ -49,15 +49,15 @@ constexpr double kWin = 10000, kWinPerLeft = 100, kLoss = -10000;
 SimMeasure simMeasure(CandyGameLayer* layer, CandyMapLayer* board) {
     SimMeasure m;
     if (!layer) return m;
-    m.score = layer->getScore();
-    m.left = layer->limitLeft();
+    const CandyLevelRules& rules = layer->getRules();
+    m.score = rules.score;
+    m.left = rules.limitLeft();
     int done = 0, need = 0;
-    layer->objectiveCount(done, need);
+    rules.objectiveCount(done, need);
     m.objective = need > 0 ? (double)done / need : 0;
-    const State s = layer->getAttemptState();
-    m.won = layer->isTargetMet() || s == State::Bonus || s == State::Won;
-    m.lost =
-        !m.won && (s == State::Lost || s == State::OfferedRevival || layer->getLimitReached() || m.left <= 0);
+    const State s = rules.state;
+    m.won = rules.isTargetMet() || s == State::Bonus || s == State::Won;
+    m.lost = !m.won && (s == State::Lost || s == State::OfferedRevival || rules.limitReached || m.left <= 0);
     if (board) {
         for (int r = 0; r < board->getRows(); ++r)
             for (int c = 0; c < board->getCols(); ++c) {

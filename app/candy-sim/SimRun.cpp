@@ -264,8 +264,8 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         res.note = note;
         res.frames = (long)director->getTotalFrames();
         if (layer) {
-            res.score = layer->getScore();
-            res.stars = res.won() ? layer->getStarCount() : 0;
+            res.score = layer->getRules().score;
+            res.stars = res.won() ? layer->getRules().starCount : 0;
         }
     };
 
@@ -281,9 +281,10 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 break;
             }
         } else {
-            res.levelType = layer->getLevelType();
-            const State state = layer->getAttemptState();
-            const int leftNow = layer->limitLeft();
+            const CandyLevelRules& rules = layer->getRules();
+            res.levelType = rules.getLevelType();
+            const State state = rules.state;
+            const int leftNow = rules.limitLeft();
             if ((state == State::Bonus || state == State::Won) && !sawBonus) {
                 sawBonus = true;
                 res.left = leftNow;
@@ -316,14 +317,14 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
         }
         if (frame >= cap) {
             finish("timeout", std::string("still ") +
-                                  (layer ? Layer::attemptStateName(layer->getAttemptState()) : "opening") +
+                                  (layer ? CandyLevelRules::stateName(layer->getRules().state) : "opening") +
                                   " after " + std::to_string((long)cfg.maxSeconds) + " simulated seconds" +
                                   boardStory(layer, board));
             break;
         }
 
         if (layer && board) {
-            const int leftNow = layer->limitLeft();
+            const int leftNow = layer->getRules().limitLeft();
             const bool idle = boardIdle(board);
             if (feedPhase == 1) {
                 director->queueTouch(engine::TouchPhase::Began, from);
@@ -335,19 +336,19 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 director->queueTouch(engine::TouchPhase::Ended, to);
                 feedPhase = 4;
             } else if (feedPhase == 4) {
-                if (idle || layer->getAttemptState() != State::Playing) {
+                if (idle || layer->getRules().state != State::Playing) {
                     const bool same =
                         board->pieceAt(current.row, current.col) == beforeA.get() &&
                         board->pieceAt(current.row + current.dRow,
                                        current.col + current.dCol) == beforeB.get() &&
-                        layer->getScore() == beforeScore &&
+                        layer->getRules().score == beforeScore &&
                         (res.levelType == LEVEL_TIME || leftNow == beforeLeft);  // the clock runs on
                     if (!same) {
                         ++res.moves;
                         refusedHere.clear();
-                    } else if (ahead.inPlayout() && layer->getAttemptState() == State::Playing) {
+                    } else if (ahead.inPlayout() && layer->getRules().state == State::Playing) {
                         ahead.reportRefused();
-                    } else if (layer->getAttemptState() == State::Playing) {
+                    } else if (layer->getRules().state == State::Playing) {
                         // (A swap fed as the level completes is simply too late, not refused.)
                         CanyGameObj* a = beforeA.get();
                         CanyGameObj* b = beforeB.get();
@@ -373,14 +374,14 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                 } else if (frame - lastTap == 1) {
                     director->queueTouch(engine::TouchPhase::Ended, engine::Vec2(360, 640));
                 }
-            } else if (ahead.inPlayout() && idle && (layer->getLimitReached() || leftNow <= 0)) {
+            } else if (ahead.inPlayout() && idle && (layer->getRules().limitReached || leftNow <= 0)) {
                 ahead.report(layer, board);  // the copy's swap was the last one
-            } else if (layer->getAttemptState() == State::Playing && scene->isStarted() &&
-                       scene->getTakesTouches() && !layer->getLimitReached() && leftNow > 0 && idle) {
+            } else if (layer->getRules().state == State::Playing && scene->isStarted() &&
+                       scene->getTakesTouches() && !layer->getRules().limitReached && leftNow > 0 && idle) {
                 // A copy only waits for the board to settle: the thinking is the same for all.
                 const long wait = ahead.inPlayout() ? kSettleFrames : std::max(thinkFrames, kSettleFrames);
                 if (ahead.inPlayout() && idleFrames + 1 > wait &&
-                    (!ahead.wantsAnotherMove() || layer->isTargetMet()))
+                    (!ahead.wantsAnotherMove() || layer->getRules().isTargetMet()))
                     ahead.report(layer, board);
                 if (++idleFrames > wait) {
                     std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
@@ -423,7 +424,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                         to = engine::Vec2(from.x + current.dCol * cell, from.y - current.dRow * cell);
                         beforeA = board->pieceAt(current.row, current.col);
                         beforeB = board->pieceAt(current.row + current.dRow, current.col + current.dCol);
-                        beforeScore = layer->getScore();
+                        beforeScore = layer->getRules().score;
                         beforeLeft = leftNow;
                         feedPhase = 1;
                     }

@@ -21,22 +21,23 @@ void writeLevel(StateDumpWriter& w) {
         w.Null();
         return;
     }
+    const CandyLevelRules& rules = layer->getRules();
     w.StartObject();
     w.Key("level");
     w.Int(layer->getLevelId());
     w.Key("state");
-    w.String(CandyGameLayer::attemptStateName(layer->getAttemptState()));
+    w.String(CandyLevelRules::stateName(rules.state));
     w.Key("score");
-    w.Int(layer->getScore());
+    w.Int(rules.score);
     w.Key("movesLeft");
-    w.Int(layer->getMovesLeft());
+    w.Int(rules.movesLeft);
     w.Key("secondsLeft");
-    w.Int(layer->getSecondsLeft());
+    w.Int(rules.secondsLeft);
     w.Key("stars");
-    w.Int(layer->getStarCount());
+    w.Int(rules.starCount);
     w.Key("starsLit");
     w.StartArray();
-    for (int s = 1; s <= 3; ++s) w.Bool(layer->isStarLit(s));
+    for (int s = 1; s <= 3; ++s) w.Bool(rules.isStarLit(s));
     w.EndArray();
     w.EndObject();
 }

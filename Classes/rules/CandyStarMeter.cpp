@@ -1,4 +1,4 @@
-#include "level/CandyStarMeter.h"
+#include "rules/CandyStarMeter.h"
 
 namespace {
 // Part of a band covered by the score, in single precision as the meter always had it. An empty

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "level/CandyStarMeter.h"
+#include "rules/CandyStarMeter.h"
 
 namespace {
 
