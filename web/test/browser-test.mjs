@@ -31,6 +31,8 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
+import {scene, sleep, waitScene, withChromium} from './harness.mjs';
+
 // puppeteer-core lives where ./test installed it (NODE_PATH), not beside this file.
 const puppeteer = createRequire(import.meta.url)('puppeteer-core');
 
@@ -69,24 +71,8 @@ function serve() {
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-async function withBrowser(fn) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: opts.chromium,
-    headless: true,
-    userDataDir: profile,
-    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
-           '--no-first-run', '--disable-gpu-sandbox', '--window-size=720,1280',
-           // As on a phone: no sound before the player's first gesture.
-           '--autoplay-policy=user-gesture-required'],
-  });
-  try {
-    return await fn(browser);
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
-}
+// As on a phone: no sound before the player's first gesture.
+const withBrowser = fn => withChromium(opts.chromium, fn, ['--autoplay-policy=user-gesture-required']);
 
 async function openPage(browser, base, query = '', viewport = {width: 720, height: 1280, hasTouch: true}) {
   const page = await browser.newPage();
@@ -107,18 +93,6 @@ async function waitRunning(page) {
   return r;
 }
 
-const sleep = ms => new Promise(r => setTimeout(r, ms));
-const scene = page => page.evaluate(() => Module.ccall('candy_web_scene', 'string'));
-async function waitScene(page, name, ms = 15000) {
-  const until = Date.now() + ms;
-  let s = '';
-  while (Date.now() < until) {
-    s = await scene(page);
-    if (s.includes(name)) return s;
-    await sleep(100);
-  }
-  throw new Error(`the scene did not become ${name} (it is "${s}")`);
-}
 
 // Mean and 95th percentile of the time between animation frames over `ms` milliseconds, and the
 // game's own time per frame in stepping and drawing.

@@ -15,6 +15,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import {sleep, waitScene, withChromium} from './harness.mjs';
+
 const puppeteer = createRequire(import.meta.url)('puppeteer-core');
 
 const opts = {site: null, only: null, chromium: process.env.CHROMIUM || '/usr/bin/chromium'};
@@ -52,22 +54,7 @@ function serve() {
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-async function withBrowser(fn) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: opts.chromium,
-    headless: true,
-    userDataDir: profile,
-    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
-           '--no-first-run', '--disable-gpu-sandbox', '--window-size=720,1280'],
-  });
-  try {
-    return await fn(browser);
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
-}
+const withBrowser = fn => withChromium(opts.chromium, fn);
 
 async function openPage(browser, url, setup = async () => {}) {
   const page = await browser.newPage();
@@ -88,17 +75,6 @@ async function openPage(browser, url, setup = async () => {}) {
   return page;
 }
 
-const sleep = ms => new Promise(r => setTimeout(r, ms));
-async function waitScene(page, name, ms = 15000) {
-  const until = Date.now() + ms;
-  let s = '';
-  while (Date.now() < until) {
-    s = await page.evaluate(() => Module.ccall('candy_web_scene', 'string'));
-    if (s.includes(name)) return s;
-    await sleep(100);
-  }
-  throw new Error(`the scene did not become ${name} (it is "${s}")`);
-}
 
 // The samples an MP3 holds once the encoder's delay and padding are dropped, from the info frame
 // ("Xing"/"Info" with LAME's extension) at its start; null without one.
