@@ -31,7 +31,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
-import {scene, sleep, waitScene, withChromium} from './harness.mjs';
+import {runTests, scene, sleep, waitScene, withChromium} from './harness.mjs';
 
 // puppeteer-core lives where ./test installed it (NODE_PATH), not beside this file.
 const puppeteer = createRequire(import.meta.url)('puppeteer-core');
@@ -813,20 +813,6 @@ const tests = {
 
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
-let passed = 0, failed = 0;
-for (const [name, run] of Object.entries(tests)) {
-  if (opts.only && opts.only !== name) continue;
-  const t0 = Date.now();
-  try {
-    await run(base);
-    ++passed;
-    console.log(`ok ${name} (${Date.now() - t0} ms)`);
-  } catch (e) {
-    ++failed;
-    console.log(`FAILED ${name}: ${e.message}`);
-    if (process.env.CANDY_TEST_STACKS) console.log(e.stack);
-  }
-}
+const status = await runTests(tests, base, opts.only, !!process.env.CANDY_TEST_STACKS);
 server.close();
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed || !passed ? 1 : 0);
+process.exit(status);

@@ -15,7 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {sleep, waitScene, withChromium} from './harness.mjs';
+import {runTests, sleep, waitScene, withChromium} from './harness.mjs';
 
 const puppeteer = createRequire(import.meta.url)('puppeteer-core');
 
@@ -193,19 +193,6 @@ const tests = {
 
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
-let passed = 0, failed = 0;
-for (const [name, run] of Object.entries(tests)) {
-  if (opts.only && opts.only !== name) continue;
-  const t0 = Date.now();
-  try {
-    await run(base);
-    ++passed;
-    console.log(`ok ${name} (${Date.now() - t0} ms)`);
-  } catch (e) {
-    ++failed;
-    console.log(`FAILED ${name}: ${e.message}`);
-  }
-}
+const status = await runTests(tests, base, opts.only);
 server.close();
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed || !passed ? 1 : 0);
+process.exit(status);

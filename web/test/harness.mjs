@@ -40,3 +40,24 @@ export async function waitScene(page, name, ms = 15000) {
   }
   throw new Error(`the scene did not become ${name} (it is "${s}")`);
 }
+
+// Runs each test of `tests` (name -> async fn(base)), or only `only` when given, printing "ok NAME"
+// or "FAILED NAME: why" a line each and the totals. The exit status: 1 when any failed or none ran.
+export async function runTests(tests, base, only, stacks = false) {
+  let passed = 0, failed = 0;
+  for (const [name, run] of Object.entries(tests)) {
+    if (only && only !== name) continue;
+    const t0 = Date.now();
+    try {
+      await run(base);
+      ++passed;
+      console.log(`ok ${name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAILED ${name}: ${e.message}`);
+      if (stacks) console.log(e.stack);
+    }
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed || !passed ? 1 : 0;
+}
