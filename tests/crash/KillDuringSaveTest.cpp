@@ -54,14 +54,8 @@ protected:
         tmp = fixture::TempDir("candy-kill");
         dir = tmp.path();
         ASSERT_EQ(sh("cp -r '" + std::string(CANDY_ASSET_DIR) + "' '" + dir + "/assets'"), 0);
-        // Five by five with one move that makes a run; the objective is met by it, one move in all.
-        fixture::BoardPicture board({"A A B A C", "C D E B D", "D E C D E", "E C D E C", "C D E C D"});
-        board.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
-        board.objective.condition = 1;
-        board.objective.score = 10;
-        board.mastery = {10, 20, 30};
         fixture::writeFile(dir + "/assets/gameLevel/" + std::to_string(kLevel) + ".json",
-                           fixture::levelJson(board));
+                           fixture::levelJson(fixture::oneSwapWin()));
         fixture::writeFile(dir + "/win.txt", "wait-idle\nswap 0 2 right\n");
     }
     void TearDown() override {

@@ -26,4 +26,8 @@ private:
     int toChild_ = -1, fromChild_ = -1;
 };
 
+// The value of `key` as the store's file holds it, read by a connection of its own (no unscrambling);
+// `none` when the key, the table or the file is missing.
+std::string rawSetting(const std::string& file, const std::string& key, const std::string& none = "");
+
 }  // namespace fixture

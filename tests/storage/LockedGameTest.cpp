@@ -19,16 +19,7 @@ constexpr int kLevel = 14;  // a level without a tutorial
 
 // The value a raw reader of the store sees for `key`, unscrambled when `scrambled`; "" when none.
 std::string stored(const std::string& file, const std::string& key, bool scrambled) {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-    std::string v;
-    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW) v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    std::string v = fixture::rawSetting(file, key);
     if (scrambled) CandyEncrytionUtil::XORM(v, 0, static_cast<int>(v.size()) - 1, "qomel");
     return v;
 }
@@ -40,14 +31,8 @@ protected:
         dir = tmp.path();
         ASSERT_EQ(std::system(("cp -r '" + std::string(CANDY_ASSET_DIR) + "' '" + dir + "/assets'").c_str()),
                   0);
-        // Five by five with one move that makes a run and meets the objective.
-        fixture::BoardPicture board({"A A B A C", "C D E B D", "D E C D E", "E C D E C", "C D E C D"});
-        board.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
-        board.objective.condition = 1;
-        board.objective.score = 10;
-        board.mastery = {10, 20, 30};
         fixture::writeFile(dir + "/assets/gameLevel/" + std::to_string(kLevel) + ".json",
-                           fixture::levelJson(board));
+                           fixture::levelJson(fixture::oneSwapWin()));
         fixture::writeFile(dir + "/win.txt", "wait-idle\nswap 0 2 right\n");
     }
 

@@ -242,17 +242,7 @@ int rawValue(const std::string& file, const std::string& key) {
 
 // The text a raw reader of the file sees for `key`, or "(none)".
 std::string rawText(const std::string& file, const std::string& key) {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-    std::string v = "(none)";
-    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW) v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return v;
+    return fixture::rawSetting(file, key, "(none)");
 }
 
 int countLines(const std::vector<std::string>& lines, const char* part) {

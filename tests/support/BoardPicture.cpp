@@ -75,6 +75,15 @@ SkillType specialAt(const BoardPicture& picture, int row, int col) {
     throw std::invalid_argument("unknown special in board picture: " + token);
 }
 
+BoardPicture oneSwapWin() {
+    BoardPicture board({"A A B A C", "C D E B D", "D E C D E", "E C D E C", "C D E C D"});
+    board.spawn = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}};
+    board.objective.condition = 1;
+    board.objective.score = 10;
+    board.mastery = {10, 20, 30};
+    return board;
+}
+
 std::string levelJson(const BoardPicture& p) {
     const size_t rows = p.pieces.size(), cols = rows ? tokens(p.pieces[0]).size() : 0;
     const Objective& o = p.objective;

@@ -64,6 +64,9 @@ SkillType specialAt(const BoardPicture& picture, int row, int col);
 
 // The level file of the picture.
 std::string levelJson(const BoardPicture& picture);
+// A five by five level won by one swap (row 0, column 2, right; a script for it: "wait-idle\nswap 0 2
+// right\n"): the smallest whole attempt a program run can play to its win.
+BoardPicture oneSwapWin();
 // Writes gameLevel/<number>.json under the current asset root.
 void writeLevel(int number, const BoardPicture& picture);
 // Writes any text file under the current asset root.

@@ -299,6 +299,14 @@ async function waitAudio(page, test, what) {
   throw new Error(`${what}: ${JSON.stringify(a)}`);
 }
 
+// The desktop program headless on the save folder `work`/save; the text of its state dump `out`.
+function runDesktop(work, args, out) {
+  const p = spawnSync(opts.candy, ['--headless', '--profile', path.join(work, 'save'), ...args, '--dump-state', out],
+                      {encoding: 'utf8', env: {...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy'}});
+  check(p.status === 0, `candy ${args.join(' ')} failed (${p.status}): ${p.stderr.slice(-2000)}`);
+  return fs.readFileSync(out, 'utf8');
+}
+
 const tests = {
   // Installed and offline: the manifest makes the page installable, the service worker starts it
   // with the network off, and a new build served later takes over whole at the next start, its
@@ -425,13 +433,7 @@ const tests = {
     const script = path.join(here, 'level1-win.txt');
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-tabs-'));
     try {
-      const native = (args, out) => {
-        const p = spawnSync(opts.candy, ['--headless', '--profile', path.join(work, 'save'), ...args,
-                                         '--dump-state', out], {encoding: 'utf8', env: {...process.env,
-                                         SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy'}});
-        check(p.status === 0, `candy ${args.join(' ')} failed (${p.status}): ${p.stderr.slice(-2000)}`);
-        return fs.readFileSync(out, 'utf8');
-      };
+      const native = (args, out) => runDesktop(work, args, out);
       native(['--level', '1', '--seed', '5', '--script', script], path.join(work, 'run.json'));
       const nativeAfter = native(['--seed', '1', '--frames', '30'], path.join(work, 'after.json'));
       const profile = async page => JSON.parse(await page.evaluate(() => Module.ccall('candy_web_state', 'string'))).profile;
@@ -755,13 +757,7 @@ const tests = {
     const script = path.join(here, 'level1-win.txt');
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'candy-native-'));
     try {
-      const native = (args, out) => {
-        const p = spawnSync(opts.candy, ['--headless', '--profile', path.join(work, 'save'), ...args,
-                                         '--dump-state', out], {encoding: 'utf8', env: {...process.env,
-                                         SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy'}});
-        check(p.status === 0, `candy ${args.join(' ')} failed (${p.status}): ${p.stderr.slice(-2000)}`);
-        return fs.readFileSync(out, 'utf8');
-      };
+      const native = (args, out) => runDesktop(work, args, out);
       const nativeRun = native(['--level', '1', '--seed', '5', '--script', script], path.join(work, 'run.json'));
       const nativeAfter = native(['--seed', '1', '--frames', '30'], path.join(work, 'after.json'));
       fs.rmSync(path.join(work, 'save'), {recursive: true, force: true});
