@@ -89,10 +89,11 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
     const float W = win.width, H = win.height;
     layoutScale = (H * 720 - W * 1280 >= 0) ? 720 / W : 1280 / H;
     topShift = H - CandyDesignScreen::kHeight;
+    sideShift = (W - CandyDesignScreen::kWidth) * 0.5f;
     targetBox = engine::Node::create();
     targetBox->setContentSize(win);
     targetBox->setAnchorPoint(engine::Vec2(0, 0));
-    targetBox->setPosition(0, topShift);
+    targetBox->setPosition(sideShift, topShift);
     // Over the top bar, under its labels.
     layer->addChild(targetBox, 100);
 
@@ -104,7 +105,7 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
     topBar->addWidget(root);
     layer->addChild(topBar);
     // The bar keeps to the top of a taller screen, never over the board's top rows.
-    topBar->setPosition(0, topShift);
+    topBar->setPosition(sideShift, topShift);
     engine::ui::Widget* P = topBar->getWidgetByName("Panel_game_UI");
     topPanel = P;
     const engine::Vec2 pp = widgetPos(P);
@@ -207,8 +208,7 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
 void CandyGameHud::InitTarget(int targetType, int scoreTarget,
                               std::vector<engine::RefPtr<CanyGameObj>>& pieceIcons,
                               std::vector<engine::RefPtr<CandyGrid>>& cellIcons) {
-    const engine::Size win = visibleSize();
-    const float W = win.width, k = layoutScale;
+    const float k = layoutScale;
     const engine::Vec2 pp = widgetPos(topPanel);
     // Without the layout the icons line up under the top of the screen.
     // n icons stand centred in the box, a slot's width apart.
@@ -299,6 +299,7 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
         }
         if (!icons.empty()) {
             engine::Rect r = iconsRect(icons, kItemGlyphH + 30);
+            r.origin.x += sideShift;
             r.origin.y += topShift;
             setTargetRect(r);
         }
@@ -306,7 +307,7 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
     const CandyLevelData* model = CandyLevelData::getInstance();
     if (targetType == TARGET_SCORE) {
         // The box shows the score to reach; the progress "score:target" stands under it.
-        const engine::Vec2 q(singleSlot.x * W / 720, singleSlot.y + DH - k * 258);
+        const engine::Vec2 q(singleSlot.x, singleSlot.y + DH - k * 258);
         scoreGoalLabel =
             engine::LabelAtlas::create(counter(scoreTarget), "UI/Candyfont/play_moves_time.png", 52, 80, '0');
         scoreGoalLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -316,23 +317,23 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
         targetBox->addChild(scoreGoalLabel);
         engine::Rect area = boundsOf(scoreGoalLabel);
         if (scoreTargetLabel) {
-            scoreTargetLabel->setPosition(W * 0.5f, pp.y);
+            scoreTargetLabel->setPosition(DW * 0.5f, pp.y);
             scoreTargetLabel->setTag(100);
             scoreTargetLabel->setVisible(true);
             scoreTargetLabel->setStringValue("0:" + counter(scoreTarget));
             const engine::Size ls = scoreTargetLabel->getContentSize();
             const float sc = scoreTargetLabel->getScale();
-            area = merge(area, engine::Rect(W * 0.5f - ls.width * sc * 0.5f, pp.y - ls.height * sc * 0.5f,
+            area = merge(area, engine::Rect(DW * 0.5f - ls.width * sc * 0.5f, pp.y - ls.height * sc * 0.5f,
                                             ls.width * sc, ls.height * sc));
         }
-        setTargetRect(engine::Rect(area.origin.x - 8, area.origin.y - 6 + topShift, area.size.width + 16,
-                                   area.size.height + 12));
+        setTargetRect(engine::Rect(area.origin.x - 8 + sideShift, area.origin.y - 6 + topShift,
+                                   area.size.width + 16, area.size.height + 12));
     } else if (targetType == TARGET_PIECES) {
         placeIcons(
             model->pieceTargets, pieceIcons,
             [](const std::string& key) { return CanyGameObj::create(0, 0, key, false); }, 0.7f,
-            engine::Vec2(singleSlot.x * W / 720, singleSlot.y + DH - k * 258 + 12),
-            engine::Vec2(singleSlot.x * DW / 720, singleSlot.y + DH - k * 258 + 12));
+            engine::Vec2(singleSlot.x, singleSlot.y + DH - k * 258 + 12),
+            engine::Vec2(singleSlot.x, singleSlot.y + DH - k * 258 + 12));
     } else if (targetType == TARGET_CELLS) {
         placeIcons(
             model->cellTargets, cellIcons,

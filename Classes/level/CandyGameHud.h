@@ -130,6 +130,9 @@ private:
     std::vector<engine::Vec2> iconSlots;
     // How far the top bar stands above its place on the design screen (a taller screen's extra).
     float topShift = 0;
+    // How far the top bar and the objective box stand right of their place on the design screen
+    // (half a wider screen's extra): they stay centred, as the counters drawn over them do.
+    float sideShift = 0;
     // The objective icons' places in their box and the moves or time label's place, on the
     // design screen.
     std::vector<std::pair<engine::Node*, engine::Vec2>> designIcons;
