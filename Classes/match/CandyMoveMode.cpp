@@ -163,8 +163,14 @@ void CandyMoveMode::swapObj() {
     startTipsTimer();
 
     const engine::Vec2 posA = a->getPosition(), posB = b->getPosition();
+    const Swap asked{a->getRow(), a->getCol(), b->getRow() - a->getRow(), b->getCol() - a->getCol()};
+    const auto taken = [&] {
+        ++takenSwaps;
+        lastTaken = asked;
+    };
     exchange(a.get(), b.get());
     if (swapSkill(a.get(), b.get())) {
+        taken();
         mapLayer->GameMove();
         isTouching = false;
         return;
@@ -181,6 +187,7 @@ void CandyMoveMode::swapObj() {
                             kMoveTag));
         return;
     }
+    taken();
     a->runAction(tagged(engine::MoveTo::create(0.2f, posB), kMoveTag));
     b->runAction(tagged(engine::MoveTo::create(0.2f, posA), kMoveTag));
     canTouch = false;

@@ -88,6 +88,10 @@ public:
     };
     // Every swap that stands, row by row, each piece with its right and then its lower neighbour.
     std::vector<Swap> legalSwaps();
+    // The player's swaps this mode has taken (they stood and are being played), counted from its
+    // start, and the last one: a run's trace reads them after each frame.
+    unsigned long takenSwapCount() const { return takenSwaps; }
+    const Swap& lastTakenSwap() const { return lastTaken; }
 
     // ---- state ------------------------------------------------------------------------------
     bool getCanTouch() const { return canTouch; }
@@ -141,4 +145,6 @@ protected:
     bool canTouch = false;
     bool isBusy = true;
     bool isTouching = false;
+    unsigned long takenSwaps = 0;
+    Swap lastTaken;
 };

@@ -56,6 +56,7 @@ const char* candyUsage() {
            "  --record FILE         write a replay of the run\n"
            "  --replay FILE         play a recorded replay back\n"
            "  --dump-state FILE     write board, score and profile as JSON at the end\n"
+           "  --trace FILE          write a line a frame: state, score, limits, every piece\n"
            "  --gallery             show every picture and animation\n"
            "  --renderer gl|software  what draws the frames (window: gl; headless snapshots: software)\n"
            "  --demo                the engine's demo scene\n"
@@ -128,7 +129,7 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
             }
             o.renderer = v;
         } else if (a == "--snapshot" || a == "--assets" || a == "--profile" || a == "--script" ||
-                   a == "--record" || a == "--replay" || a == "--dump-state") {
+                   a == "--record" || a == "--replay" || a == "--dump-state" || a == "--trace") {
             if (!value(v)) return false;
             if (!*v) {
                 error = a + " needs a non-empty value";
@@ -140,6 +141,7 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
                                 : a == "--script"  ? &o.script
                                 : a == "--record"  ? &o.record
                                 : a == "--replay"  ? &o.replay
+                                : a == "--trace"   ? &o.trace
                                                    : &o.dumpState;
             *slot = v;
         } else {

@@ -15,6 +15,7 @@ struct CandyOptions {
     std::string record;     // replay file to write
     std::string replay;     // replay file to play back
     std::string dumpState;  // JSON state at the end
+    std::string trace;      // one text line a frame (FrameTrace.h)
     bool gallery = false;   // show every picture and animation
     std::string renderer;   // "gl" or "software"; empty: gl in the window, software headless
     bool demo = false;      // the engine's demo scene

@@ -10,6 +10,7 @@
 
 #include "FirstScene.h"
 #include "LevelStateDump.h"
+#include "LevelTrace.h"
 #include "Options.h"
 #include "Replay.h"
 #include "ScriptRunner.h"
@@ -100,6 +101,11 @@ int main(int argc, char** argv) {
                      CandyLevelData::levelPath(opt.level).c_str(), error.c_str());
         return 2;
     }
+    LevelTrace trace;
+    if (!opt.trace.empty() && !trace.open(opt.trace, &error)) {
+        std::fprintf(stderr, "candy: %s\n", error.c_str());
+        return 2;
+    }
     long seed = opt.seed >= 0 ? opt.seed : (opt.headless ? 1 : (long)std::time(nullptr));
     randomSeed(seed);
 
@@ -188,6 +194,7 @@ int main(int argc, char** argv) {
             if (untilRest && script.finished() && ScriptRunner::boardIdle()) break;
         }
         director->step();
+        trace.afterStep((long)director->getTotalFrames());
         if (window) {
             // Fixed steps at 60 per second; draw after each, wait for the next slot.
             window->renderFrame();
@@ -210,6 +217,10 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (!opt.record.empty() && !recorder.finish(director->getTotalFrames(), &error)) {
+        std::fprintf(stderr, "candy: %s\n", error.c_str());
+        status = 1;
+    }
+    if (!trace.close(&error)) {
         std::fprintf(stderr, "candy: %s\n", error.c_str());
         status = 1;
     }

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/Program.h"
 #include "support/TempDir.h"
@@ -41,7 +43,9 @@ TEST(CandyProgram, BadOptionsExitWithStatusTwo) {
         // screen shapes that are not WIDTHxHEIGHT in whole pixels from 1 to 16384
         "--headless --frame", "--headless --frame 720", "--headless --frame 720x", "--headless --frame x1280",
         "--headless --frame 0x1280", "--headless --frame 720x-1", "--headless --frame 720X1280",
-        "--headless --frame 720x1280x3", "--headless --frame 16385x100", "--headless --frame ' 720x1280'"};
+        "--headless --frame 720x1280x3", "--headless --frame 16385x100", "--headless --frame ' 720x1280'",
+        // a trace that cannot be written
+        "--headless --trace", "--headless --trace ''", "--headless --trace /nonexistent-folder/trace.txt"};
     for (const char* args : cases) EXPECT_EQ(run(args), 2) << args;
     EXPECT_EQ(run("--help"), 0);
 }
@@ -217,5 +221,111 @@ TEST(CandyProgram, InputThatIsNotAFileOrTooLargeIsRefusedAtOnce) {
             EXPECT_NE(out.find(c.path + ": " + fault), std::string::npos)
                 << option << " " << c.path << ": " << out;
         }
+    }
+}
+
+namespace {
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+}  // namespace
+
+// A recorded replay traced at two screen shapes: a line every frame up to the replay's end, each
+// board line with a piece a position, every swap taken followed by its frame with pieces moving,
+// and the two traces identical line for line.
+TEST(CandyProgram, TraceWritesEveryFrameAndRepeatsWithItsReplay) {
+    const fixture::TempDir tmp("candy-app");
+    const std::string replay = std::string(CANDY_SOURCE_DIR) + "/tests/golden/replays/3.replay";
+    std::string traces[2];
+    int i = 0;
+    for (const char* frame : {"720x1280", "390x844"}) {
+        const std::string file = tmp.path() + "/trace-" + frame + ".txt";
+        ASSERT_EQ(run(std::string("--headless --frame ") + frame + " --replay " + replay + " --profile " +
+                      tmp.path() + "/p-" + frame + " --trace " + file),
+                  0);
+        traces[i++] = fixture::readFile(file);
+    }
+    EXPECT_TRUE(traces[0] == traces[1]) << "the trace differs at 390x844";
+
+    long endFrame = 0;
+    for (const std::string& line : lines(fixture::readFile(replay)))
+        if (line.rfind("end ", 0) == 0) endFrame = std::stol(line.substr(4));
+    ASSERT_GT(endFrame, 0);
+    long frame = 0, swaps = 0;
+    const std::vector<std::string> all = lines(traces[0]);
+    for (size_t n = 0; n < all.size(); ++n) {
+        const std::vector<std::string> w = words(all[n]);
+        ASSERT_GE(w.size(), 2u) << all[n];
+        if (w[0] == "swap") {
+            ++swaps;
+            ASSERT_EQ(w.size(), 6u) << all[n];
+            ASSERT_LT(n + 1, all.size());
+            const std::vector<std::string> next = words(all[n + 1]);
+            EXPECT_EQ(next[0], w[1]) << "a swap is written just before its frame";
+            EXPECT_NE(all[n + 1].find(":1"), std::string::npos)
+                << "no piece moves after a swap: " << all[n + 1];
+            continue;
+        }
+        EXPECT_EQ(std::stol(w[0]), ++frame);
+        if (w[1] == "-") continue;
+        ASSERT_GE(w.size(), 6u) << all[n];
+        const int rows = std::stoi(w[5]), cols = std::stoi(w[5].substr(w[5].find('x') + 1));
+        EXPECT_EQ(w.size(), 6u + (size_t)rows * cols) << all[n];
+    }
+    EXPECT_EQ(frame, endFrame);
+    EXPECT_GT(swaps, 0);
+}
+
+// The trace tool names the first frame where two traces part and what differs there.
+TEST(CandyProgram, TraceDiffNamesTheFirstDifferingFrame) {
+    const fixture::TempDir tmp("candy-app");
+    const std::string a =
+        "1 -\n"
+        "2 playing 0 10 0 2x2 A:0:0:0 . B:0:0:0 C:1:0:0\n"
+        "swap 3 0 0 0 1\n"
+        "3 playing 0 9 0 2x2 . A:0:0:1 B:0:0:0 C:1:0:0\n"
+        "4 playing 60 9 0 2x2 . . . C:1:0:0\n";
+    struct Case {
+        const char* name;
+        std::string b;
+        int status;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"same", a, 0, {"identical (4 frames)"}},
+        {"piece",
+         a.substr(0, a.find("4 playing")) + "4 playing 60 9 0 2x2 . . B:0:0:1 C:1:0:0\n",
+         1,
+         {"frame 4", "(1, 0): A ., B B:0:0:1"}},
+        {"score and motion",
+         a.substr(0, a.find("3 playing")) + "3 playing 30 9 0 2x2 . A:0:0:0 B:0:0:0 C:1:0:0\n",
+         1,
+         {"frame 3", "score: A 0, B 30", "(0, 1): A A:0:0:1, B A:0:0:0"}},
+        {"no swap",
+         "1 -\n2 playing 0 10 0 2x2 A:0:0:0 . B:0:0:0 C:1:0:0\n3 playing 0 9 0 2x2 . A:0:0:1 B:0:0:0 "
+         "C:1:0:0\n",
+         1,
+         {"frame 3", "swap: A swap 0 0 0 1, B no swap"}},
+        {"shorter", a.substr(0, a.find("swap")), 1, {"frame 3", "B ends after frame 2"}},
+        {"not a trace", "1 -\nhello\n", 2, {"2: not a trace line"}},
+    };
+    const std::string fileA = tmp / "a.txt", fileB = tmp / "b.txt", out = tmp / "out.txt";
+    std::ofstream(fileA) << a;
+    for (const Case& c : cases) {
+        std::ofstream(fileB) << c.b;
+        const int status = fixture::runCommand(std::string(CANDY_SOURCE_DIR) + "/tools/trace-diff.py " +
+                                               fileA + " " + fileB + " > " + out + " 2>&1");
+        const std::string said = fixture::readFile(out);
+        EXPECT_EQ(status, c.status) << c.name << ": " << said;
+        for (const std::string& s : c.says)
+            EXPECT_NE(said.find(s), std::string::npos) << c.name << ": " << said;
     }
 }
