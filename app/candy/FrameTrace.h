@@ -9,9 +9,9 @@
 //   swap F ROW COL DROW DCOL                  the player's swap taken in frame F, just before F's line
 //
 // F counts frames from 1. STATE is the attempt's state name with '-' for a space (intro, playing,
-// bonus, won, lost, offered-revival), then score, moves left and seconds left. RxC is the board's rows and columns, followed
-// by one P a position, row by row from the top: "." for no piece, else KIND:SKILL:ACTION:M with
-// the piece kind's key, its SkillType and ActionType numbers and M 1 while the piece is in motion
+// bonus, won, lost, offered-revival), then score, moves left and seconds left. RxC is the board's rows and
+// columns, followed by one P a position, row by row from the top: "." for no piece, else KIND:SKILL:ACTION:M
+// with the piece kind's key, its SkillType and ActionType numbers and M 1 while the piece is in motion
 // (moving or falling), else 0. A key's control characters, spaces, ':' and '%' are written as
 // %XX, so every P stays one token. ROW COL is the dragged piece's position, DROW DCOL the step to
 // the neighbour it was dragged onto.

@@ -59,8 +59,17 @@ std::string firstDifference(const std::string& want, const std::string& got) {
 
 // Screen shapes every replay is played at: the design screen, tall and wide phones, a tablet and
 // a landscape window. The recorded dump holds for each, byte for byte. One case plays all five on
-// one copy of the content.
-const char* const kFrames[] = {"720x1280", "390x844", "1080x2400", "768x1024", "1280x720"};
+// one copy of the content: the design screen with the build's candy (sanitized in ./test), the
+// others with its optimised twin where there is one, since they check that the screen's shape
+// changes nothing, not memory faults.
+const struct {
+    const char* frame;
+    const char* program;
+} kShapes[] = {{"720x1280", "candy"},
+               {"390x844", CANDY_SHAPES_PROGRAM},
+               {"1080x2400", CANDY_SHAPES_PROGRAM},
+               {"768x1024", CANDY_SHAPES_PROGRAM},
+               {"1280x720", CANDY_SHAPES_PROGRAM}};
 
 class GoldenReplayTest : public ::testing::TestWithParam<std::string> {};
 
@@ -70,15 +79,17 @@ TEST_P(GoldenReplayTest, EndsInItsRecordedDumpAtEveryScreenShape) {
     const std::string tree = makeTree(dir.path());
     const std::string want = fixture::readFile(base + ".dump.json");
     ASSERT_FALSE(want.empty()) << base << ".dump.json is missing";
-    for (const char* frame : kFrames) {
-        SCOPED_TRACE(frame);
+    for (const auto& shape : kShapes) {
+        const char* frame = shape.frame;
+        SCOPED_TRACE(std::string(frame) + " by " + shape.program);
         const std::string run_dir = dir.path() + "/" + frame;
-        ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/candy --headless --frame " + frame + " --assets '" +
-                      tree + "' --replay '" + base + ".replay' --profile '" + run_dir +
+        ASSERT_EQ(run(std::string(CANDY_BIN_DIR) + "/" + shape.program + " --headless --frame " + frame +
+                      " --assets '" + tree + "' --replay '" + base + ".replay' --profile '" + run_dir +
                       "/save' --dump-state '" + run_dir + ".json'"),
                   0);
         const std::string got = fixture::readFile(run_dir + ".json");
-        EXPECT_TRUE(want == got) << GetParam() << " at " << frame << ": " << firstDifference(want, got);
+        EXPECT_TRUE(want == got) << GetParam() << " at " << frame << " by " << shape.program << ": "
+                                 << firstDifference(want, got);
     }
 }
 
