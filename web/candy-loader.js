@@ -19,6 +19,21 @@
   var safe = document.getElementById('safe');
   var turn = document.getElementById('turn');
   var sideways = false;
+  var c = config();
+  // `frame=WxH`: the canvas takes that size in CSS pixels instead of the window's, as `candy
+  // --frame` gives the desktop program its screen, so any screen's shape can be played in a
+  // browser. It stands centred in the window (cut at the right and bottom when it is larger) and
+  // its own shape, not the window's, decides whether the phone is asked to turn.
+  var MAX_FRAME_SIDE = 16384;
+  var frame = null;
+  if (c.frame !== undefined && c.frame !== '') {
+    var fm = /^([0-9]{1,5})x([0-9]{1,5})$/.exec(String(c.frame));
+    if (!fm || +fm[1] < 1 || +fm[2] < 1 || +fm[1] > MAX_FRAME_SIDE || +fm[2] > MAX_FRAME_SIDE) {
+      fail('frame must be WIDTHxHEIGHT in CSS pixels, each from 1 to ' + MAX_FRAME_SIDE + ', not "' + c.frame + '"');
+      throw new Error('frame');
+    }
+    frame = {width: +fm[1], height: +fm[2]};
+  }
   function insets() {
     var st = window.getComputedStyle(safe);
     return {top: parseFloat(st.paddingTop) || 0, right: parseFloat(st.paddingRight) || 0,
@@ -27,19 +42,20 @@
   function layout() {
     var vw = window.innerWidth, vh = window.innerHeight, s = insets();
     var aw = Math.max(1, vw - s.left - s.right), ah = Math.max(1, vh - s.top - s.bottom);
-    var nowSideways = aw > ah && ah < TURN_BELOW;
+    var sw = frame ? frame.width : aw, sh = frame ? frame.height : ah;
+    var nowSideways = sw > sh && sh < TURN_BELOW;
     if (nowSideways !== sideways) {
       sideways = nowSideways;
       document.documentElement.classList.toggle('sideways', sideways);
       // The game waits, as when the tab is hidden: a timed level's clock must not run meanwhile.
       if (window.Module && window.Module._candy_web_foreground) window.Module._candy_web_foreground(sideways ? 0 : 1);
     }
-    var w = aw, h = ah;
-    if (w * DESIGN_H > h * DESIGN_W) w = Math.round(h * DESIGN_W / DESIGN_H);
+    var w = sw, h = sh;
+    if (!frame && w * DESIGN_H > h * DESIGN_W) w = Math.round(h * DESIGN_W / DESIGN_H);
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
-    canvas.style.left = Math.round(s.left + (aw - w) / 2) + 'px';
-    canvas.style.top = Math.round(s.top + (ah - h) / 2) + 'px';
+    canvas.style.left = Math.max(0, Math.round(s.left + (aw - w) / 2)) + 'px';
+    canvas.style.top = Math.max(0, Math.round(s.top + (ah - h) / 2)) + 'px';
   }
   layout();
   window.addEventListener('resize', layout);
@@ -73,7 +89,6 @@
     if (window.parent !== window) window.parent.postMessage(message, '*');
   }
 
-  var c = config();
   var args = [];
   var fetches = {};
   var whole = /^[0-9]+$/;

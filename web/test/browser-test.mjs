@@ -15,6 +15,7 @@
 //                 follows the music switch; a lost WebGL context comes back
 //   map           clicks reach PLAY and the level map, Esc and the browser's back button go back,
 //                 a tap opens a level
+//   frame         frame=WxH in the address: the canvas takes that size and the game lays out on it
 //   phone         a phone in portrait: full screen at its capped pixel ratio, no scrolling, the first
 //                 finger is the touch
 //   mouse-play    level 1 won with the mouse
@@ -659,6 +660,40 @@ const tests = {
 
   // A phone in portrait: the canvas fills the screen at the device's pixel ratio, a second finger
   // is ignored while the first is down, and a tap on PLAY opens the level map.
+  // `frame=WxH` gives the canvas that size in CSS pixels whatever the window's, and the game lays
+  // itself out on that shape: a tall phone in a desktop window, a landscape screen not narrowed to
+  // the design's shape; a phone's shape on its side is asked to turn, and a bad frame is refused.
+  async frame(base) {
+    await withBrowser(async browser => {
+      const vp = {width: 1400, height: 1000, hasTouch: true};
+      for (const f of [{width: 390, height: 844}, {width: 1280, height: 720}]) {
+        const what = `frame=${f.width}x${f.height}`;
+        const page = await openPage(browser, base, `?level=12&seed=3&${what}`, vp);
+        await waitScene(page, 'CandyGameScene');
+        await waitBoardIdle(page);
+        const g = await checkBoardUncovered(page, what);
+        check(Math.abs(g.width - f.width) < 0.5 && Math.abs(g.height - f.height) < 0.5,
+              `${what}: the canvas is ${g.width} x ${g.height}`);
+        check(Math.abs(g.left - (vp.width - f.width) / 2) <= 1 && Math.abs(g.top - (vp.height - f.height) / 2) <= 1,
+              `${what}: the canvas is not centred: left ${g.left}, top ${g.top}`);
+        const [vw, vh] = g.layout.visible;
+        check(Math.abs(vw / vh - f.width / f.height) < 0.005, `${what}: the game lays out a ${vw} x ${vh} screen`);
+        console.log(`${what}: a ${g.width} x ${g.height} canvas, the game laid out on ${vw} x ${vh}, the board uncovered`);
+        check(page.errors.length === 0, `${what}: page errors: ` + page.errors.join('; '));
+        await page.close();
+      }
+      const page = await openPage(browser, base, '?level=12&seed=3&frame=844x390', vp);
+      check(await page.evaluate(() => document.documentElement.classList.contains('sideways')),
+            'frame=844x390: a phone on its side is not asked to turn');
+      for (const bad of ['0x844', '390', '390x844x2', '390X844', '16385x100', '-390x844']) {
+        await page.goto(`${base}/?level=12&frame=${encodeURIComponent(bad)}`);
+        await page.waitForFunction(() => document.body.className === 'failed', {timeout: 10000});
+        const said = await page.evaluate(() => document.getElementById('status').textContent);
+        check(said.includes('frame must be WIDTHxHEIGHT'), `frame=${bad}: ${said}`);
+      }
+      await page.close();
+    });
+  },
   async phone(base) {
     await withBrowser(async browser => {
       const vp = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
