@@ -35,11 +35,11 @@ struct CandyModelPiece {
         Removing,    // its removal animation is playing
         Reshuffled,  // moving to its place in a reshuffle
     };
-    int kind = -1;  // index into the content's piece kinds; -1: no piece
-    int skill = 1;  // a SkillType value (SKILL_NONE = 1)
+    int kind = -1;   // index into the content's piece kinds; -1: no piece
+    int skill = 1;   // a SkillType value (SKILL_NONE = 1)
     int action = 1;  // an ActionType value (ACTION_NONE = 1)
     State state = State::Idle;
-    uint32_t id = 0;  // which piece this is (a new piece gets a new id): the timeline's target
+    uint32_t id = 0;     // which piece this is (a new piece gets a new id): the timeline's target
     float x = 0, y = 0;  // design-space position
     bool ignoreCheck = false;
     bool compound = false;
@@ -69,22 +69,22 @@ struct CandyModelCell {
 // What happened in a step, as plain values for the scene (and tests) to observe.
 struct CandyModelEvent {
     enum class Type : uint8_t {
-        Built,            // the board was built
-        Moved,            // a swap was taken (row, col) -> (row2, col2)
-        SwappedBack,      // ... and did not stand
-        Fell,             // a piece started to fall from (row2, col2) to (row, col)
-        Landed,           // a piece landed at (row, col)
-        Marked,           // a piece was marked for removal
-        Removed,          // a piece was removed (value: its kind)
-        CellHit,          // a cell or overlay took a hit (value: its kind)
-        BecameSpecial,    // a piece became a special (value: its SkillType)
-        Spawned,          // a new piece entered at (row, col) (value: its kind)
-        Scored,           // value points were scored
-        ObjectiveCounted, // objective entry `value` counted one
-        Stars,            // the star count became value
-        Limit,            // moves or seconds left became value
-        Reshuffled,       // the board was dealt again
-        Ended,            // the attempt ended (value: 1 won, 0 lost)
+        Built,             // the board was built
+        Moved,             // a swap was taken (row, col) -> (row2, col2)
+        SwappedBack,       // ... and did not stand
+        Fell,              // a piece started to fall from (row2, col2) to (row, col)
+        Landed,            // a piece landed at (row, col)
+        Marked,            // a piece was marked for removal
+        Removed,           // a piece was removed (value: its kind)
+        CellHit,           // a cell or overlay took a hit (value: its kind)
+        BecameSpecial,     // a piece became a special (value: its SkillType)
+        Spawned,           // a new piece entered at (row, col) (value: its kind)
+        Scored,            // value points were scored
+        ObjectiveCounted,  // objective entry `value` counted one
+        Stars,             // the star count became value
+        Limit,             // moves or seconds left became value
+        Reshuffled,        // the board was dealt again
+        Ended,             // the attempt ended (value: 1 won, 0 lost)
     };
     Type type = Type::Built;
     int row = 0, col = 0, row2 = 0, col2 = 0;
@@ -144,6 +144,19 @@ public:
     bool operator!=(const CandyGameModel& o) const { return !(*this == o); }
 
 private:
+    // ---- the board's build (as the board layer builds it) -----------------------------------------
+    void build();
+    // A new piece of level code `code` ("@" a random piece, "A#B" a kind with an action) at (row, col).
+    CandyModelPiece& place(int row, int col, const std::string& code);
+    int drawSpawnKind();
+    void drawRandomAction(CandyModelPiece& piece);
+    std::vector<int> fallbackSpawnKinds() const;
+    // The longer of the horizontal and vertical runs through (row, col), as the chain scans count.
+    int longestRun(int row, int col) const;
+    int runAlong(int row, int col, int dRow, int dCol) const;
+    bool extends(const CandyModelPiece& anchor, const CandyModelPiece& next) const;
+    void designPoint(int row, int col, float& x, float& y) const;
+
     std::shared_ptr<const CandyRulesContent> contentRef;
     CandyRulesRandom rng;
     CandyRulesTimeline timeline;

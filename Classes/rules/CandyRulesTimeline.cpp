@@ -41,5 +41,6 @@ bool CandyRulesTimeline::hasActions(uint32_t target) const {
 }
 
 bool CandyRulesTimeline::operator==(const CandyRulesTimeline& o) const {
-    return actions == o.actions && targetOrder == o.targetOrder && stepId == o.stepId && stepping == o.stepping;
+    return actions == o.actions && targetOrder == o.targetOrder && stepId == o.stepId &&
+           stepping == o.stepping;
 }

@@ -15,11 +15,22 @@
 #include <vector>
 
 struct CandyRulesCall {
-    enum class Kind : uint8_t { None, SwapEnd, SwapBackEnd, FallEnd, RemoveStart, Removed, CellRemoved,
-                                OverlayRemoved, Custom };
+    enum class Kind : uint8_t {
+        None,
+        SwapEnd,
+        SwapBackEnd,
+        FallEnd,
+        RemoveStart,
+        Removed,
+        CellRemoved,
+        OverlayRemoved,
+        Custom
+    };
     Kind kind = Kind::None;
     int a = 0, b = 0, c = 0;
-    bool operator==(const CandyRulesCall& o) const { return kind == o.kind && a == o.a && b == o.b && c == o.c; }
+    bool operator==(const CandyRulesCall& o) const {
+        return kind == o.kind && a == o.a && b == o.b && c == o.c;
+    }
 };
 
 class CandyRulesTimeline {
