@@ -44,14 +44,21 @@ std::string difference(const CandyGameModel& model, CandyGameScene* game) {
             const int sceneAction = p ? p->getObjActionType() : 0, modelAction = has ? m.action : 0;
             const bool sceneMotion = CandyMoveMode::isInMotion(p), modelMotion = model.inMotion(r, c);
             if (sceneKey == model.keyAt(r, c) && sceneSkill == modelSkill && sceneAction == modelAction &&
-                sceneMotion == modelMotion && (!p || (p->getPositionX() == m.x && p->getPositionY() == m.y)))
+                sceneMotion == modelMotion &&
+                (!p || (p->getPositionX() == m.x && p->getPositionY() == m.y &&
+                        p->getIsNeedRemove() == m.marked() && p->getIsRemoveing() == m.removing())))
                 continue;
             out << " (" << r << "," << c << ") scene " << sceneKey << ":" << sceneSkill << ":" << sceneAction
                 << ":" << sceneMotion;
-            if (p) out << "@" << p->getPositionX() << "," << p->getPositionY();
+            if (p)
+                out << "@" << p->getPositionX() << "," << p->getPositionY()
+                    << (p->getIsNeedRemove() ? " marked" : "") << (p->getIsRemoveing() ? " removing" : "")
+                    << (p->getIsMoveing() ? " falling" : "");
             out << " model " << model.keyAt(r, c) << ":" << modelSkill << ":" << modelAction << ":"
                 << modelMotion;
-            if (has) out << "@" << m.x << "," << m.y;
+            if (has)
+                out << "@" << m.x << "," << m.y << (m.marked() ? " marked" : "")
+                    << (m.removing() ? " removing" : "") << (m.falling ? " falling" : "");
         }
     const CandyLevelRules& rules = game->getGameLayer()->getRules();
     if (rules.score != model.rules().score) out << " score " << rules.score << " vs " << model.rules().score;
@@ -62,9 +69,18 @@ std::string difference(const CandyGameModel& model, CandyGameScene* game) {
     if (rules.state != model.rules().state)
         out << " state " << CandyLevelRules::stateName(rules.state) << " vs "
             << CandyLevelRules::stateName(model.rules().state);
-    const bool sceneInput = game->isStarted() && board->getMoveMode()->takesInput();
+    // A touch the scene would take: the attempt plays, a move or second is left and the board takes it.
+    const bool limitLeft = !(rules.getLevelType() == LEVEL_MOVES && rules.movesLeft < 1) &&
+                           !(rules.secondsLeft < 1 && rules.movesLeft < 1);
+    const bool sceneInput =
+        game->isStarted() && game->getTakesTouches() && limitLeft && board->getMoveMode()->takesInput();
     if (sceneInput != model.takesInput()) out << " input " << sceneInput << " vs " << model.takesInput();
     if (CandyRulesRandom::ofProcess() != model.random()) out << " random draws differ";
+    if (!out.str().empty()) {
+        CandyMoveMode* mode = board->getMoveMode();
+        out << " | scene canTouch " << mode->getCanTouch() << " reshuffling " << mode->getIsReshuffling()
+            << " settled " << mode->isSettled() << " | model " << model.describe();
+    }
     return out.str();
 }
 
@@ -82,12 +98,12 @@ struct Side {
         CandySoundController::forgetPlays();
         engine::randomSeed(seed);
         const CandyRulesRandom start = CandyRulesRandom::ofProcess();
-        auto content = CandyGameModelContent::ofLevel(level);
-        ASSERT_NE(content, nullptr);
         engine::Scene* scene = CandyGameScene::createScene(level, CandyGameServices());
         engine::Director::getInstance()->runWithScene(scene);
         game = CandyGameScene::of(scene);
         ASSERT_NE(game, nullptr);
+        auto content = CandyGameModelContent::ofScene(*game);
+        ASSERT_NE(content, nullptr);
         model = std::make_unique<CandyGameModel>(content, start);
     }
     engine::Vec2 pointOf(int row, int col) const {
