@@ -40,6 +40,8 @@ std::shared_ptr<const CandyRulesContent> CandyGameModelContent::ofScene(const Ca
     }
     const engine::Vec2 t = hud.getDesignTurnPoint();
     content->turnPoint = {t.x, t.y};
+    const engine::Vec2 b = hud.designBonusOrigin();
+    content->bonusOrigin = {b.x, b.y};
     return content;
 }
 

@@ -226,6 +226,15 @@ private:
     void flyCell(int index, int entry);
     void flightLanded(bool cell, int entry, int skeleton);
     void addTime();
+    // The end bonus.
+    void showShock();
+    void collectCandidates(bool bonusTargets);
+    void gameOverAddSkill(int n);
+    uint32_t createShock();
+    void bonusLanded(uint32_t id);
+    void autoRemoveExistingSkill();
+    void explodeResting(CandyModelPiece& p);
+    void gameWin();
     bool playSkeleton(CandyModelPiece& p, const std::string& suffix);
     void stopSkeleton(int skeleton);
     void releaseSkeleton(int skeleton);
@@ -354,4 +363,7 @@ private:
     bool updateRegistered = false;
     unsigned long updateAddedStep = 0;
     bool inLateStep = false;
+    // the end bonus
+    std::vector<uint32_t> bonusCandidates;
+    int bonusPending = 0;
 };

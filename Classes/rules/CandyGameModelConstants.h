@@ -26,6 +26,10 @@ enum Timer : int {
     kTimerNoMove,
     kTimerShowShock,
     kTimerUpStalemate,
+    kTimerBonusDetonate,
+    kTimerAutoRemove,
+    kTimerGameWin,
+    kTimerStalemateMove,
 };
 
 // SkillType and ActionType values.

@@ -76,6 +76,12 @@ struct CandyGameModel::Host {
             case CandyRulesCall::Kind::AddTime:
                 m.addTime();
                 break;
+            case CandyRulesCall::Kind::BonusCount:
+                m.sound("shock");
+                break;
+            case CandyRulesCall::Kind::BonusLanded:
+                m.bonusLanded(c.a);
+                break;
             case CandyRulesCall::Kind::None:
                 break;
         }
@@ -95,6 +101,18 @@ struct CandyGameModel::Host {
                 if (!m.levelRules.stepLoseRetry(dt)) break;
                 m.timeline.unschedule(CandyRulesTimeline::kLevelLayer, kTimerLoseRetry);
                 m.gameLose();
+                break;
+            case kTimerShowShock:
+                m.showShock();
+                break;
+            case kTimerBonusDetonate:
+                m.timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove, 1.0f);
+                break;
+            case kTimerAutoRemove:
+                m.autoRemoveExistingSkill();
+                break;
+            case kTimerGameWin:
+                m.gameWin();
                 break;
             case kTimerNoMove:
                 m.levelRules.stepNoMoveDelay(dt);
@@ -444,6 +462,7 @@ void CandyGameModel::checkAndRemoveChain() {
     }
     if (!isTouching) firstObj = secondObj = 0;
     removeDue();
+    if (gameFinished) timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove, 1.0f);
 }
 
 void CandyGameModel::createSkill(const std::vector<uint32_t>& best) {
@@ -1631,8 +1650,159 @@ void CandyGameModel::completed() {
     followTimers();
     sound("targetComplete");
     takesTouches = false;
-    // The end bonus is the scene's still.
     timeline.scheduleOnce(CandyRulesTimeline::kLevelLayer, kTimerShowShock, 2.5f);
+}
+
+// ---- the end bonus ------------------------------------------------------------------------------------
+
+void CandyGameModel::showShock() {
+    const uint32_t layer = CandyRulesTimeline::kLevelLayer;
+    if (anyMotion()) {
+        timeline.scheduleOnce(layer, kTimerShowShock, 0.8f);
+        return;
+    }
+    if (levelRules.getLevelType() == LEVEL_MOVES) {
+        if (levelRules.movesLeft == 0) {
+            gameWin();
+            return;
+        }
+        gameOverAddSkill(levelRules.movesLeft);
+        levelRules.movesLeft = 0;
+        event(CandyModelEvent::Type::Limit, 0, 0, 0);
+        timeline.scheduleOnce(layer, kTimerShowShock, bonusPending * 0.2f + 3.0f);
+    } else if (levelRules.getLevelType() == LEVEL_TIME) {
+        if (levelRules.secondsLeft <= 2) {
+            levelRules.secondsLeft = 0;
+            gameWin();
+            return;
+        }
+        gameOverAddSkill(levelRules.secondsLeft / 3);
+        levelRules.secondsLeft = 0;
+        event(CandyModelEvent::Type::Limit, 0, 0, 0);
+        timeline.scheduleOnce(layer, kTimerShowShock, bonusPending * 0.2f + 2.0f);
+    }
+}
+
+void CandyGameModel::collectCandidates(bool bonusTargets) {
+    bonusCandidates.clear();
+    for (int i = 0; i < rowCount * colCount; ++i) {
+        const CandyModelPiece* p = at(i / colCount, i % colCount);
+        if (!p || !kindOf(*p).canMatch || p->skill != kSkillNone) continue;
+        if (bonusTargets && !kindOf(*p).canBonus) continue;
+        bonusCandidates.push_back(p->id);
+    }
+}
+
+uint32_t CandyGameModel::createShock() {
+    auto eligible = [this](uint32_t id) {
+        const CandyModelPiece* p = byId(id);
+        return p && kindOf(*p).canMatch && p->skill == kSkillNone;
+    };
+    if (std::none_of(bonusCandidates.begin(), bonusCandidates.end(), eligible)) return 0;
+    int index;
+    do {
+        index = rng.randomIndex((int)bonusCandidates.size());
+    } while (!eligible(bonusCandidates[index]));
+    const uint32_t id = bonusCandidates[index];
+    bonusCandidates.erase(bonusCandidates.begin() + index);
+    return id;
+}
+
+void CandyGameModel::gameOverAddSkill(int n) {
+    collectCandidates(true);
+    const int count = std::max(0, std::min(n, (int)bonusCandidates.size()));
+    bonusPending = count;
+    float acc = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t target = createShock();
+        if (!target) continue;
+        const CandyModelPiece* p = byId(target);
+        const float dx = p->x - contentRef->bonusOrigin.x, dy = p->y - contentRef->bonusOrigin.y;
+        const float d = std::sqrt(dx * dx + dy * dy) / 600.0f;
+        CandyRulesCall counted, landed;
+        counted.kind = CandyRulesCall::Kind::BonusCount;
+        counted.a = (uint32_t)i;
+        landed.kind = CandyRulesCall::Kind::BonusLanded;
+        landed.a = target;
+        timeline.run(nextId++, -1,
+                     {Part::interval(acc / 5.0f), Part::interval(d * 0.8f), Part::callOf(counted),
+                      Part::callOf(landed)});
+        acc += d;
+    }
+    timeline.scheduleOnce(CandyRulesTimeline::kLevelLayer, kTimerBonusDetonate, count * 0.2f + 0.6f);
+}
+
+void CandyGameModel::bonusLanded(uint32_t id) {
+    CandyModelPiece* p = byId(id);
+    const bool onBoard = p && at(p->row, p->col) == p;
+    if (onBoard && !p->removing()) {
+        const double r = rng.random01();
+        changeSkill(*p, (int)(r * 1000) > 499 ? kSkillV : kSkillH);
+    }
+    scoreStep(300, true);
+    bonusPending -= 1;
+}
+
+void CandyGameModel::autoRemoveExistingSkill() {
+    if (bonusPending > 0) return;
+    timeline.unschedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove);
+    for (int i = 0; i < rowCount * colCount; ++i) {
+        CandyModelPiece* p = at(i / colCount, i % colCount);
+        if (!p || p->removing()) continue;
+        const int k = p->skill;
+        if (k == kSkillH || k == kSkillV || k == kSkillX || k == kSkillBall || k == kSkillHV ||
+            k == kSkillBomb) {
+            explodeResting(*p);
+            return;
+        }
+    }
+}
+
+void CandyGameModel::explodeResting(CandyModelPiece& p) {
+    const int row = p.row, col = p.col;
+    switch (p.skill) {
+        case kSkillH:
+            explodeH(row, col);
+            break;
+        case kSkillV:
+            explodeV(row, col);
+            break;
+        case kSkillX:
+            explodeX(row, col);
+            break;
+        case kSkillHV:
+            explodeHV(row, col);
+            break;
+        case kSkillBomb:
+            explodeBomb(row, col, 1);
+            break;
+        case kSkillBall: {
+            const uint32_t ball = p.id;
+            collectCandidates(false);
+            const uint32_t target = createShock();
+            removeHomochromy(target, ball);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CandyGameModel::gameWin() {
+    bool resting = !anyMotion();
+    for (int i = 0; resting && i < rowCount * colCount; ++i) {
+        const CandyModelPiece* p = at(i / colCount, i % colCount);
+        if (p && p->skill != kSkillNone) resting = false;
+    }
+    if (!resting) {
+        timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove, 1.0f);
+        timeline.scheduleOnce(CandyRulesTimeline::kLevelLayer, kTimerGameWin, 0.5f);
+        return;
+    }
+    paused = true;
+    gameFinished = true;
+    levelRules.win();
+    event(CandyModelEvent::Type::Ended, 0, 0, 1);
 }
 
 void CandyGameModel::gameLose() {

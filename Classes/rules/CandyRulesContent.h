@@ -105,6 +105,7 @@ struct CandyRulesContent {
     };
     std::vector<Point> pieceGoals, cellGoals;
     Point turnPoint;
+    Point bonusOrigin;  // where the end bonus's meteors leave from
 
     // Seconds per design-screen height of a fall: 4 / speed.
     float speedFactor = 2.0f;

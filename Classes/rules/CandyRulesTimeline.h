@@ -35,6 +35,8 @@ struct CandyRulesCall {
         PieceFlight,   // a removed piece's copy reached its objective icon (a: entry, id: skeleton + 1)
         CellFlight,    // a cleared cell's copy reached its objective icon (a: entry)
         AddTime,       // a time piece's bubble reached the counter
+        BonusCount,    // an end-bonus meteor is counted off the limit (a: its number)
+        BonusLanded,   // ... and reaches its piece (a: the piece's id)
     };
     Kind kind = Kind::None;
     uint32_t id = 0;

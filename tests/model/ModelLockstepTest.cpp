@@ -4,6 +4,8 @@
 // positions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -149,6 +151,9 @@ std::string playSideBySide(Side& s, int swaps, int frameLimit) {
             return "frame " + std::to_string(frame) + " after " + std::to_string(played) + " swaps:" + d;
         if (s.model->ended()) break;
     }
+    if (std::getenv("MODEL_LOCKSTEP_VERBOSE"))
+        std::fprintf(stderr, "played %d swaps, %ld frames, score %d, state %s\n", played, s.model->frame(),
+                     s.model->rules().score, CandyLevelRules::stateName(s.model->rules().state));
     return "";
 }
 
@@ -177,10 +182,10 @@ TEST_P(ModelLockstep, PlaysAsTheScene) {
 
 std::vector<Case> cases() {
     std::vector<Case> out;
-    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 40});
-    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 40});
-    out.push_back({1, 11, 40});
-    out.push_back({3, 12, 40});
+    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 200});
+    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 200});
+    out.push_back({1, 11, 200});
+    out.push_back({3, 12, 200});
     return out;
 }
 
