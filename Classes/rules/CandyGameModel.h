@@ -15,12 +15,18 @@
 // revival. The model offers no tool and no revival (an attempt it loses is lost), and plays a
 // level as the scene does without a tutorial and without a gift.
 //
-// What it plays today: the opening panel, swaps (taken or sent back), the chain scan, removals of
-// plain pieces with their scores and the star sounds, specials made by runs of four and five
-// and crossing runs, gravity and refill with the slide, the cascade counters, the hint timer's
-// draws and the state check's end of an attempt. Not yet: blasts of specials, special
-// combinations, colour balls' meteors, hits on cells and overlays, collection flights, the
-// reshuffle and the end bonus (an attempt that reaches them goes its own way from the scene's).
+// What it plays: the opening panel, drags and swaps (taken or sent back), the chain scan,
+// removals with their skeletons' timing (and the skeleton pool's reuse order, which orders their
+// events), specials from runs of four and five and crossing runs, blasts, colour-ball meteors and
+// special combinations, hits on cells and overlays, gravity and refill with the slide and the
+// cascade counters, the reshuffle, the hint timer's draws, the collection flights, time pieces,
+// the state check, the end bonus and the win or loss. Every sound the scene plays is a draw of the
+// throttle's generator when its file has played before, so the model keeps the throttle's
+// played set too.
+//
+// It starts as the scene starts a level: the skeleton pool empty, no gift, no tutorial, the level
+// layer's timers registered with the board. The places of the HUD's icons and counter (which time
+// the flights and the bonus) come with the content (CandyGameModelContent::ofScene).
 #include <cstdint>
 #include <memory>
 #include <string>

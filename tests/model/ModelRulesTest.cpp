@@ -79,8 +79,20 @@ TEST(ModelRules, WhatASwapMakes) {
          0,
          2,
          60},
-        {"a run of five: a colour ball", {"A A B A A", "D C A D C", "C D C B D"}, {1, 2, -1, 0}, 5, 0, 2, 100},
-        {"two runs crossing: a diagonal special", {"A A B A", "D C A D", "C D A B"}, {0, 3, 0, -1}, 7, -1, 0, 100},
+        {"a run of five: a colour ball",
+         {"A A B A A", "D C A D C", "C D C B D"},
+         {1, 2, -1, 0},
+         5,
+         0,
+         2,
+         100},
+        {"two runs crossing: a diagonal special",
+         {"A A B A", "D C A D", "C D A B"},
+         {0, 3, 0, -1},
+         7,
+         -1,
+         0,
+         100},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
