@@ -203,6 +203,10 @@ private:
     CandyModelPiece* at(int row, int col);
     const CandyModelPiece* at(int row, int col) const;
     CandyModelPiece* byId(uint32_t id);
+    // Targets of the timeline that are no pieces (flights, meteors, bubbles).
+    static constexpr uint32_t kHolderBit = 0x80000000u;
+    static constexpr uint32_t kSlots = 1024;
+    uint32_t holderId() { return kHolderBit | nextHolder++; }
     void setAt(int row, int col, uint32_t id);
     void dropPiece(uint32_t id);
     const CandyRulesContent::PieceKind& kindOf(const CandyModelPiece& p) const {
@@ -354,7 +358,7 @@ private:
     int rowCount = 0, colCount = 0;
     std::vector<CandyModelCell> cells;
     std::vector<uint32_t> matrix;        // piece ids by position (0: none)
-    std::vector<CandyModelPiece> store;  // every live piece, on the board or finishing its removal
+    std::vector<CandyModelPiece> store;  // slots of the live pieces, on the board or finishing their removal
     std::vector<Skeleton> skeletons;     // the pool, by index
     std::vector<int> poolOrder;          // the pool's list of skeletons, in its order
     std::vector<int> poolWaiting;        // skeletons handed back, free once their animation ends
@@ -362,7 +366,8 @@ private:
     std::vector<bool> played;  // sounds played so far, by the content's sound id
     std::vector<CandyModelEvent> stepEvents;
     long frames = 0;
-    uint32_t nextId = CandyRulesTimeline::kFirstPiece;
+    uint32_t nextId = 0;      // placements so far
+    uint32_t nextHolder = 1;  // holders so far
     uint32_t nextSkeleton = 1;
 
     // the play mode
