@@ -306,9 +306,15 @@ void CandyGameModel::stepPlayheads() {
     // Playheads step in the order their armatures were made; one started during this phase waits
     // for the next frame.
     const double frames = (double)kFrame * 60.0;
+    // A looping movement nothing waits on never ends by itself: its playhead is not needed.
     std::vector<int> now;
-    for (size_t i = 0; i < skeletons.size(); ++i)
-        if (skeletons[i].playing && skeletons[i].movement) now.push_back((int)i);
+    for (size_t i = 0; i < skeletons.size(); ++i) {
+        const Skeleton& sk = skeletons[i];
+        if (!sk.playing || !sk.movement) continue;
+        if (sk.loop && !sk.removalOf && sk.cellRemoval < 0 && sk.cellRecovery < 0 && sk.overlayRemoval < 0)
+            continue;
+        now.push_back((int)i);
+    }
     inLateStep = true;
     for (int s : now) {
         if (!skeletons[s].playing || skeletons[s].playedInLate) continue;

@@ -373,6 +373,8 @@ private:
     // the play mode
     bool canTouch = false, isBusy = true, isTouching = false, isReshuffling = false;
     uint32_t firstObj = 0, secondObj = 0;
+    // What the chain scan read of the board, and what it read at the last scan without a line.
+    std::vector<uint64_t> scanKey, quietScanKey;
     // the touch being played: 0 none, 1 down next step, 2 move next step, 3 lift next step
     int gesture = 0;
     Swap pending;

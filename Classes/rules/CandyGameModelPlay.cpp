@@ -435,7 +435,17 @@ void CandyGameModel::markRemove(CandyModelPiece& q, int index) {
 void CandyGameModel::checkAndRemoveChain() {
     for (uint32_t id : matrix)
         if (CandyModelPiece* p = byId(id)) p->ignoreCheck = false;
-    bool stop = false;
+    // A board that reads as it did at the last scan that found no line has none either.
+    scanKey.clear();
+    for (uint32_t id : matrix) {
+        const CandyModelPiece* p = id ? byId(id) : nullptr;
+        scanKey.push_back(p ? ((uint64_t)(uint32_t)kindOf(*p).colourId << 8) |
+                                  (kindOf(*p).canMatch ? 8u : 0u) | (p->marked() ? 4u : 0u) |
+                                  (p->removing() ? 2u : 0u) | 1u
+                            : 0u);
+    }
+    bool stop = scanKey == quietScanKey;
+    bool found = false;
     for (int r = 0; r < rowCount && !stop; ++r) {
         for (int c = 0; c < colCount && !stop; ++c) {
             CandyModelPiece* p = at(r, c);
@@ -447,6 +457,7 @@ void CandyGameModel::checkAndRemoveChain() {
             const std::vector<uint32_t>& best = v.size() < h.size() ? h : v;
             if (best.size() < 3) continue;
             const uint32_t anchor = p->id;
+            found = true;
             sound("elimate");
             if (kindOf(*p).canBonus) createSkill(best);
             p = byId(anchor);
@@ -469,6 +480,10 @@ void CandyGameModel::checkAndRemoveChain() {
             }
         }
     }
+    if (found)
+        quietScanKey.clear();
+    else
+        quietScanKey.swap(scanKey);
     if (!isTouching) firstObj = secondObj = 0;
     removeDue();
     if (gameFinished) timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove, 1.0f);

@@ -233,6 +233,14 @@ TEST_P(ModelLockstep, PlaysAsTheScene) {
 
 std::vector<Case> cases() {
     std::vector<Case> out;
+    // MODEL_LOCKSTEP_ALL=N: every shipped level up to N with both bots instead (a long run by hand).
+    if (const char* all = std::getenv("MODEL_LOCKSTEP_ALL")) {
+        for (int level = 1; level <= std::atoi(all); ++level) {
+            out.push_back({level, 5, 400, 0});
+            out.push_back({level, 21, 400, (uint64_t)level * 7919});
+        }
+        return out;
+    }
     for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 200, 0});
     for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 200, 0});
     out.push_back({1, 11, 200, 0});
