@@ -1,0 +1,22 @@
+#pragma once
+// The game model's content from what the game has loaded: the tables, the level being played
+// (CandyLevelData as loaded for it) and the profile's values for it. This is where the loaded
+// singletons meet the model; the model itself reaches none of them.
+#include <memory>
+
+#include "rules/CandyRulesContent.h"
+
+class CandyGameScene;
+class CandyLevelData;
+
+namespace CandyGameModelContent {
+
+// The content of `level`, loaded now from its level file (the tables are loaded already).
+// Null when the level cannot be loaded.
+std::shared_ptr<const CandyRulesContent> ofLevel(int level);
+// The content of a level record loaded apart from the played one (a tool's, a test's).
+std::shared_ptr<const CandyRulesContent> ofLevelData(const CandyLevelData& data, int level);
+// The same with the places of the scene's objective icons and counter (which time the flights).
+std::shared_ptr<const CandyRulesContent> ofScene(const CandyGameScene& scene);
+
+}  // namespace CandyGameModelContent

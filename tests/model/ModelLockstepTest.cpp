@@ -1,0 +1,283 @@
+// The game model against the scene on the shipped content: the same level and seed build the same
+// board, and the same swaps, played side by side frame by frame, give the same boards, scores,
+// limits, states and random draws. On the first difference the test names the frame and the
+// positions.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "board/CandyMapLayer.h"
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameModelContent.h"
+#include "level/CandyGameScene.h"
+#include "match/CandyMoveMode.h"
+#include "match/CanyGameObj.h"
+#include "rules/CandyGameModel.h"
+#include "shell/CandyApplication.h"
+#include "support/Play.h"
+#include "support/TempDir.h"
+#include "ui/CandySoundController.h"
+
+namespace {
+
+// The positions where the model's board and the scene's differ, and any other difference of what
+// the two stand at; "" when they stand alike.
+std::string difference(const CandyGameModel& model, CandyGameScene* game) {
+    CandyMapLayer* board = game->getMapLayer();
+    // On another screen shape the scene's pieces stand on that screen: compared on the design
+    // screen, and only where they rest (a point between two cells has no exact design point).
+    const bool designScreen = engine::Director::getInstance()->getVisibleSize().width == 720 &&
+                              engine::Director::getInstance()->getVisibleSize().height == 1280;
+    std::ostringstream out;
+    if (model.rows() != board->getRows() || model.cols() != board->getCols()) {
+        out << "size " << model.rows() << "x" << model.cols() << " vs " << board->getRows() << "x"
+            << board->getCols();
+        return out.str();
+    }
+    for (int r = 0; r < model.rows(); ++r)
+        for (int c = 0; c < model.cols(); ++c) {
+            const CanyGameObj* p = board->pieceAt(r, c);
+            const CandyModelPiece& m = model.pieceAt(r, c);
+            const bool has = m.kind >= 0;
+            const std::string sceneKey = p ? p->getKey() : "";
+            const int sceneSkill = p ? p->getObjSkillType() : 0, modelSkill = has ? m.skill : 0;
+            const int sceneAction = p ? p->getObjActionType() : 0, modelAction = has ? m.action : 0;
+            const bool sceneMotion = CandyMoveMode::isInMotion(p), modelMotion = model.inMotion(r, c);
+            const engine::Vec2 at = !p             ? engine::Vec2()
+                                    : designScreen ? p->getPosition()
+                                                   : board->toDesign(p->getPosition());
+            const bool same = at.x == m.x && at.y == m.y;
+            const bool placed = !p || (designScreen ? same : sceneMotion || same);
+            if (sceneKey == model.keyAt(r, c) && sceneSkill == modelSkill && sceneAction == modelAction &&
+                sceneMotion == modelMotion && placed &&
+                (!p || (p->getIsNeedRemove() == m.marked() && p->getIsRemoveing() == m.removing())))
+                continue;
+            out << " (" << r << "," << c << ") scene " << sceneKey << ":" << sceneSkill << ":" << sceneAction
+                << ":" << sceneMotion;
+            if (p)
+                out << "@" << at.x << "," << at.y << (p->getIsNeedRemove() ? " marked" : "")
+                    << (p->getIsRemoveing() ? " removing" : "") << (p->getIsMoveing() ? " falling" : "");
+            out << " model " << model.keyAt(r, c) << ":" << modelSkill << ":" << modelAction << ":"
+                << modelMotion;
+            if (has)
+                out << "@" << m.x << "," << m.y << (m.marked() ? " marked" : "")
+                    << (m.removing() ? " removing" : "") << (m.falling ? " falling" : "");
+        }
+    const CandyLevelRules& rules = game->getGameLayer()->getRules();
+    if (rules.score != model.rules().score) out << " score " << rules.score << " vs " << model.rules().score;
+    if (rules.movesLeft != model.rules().movesLeft)
+        out << " moves " << rules.movesLeft << " vs " << model.rules().movesLeft;
+    if (rules.secondsLeft != model.rules().secondsLeft)
+        out << " seconds " << rules.secondsLeft << " vs " << model.rules().secondsLeft;
+    if (rules.state != model.rules().state)
+        out << " state " << CandyLevelRules::stateName(rules.state) << " vs "
+            << CandyLevelRules::stateName(model.rules().state);
+    // A touch the scene would take: the attempt plays, a move or second is left and the board takes it.
+    const bool limitLeft = !(rules.getLevelType() == LEVEL_MOVES && rules.movesLeft < 1) &&
+                           !(rules.secondsLeft < 1 && rules.movesLeft < 1);
+    const bool sceneInput =
+        game->isStarted() && game->getTakesTouches() && limitLeft && board->getMoveMode()->takesInput();
+    if (sceneInput != model.takesInput()) out << " input " << sceneInput << " vs " << model.takesInput();
+    if (CandyRulesRandom::ofProcess() != model.random()) out << " random draws differ";
+    if (!out.str().empty()) {
+        CandyMoveMode* mode = board->getMoveMode();
+        out << " | scene canTouch " << mode->getCanTouch() << " reshuffling " << mode->getIsReshuffling()
+            << " settled " << mode->isSettled() << " | model " << model.describe();
+    }
+    return out.str();
+}
+
+struct Side {
+    fixture::TempDir save;
+    std::unique_ptr<CandyApplication> app;
+    CandyGameScene* game = nullptr;
+    std::unique_ptr<CandyGameModel> model;
+
+    void open(int level, long seed, int width = 720, int height = 1280) {
+        app = fixture::openShippedLevel(level, save.path());
+        // A scene of our own: no tutorial, no windows, a fresh sound throttle and skeleton pool.
+        fixture::resetDirector();
+        if (width != 720 || height != 1280) {
+            // The screen as the program sets it up for a frame of that shape.
+            engine::Director::getInstance()->runWithScene(engine::Scene::create());
+            app->onSurfaceCreated((float)width, (float)height);
+        }
+        fixture::resetAttempt();
+        CandySoundController::forgetPlays();
+        engine::randomSeed(seed);
+        const CandyRulesRandom start = CandyRulesRandom::ofProcess();
+        engine::Scene* scene = CandyGameScene::createScene(level, CandyGameServices());
+        engine::Director::getInstance()->runWithScene(scene);
+        game = CandyGameScene::of(scene);
+        ASSERT_NE(game, nullptr);
+        auto content = CandyGameModelContent::ofScene(*game);
+        ASSERT_NE(content, nullptr);
+        model = std::make_unique<CandyGameModel>(content, start);
+    }
+    // Where a finger touches the screen for a board position (its design point on the screen).
+    engine::Vec2 pointOf(int row, int col) const {
+        CandyMapLayer* board = game->getMapLayer();
+        return CandyGameScene::designToScreen(board->designPositionOfItem(row, col));
+    }
+};
+
+uint64_t splitmix(uint64_t& x) {
+    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The bot's next drag: the first legal swap, or (picking, from `pick`'s state) a legal swap or
+// now and then one that does not stand, which the board sends back.
+bool nextSwap(const CandyGameModel& model, uint64_t* pick, CandyGameModel::Swap& out) {
+    const auto legal = model.legalSwaps();
+    if (!pick) {
+        if (legal.empty()) return false;
+        out = legal.front();
+        return true;
+    }
+    if (splitmix(*pick) % 4 == 0) {
+        std::vector<CandyGameModel::Swap> any;
+        for (int r = 0; r < model.rows(); ++r)
+            for (int c = 0; c < model.cols(); ++c)
+                for (int d = 0; d < 2; ++d) {
+                    const int r2 = r + d, c2 = c + 1 - d;
+                    if (r2 >= model.rows() || c2 >= model.cols()) continue;
+                    if (model.keyAt(r, c).empty() || model.keyAt(r2, c2).empty()) continue;
+                    any.push_back({r, c, d, 1 - d});
+                }
+        if (!any.empty()) {
+            out = any[splitmix(*pick) % any.size()];
+            return true;
+        }
+    }
+    if (legal.empty()) return false;
+    out = legal[splitmix(*pick) % legal.size()];
+    return true;
+}
+
+// Plays up to `swaps` swaps of the bot on both sides (or until the attempt ends or `frameLimit`),
+// comparing after every frame; returns the first difference with its frame, "" when none.
+std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick) {
+    auto* director = engine::Director::getInstance();
+    int played = 0;
+    for (int frame = 0; frame < frameLimit; ++frame) {
+        CandyGameModel::Swap w;
+        if (played < swaps && s.model->takesInput() && !s.model->ended()) {
+            if (nextSwap(*s.model, pick, w)) {
+                s.model->swap(w.row, w.col, w.dRow, w.dCol);
+                ++played;
+                const engine::Vec2 from = s.pointOf(w.row, w.col),
+                                   to = s.pointOf(w.row + w.dRow, w.col + w.dCol);
+                // Down, onto the neighbour, up: one frame each, as the model plays its drag.
+                director->queueTouch(engine::TouchPhase::Began, from);
+                director->step();
+                s.model->step();
+                std::string d = difference(*s.model, s.game);
+                if (!d.empty())
+                    return "frame " + std::to_string(frame) + " (swap " + std::to_string(played) + "):" + d;
+                director->queueTouch(engine::TouchPhase::Moved, to);
+                director->step();
+                s.model->step();
+                d = difference(*s.model, s.game);
+                if (!d.empty()) return "frame " + std::to_string(frame + 1) + " (swap move):" + d;
+                director->queueTouch(engine::TouchPhase::Ended, to);
+                frame += 2;
+            }
+        }
+        director->step();
+        s.model->step();
+        const std::string d = difference(*s.model, s.game);
+        if (!d.empty())
+            return "frame " + std::to_string(frame) + " after " + std::to_string(played) + " swaps:" + d;
+        if (s.model->ended()) break;
+    }
+    if (std::getenv("MODEL_LOCKSTEP_VERBOSE"))
+        std::fprintf(stderr, "played %d swaps, %ld frames, score %d, state %s\n", played, s.model->frame(),
+                     s.model->rules().score, CandyLevelRules::stateName(s.model->rules().state));
+    return "";
+}
+
+struct Case {
+    int level;
+    long seed;
+    int swaps;
+    uint64_t pick;                   // 0: the first legal swap, else the picking bot's start
+    int width = 720, height = 1280;  // the scene's screen
+};
+
+class ModelLockstep : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ModelLockstep, BuildsTheScenesFirstBoard) {
+    Side s;
+    s.open(GetParam().level, GetParam().seed);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(difference(*s.model, s.game), "") << "level " << GetParam().level;
+}
+
+TEST_P(ModelLockstep, PlaysAsTheScene) {
+    Side s;
+    s.open(GetParam().level, GetParam().seed, GetParam().width, GetParam().height);
+    if (HasFatalFailure()) return;
+    uint64_t pick = GetParam().pick;
+    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr), "")
+        << "level " << GetParam().level << " seed " << GetParam().seed;
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    // MODEL_LOCKSTEP_ALL=N: every shipped level up to N with both bots instead (a long run by hand).
+    if (const char* all = std::getenv("MODEL_LOCKSTEP_ALL")) {
+        for (int level = 1; level <= std::atoi(all); ++level) {
+            out.push_back({level, 5, 400, 0});
+            out.push_back({level, 21, 400, (uint64_t)level * 7919});
+        }
+        return out;
+    }
+    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 200, 0});
+    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 200, 0});
+    out.push_back({1, 11, 200, 0});
+    out.push_back({3, 12, 200, 0});
+    // The picking bot: other swaps, swaps sent back, other specials and combinations.
+    for (int level : {1, 2, 3, 7, 10, 13, 20, 34, 58, 64, 86})
+        out.push_back({level, 21, 200, (uint64_t)level * 7919});
+    // The scene on a tall phone and on a screen lying on its side times the rules as on the design
+    // screen, so the model (always on the design screen) plays its game there too.
+    for (int level : {3, 7, 10}) {
+        out.push_back({level, 31, 200, (uint64_t)level * 104729, 390, 844});
+        out.push_back({level, 31, 200, (uint64_t)level * 104729, 1280, 720});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ModelLockstep, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return "level" + std::to_string(i.param.level) + "_seed" +
+                                    std::to_string(i.param.seed) + (i.param.pick ? "_picking" : "") +
+                                    (i.param.width != 720 || i.param.height != 1280
+                                         ? "_" + std::to_string(i.param.width) + "x" +
+                                               std::to_string(i.param.height)
+                                         : "");
+                         });
+
+TEST(ModelRandom, DrawsAsTheProcessGenerator) {
+    engine::randomSeed(12345);
+    CandyRulesRandom r = CandyRulesRandom::seeded(12345);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(r.random01(), engine::random01()) << "draw " << i;
+    EXPECT_EQ(r, CandyRulesRandom::ofProcess());
+    // Reading the process generator leaves it where it was; a copy draws on alike.
+    CandyRulesRandom copy = r;
+    const int drawn = copy.randomIndex(7);
+    EXPECT_EQ(drawn, engine::randomIndex(7));
+    EXPECT_EQ(r.randomIndex(7), drawn);
+    EXPECT_EQ(r, copy);
+}
+
+}  // namespace
