@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "SimBot.h"
+#include "SimSceneBoard.h"
 #include "board/CandyMapLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -203,7 +204,8 @@ void stepFigures(const std::string& assets) {
     double busyCpu = 0;
     long busyFrames = 0;
     for (int move = 0; move < 40; ++move) {
-        std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
+        SimSceneBoard view(nullptr, board);
+        std::vector<SimSwap> swaps = SimBot::legalSwaps(view);
         if (swaps.empty()) break;
         const SimSwap s = bot.choose(swaps);
         const engine::Vec2 from = board->positionOfItem(s.row, s.col);
