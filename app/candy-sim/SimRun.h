@@ -26,6 +26,7 @@ struct SimRunConfig {
     double maxSeconds = 900;
     double think = 0;
     bool verbose = false;
+    SimPlay play = SimPlay::Scene;
 };
 
 struct SimRunResult {

@@ -92,7 +92,8 @@ void SimSceneBoard::withExchanged(const SimSwap& s,
                                   const std::function<void(Chains& chains, uint64_t a, uint64_t b)>& look) {
     CandyMoveMode* mode = board_->getMoveMode();
     // Counted while they are out of their places.
-    engine::RefPtr<CanyGameObj> a(board_->pieceAt(s.row, s.col)), b(board_->pieceAt(s.row + s.dRow, s.col + s.dCol));
+    engine::RefPtr<CanyGameObj> a(board_->pieceAt(s.row, s.col)),
+        b(board_->pieceAt(s.row + s.dRow, s.col + s.dCol));
     SceneChains chains(mode);
     mode->withExchanged(a.get(), b.get(), [&] { look(chains, idOf(a.get()), idOf(b.get())); });
 }
