@@ -61,8 +61,8 @@ TEST_P(ModelLockstep, BuildsTheScenesFirstBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ModelLockstep,
-                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 34,
-                                           41, 58, 64, 86));
+                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                           20, 34, 41, 58, 64, 86));
 
 TEST(ModelRandom, DrawsAsTheProcessGenerator) {
     engine::randomSeed(12345);
