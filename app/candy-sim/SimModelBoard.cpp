@@ -11,7 +11,10 @@ namespace {
 class ModelChains : public SimBoardView::Chains {
 public:
     ModelChains(const CandyGameModel& model, std::vector<const CandyModelPiece*> grid)
-        : kinds_(model.content().pieceKinds), rows_(model.rows()), cols_(model.cols()), grid_(std::move(grid)) {}
+        : kinds_(model.content().pieceKinds),
+          rows_(model.rows()),
+          cols_(model.cols()),
+          grid_(std::move(grid)) {}
 
     void alongRow(uint64_t id, std::vector<uint64_t>& out) override {
         out.clear();

@@ -9,6 +9,7 @@
 #include "Replay.h"
 #include "SimBot.h"
 #include "SimLookahead.h"
+#include "SimModelRun.h"
 #include "SimSceneBoard.h"
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
@@ -205,6 +206,9 @@ void simLoadSharedContent(const std::string& assets) {
 }
 
 SimRunResult simulateRun(const SimRunConfig& cfg) {
+    // A replay is the Director's record of touches: only the scene writes one.
+    if (cfg.play == SimPlay::Model && cfg.replayFile.empty() && simModelPlays(cfg.level))
+        return simulateModelRun(cfg);
     SimRunResult res;
     res.level = cfg.level;
     res.run = cfg.run;
