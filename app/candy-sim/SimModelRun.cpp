@@ -49,8 +49,9 @@ std::string boardStory(const CandyGameModel& model) {
             const bool removing = p.state == CandyModelPiece::State::Removing;
             if (!p.empty() && p.skill != SKILL_NONE && ++count <= 4)
                 specials += (specials.empty() ? "" : ", ") + std::string("(") + std::to_string(r) + ", " +
-                            std::to_string(c) + ") " + model.keyAt(r, c) + " skill " + std::to_string(p.skill) +
-                            (removing ? " removing" : "") + (model.inMotion(r, c) ? " moving" : "");
+                            std::to_string(c) + ") " + model.keyAt(r, c) + " skill " +
+                            std::to_string(p.skill) + (removing ? " removing" : "") +
+                            (model.inMotion(r, c) ? " moving" : "");
             std::string why;
             if (!p.empty() && (removing || model.inMotion(r, c)))
                 why = "piece " + model.keyAt(r, c) + (removing ? " removing" : " animated");
@@ -125,9 +126,9 @@ private:
                 if (!bad.empty()) return finish("badlevel", bad + "; the game logged nothing");
             }
             if (frame >= cap)
-                return finish("timeout", std::string("still ") + CandyLevelRules::stateName(state) + " after " +
-                                             std::to_string((long)cfg_.maxSeconds) + " simulated seconds" +
-                                             boardStory(model_));
+                return finish("timeout", std::string("still ") + CandyLevelRules::stateName(state) +
+                                             " after " + std::to_string((long)cfg_.maxSeconds) +
+                                             " simulated seconds" + boardStory(model_));
 
             const bool idle = model_.takesInput();
             if (feedPhase_ == 1) {
@@ -140,11 +141,11 @@ private:
                 feedPhase_ = 4;  // the release
             } else if (feedPhase_ == 4) {
                 if (idle || model_.rules().state != State::Playing) {
-                    const bool same = pieceId(current_.row, current_.col) == beforeA_ &&
-                                      pieceId(current_.row + current_.dRow, current_.col + current_.dCol) ==
-                                          beforeB_ &&
-                                      model_.rules().score == beforeScore_ &&
-                                      (res_.levelType == LEVEL_TIME || leftNow == beforeLeft_);
+                    const bool same =
+                        pieceId(current_.row, current_.col) == beforeA_ &&
+                        pieceId(current_.row + current_.dRow, current_.col + current_.dCol) == beforeB_ &&
+                        model_.rules().score == beforeScore_ &&
+                        (res_.levelType == LEVEL_TIME || leftNow == beforeLeft_);
                     if (!same) {
                         ++res_.moves;
                         refusedHere_.clear();
@@ -163,8 +164,8 @@ private:
                 }
             } else if (inPlayout_ && idle && (model_.rules().limitReached || leftNow <= 0)) {
                 return report();
-            } else if (model_.rules().state == State::Playing && !model_.rules().limitReached && leftNow > 0 &&
-                       idle) {
+            } else if (model_.rules().state == State::Playing && !model_.rules().limitReached &&
+                       leftNow > 0 && idle) {
                 const long wait = inPlayout_ ? kSettleFrames : std::max(thinkFrames, kSettleFrames);
                 if (inPlayout_ && idleFrames_ + 1 > wait && (depthLeft_ <= 0 || model_.rules().isTargetMet()))
                     return report();
@@ -197,7 +198,8 @@ private:
                         if (inPlayout_) return report();
                         if (++noSwapFrames_ > kStuckFrames)
                             return finish("stuck", "the board rests with no swap the game takes (" +
-                                                       std::to_string(refusedHere_.size()) + " refused here)");
+                                                       std::to_string(refusedHere_.size()) +
+                                                       " refused here)");
                     } else if (feed) {
                         startFeed();
                     }

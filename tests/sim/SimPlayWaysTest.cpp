@@ -29,9 +29,9 @@ bool modelTakesSwaps() {
 
 std::string report(const fixture::TempDir& dir, const std::string& name, const std::string& args) {
     const std::string json = dir / (name + ".json");
-    const int status = fixture::runCommand(fixture::program("candy-sim") + " --assets '" + CANDY_ASSET_DIR +
-                                           "' --quiet " + args + " --json '" + json + "' 2> '" +
-                                           (dir / (name + ".err")) + "'");
+    const int status =
+        fixture::runCommand(fixture::program("candy-sim") + " --assets '" + CANDY_ASSET_DIR + "' --quiet " +
+                            args + " --json '" + json + "' 2> '" + (dir / (name + ".err")) + "'");
     EXPECT_EQ(status, 0) << name << ": " << fixture::readFile(dir / (name + ".err"));
     return fixture::readFile(json);
 }
@@ -59,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Bots, BothWays,
                                            Way{"think", "--levels 17 --runs 2 --think 1.5 --jobs 2"},
                                            Way{"lookahead",
                                                "--levels 12,16 --runs 1 --bot lookahead --width 3 --jobs 2"},
-                                           Way{"deeper", "--levels 14 --runs 1 --bot lookahead --width 2 "
-                                                         "--depth 2 --persona special-hunter --jobs 1"}),
+                                           Way{"deeper",
+                                               "--levels 14 --runs 1 --bot lookahead --width 2 "
+                                               "--depth 2 --persona special-hunter --jobs 1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelWay, WritesTheGoldenReport) {
