@@ -1,12 +1,20 @@
 #include "level/CandyGameModelContent.h"
 
+#include <cstdlib>
+
+#include "board/CandyGrid.h"
 #include "data/ActionData.h"
+#include "data/CandyConfigData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "engine/storage/FileUtils.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameScene.h"
+#include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 std::string readAsset(const std::string& path, void*) {
@@ -16,14 +24,39 @@ std::string readAsset(const std::string& path, void*) {
 }
 }  // namespace
 
+std::shared_ptr<const CandyRulesContent> CandyGameModelContent::ofScene(const CandyGameScene& scene) {
+    auto base = ofLevel(scene.getGameLayer() ? scene.getGameLayer()->getLevelId() : 0);
+    if (!base || !scene.getGameLayer()) return base;
+    auto content = std::make_shared<CandyRulesContent>(*base);
+    const CandyGameLayer& layer = *scene.getGameLayer();
+    const CandyGameHud& hud = layer.getHud();
+    for (const auto& icon : layer.getPieceTargetIcons()) {
+        const engine::Vec2 g = hud.designGoalOf(icon.get());
+        content->pieceGoals.push_back({g.x, g.y});
+    }
+    for (const auto& icon : layer.getCellTargetIcons()) {
+        const engine::Vec2 g = hud.designGoalOf(icon.get());
+        content->cellGoals.push_back({g.x, g.y});
+    }
+    const engine::Vec2 t = hud.getDesignTurnPoint();
+    content->turnPoint = {t.x, t.y};
+    const engine::Vec2 b = hud.designBonusOrigin();
+    content->bonusOrigin = {b.x, b.y};
+    return content;
+}
+
 std::shared_ptr<const CandyRulesContent> CandyGameModelContent::ofLevel(int level) {
     CandyLevelData data;
     std::string error;
     if (!data.loadFile(CandyLevelData::levelPath(level), &error)) return nullptr;
     CandyUserData* user = CandyUserData::sharedUserData();
+    CandyRulesContent::Sounds sounds;
+    sounds.files = CandySoundController::shareSoundController()->soundFiles();
+    sounds.played = CandySoundController::playedFiles();
+    const int speed = std::atoi(CandyConfigData::SharedConfigData()->getValueByKey("speed").c_str());
     return std::make_shared<const CandyRulesContent>(CandyRulesContent::build(
         CandyGameObjData::SharedGameObjData()->GetOBJData(), CandyGridData::SharedGridData()->GetGridData(),
         CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData(),
         ActionData::SharedActionData()->GetActionData(), data, level, user->getLevelLoseTimes(level),
-        user->getisGameCompleted(), &readAsset, nullptr));
+        user->getisGameCompleted(), speed, sounds, &readAsset, nullptr));
 }

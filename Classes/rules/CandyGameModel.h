@@ -3,18 +3,27 @@
 // values (cells, overlays and pieces in arrays, one state per piece), the level's rules
 // (CandyLevelRules), the game's random generator and every duration the rules wait on, advanced
 // one 1/60 s frame at a time by step(). Nothing under it is a node, an action or a skeleton: the
-// timings are the model's own timeline, counted in the same float arithmetic as the engine's
-// actions, timers and armature playheads, so a model and a scene given the same content, seed
-// and swaps stand alike frame for frame.
+// timings are the model's own timeline (CandyRulesTimeline), counted in the same float arithmetic
+// as the engine's actions, timers and armature playheads, so a model and a scene given the same
+// content, seed and swaps stand alike frame for frame.
 //
 // The model is a value: copy it to look ahead, compare two with ==. Its content is shared by
 // copies (a const object built once from the loaded tables and level), so copies are cheap and
 // two models of different levels can live in one process.
 //
 // Not here (the scene keeps them): tools, tutorials, the pre-level gift box, windows and the
-// revival. The model offers no tool and no revival; an attempt it plays ends won or lost.
+// revival. The model offers no tool and no revival (an attempt it loses is lost), and plays a
+// level as the scene does without a tutorial and without a gift.
+//
+// What it plays today: the opening panel, swaps (taken or sent back), the chain scan, removals of
+// plain pieces with their scores and the star sounds, specials made by runs of four and five
+// and crossing runs, gravity and refill with the slide, the cascade counters, the hint timer's
+// draws and the state check's end of an attempt. Not yet: blasts of specials, special
+// combinations, colour balls' meteors, hits on cells and overlays, collection flights, the
+// reshuffle and the end bonus (an attempt that reaches them goes its own way from the scene's).
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "rules/CandyLevelRules.h"
@@ -22,33 +31,32 @@
 #include "rules/CandyRulesRandom.h"
 #include "rules/CandyRulesTimeline.h"
 
-// One board position's piece as values.
+// One piece as values.
 struct CandyModelPiece {
-    // What the piece is doing; the scene's loose flags become one of these.
+    // Where the piece is in its life; the scene's "marked" and "removing" flags together.
     enum class State : uint8_t {
-        Idle,        // at rest on its cell
-        Swapping,    // runs the swap towards its neighbour
-        SwapBack,    // a swap that did not stand, on its way back
-        Falling,     // falls or slides under gravity
-        Landing,     // its landing animation after a fall
-        Marked,      // marked for removal, its delay running
-        Removing,    // its removal animation is playing
-        Reshuffled,  // moving to its place in a reshuffle
+        Idle,            // on the board, nothing pending
+        Marked,          // marked for removal, its removal not started
+        Removing,        // its removal runs (delay, animation or meteor)
+        MarkedRemoving,  // both: a removal running that has been marked again
     };
-    int kind = -1;   // index into the content's piece kinds; -1: no piece
-    int skill = 1;   // a SkillType value (SKILL_NONE = 1)
-    int action = 1;  // an ActionType value (ACTION_NONE = 1)
+    uint32_t id = 0;  // which piece this is (a new piece gets a new id): the timeline's target
+    int kind = -1;    // index into the content's piece kinds
+    int skill = 1;    // a SkillType value (SKILL_NONE = 1)
+    int action = 1;   // an ActionType value (ACTION_NONE = 1)
     State state = State::Idle;
-    uint32_t id = 0;     // which piece this is (a new piece gets a new id): the timeline's target
+    bool falling = false;  // falls under gravity, its landing included
+    int row = 0, col = 0;
     float x = 0, y = 0;  // design-space position
-    bool ignoreCheck = false;
-    bool compound = false;
-    int removeIndex = 0;
-    int removeSkill = 1;  // the special the removal leaves behind
-    int score = 0;
-    int ballHits = 0;  // colour-ball removals counted on the piece
+    bool ignoreCheck = false, usedSkill = false, removedByKill = false, compound = false, finished = false;
+    int removeNum = 0, removeNumType = 0, removeCount = 0, removeIndex = 0, score = 0, meteorHit = 0;
+    int removeSkill = 1;  // the special its removal leaves behind
+    int skeleton = -1;    // its skeleton in the model's pool, -1 for none
 
-    bool empty() const { return kind < 0; }
+    bool marked() const { return state == State::Marked || state == State::MarkedRemoving; }
+    bool removing() const { return state == State::Removing || state == State::MarkedRemoving; }
+    void setMarked(bool on);
+    void setRemoving(bool on);
     bool operator==(const CandyModelPiece& o) const;
     bool operator!=(const CandyModelPiece& o) const { return !(*this == o); }
 };
@@ -59,9 +67,12 @@ struct CandyModelCell {
     int overlay = -1;  // index into the content's overlay kinds; -1: none
     bool removing = false;
     bool overlayRemoving = false;
+    bool hitOff = false;  // a removed cell that turns into nothing stays, hidden, and takes no hits
+    int skeleton = -1, overlaySkeleton = -1;
     bool operator==(const CandyModelCell& o) const {
         return kind == o.kind && overlay == o.overlay && removing == o.removing &&
-               overlayRemoving == o.overlayRemoving;
+               overlayRemoving == o.overlayRemoving && hitOff == o.hitOff && skeleton == o.skeleton &&
+               overlaySkeleton == o.overlaySkeleton;
     }
     bool operator!=(const CandyModelCell& o) const { return !(*this == o); }
 };
@@ -69,24 +80,21 @@ struct CandyModelCell {
 // What happened in a step, as plain values for the scene (and tests) to observe.
 struct CandyModelEvent {
     enum class Type : uint8_t {
-        Built,             // the board was built
         Moved,             // a swap was taken (row, col) -> (row2, col2)
         SwappedBack,       // ... and did not stand
-        Fell,              // a piece started to fall from (row2, col2) to (row, col)
+        Fell,              // a piece started to fall to (row, col)
         Landed,            // a piece landed at (row, col)
-        Marked,            // a piece was marked for removal
+        Marked,            // a piece's removal was started (value: its delay in tenths)
         Removed,           // a piece was removed (value: its kind)
-        CellHit,           // a cell or overlay took a hit (value: its kind)
         BecameSpecial,     // a piece became a special (value: its SkillType)
         Spawned,           // a new piece entered at (row, col) (value: its kind)
         Scored,            // value points were scored
         ObjectiveCounted,  // objective entry `value` counted one
         Stars,             // the star count became value
         Limit,             // moves or seconds left became value
-        Reshuffled,        // the board was dealt again
         Ended,             // the attempt ended (value: 1 won, 0 lost)
     };
-    Type type = Type::Built;
+    Type type = Type::Moved;
     int row = 0, col = 0, row2 = 0, col2 = 0;
     int value = 0;
     bool operator==(const CandyModelEvent& o) const {
@@ -104,20 +112,22 @@ public:
             return row == o.row && col == o.col && dRow == o.dRow && dCol == o.dCol;
         }
     };
+    static constexpr float kFrame = 1.0f / 60.0f;
 
     // The attempt at `content`'s level, its board built with draws from `random` (the engine
     // generator's state at the moment the scene would build its board).
     CandyGameModel(std::shared_ptr<const CandyRulesContent> content, const CandyRulesRandom& random);
 
     // ---- input and time ---------------------------------------------------------------------------
-    // One 1/60 s frame in the engine's order: input taken this frame, timeline (actions), the
-    // board's and the level's per-frame updates, timers, animation playheads.
+    // One 1/60 s frame in the engine's order: input, actions, the board's and the level's
+    // per-frame step, timers, animation playheads.
     void step();
-    // A player's swap of (row, col) with (row + dRow, col + dCol), taken at the next step as the
-    // scene takes a touch queued before its frame. False (nothing happens) unless takesInput()
-    // and the two are neighbouring board positions whose pieces may move.
+    // A player's drag of (row, col) onto (row + dRow, col + dCol): the finger goes down in the
+    // next step, reaches the neighbour in the one after (where the swap is made) and lifts in the
+    // third, as a touch does on the scene. False (nothing happens) unless takesInput() and the
+    // two are neighbouring board positions.
     bool swap(int row, int col, int dRow, int dCol);
-    // A swap would be taken now (touch open, board settled).
+    // A swap would be taken now (touch open, board settled, the attempt playing).
     bool takesInput() const;
     // Every swap that stands, row by row, each piece with its right and then its lower neighbour.
     std::vector<Swap> legalSwaps() const;
@@ -127,35 +137,197 @@ public:
     // ---- what it stands at ------------------------------------------------------------------------
     int rows() const { return rowCount; }
     int cols() const { return colCount; }
-    const CandyModelPiece& pieceAt(int row, int col) const { return pieces[col + row * colCount]; }
+    // The piece at a position; an empty piece (kind -1) where there is none.
+    const CandyModelPiece& pieceAt(int row, int col) const;
     const CandyModelCell& cellAt(int row, int col) const { return cells[col + row * colCount]; }
     // The piece kind's key ("A", "N" ...), "" for no piece.
     const std::string& keyAt(int row, int col) const;
+    // The piece runs a movement (swap, swap back, fall) or falls.
     bool inMotion(int row, int col) const;
     const CandyLevelRules& rules() const { return levelRules; }
     const CandyRulesContent& content() const { return *contentRef; }
     const CandyRulesRandom& random() const { return rng; }
     long frame() const { return frames; }
+    // The opening panel has closed and the board takes its steps.
+    bool started() const { return playing; }
     bool ended() const;
+    // The play mode's flags in a line, for a reader chasing a difference.
+    std::string describe() const;
     // What the last step did.
     const std::vector<CandyModelEvent>& events() const { return stepEvents; }
 
     bool operator==(const CandyGameModel& o) const;
     bool operator!=(const CandyGameModel& o) const { return !(*this == o); }
 
+    // The timeline's host: carries out what comes due (public for the timeline's templates).
+    struct Host;
+    friend struct Host;
+
 private:
+    // One skeleton of the scene's pool of piece skeletons: reused by the next piece of its
+    // armature once its animation has ended, and kept in creation order, which is the order the
+    // engine steps armature playheads (and so fires their events) in.
+    struct Skeleton {
+        int armature = -1;  // index into armatureNames
+        uint32_t created = 0;
+        bool inUse = false;
+        // The playhead.
+        const CandyRulesContent::Movement* movement = nullptr;
+        double frame = 0;
+        bool playing = false, loop = false, includeStart = false, playedInLate = false;
+        uint32_t removalOf = 0;   // the piece whose removal waits on this playhead (0: none)
+        int cellRemoval = -1;     // the position whose cell waits on its movement's end
+        int cellRecovery = -1;    // ... whose cell turns plain at its movement's end
+        int overlayRemoval = -1;  // ... whose overlay waits on a frame event
+        bool operator==(const Skeleton& o) const;
+    };
+
     // ---- the board's build (as the board layer builds it) -----------------------------------------
     void build();
     // A new piece of level code `code` ("@" a random piece, "A#B" a kind with an action) at (row, col).
-    CandyModelPiece& place(int row, int col, const std::string& code);
+    CandyModelPiece& place(int row, int col, const std::string& code, bool withAction = true);
     int drawSpawnKind();
     void drawRandomAction(CandyModelPiece& piece);
     std::vector<int> fallbackSpawnKinds() const;
-    // The longer of the horizontal and vertical runs through (row, col), as the chain scans count.
-    int longestRun(int row, int col) const;
-    int runAlong(int row, int col, int dRow, int dCol) const;
-    bool extends(const CandyModelPiece& anchor, const CandyModelPiece& next) const;
+    std::vector<int> plainColourKinds() const;
     void designPoint(int row, int col, float& x, float& y) const;
+    float cellSize() const;
+
+    // ---- pieces ---------------------------------------------------------------------------------------
+    CandyModelPiece* at(int row, int col);
+    const CandyModelPiece* at(int row, int col) const;
+    CandyModelPiece* byId(uint32_t id);
+    void setAt(int row, int col, uint32_t id);
+    void dropPiece(uint32_t id);
+    const CandyRulesContent::PieceKind& kindOf(const CandyModelPiece& p) const {
+        return contentRef->pieceKinds[p.kind];
+    }
+    bool canMove(const CandyModelPiece* p) const;
+    bool canSwapPiece(const CandyModelPiece* p) const;
+    bool movesPiece(const CandyModelPiece* p) const;  // runs the move-tagged movement
+    bool anyPiece(bool motion, bool markedOrRemoving) const;
+    bool anyCellOrOverlayRemoving() const;
+    bool anyMotion() const;
+
+    // ---- skeletons ------------------------------------------------------------------------------------
+    int takeSkeleton(int kind);
+    int makeSkeleton(const std::string& armature);
+    bool play(int skeleton, const std::string& movement);
+    void makeCell(int index, int kind);
+    void makeOverlay(int index, int kind);
+    bool effectGrid(const CandyModelPiece& p);
+    void removeOverlay(int index);
+    void overlayRemoved(int index);
+    void removeCell(int index);
+    void cellRemoved(int index);
+    void cellRecovered(int index);
+    void recoverCells();
+    void flyPiece(const CandyModelPiece& p, int entry);
+    void flyCell(int index, int entry);
+    void flightLanded(bool cell, int entry, int skeleton);
+    void addTime();
+    // The end bonus.
+    void showShock();
+    void collectCandidates(bool bonusTargets);
+    void gameOverAddSkill(int n);
+    uint32_t createShock();
+    void bonusLanded(uint32_t id);
+    void autoRemoveExistingSkill();
+    void explodeResting(CandyModelPiece& p);
+    void gameWin();
+    bool playSkeleton(CandyModelPiece& p, const std::string& suffix);
+    void stopSkeleton(int skeleton);
+    void releaseSkeleton(int skeleton);
+    void settleSkeletons();
+    void stepPlayheads();
+    void selectMe(CandyModelPiece& p);
+    void changeSkill(CandyModelPiece& p, int skill);
+    void useAction(CandyModelPiece& p);
+
+    // ---- sounds ---------------------------------------------------------------------------------------
+    // A sound effect: a draw of the generator when it has played before, as the throttle draws.
+    void sound(const std::string& key);
+
+    // ---- play -----------------------------------------------------------------------------------------
+    void input();
+    void swapPieces();
+    void exchange(CandyModelPiece& a, CandyModelPiece& b);
+    bool exchangeFormsChain(int r1, int c1, int r2, int c2) const;
+    bool swapStands(int r1, int c1, int r2, int c2) const;
+    static bool combination(const CandyRulesContent& c, const CandyModelPiece* a, const CandyModelPiece* b);
+    void frameStep();
+    void playModeUpdate();
+    void checkAndRemoveChain();
+    void removeDue();
+    bool extends(const CandyModelPiece& anchor, const CandyModelPiece* next) const;
+    int runLength(const CandyModelPiece& p, int dRow, int dCol) const;
+    void rowChain(const CandyModelPiece& p, std::vector<uint32_t>& out) const;  // vertical run
+    void colChain(const CandyModelPiece& p, std::vector<uint32_t>& out) const;  // horizontal run
+    void colAndRowChain(const CandyModelPiece& p, std::vector<uint32_t>& out, uint32_t& centre) const;
+    std::vector<uint32_t> fullExtent(const std::vector<uint32_t>& best) const;
+    void markRemove(CandyModelPiece& p, int index);
+    void createSkill(const std::vector<uint32_t>& best);
+    void disposeFunction(CandyModelPiece& anchor, const std::vector<uint32_t>& best);
+    void checkObj(uint32_t id, int skill);
+    void removeObj(CandyModelPiece& p, int skill);
+    void removeObjAction(uint32_t id);
+    bool useExplodeObj(CandyModelPiece& p);
+    void checkSkill(CandyModelPiece& p, int direction);
+    void endOfRemoval(uint32_t id);
+    // Specials and their combinations.
+    void useSkill(CandyModelPiece& p, int direction);
+    bool isBlastable(const CandyModelPiece* q) const;
+    void startBlast(int row, int col, const char* kind);
+    void blastLine(int row, int col, int dRow, int dCol, int centreRow, int centreCol, int hitLine,
+                   int turnInto);
+    void explodeH(int row, int col);
+    void explodeV(int row, int col);
+    void explodeHV(int row, int col);
+    void explodeX(int row, int col);
+    void explodeBomb(int row, int col, int radius);
+    void removeHomochromy(uint32_t trigger, uint32_t ball);
+    void removeAll(uint32_t ballA, uint32_t ballB);
+    void removeCallback(uint32_t id);
+    void laterRemoveCallback(uint32_t id);
+    void meteorLanded(uint32_t id);
+    void swapSkillEnd(uint32_t a, uint32_t b);
+    void placeReplacement(const CandyModelPiece& old, const std::string& code, int skill);
+    void pieceRemoved(const CandyModelPiece& p);
+    void scoreStep(int value, bool bonus);
+    bool findMove(bool hint, std::vector<uint32_t>* pieces) const;
+    void checkStalemate();
+    void tips();
+
+    // ---- gravity --------------------------------------------------------------------------------------
+    void checkMove();
+    void fillVacancies();
+    void fillExistingByCol(int col);
+    void fillExisting();
+    void fillByCol(int col);
+    bool moveDown(int row, int col, int dCol);
+    bool slide(int row, int col, int dCol, bool thenCompactOwnColumn);
+    void checkNearby();
+    void fillByNearby(int row, int col);
+    void createAndDrop(int k, int row, int col);
+    void dropTo(CandyModelPiece& p, int row, int col, bool diagonal, const float* designStartY);
+    bool isNullGrid(int row, int col) const;
+    bool isCanMoveDown(int row, int col) const;
+    bool hasSideFill(int row, int col) const;
+    bool isEmptyCell(int row, int col) const;
+    bool wouldFormRun(int row, int col, int kind) const;
+    bool touchesSameColour(int row, int col, int kind) const;
+    int runFreeSpawnKind(int row, int col);
+    int coin() { return (int)(rng.random01() * 1000.0); }
+
+    // ---- the level --------------------------------------------------------------------------------
+    void introEnd();
+    void stateCheck(float dt);
+    void clockStep(float dt);
+    void drawTick(const CandyLevelRules::Tick& tick);
+    void completed();
+    void gameLose();
+    void followTimers();
+    void event(CandyModelEvent::Type type, int row, int col, int value = 0, int row2 = 0, int col2 = 0);
 
     std::shared_ptr<const CandyRulesContent> contentRef;
     CandyRulesRandom rng;
@@ -163,10 +335,35 @@ private:
     CandyLevelRules levelRules;
     int rowCount = 0, colCount = 0;
     std::vector<CandyModelCell> cells;
-    std::vector<CandyModelPiece> pieces;
+    std::vector<uint32_t> matrix;        // piece ids by position (0: none)
+    std::vector<CandyModelPiece> store;  // every live piece, on the board or finishing its removal
+    std::vector<Skeleton> skeletons;     // the pool, by index
+    std::vector<int> poolOrder;          // the pool's list of skeletons, in its order
+    std::vector<int> poolWaiting;        // skeletons handed back, free once their animation ends
+    std::vector<std::string> armatureNames;
+    std::vector<bool> played;  // sounds played so far, by the content's sound id
     std::vector<CandyModelEvent> stepEvents;
     long frames = 0;
-    uint32_t nextId = 1;
+    uint32_t nextId = CandyRulesTimeline::kFirstPiece;
+    uint32_t nextSkeleton = 1;
+
+    // the play mode
+    bool canTouch = false, isBusy = true, isTouching = false, isReshuffling = false;
+    uint32_t firstObj = 0, secondObj = 0;
+    // the touch being played: 0 none, 1 down next step, 2 move next step, 3 lift next step
+    int gesture = 0;
     Swap pending;
-    bool hasPending = false;
+    // gravity
+    bool leftToRight = true, createdLastPass = false, removalSinceRefill = false;
+    float speedFactor = 2.0f;
+    int refillWaves = 0, removalWaves = 0;
+    // the level
+    bool playing = false, takesTouches = true, gameFinished = false, gameCompleted = false;
+    bool paused = false;  // the lose or win step paused the level's timers and the board's step
+    bool updateRegistered = false;
+    unsigned long updateAddedStep = 0;
+    bool inLateStep = false;
+    // the end bonus
+    std::vector<uint32_t> bonusCandidates;
+    int bonusPending = 0;
 };

@@ -1,5 +1,8 @@
 #include "rules/CandyRulesContent.h"
 
+#include <rapidjson/document.h>
+
+#include <algorithm>
 #include <unordered_map>
 
 #include "data/ActionData.h"
@@ -34,9 +37,41 @@ CandyRulesContent CandyRulesContent::build(const std::vector<OBJ>& pieceRows,
                                            const std::vector<Subjoin>& overlayRows,
                                            const std::vector<ObjAction>& actionRows,
                                            const CandyLevelData& level, int levelNumber, int losses,
-                                           bool gameCompleted, ReadFile read, void* readContext) {
-    (void)actionRows;
+                                           bool gameCompleted, int speed, const Sounds& sounds, ReadFile read,
+                                           void* readContext) {
     CandyRulesContent c;
+    c.speedFactor = speed > 0 ? 4.0f / (float)speed : 2.0f;
+    std::map<std::string, int> fileIds;
+    for (const auto& s : sounds.files) {
+        if (s.second.empty()) continue;
+        c.soundIds[s.first] = fileIds.emplace(s.second, (int)fileIds.size()).first->second;
+    }
+    c.playedAtStart.assign(fileIds.size(), false);
+    for (const std::string& f : sounds.played) {
+        auto it = fileIds.find(f);
+        if (it != fileIds.end()) c.playedAtStart[it->second] = true;
+    }
+    // The animation files the board loads: what the tables name, and the board's effects.
+    if (read) {
+        std::vector<std::string> files;
+        for (const OBJ& o : pieceRows)
+            if (o.key != "Z") files.push_back(o.armatureFile);
+        for (const Grid& g : cellRows)
+            if (g.armatureFile != "N") files.push_back(g.armatureFile);
+        for (const Subjoin& s : overlayRows)
+            if (s.armatureFile != "N") files.push_back(s.armatureFile);
+        for (const ObjAction& a : actionRows)
+            if (a.armatureFile != "N") files.push_back(a.armatureFile);
+        for (const char* f : {"Effects/fx_skillAnimation/fx_skillAnimation.ExportJson",
+                              "Effects/fx_Light_skill/fx_Light_skill.ExportJson"})
+            files.push_back(f);
+        std::vector<std::string> seen;
+        for (const std::string& f : files) {
+            if (std::find(seen.begin(), seen.end(), f) != seen.end()) continue;
+            seen.push_back(f);
+            c.readArmatures(read(f, readContext));
+        }
+    }
     std::unordered_map<std::string, int> colours;
     for (const OBJ& o : pieceRows) {
         PieceKind k;
@@ -79,6 +114,7 @@ CandyRulesContent CandyRulesContent::build(const std::vector<OBJ>& pieceRows,
                    : g.isBarrier == "Y" ? Ground::Barrier
                                         : Ground::Open;
         k.canFall = yes(g.canFall);
+        k.fallBlocked = g.canFall == "N";
         k.canBeHit = yes(g.canBeHit);
         k.hasArmature = g.armatureFile != "N";
         c.cellKinds.push_back(k);
@@ -93,6 +129,7 @@ CandyRulesContent CandyRulesContent::build(const std::vector<OBJ>& pieceRows,
         k.armatureName = s.armatureName;
         k.pieceCanMove = yes(s.pieceCanMove);
         k.pieceCanFall = yes(s.pieceCanFall);
+        k.pieceFallBlocked = s.pieceCanFall == "N";
         k.sideFill = yes(s.sideFill);
         k.canBeHit = yes(s.canBeHit);
         k.hitsPiece = yes(s.hitsPiece);
@@ -112,9 +149,51 @@ CandyRulesContent CandyRulesContent::build(const std::vector<OBJ>& pieceRows,
                       (int)level.subjoins.size() >= rows * cols;
     c.cols = fits ? cols : 0;
     c.rows = fits ? rows : 0;
-    (void)read;
-    (void)readContext;
     return c;
+}
+
+void CandyRulesContent::readArmatures(const std::string& text) {
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return;
+    auto all = doc.FindMember("armatures");
+    if (all == doc.MemberEnd() || !all->value.IsArray()) return;
+    for (const auto& a : all->value.GetArray()) {
+        if (!a.IsObject() || !a.HasMember("name") || !a["name"].IsString()) continue;
+        const std::string name = a["name"].GetString();
+        // A later file's armature of the same name replaces it, as the engine's loader does.
+        auto& byName = movements[name];
+        byName.clear();
+        auto ms = a.FindMember("movements");
+        if (ms == a.MemberEnd() || !ms->value.IsArray()) continue;
+        for (const auto& m : ms->value.GetArray()) {
+            if (!m.IsObject() || !m.HasMember("name") || !m["name"].IsString()) continue;
+            Movement mv;
+            if (!m.HasMember("frames") || !m["frames"].IsNumber()) continue;
+            mv.frames = std::max(1, m["frames"].GetInt());
+            if (m.HasMember("loop") && m["loop"].IsBool()) mv.loop = m["loop"].GetBool();
+            auto evs = m.FindMember("events");
+            if (evs != m.MemberEnd() && evs->value.IsArray())
+                for (const auto& e : evs->value.GetArray()) {
+                    if (!e.IsObject() || !e.HasMember("frame") || !e["frame"].IsNumber() ||
+                        !e.HasMember("name") || !e["name"].IsString() || e["name"].GetStringLength() == 0)
+                        continue;
+                    Movement::Event ev;
+                    ev.frame = std::max(0, std::min(mv.frames, e["frame"].GetInt()));
+                    ev.name = e["name"].GetString();
+                    mv.events.push_back(ev);
+                }
+            std::stable_sort(
+                mv.events.begin(), mv.events.end(),
+                [](const Movement::Event& l, const Movement::Event& r) { return l.frame < r.frame; });
+            byName.emplace(m["name"].GetString(), mv);
+        }
+    }
+}
+
+int CandyRulesContent::soundId(const std::string& key) const {
+    auto it = soundIds.find(key);
+    return it == soundIds.end() ? -1 : it->second;
 }
 
 int CandyRulesContent::pieceKindOf(const std::string& key) const {

@@ -36,6 +36,7 @@ struct CandyRulesContent {
         std::string key, animName, hitBy, turnsInto, removeSound, armatureName;
         Ground ground = Ground::Open;
         bool canFall = false, canBeHit = false, hasArmature = false;
+        bool fallBlocked = false;  // "canFall" is "N" (other texts than "Y" and "N" let pieces through)
         bool hitByAll = false;
         int turnsIntoKind = -1;
     };
@@ -43,6 +44,7 @@ struct CandyRulesContent {
         std::string key, animName, turnsInto, removeSound, armatureName;
         bool pieceCanMove = false, pieceCanFall = false, sideFill = false, canBeHit = false,
              hitsPiece = false, hasArmature = false;
+        bool pieceFallBlocked = false;  // "pieceCanFall" is "N" (other texts neither hold nor pass)
         int turnsIntoKind = -1;
     };
     // One armature movement: its length in frames, whether it loops, its frame events in frame
@@ -59,13 +61,24 @@ struct CandyRulesContent {
     // Reads an armature description file by path; "" when it cannot be read.
     using ReadFile = std::string (*)(const std::string& path, void* context);
 
-    // The tables' rows (first row of a key wins, as the tables' lookups answer), the loaded
-    // level, the profile values and a reader for the armature files the kinds name.
+    // The sound table (key -> file) and the files the sound throttle has played already: a sound
+    // played before draws from the generator when it plays again.
+    struct Sounds {
+        std::map<std::string, std::string> files;
+        std::vector<std::string> played;
+    };
+
+    // The tables' rows (a lookup by key takes the first row of the key, and the last row for an
+    // unknown key, as the tables answer), the loaded level, the profile values, the
+    // configuration's fall speed ("speed"), the sounds and a reader for the armature files the
+    // tables name.
     static CandyRulesContent build(const std::vector<OBJ>& pieceRows, const std::vector<Grid>& cellRows,
                                    const std::vector<Subjoin>& overlayRows,
                                    const std::vector<ObjAction>& actionRows, const CandyLevelData& level,
-                                   int levelNumber, int losses, bool gameCompleted, ReadFile read,
-                                   void* readContext);
+                                   int levelNumber, int losses, bool gameCompleted, int speed,
+                                   const Sounds& sounds, ReadFile read, void* readContext);
+    // Reads one armature description file's movements into `movements`.
+    void readArmatures(const std::string& text);
 
     std::vector<PieceKind> pieceKinds;
     std::vector<CellKind> cellKinds;
@@ -77,6 +90,25 @@ struct CandyRulesContent {
     // Armature name -> movement name -> movement.
     std::map<std::string, std::map<std::string, Movement>> movements;
     const Movement* movement(const std::string& armature, const std::string& name) const;
+
+    bool hasArmature(const std::string& armature) const { return movements.count(armature) != 0; }
+
+    // Sound key -> sound id (equal files: equal ids); -1 for a key without a file.
+    std::map<std::string, int> soundIds;
+    int soundId(const std::string& key) const;
+    std::vector<bool> playedAtStart;  // by sound id
+
+    // Where the objective icons (by entry) and the moves or time counter stand on the design
+    // screen: the collection flights and the time bubbles are timed by them.
+    struct Point {
+        float x = 0, y = 0;
+    };
+    std::vector<Point> pieceGoals, cellGoals;
+    Point turnPoint;
+    Point bonusOrigin;  // where the end bonus's meteors leave from
+
+    // Seconds per design-screen height of a fall: 4 / speed.
+    float speedFactor = 2.0f;
 
     // The level.
     CandyLevelData level;

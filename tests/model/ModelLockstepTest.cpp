@@ -1,25 +1,35 @@
 // The game model against the scene on the shipped content: the same level and seed build the same
-// board (kind, special and action at every position) and leave the random generator in the same
-// state.
+// board, and the same swaps, played side by side frame by frame, give the same boards, scores,
+// limits, states and random draws. On the first difference the test names the frame and the
+// positions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "board/CandyMapLayer.h"
 #include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "level/CandyGameLayer.h"
 #include "level/CandyGameModelContent.h"
 #include "level/CandyGameScene.h"
+#include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
 #include "rules/CandyGameModel.h"
 #include "shell/CandyApplication.h"
 #include "support/Play.h"
 #include "support/TempDir.h"
+#include "ui/CandySoundController.h"
 
 namespace {
 
-// The positions where the model's board and the scene's differ, "" when none does.
-std::string boardDifference(const CandyGameModel& model, CandyMapLayer* board) {
+// The positions where the model's board and the scene's differ, and any other difference of what
+// the two stand at; "" when they stand alike.
+std::string difference(const CandyGameModel& model, CandyGameScene* game) {
+    CandyMapLayer* board = game->getMapLayer();
     std::ostringstream out;
     if (model.rows() != board->getRows() || model.cols() != board->getCols()) {
         out << "size " << model.rows() << "x" << model.cols() << " vs " << board->getRows() << "x"
@@ -30,39 +40,160 @@ std::string boardDifference(const CandyGameModel& model, CandyMapLayer* board) {
         for (int c = 0; c < model.cols(); ++c) {
             const CanyGameObj* p = board->pieceAt(r, c);
             const CandyModelPiece& m = model.pieceAt(r, c);
+            const bool has = m.kind >= 0;
             const std::string sceneKey = p ? p->getKey() : "";
-            const int sceneSkill = p ? p->getObjSkillType() : 0, modelSkill = m.empty() ? 0 : m.skill;
-            const int sceneAction = p ? p->getObjActionType() : 0, modelAction = m.empty() ? 0 : m.action;
+            const int sceneSkill = p ? p->getObjSkillType() : 0, modelSkill = has ? m.skill : 0;
+            const int sceneAction = p ? p->getObjActionType() : 0, modelAction = has ? m.action : 0;
+            const bool sceneMotion = CandyMoveMode::isInMotion(p), modelMotion = model.inMotion(r, c);
             if (sceneKey == model.keyAt(r, c) && sceneSkill == modelSkill && sceneAction == modelAction &&
-                (!p || (p->getPositionX() == m.x && p->getPositionY() == m.y)))
+                sceneMotion == modelMotion &&
+                (!p || (p->getPositionX() == m.x && p->getPositionY() == m.y &&
+                        p->getIsNeedRemove() == m.marked() && p->getIsRemoveing() == m.removing())))
                 continue;
             out << " (" << r << "," << c << ") scene " << sceneKey << ":" << sceneSkill << ":" << sceneAction
-                << " model " << model.keyAt(r, c) << ":" << modelSkill << ":" << modelAction;
+                << ":" << sceneMotion;
+            if (p)
+                out << "@" << p->getPositionX() << "," << p->getPositionY()
+                    << (p->getIsNeedRemove() ? " marked" : "") << (p->getIsRemoveing() ? " removing" : "")
+                    << (p->getIsMoveing() ? " falling" : "");
+            out << " model " << model.keyAt(r, c) << ":" << modelSkill << ":" << modelAction << ":"
+                << modelMotion;
+            if (has)
+                out << "@" << m.x << "," << m.y << (m.marked() ? " marked" : "")
+                    << (m.removing() ? " removing" : "") << (m.falling ? " falling" : "");
         }
+    const CandyLevelRules& rules = game->getGameLayer()->getRules();
+    if (rules.score != model.rules().score) out << " score " << rules.score << " vs " << model.rules().score;
+    if (rules.movesLeft != model.rules().movesLeft)
+        out << " moves " << rules.movesLeft << " vs " << model.rules().movesLeft;
+    if (rules.secondsLeft != model.rules().secondsLeft)
+        out << " seconds " << rules.secondsLeft << " vs " << model.rules().secondsLeft;
+    if (rules.state != model.rules().state)
+        out << " state " << CandyLevelRules::stateName(rules.state) << " vs "
+            << CandyLevelRules::stateName(model.rules().state);
+    // A touch the scene would take: the attempt plays, a move or second is left and the board takes it.
+    const bool limitLeft = !(rules.getLevelType() == LEVEL_MOVES && rules.movesLeft < 1) &&
+                           !(rules.secondsLeft < 1 && rules.movesLeft < 1);
+    const bool sceneInput =
+        game->isStarted() && game->getTakesTouches() && limitLeft && board->getMoveMode()->takesInput();
+    if (sceneInput != model.takesInput()) out << " input " << sceneInput << " vs " << model.takesInput();
+    if (CandyRulesRandom::ofProcess() != model.random()) out << " random draws differ";
+    if (!out.str().empty()) {
+        CandyMoveMode* mode = board->getMoveMode();
+        out << " | scene canTouch " << mode->getCanTouch() << " reshuffling " << mode->getIsReshuffling()
+            << " settled " << mode->isSettled() << " | model " << model.describe();
+    }
     return out.str();
 }
 
-class ModelLockstep : public ::testing::TestWithParam<int> {};
-
-TEST_P(ModelLockstep, BuildsTheScenesFirstBoard) {
-    const int level = GetParam();
+struct Side {
     fixture::TempDir save;
-    fixture::resetAttempt();
-    auto app = fixture::openShippedLevel(level, save.path());
-    CandyGameScene* scene = CandyGameScene::running();
-    ASSERT_NE(scene, nullptr);
-    const CandyRulesRandom afterScene = CandyRulesRandom::ofProcess();
+    std::unique_ptr<CandyApplication> app;
+    CandyGameScene* game = nullptr;
+    std::unique_ptr<CandyGameModel> model;
 
-    auto content = CandyGameModelContent::ofLevel(level);
-    ASSERT_NE(content, nullptr);
-    const CandyGameModel model(content, CandyRulesRandom::seeded(5));
-    EXPECT_EQ(boardDifference(model, scene->getMapLayer()), "") << "level " << level;
-    EXPECT_EQ(model.random(), afterScene) << "level " << level;
+    void open(int level, long seed) {
+        app = fixture::openShippedLevel(level, save.path());
+        // A scene of our own: no tutorial, no windows, a fresh sound throttle and skeleton pool.
+        fixture::resetDirector();
+        fixture::resetAttempt();
+        CandySoundController::forgetPlays();
+        engine::randomSeed(seed);
+        const CandyRulesRandom start = CandyRulesRandom::ofProcess();
+        engine::Scene* scene = CandyGameScene::createScene(level, CandyGameServices());
+        engine::Director::getInstance()->runWithScene(scene);
+        game = CandyGameScene::of(scene);
+        ASSERT_NE(game, nullptr);
+        auto content = CandyGameModelContent::ofScene(*game);
+        ASSERT_NE(content, nullptr);
+        model = std::make_unique<CandyGameModel>(content, start);
+    }
+    engine::Vec2 pointOf(int row, int col) const {
+        CandyMapLayer* board = game->getMapLayer();
+        return board->convertToWorldSpace(board->positionOfItem(row, col));
+    }
+};
+
+// Plays `swaps` first legal swaps on both sides (or until the attempt ends or `frameLimit`),
+// comparing after every frame; returns the first difference with its frame, "" when none.
+std::string playSideBySide(Side& s, int swaps, int frameLimit) {
+    auto* director = engine::Director::getInstance();
+    int played = 0;
+    for (int frame = 0; frame < frameLimit; ++frame) {
+        if (played < swaps && s.model->takesInput() && !s.model->ended()) {
+            const auto legal = s.model->legalSwaps();
+            if (!legal.empty()) {
+                const CandyGameModel::Swap w = legal.front();
+                s.model->swap(w.row, w.col, w.dRow, w.dCol);
+                ++played;
+                const engine::Vec2 from = s.pointOf(w.row, w.col),
+                                   to = s.pointOf(w.row + w.dRow, w.col + w.dCol);
+                // Down, onto the neighbour, up: one frame each, as the model plays its drag.
+                director->queueTouch(engine::TouchPhase::Began, from);
+                director->step();
+                s.model->step();
+                std::string d = difference(*s.model, s.game);
+                if (!d.empty())
+                    return "frame " + std::to_string(frame) + " (swap " + std::to_string(played) + "):" + d;
+                director->queueTouch(engine::TouchPhase::Moved, to);
+                director->step();
+                s.model->step();
+                d = difference(*s.model, s.game);
+                if (!d.empty()) return "frame " + std::to_string(frame + 1) + " (swap move):" + d;
+                director->queueTouch(engine::TouchPhase::Ended, to);
+                frame += 2;
+            }
+        }
+        director->step();
+        s.model->step();
+        const std::string d = difference(*s.model, s.game);
+        if (!d.empty())
+            return "frame " + std::to_string(frame) + " after " + std::to_string(played) + " swaps:" + d;
+        if (s.model->ended()) break;
+    }
+    if (std::getenv("MODEL_LOCKSTEP_VERBOSE"))
+        std::fprintf(stderr, "played %d swaps, %ld frames, score %d, state %s\n", played, s.model->frame(),
+                     s.model->rules().score, CandyLevelRules::stateName(s.model->rules().state));
+    return "";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ModelLockstep,
-                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                           20, 34, 41, 58, 64, 86));
+struct Case {
+    int level;
+    long seed;
+    int swaps;
+};
+
+class ModelLockstep : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ModelLockstep, BuildsTheScenesFirstBoard) {
+    Side s;
+    s.open(GetParam().level, GetParam().seed);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(difference(*s.model, s.game), "") << "level " << GetParam().level;
+}
+
+TEST_P(ModelLockstep, PlaysAsTheScene) {
+    Side s;
+    s.open(GetParam().level, GetParam().seed);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000), "")
+        << "level " << GetParam().level << " seed " << GetParam().seed;
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 200});
+    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 200});
+    out.push_back({1, 11, 200});
+    out.push_back({3, 12, 200});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ModelLockstep, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return "level" + std::to_string(i.param.level) + "_seed" +
+                                    std::to_string(i.param.seed);
+                         });
 
 TEST(ModelRandom, DrawsAsTheProcessGenerator) {
     engine::randomSeed(12345);
