@@ -296,6 +296,18 @@ private:
     void scoreStep(int value, bool bonus);
     bool findMove(bool hint, std::vector<uint32_t>* pieces) const;
     void checkStalemate();
+    // The reshuffle of a board without a move.
+    std::vector<uint32_t> shuffleCandidates() const;
+    void upStalemate();
+    bool shrink();
+    void giveUp();
+    bool deal();
+    void redistribute();
+    void redrawPoolKinds();
+    bool anyRun() const;
+    bool buildMove();
+    void growBack(uint32_t id, bool ends);
+    void noMovePossible();
     void tips();
 
     // ---- gravity --------------------------------------------------------------------------------------
@@ -363,6 +375,9 @@ private:
     bool updateRegistered = false;
     unsigned long updateAddedStep = 0;
     bool inLateStep = false;
+    // the reshuffle
+    std::vector<uint32_t> shufflePool;
+    bool gaveUp = false, swapStanding = false;
     // the end bonus
     std::vector<uint32_t> bonusCandidates;
     int bonusPending = 0;

@@ -114,16 +114,51 @@ struct Side {
     }
 };
 
-// Plays `swaps` first legal swaps on both sides (or until the attempt ends or `frameLimit`),
+uint64_t splitmix(uint64_t& x) {
+    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The bot's next drag: the first legal swap, or (picking, from `pick`'s state) a legal swap or
+// now and then one that does not stand, which the board sends back.
+bool nextSwap(const CandyGameModel& model, uint64_t* pick, CandyGameModel::Swap& out) {
+    const auto legal = model.legalSwaps();
+    if (!pick) {
+        if (legal.empty()) return false;
+        out = legal.front();
+        return true;
+    }
+    if (splitmix(*pick) % 4 == 0) {
+        std::vector<CandyGameModel::Swap> any;
+        for (int r = 0; r < model.rows(); ++r)
+            for (int c = 0; c < model.cols(); ++c)
+                for (int d = 0; d < 2; ++d) {
+                    const int r2 = r + d, c2 = c + 1 - d;
+                    if (r2 >= model.rows() || c2 >= model.cols()) continue;
+                    if (model.keyAt(r, c).empty() || model.keyAt(r2, c2).empty()) continue;
+                    any.push_back({r, c, d, 1 - d});
+                }
+        if (!any.empty()) {
+            out = any[splitmix(*pick) % any.size()];
+            return true;
+        }
+    }
+    if (legal.empty()) return false;
+    out = legal[splitmix(*pick) % legal.size()];
+    return true;
+}
+
+// Plays up to `swaps` swaps of the bot on both sides (or until the attempt ends or `frameLimit`),
 // comparing after every frame; returns the first difference with its frame, "" when none.
-std::string playSideBySide(Side& s, int swaps, int frameLimit) {
+std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick) {
     auto* director = engine::Director::getInstance();
     int played = 0;
     for (int frame = 0; frame < frameLimit; ++frame) {
+        CandyGameModel::Swap w;
         if (played < swaps && s.model->takesInput() && !s.model->ended()) {
-            const auto legal = s.model->legalSwaps();
-            if (!legal.empty()) {
-                const CandyGameModel::Swap w = legal.front();
+            if (nextSwap(*s.model, pick, w)) {
                 s.model->swap(w.row, w.col, w.dRow, w.dCol);
                 ++played;
                 const engine::Vec2 from = s.pointOf(w.row, w.col),
@@ -161,6 +196,7 @@ struct Case {
     int level;
     long seed;
     int swaps;
+    uint64_t pick;  // 0: the first legal swap, else the picking bot's start
 };
 
 class ModelLockstep : public ::testing::TestWithParam<Case> {};
@@ -176,16 +212,20 @@ TEST_P(ModelLockstep, PlaysAsTheScene) {
     Side s;
     s.open(GetParam().level, GetParam().seed);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000), "")
+    uint64_t pick = GetParam().pick;
+    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr), "")
         << "level " << GetParam().level << " seed " << GetParam().seed;
 }
 
 std::vector<Case> cases() {
     std::vector<Case> out;
-    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 200});
-    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 200});
-    out.push_back({1, 11, 200});
-    out.push_back({3, 12, 200});
+    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 200, 0});
+    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 200, 0});
+    out.push_back({1, 11, 200, 0});
+    out.push_back({3, 12, 200, 0});
+    // The picking bot: other swaps, swaps sent back, other specials and combinations.
+    for (int level : {1, 2, 3, 7, 10, 13, 20, 34, 58, 64, 86})
+        out.push_back({level, 21, 200, (uint64_t)level * 7919});
     return out;
 }
 
