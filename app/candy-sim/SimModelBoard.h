@@ -1,7 +1,7 @@
 #pragma once
-// The bots' view of a game played by the rules model alone. The model answers which swaps stand;
-// what a swap lines up is read here with the board's chain walks over the model's pieces, the
-// same walks the board's play mode makes (tests/sim compares them on the shipped levels).
+// The bots' view of a game played by the rules model alone: the model answers which swaps stand
+// and, with its own chain walks, what a swap lines up (tests/sim compares them with the scene's
+// on the shipped levels).
 #include "SimBoard.h"
 
 class CandyGameModel;

@@ -13,24 +13,19 @@
 #include "SimLookahead.h"
 #include "SimModelBoard.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameModelContent.h"
+#include "level/CandyGameScene.h"
+#include "level/CandyGameServices.h"
 #include "match/CanyGameObj.h"
 #include "rules/CandyGameModel.h"
+#include "ui/CandySoundController.h"
 
-// A lookahead copy draws from a generator reseeded as a forked scene run reseeds the process
-// generator. The model has no setter for its generator (its state only ever comes from the game's),
-// so the copy's is reached through the one access the language leaves to a template's explicit
-// instantiation; nothing else of the model is touched.
 namespace {
-using ModelRandom = CandyRulesRandom CandyGameModel::*;
-ModelRandom modelRandom();
-template <ModelRandom Member>
-struct ModelRandomAccess {
-    friend ModelRandom modelRandom() { return Member; }
-};
-template struct ModelRandomAccess<&CandyGameModel::rng>;
 
 using State = CandyLevelRules::State;
 
@@ -47,13 +42,13 @@ std::string boardStory(const CandyGameModel& model) {
         for (int c = 0; c < model.cols(); ++c) {
             const CandyModelPiece& p = model.pieceAt(r, c);
             const bool removing = p.state == CandyModelPiece::State::Removing;
-            if (!p.empty() && p.skill != SKILL_NONE && ++count <= 4)
+            if (p.kind >= 0 && p.skill != SKILL_NONE && ++count <= 4)
                 specials += (specials.empty() ? "" : ", ") + std::string("(") + std::to_string(r) + ", " +
                             std::to_string(c) + ") " + model.keyAt(r, c) + " skill " +
                             std::to_string(p.skill) + (removing ? " removing" : "") +
                             (model.inMotion(r, c) ? " moving" : "");
             std::string why;
-            if (!p.empty() && (removing || model.inMotion(r, c)))
+            if (p.kind >= 0 && (removing || model.inMotion(r, c)))
                 why = "piece " + model.keyAt(r, c) + (removing ? " removing" : " animated");
             else if (model.cellAt(r, c).removing)
                 why = "cell removing";
@@ -66,11 +61,6 @@ std::string boardStory(const CandyGameModel& model) {
     if (count > 4) specials += ", and " + std::to_string(count - 4) + " more";
     return std::string("; board ") + (movers ? "in motion (" + moving + ")" : "at rest") +
            (count ? "; specials left: " + specials : "; no specials left");
-}
-
-// Reseeded as engine::randomSeed(seed) reseeds the process generator.
-void reseed(CandyGameModel& model, long seed) {
-    model.*modelRandom() = CandyRulesRandom::seeded(seed);
 }
 
 // The bot's loop over one model: the root run, or a lookahead copy playing out one swap.
@@ -130,12 +120,13 @@ private:
                                              " after " + std::to_string((long)cfg_.maxSeconds) +
                                              " simulated seconds" + boardStory(model_));
 
-            const bool idle = model_.takesInput();
+            const bool idle = model_.boardTakesTouch();
             if (feedPhase_ == 1) {
-                feedPhase_ = 2;  // the touch goes down on the piece
-            } else if (feedPhase_ == 2) {
-                // The drag onto the neighbour: where the scene's board takes the swap.
+                // The touch goes down on the piece in this step, is dragged onto the neighbour in
+                // the next and lifts in the one after, as the scene run's touches do.
                 model_.swap(current_.row, current_.col, current_.dRow, current_.dCol);
+                feedPhase_ = 2;
+            } else if (feedPhase_ == 2) {
                 feedPhase_ = 3;
             } else if (feedPhase_ == 3) {
                 feedPhase_ = 4;  // the release
@@ -165,7 +156,7 @@ private:
             } else if (inPlayout_ && idle && (model_.rules().limitReached || leftNow <= 0)) {
                 return report();
             } else if (model_.rules().state == State::Playing && !model_.rules().limitReached &&
-                       leftNow > 0 && idle) {
+                       leftNow > 0 && model_.takesInput()) {
                 const long wait = inPlayout_ ? kSettleFrames : std::max(thinkFrames, kSettleFrames);
                 if (inPlayout_ && idleFrames_ + 1 > wait && (depthLeft_ <= 0 || model_.rules().isTargetMet()))
                     return report();
@@ -213,7 +204,7 @@ private:
 
     uint64_t pieceId(int row, int col) const {
         const CandyModelPiece& p = model_.pieceAt(row, col);
-        return p.empty() ? 0 : p.id;
+        return p.kind < 0 ? 0 : p.id;
     }
 
     void startFeed() {
@@ -243,7 +234,8 @@ private:
             copy.playouts_ = 0;
             copy.result_ = Playout();
             copy.done_ = false;
-            reseed(copy.model_, seed);
+            // Reseeded as engine::randomSeed(seed) reseeds a forked copy's process generator.
+            copy.model_.reseed(seed);
             copy.playoutStart_ = frame;
             copy.refusedHere_.clear();
             copy.current_ = cand;
@@ -323,6 +315,33 @@ const std::vector<int>& tutorialLevels() {
     return levels;
 }
 
+// The level's content, with the places of the objective icons and the counter that time the
+// collection flights: those are the HUD's layout, read once from a game scene built on the design
+// screen and never stepped (nothing of it outlives this call, and the generator is left as it was).
+std::shared_ptr<const CandyRulesContent> levelContent(int level) {
+    // The sound table, as the application loads it at launch: the throttle's draws follow it.
+    static const bool sounds = (CandySoundController::shareSoundController()->InitSoundData("FileJSON/audio.json"), true);
+    (void)sounds;
+    // Read first: building a scene must not change what the attempt starts from.
+    std::shared_ptr<const CandyRulesContent> base = CandyGameModelContent::ofLevel(level);
+    if (!base) return base;
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(720, 1280);
+    director->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
+    const CandyRulesRandom random = CandyRulesRandom::ofProcess();
+    engine::RefPtr<engine::Scene> scene(CandyGameScene::createScene(level, CandyGameServices()));
+    random.toProcess();
+    const CandyGameScene* game = CandyGameScene::of(scene.get());
+    std::shared_ptr<const CandyRulesContent> laid = game ? CandyGameModelContent::ofScene(*game) : nullptr;
+    if (!laid) return base;
+    auto content = std::make_shared<CandyRulesContent>(*base);
+    content->pieceGoals = laid->pieceGoals;
+    content->cellGoals = laid->cellGoals;
+    content->turnPoint = laid->turnPoint;
+    content->bonusOrigin = laid->bonusOrigin;
+    return content;
+}
+
 }  // namespace
 
 bool simModelPlays(int level) {
@@ -335,14 +354,17 @@ SimRunResult simulateModelRun(const SimRunConfig& cfg) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setAssetRoot(cfg.assets);
     files->setWritablePath(cfg.saveDir);
+    // A worker plays runs of many levels and level texts: only this run's text stands in.
+    files->clearOverrides();
     if (!cfg.levelText.empty())
         files->setOverride("gameLevel/" + std::to_string(cfg.level) + ".json", cfg.levelText);
     engine::UserDefault::setMemoryOnly(true);
 
-    // Content is read once per level in this worker; every run of it shares the const object.
-    static std::map<int, std::shared_ptr<const CandyRulesContent>> loaded;
-    std::shared_ptr<const CandyRulesContent>& content = loaded[cfg.level];
-    if (!content) content = CandyGameModelContent::ofLevel(cfg.level);
+    // Content is read once per level (and level text) in this worker; every run of it shares the
+    // const object.
+    static std::map<std::pair<int, std::string>, std::shared_ptr<const CandyRulesContent>> loaded;
+    std::shared_ptr<const CandyRulesContent>& content = loaded[{cfg.level, cfg.levelText}];
+    if (!content) content = levelContent(cfg.level);
     if (!content) {
         SimRunResult res;
         res.outcome = "noscene";

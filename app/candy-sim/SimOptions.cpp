@@ -230,7 +230,7 @@ const char* simUsage() {
            "N.json)\n"
            "  --max-seconds S     simulated seconds before a run is cut off (default 900)\n"
            "  --think S           simulated seconds the bot waits before each move (default 0)\n"
-           "  --scene, --model    play on the game's scene (the default) or on the rules model alone\n"
+           "  --scene, --model    play on the game's scene or on the rules model alone (the default)\n"
            "  --json FILE         write the report as JSON\n"
            "  --plot FILE.svg     write a chart of win rate and stars per level\n"
            "  --replays DIR       write a replay (for candy --replay) of every run that ends in a fault\n"

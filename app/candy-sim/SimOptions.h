@@ -65,7 +65,7 @@ struct SimOptions {
     int shard = -1, shards = 0;      // --shard I/N (I from 0)
     std::vector<std::string> merge;  // partial reports to combine
     SimProgress progress = SimProgress::Auto;
-    SimPlay play = SimPlay::Scene;
+    SimPlay play = SimPlay::Model;
     bool quiet = false;    // no progress on stderr
     bool verbose = false;  // the game's log lines on stderr
     bool help = false;

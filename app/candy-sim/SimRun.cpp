@@ -205,10 +205,13 @@ void simLoadSharedContent(const std::string& assets) {
     engine::setLogQuiet(false);
 }
 
-SimRunResult simulateRun(const SimRunConfig& cfg) {
+bool simRunsOnModel(const SimRunConfig& cfg) {
     // A replay is the Director's record of touches: only the scene writes one.
-    if (cfg.play == SimPlay::Model && cfg.replayFile.empty() && simModelPlays(cfg.level))
-        return simulateModelRun(cfg);
+    return cfg.play == SimPlay::Model && cfg.replayFile.empty() && simModelPlays(cfg.level);
+}
+
+SimRunResult simulateRun(const SimRunConfig& cfg) {
+    if (simRunsOnModel(cfg)) return simulateModelRun(cfg);
     SimRunResult res;
     res.level = cfg.level;
     res.run = cfg.run;
