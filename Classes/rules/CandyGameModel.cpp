@@ -107,10 +107,9 @@ void CandyGameModel::designPoint(int row, int col, float& x, float& y) const {
 }
 
 CandyModelPiece* CandyGameModel::byId(uint32_t id) {
-    if (id == 0) return nullptr;
-    for (CandyModelPiece& p : store)
-        if (p.id == id) return &p;
-    return nullptr;
+    // The most frequent question of a step: a table lookup, not a search of the store.
+    const uint32_t slot = id < slots.size() ? slots[id] : 0;
+    return slot ? &store[slot - 1] : nullptr;
 }
 
 CandyModelPiece* CandyGameModel::at(int row, int col) {
@@ -128,9 +127,12 @@ void CandyGameModel::setAt(int row, int col, uint32_t id) {
 }
 
 void CandyGameModel::dropPiece(uint32_t id) {
-    store.erase(
-        std::remove_if(store.begin(), store.end(), [id](const CandyModelPiece& p) { return p.id == id; }),
-        store.end());
+    const CandyModelPiece* p = byId(id);
+    if (!p) return;
+    const size_t at = (size_t)(p - store.data());
+    store.erase(store.begin() + (std::ptrdiff_t)at);
+    slots[id] = 0;
+    for (size_t k = at; k < store.size(); ++k) slots[store[k].id] = (uint32_t)(k + 1);
 }
 
 bool CandyGameModel::canMove(const CandyModelPiece* p) const {
@@ -526,6 +528,8 @@ CandyModelPiece& CandyGameModel::place(int row, int col, const std::string& code
     }
     designPoint(row, col, p.x, p.y);
     store.push_back(p);
+    if (slots.size() <= p.id) slots.resize(p.id + 256, 0);
+    slots[p.id] = (uint32_t)store.size();
     CandyModelPiece& placed = store.back();
     if (placed.kind >= 0) playSkeleton(placed, "_Static");
     const uint32_t id = placed.id;

@@ -365,6 +365,7 @@ private:
     std::vector<CandyModelCell> cells;
     std::vector<uint32_t> matrix;        // piece ids by position (0: none)
     std::vector<CandyModelPiece> store;  // every live piece, on the board or finishing its removal
+    std::vector<uint32_t> slots;         // by piece id: its index in the store + 1 (0: gone); not compared
     std::vector<Skeleton> skeletons;     // the pool, by index
     std::vector<int> poolOrder;          // the pool's list of skeletons, in its order
     std::vector<int> poolWaiting;        // skeletons handed back, free once their animation ends
