@@ -30,6 +30,7 @@ void CandyGameModel::chainAlongColumn(uint32_t id, std::vector<uint32_t>& out) c
 uint32_t CandyGameModel::chainCrossing(uint32_t id, std::vector<uint32_t>& out) const {
     out.clear();
     uint32_t centre = 0;
-    if (const CandyModelPiece* p = const_cast<CandyGameModel*>(this)->byId(id)) colAndRowChain(*p, out, centre);
+    if (const CandyModelPiece* p = const_cast<CandyGameModel*>(this)->byId(id))
+        colAndRowChain(*p, out, centre);
     return centre;
 }

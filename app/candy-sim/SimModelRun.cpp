@@ -320,7 +320,8 @@ const std::vector<int>& tutorialLevels() {
 // screen and never stepped (nothing of it outlives this call, and the generator is left as it was).
 std::shared_ptr<const CandyRulesContent> levelContent(int level) {
     // The sound table, as the application loads it at launch: the throttle's draws follow it.
-    static const bool sounds = (CandySoundController::shareSoundController()->InitSoundData("FileJSON/audio.json"), true);
+    static const bool sounds =
+        (CandySoundController::shareSoundController()->InitSoundData("FileJSON/audio.json"), true);
     (void)sounds;
     // Read first: building a scene must not change what the attempt starts from.
     std::shared_ptr<const CandyRulesContent> base = CandyGameModelContent::ofLevel(level);

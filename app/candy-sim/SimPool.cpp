@@ -12,8 +12,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -290,7 +290,8 @@ std::vector<SimRunResult> SimPool::run(const std::vector<SimRunConfig>& runs, co
                 SimRunResult r;
                 const std::string line = c.text.substr(0, c.text.find('\n'));
                 if (c.killed) {
-                    fail(i, "hang", "no result after " + std::to_string((long)wallSeconds_) + " s of real time");
+                    fail(i, "hang",
+                         "no result after " + std::to_string((long)wallSeconds_) + " s of real time");
                 } else if (WIFSIGNALED(status)) {
                     const int sig = WTERMSIG(status);
                     const std::string words = lastWords(c.saveDir);

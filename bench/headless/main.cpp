@@ -6,6 +6,8 @@
 //   peak_rss               the largest candy-sim process (parent or run) in those runs
 //   lookahead_run_11       CPU of one lookahead run of level 11 (seed 1, every candidate)
 //   lookahead_playout      that CPU over the swaps it played out: what one playout costs
+//   ..._untaught, ..._12   the same on the levels of 1-20 without a tutorial (12, 14-20) and a
+//                          lookahead run of level 12: tutorial levels stay on the scene either way
 // then one figure per line ("name value unit"):
 //   frame_step_rest        one frame step of a 9 x 9 board waiting for a swap (scene)
 //   frame_step_cascade     one frame step of a 9 x 9 board while a swap's removals cascade (scene)
@@ -129,14 +131,15 @@ bool simulate(const std::vector<std::string>& args, double& cpu, double& peakRss
 
 // The greedy bot on levels 1-20, and the lookahead bot on level 11, played one way (`mode`:
 // the simulator's option that picks it, or none for its default).
-SimFigures simFigures(const std::string& bin, int runs, const std::string& mode) {
+SimFigures simFigures(const std::string& bin, int runs, const std::string& mode,
+                      const std::string& levels = "1-20", const std::string& aheadLevel = "11") {
     SimFigures f;
     std::vector<std::string> base{bin + "/candy-sim"};
     if (!mode.empty()) base.push_back(mode);
     double cpu = 0;
     rapidjson::Document d;
     std::vector<std::string> greedy = base;
-    greedy.insert(greedy.end(), {"--levels", "1-20", "--runs", std::to_string(runs)});
+    greedy.insert(greedy.end(), {"--levels", levels, "--runs", std::to_string(runs)});
     if (!simulate(greedy, cpu, f.peakRssMb, d)) return f;
     long frames = 0, moves = 0, count = 0;
     for (const auto& level : d["levels"].GetArray())
@@ -153,7 +156,7 @@ SimFigures simFigures(const std::string& bin, int runs, const std::string& mode)
 
     // One lookahead run of level 11: its CPU, and that CPU over the swaps it played out.
     std::vector<std::string> ahead = base;
-    ahead.insert(ahead.end(), {"--levels", "11", "--runs", "1", "--bot", "lookahead"});
+    ahead.insert(ahead.end(), {"--levels", aheadLevel, "--runs", "1", "--bot", "lookahead"});
     double peak = 0;
     rapidjson::Document a;
     if (!simulate(ahead, cpu, peak, a)) return f;
@@ -315,12 +318,24 @@ int main(int argc, char** argv) {
     pair("lookahead_run_11", scene.lookaheadRun, model.lookaheadRun, "ms CPU", "<= 60");
     pair("lookahead_playouts", scene.playouts, model.playouts, "playouts", "");
     pair("lookahead_playout", scene.playoutCost, model.playoutCost, "ms CPU", "<= 0.2 (average)");
+    // Levels whose attempt shows a tutorial (1-11 and 13 of those above) are played on the scene
+    // either way: the same figures on the levels of 1-20 without one, and level 12 for the
+    // lookahead, show what the model alone costs.
+    const SimFigures sceneOwn = simFigures(bin, runs, "--scene", "12,14-20", "12");
+    const SimFigures modelOwn = simFigures(bin, runs, "--model", "12,14-20", "12");
+    pair("cpu_per_run_untaught", sceneOwn.cpuPerRun, modelOwn.cpuPerRun, "ms", "<= 3 (levels 12, 14-20)");
+    pair("moves_per_cpu_s_untaught", sceneOwn.movesPerCpu, modelOwn.movesPerCpu, "moves/s", ">= 10000");
+    pair("frames_per_cpu_s_untaught", sceneOwn.framesPerCpu, modelOwn.framesPerCpu, "frames/s", "");
+    pair("lookahead_run_12", sceneOwn.lookaheadRun, modelOwn.lookaheadRun, "ms CPU", "<= 60 (as for 11)");
+    pair("lookahead_playouts_12", sceneOwn.playouts, modelOwn.playouts, "playouts", "");
+    pair("lookahead_playout_12", sceneOwn.playoutCost, modelOwn.playoutCost, "ms CPU", "<= 0.2 (average)");
     std::fflush(stdout);
     startFigures(bin);
     stepFigures(CANDY_ASSET_DIR);
     if (!kernel.empty()) {
         kernelFigures(kernel, scene.movesPerCpu, "scene");
         kernelFigures(kernel, model.movesPerCpu, "model");
+        kernelFigures(kernel, modelOwn.movesPerCpu, "model_untaught");
     }
     return 0;
 }
