@@ -70,14 +70,15 @@ bool CandyGameModel::operator==(const CandyGameModel& o) const {
            levelRules == o.levelRules && rowCount == o.rowCount && colCount == o.colCount &&
            cells == o.cells && matrix == o.matrix && store == o.store && skeletons == o.skeletons &&
            poolOrder == o.poolOrder && poolWaiting == o.poolWaiting && played == o.played &&
-           frames == o.frames && nextId == o.nextId && nextSkeleton == o.nextSkeleton &&
-           canTouch == o.canTouch && isBusy == o.isBusy && isTouching == o.isTouching &&
-           isReshuffling == o.isReshuffling && firstObj == o.firstObj && secondObj == o.secondObj &&
-           gesture == o.gesture && pending == o.pending && leftToRight == o.leftToRight &&
-           createdLastPass == o.createdLastPass && removalSinceRefill == o.removalSinceRefill &&
-           refillWaves == o.refillWaves && removalWaves == o.removalWaves && playing == o.playing &&
-           takesTouches == o.takesTouches && gameFinished == o.gameFinished &&
-           gameCompleted == o.gameCompleted && paused == o.paused && updateAddedStep == o.updateAddedStep;
+           frames == o.frames && nextId == o.nextId && nextHolder == o.nextHolder &&
+           nextSkeleton == o.nextSkeleton && canTouch == o.canTouch && isBusy == o.isBusy &&
+           isTouching == o.isTouching && isReshuffling == o.isReshuffling && firstObj == o.firstObj &&
+           secondObj == o.secondObj && gesture == o.gesture && pending == o.pending &&
+           leftToRight == o.leftToRight && createdLastPass == o.createdLastPass &&
+           removalSinceRefill == o.removalSinceRefill && refillWaves == o.refillWaves &&
+           removalWaves == o.removalWaves && playing == o.playing && takesTouches == o.takesTouches &&
+           gameFinished == o.gameFinished && gameCompleted == o.gameCompleted && paused == o.paused &&
+           updateAddedStep == o.updateAddedStep;
 }
 
 // ---- positions and pieces -------------------------------------------------------------------------
@@ -106,10 +107,13 @@ void CandyGameModel::designPoint(int row, int col, float& x, float& y) const {
     y = top - (size * row + size / 2);
 }
 
+// A piece's id names its slot in the store and, above that, which placement it was, so an id
+// of a piece that has gone never finds the piece that took its slot.
 CandyModelPiece* CandyGameModel::byId(uint32_t id) {
-    // The most frequent question of a step: a table lookup, not a search of the store.
-    const uint32_t slot = id < slots.size() ? slots[id] : 0;
-    return slot ? &store[slot - 1] : nullptr;
+    if (id < CandyRulesTimeline::kFirstPiece || (id & kHolderBit)) return nullptr;
+    const uint32_t slot = (id - CandyRulesTimeline::kFirstPiece) % kSlots;
+    if (slot >= store.size() || store[slot].id != id) return nullptr;
+    return &store[slot];
 }
 
 CandyModelPiece* CandyGameModel::at(int row, int col) {
@@ -127,12 +131,7 @@ void CandyGameModel::setAt(int row, int col, uint32_t id) {
 }
 
 void CandyGameModel::dropPiece(uint32_t id) {
-    const CandyModelPiece* p = byId(id);
-    if (!p) return;
-    const size_t at = (size_t)(p - store.data());
-    store.erase(store.begin() + (std::ptrdiff_t)at);
-    slots[id] = 0;
-    for (size_t k = at; k < store.size(); ++k) slots[store[k].id] = (uint32_t)(k + 1);
+    if (CandyModelPiece* p = byId(id)) *p = CandyModelPiece();
 }
 
 bool CandyGameModel::canMove(const CandyModelPiece* p) const {
@@ -415,7 +414,7 @@ void CandyGameModel::useAction(CandyModelPiece& p) {
         const float t = std::min(std::sqrt(dx * dx + dy * dy) / 60 * 0.1f, 0.8f);
         CandyRulesCall c;
         c.kind = CandyRulesCall::Kind::AddTime;
-        timeline.run(nextId++, -1, {Part::interval(t), Part::callOf(c), Part::callOf(CandyRulesCall())});
+        timeline.run(holderId(), -1, {Part::interval(t), Part::callOf(c), Part::callOf(CandyRulesCall())});
     }
 }
 
@@ -507,8 +506,11 @@ void CandyGameModel::drawRandomAction(CandyModelPiece& piece) {
 }
 
 CandyModelPiece& CandyGameModel::place(int row, int col, const std::string& code, bool withAction) {
+    // The first free slot of the store.
+    uint32_t slot = 0;
+    while (slot < store.size() && store[slot].id != 0) ++slot;
     CandyModelPiece p;
-    p.id = nextId++;
+    p.id = CandyRulesTimeline::kFirstPiece + slot + kSlots * nextId++;
     p.row = row;
     p.col = col;
     if (code == "@") {
@@ -527,10 +529,11 @@ CandyModelPiece& CandyGameModel::place(int row, int col, const std::string& code
         if (withAction && kindOf(p).canCarryAction) drawRandomAction(p);
     }
     designPoint(row, col, p.x, p.y);
-    store.push_back(p);
-    if (slots.size() <= p.id) slots.resize(p.id + 256, 0);
-    slots[p.id] = (uint32_t)store.size();
-    CandyModelPiece& placed = store.back();
+    if (slot == store.size())
+        store.push_back(p);
+    else
+        store[slot] = p;
+    CandyModelPiece& placed = store[slot];
     if (placed.kind >= 0) playSkeleton(placed, "_Static");
     const uint32_t id = placed.id;
     setAt(row, col, id);

@@ -803,7 +803,7 @@ void CandyGameModel::removeHomochromy(uint32_t triggerId, uint32_t ballId) {
         CandyRulesCall landed;
         landed.kind = CandyRulesCall::Kind::MeteorLanded;
         landed.a = id;
-        timeline.run(nextId++, -1,
+        timeline.run(holderId(), -1,
                      {Part::interval(t), Part::callOf(CandyRulesCall()), Part::interval(t * 0.2f),
                       Part::callOf(landed)});
         q = byId(id);
@@ -1089,7 +1089,7 @@ void CandyGameModel::flyPiece(const CandyModelPiece& p, int entry) {
     c.kind = CandyRulesCall::Kind::PieceFlight;
     c.a = (uint32_t)entry;
     c.id = (uint32_t)(skeleton + 1);
-    timeline.run(nextId++, -1, {Part::interval(t), Part::callOf(c)});
+    timeline.run(holderId(), -1, {Part::interval(t), Part::callOf(c)});
 }
 
 void CandyGameModel::flyCell(int index, int entry) {
@@ -1107,7 +1107,7 @@ void CandyGameModel::flyCell(int index, int entry) {
     CandyRulesCall c;
     c.kind = CandyRulesCall::Kind::CellFlight;
     c.a = (uint32_t)entry;
-    timeline.run(nextId++, -1, {Part::interval(t), Part::callOf(c)});
+    timeline.run(holderId(), -1, {Part::interval(t), Part::callOf(c)});
 }
 
 void CandyGameModel::flightLanded(bool cell, int entry, int skeleton) {
@@ -1940,7 +1940,7 @@ void CandyGameModel::gameOverAddSkill(int n) {
         counted.a = (uint32_t)i;
         landed.kind = CandyRulesCall::Kind::BonusLanded;
         landed.a = target;
-        timeline.run(nextId++, -1,
+        timeline.run(holderId(), -1,
                      {Part::interval(acc / 5.0f), Part::interval(d * 0.8f), Part::callOf(counted),
                       Part::callOf(landed)});
         acc += d;

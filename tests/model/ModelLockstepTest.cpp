@@ -30,6 +30,10 @@ namespace {
 // the two stand at; "" when they stand alike.
 std::string difference(const CandyGameModel& model, CandyGameScene* game) {
     CandyMapLayer* board = game->getMapLayer();
+    // On another screen shape the scene's pieces stand on that screen: compared on the design
+    // screen, and only where they rest (a point between two cells has no exact design point).
+    const bool designScreen = engine::Director::getInstance()->getVisibleSize().width == 720 &&
+                              engine::Director::getInstance()->getVisibleSize().height == 1280;
     std::ostringstream out;
     if (model.rows() != board->getRows() || model.cols() != board->getCols()) {
         out << "size " << model.rows() << "x" << model.cols() << " vs " << board->getRows() << "x"
@@ -45,17 +49,20 @@ std::string difference(const CandyGameModel& model, CandyGameScene* game) {
             const int sceneSkill = p ? p->getObjSkillType() : 0, modelSkill = has ? m.skill : 0;
             const int sceneAction = p ? p->getObjActionType() : 0, modelAction = has ? m.action : 0;
             const bool sceneMotion = CandyMoveMode::isInMotion(p), modelMotion = model.inMotion(r, c);
+            const engine::Vec2 at = !p             ? engine::Vec2()
+                                    : designScreen ? p->getPosition()
+                                                   : board->toDesign(p->getPosition());
+            const bool same = at.x == m.x && at.y == m.y;
+            const bool placed = !p || (designScreen ? same : sceneMotion || same);
             if (sceneKey == model.keyAt(r, c) && sceneSkill == modelSkill && sceneAction == modelAction &&
-                sceneMotion == modelMotion &&
-                (!p || (p->getPositionX() == m.x && p->getPositionY() == m.y &&
-                        p->getIsNeedRemove() == m.marked() && p->getIsRemoveing() == m.removing())))
+                sceneMotion == modelMotion && placed &&
+                (!p || (p->getIsNeedRemove() == m.marked() && p->getIsRemoveing() == m.removing())))
                 continue;
             out << " (" << r << "," << c << ") scene " << sceneKey << ":" << sceneSkill << ":" << sceneAction
                 << ":" << sceneMotion;
             if (p)
-                out << "@" << p->getPositionX() << "," << p->getPositionY()
-                    << (p->getIsNeedRemove() ? " marked" : "") << (p->getIsRemoveing() ? " removing" : "")
-                    << (p->getIsMoveing() ? " falling" : "");
+                out << "@" << at.x << "," << at.y << (p->getIsNeedRemove() ? " marked" : "")
+                    << (p->getIsRemoveing() ? " removing" : "") << (p->getIsMoveing() ? " falling" : "");
             out << " model " << model.keyAt(r, c) << ":" << modelSkill << ":" << modelAction << ":"
                 << modelMotion;
             if (has)
@@ -92,10 +99,15 @@ struct Side {
     CandyGameScene* game = nullptr;
     std::unique_ptr<CandyGameModel> model;
 
-    void open(int level, long seed) {
+    void open(int level, long seed, int width = 720, int height = 1280) {
         app = fixture::openShippedLevel(level, save.path());
         // A scene of our own: no tutorial, no windows, a fresh sound throttle and skeleton pool.
         fixture::resetDirector();
+        if (width != 720 || height != 1280) {
+            // The screen as the program sets it up for a frame of that shape.
+            engine::Director::getInstance()->runWithScene(engine::Scene::create());
+            app->onSurfaceCreated((float)width, (float)height);
+        }
         fixture::resetAttempt();
         CandySoundController::forgetPlays();
         engine::randomSeed(seed);
@@ -108,9 +120,10 @@ struct Side {
         ASSERT_NE(content, nullptr);
         model = std::make_unique<CandyGameModel>(content, start);
     }
+    // Where a finger touches the screen for a board position (its design point on the screen).
     engine::Vec2 pointOf(int row, int col) const {
         CandyMapLayer* board = game->getMapLayer();
-        return board->convertToWorldSpace(board->positionOfItem(row, col));
+        return CandyGameScene::designToScreen(board->designPositionOfItem(row, col));
     }
 };
 
@@ -196,7 +209,8 @@ struct Case {
     int level;
     long seed;
     int swaps;
-    uint64_t pick;  // 0: the first legal swap, else the picking bot's start
+    uint64_t pick;                   // 0: the first legal swap, else the picking bot's start
+    int width = 720, height = 1280;  // the scene's screen
 };
 
 class ModelLockstep : public ::testing::TestWithParam<Case> {};
@@ -210,7 +224,7 @@ TEST_P(ModelLockstep, BuildsTheScenesFirstBoard) {
 
 TEST_P(ModelLockstep, PlaysAsTheScene) {
     Side s;
-    s.open(GetParam().level, GetParam().seed);
+    s.open(GetParam().level, GetParam().seed, GetParam().width, GetParam().height);
     if (HasFatalFailure()) return;
     uint64_t pick = GetParam().pick;
     EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr), "")
@@ -226,13 +240,23 @@ std::vector<Case> cases() {
     // The picking bot: other swaps, swaps sent back, other specials and combinations.
     for (int level : {1, 2, 3, 7, 10, 13, 20, 34, 58, 64, 86})
         out.push_back({level, 21, 200, (uint64_t)level * 7919});
+    // The scene on a tall phone and on a screen lying on its side times the rules as on the design
+    // screen, so the model (always on the design screen) plays its game there too.
+    for (int level : {3, 7, 10}) {
+        out.push_back({level, 31, 200, (uint64_t)level * 104729, 390, 844});
+        out.push_back({level, 31, 200, (uint64_t)level * 104729, 1280, 720});
+    }
     return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ModelLockstep, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return "level" + std::to_string(i.param.level) + "_seed" +
-                                    std::to_string(i.param.seed);
+                                    std::to_string(i.param.seed) + (i.param.pick ? "_picking" : "") +
+                                    (i.param.width != 720 || i.param.height != 1280
+                                         ? "_" + std::to_string(i.param.width) + "x" +
+                                               std::to_string(i.param.height)
+                                         : "");
                          });
 
 TEST(ModelRandom, DrawsAsTheProcessGenerator) {
