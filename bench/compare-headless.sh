@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Before and after, side by side in one run: builds COMMIT (default: main) in a folder of its own,
+# (each figure of bench_headless's scene/model table read as two: NAME.scene and NAME.model)
 # gives it this tree's bench_headless, then runs the two bench_headless programs in turn ROUNDS
 # times (default 3) on the same processor and prints each figure's median for both.
 #   bench/compare-headless.sh [COMMIT] [ROUNDS] [KERNEL_BIN]
@@ -38,7 +39,15 @@ awk -v b="$out/before" -v a="$out/after" '
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
     return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
   }
-  FILENAME == b { B[$1] = B[$1] " " $2; u = $3; for (i = 4; i <= NF; i++) u = u " " $i; U[$1] = u; if (!($1 in O)) { O[$1] = ++k; N[k] = $1 } }
-  FILENAME == a { A[$1] = A[$1] " " $2; if (!($1 in O)) { O[$1] = ++k; N[k] = $1 } }
+  # The side-by-side table ("name scene model unit goal") gives two figures, name.scene and
+  # name.model; every other line is "name value unit".
+  function keep(file, name, value, unitFrom,   i, u) {
+    if (file == b) { B[name] = B[name] " " value; u = $unitFrom; for (i = unitFrom + 1; i <= NF; i++) u = u " " $i; U[name] = u }
+    else A[name] = A[name] " " value
+    if (!(name in O)) { O[name] = ++k; N[k] = name }
+  }
+  $1 == "figure" { next }
+  $3 ~ /^-?[0-9.]+$/ { keep(FILENAME, $1 ".scene", $2, 4); keep(FILENAME, $1 ".model", $3, 4); next }
+  $2 ~ /^-?[0-9.]+$/ { keep(FILENAME, $1, $2, 3) }
   END { for (i = 1; i <= k; i++) printf "%-26s %14.3f %14.3f  %s\n", N[i], median(B[N[i]]), median(A[N[i]]), U[N[i]] }
 ' "$out/before" "$out/after"

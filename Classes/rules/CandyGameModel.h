@@ -28,6 +28,7 @@
 // layer's timers registered with the board. The places of the HUD's icons and counter (which time
 // the flights and the bonus) come with the content (CandyGameModelContent::ofScene).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,21 @@ public:
 
     bool operator==(const CandyGameModel& o) const;
     bool operator!=(const CandyGameModel& o) const { return !(*this == o); }
+
+    // ---- for bots looking ahead (CandyGameModelLook.cpp) ------------------------------------------
+    // Draws from now on as a generator seeded with `seed` (a playout reseeded as a forked run is).
+    void reseed(long seed) { rng = CandyRulesRandom::seeded(seed); }
+    // The board alone would take a touch (at rest, nothing marked, no reshuffle), whatever the
+    // attempt's limit and the level's touch switch say: where a fed swap has played out.
+    bool boardTakesTouch() const;
+    // Runs `look` with (row, col) and (row + dRow, col + dCol) exchanged as the swap check
+    // exchanges them, then puts them back; nothing happens unless both hold a piece.
+    void withExchanged(const Swap& swap, const std::function<void()>& look) const;
+    // The play mode's runs through the piece `id` where it stands now: along its row, along its
+    // column, and the crossing shape (its pieces in `out`, its centre returned; 0: none).
+    void chainAlongRow(uint32_t id, std::vector<uint32_t>& out) const;
+    void chainAlongColumn(uint32_t id, std::vector<uint32_t>& out) const;
+    uint32_t chainCrossing(uint32_t id, std::vector<uint32_t>& out) const;
 
     // The timeline's host: carries out what comes due (public for the timeline's templates).
     struct Host;

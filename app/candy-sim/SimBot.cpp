@@ -3,28 +3,28 @@
 #include <algorithm>
 #include <set>
 
-#include "board/CandyMapLayer.h"
-#include "engine/base/Ref.h"
-#include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
 
 namespace {
 
-bool isLine(SkillType t) {
+bool isLine(int t) {
     return t == SKILL_H || t == SKILL_V || t == SKILL_HV;
 }
 
 // Pieces a combination takes, roughly: enough to rank it against chains.
-int combinationReach(CandyMapLayer* board, CanyGameObj* a, CanyGameObj* b) {
-    const SkillType ta = a->getObjSkillType(), tb = b->getObjSkillType();
-    const int rows = board->getRows(), cols = board->getCols();
+int combinationReach(const SimBoardView& board, const SimPiece& a, const SimPiece& b) {
+    const int ta = a.skill, tb = b.skill;
+    const int rows = board.rows(), cols = board.cols();
     if (ta == SKILL_HOMOCHROMY && tb == SKILL_HOMOCHROMY) return rows * cols;
     if (ta == SKILL_HOMOCHROMY || tb == SKILL_HOMOCHROMY) {
-        CanyGameObj* other = ta == SKILL_HOMOCHROMY ? b : a;
+        const SimPiece& other = ta == SKILL_HOMOCHROMY ? b : a;
         int same = 0;
-        for (const auto& p : board->pieceMatrix)
-            if (p && p->getKind().colour == other->getKind().colour) ++same;
-        return other->getObjSkillType() == SKILL_NONE ? same : same * 3;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const SimPiece p = board.piece(r, c);
+                if (p.id && p.colour == other.colour) ++same;
+            }
+        return other.skill == SKILL_NONE ? same : same * 3;
     }
     if (ta == SKILL_HV || tb == SKILL_HV) return 2;  // such pairs fire nothing
     if (ta == SKILL_BOMB && tb == SKILL_BOMB) return 25;
@@ -45,46 +45,33 @@ uint64_t SimBot::next() {
     return z ^ (z >> 31);
 }
 
-std::vector<SimSwap> SimBot::legalSwaps(CandyMapLayer* board) {
-    std::vector<SimSwap> out;
-    CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
-    if (!mode) return out;
-
-    // Which swaps stand is the play mode's answer; the bot only ranks them.
-    for (const CandyMoveMode::Swap& w : mode->legalSwaps()) {
-        const int r = w.row, c = w.col, r2 = r + w.dRow, c2 = c + w.dCol;
-        engine::RefPtr<CanyGameObj> a(board->pieceAt(r, c)), b(board->pieceAt(r2, c2));
-        SimSwap s;
-        s.row = r;
-        s.col = c;
-        s.dRow = w.dRow;
-        s.dCol = w.dCol;
-        if (CandyMoveMode::isCombination(a.get(), b.get())) {
-            s.removes = combinationReach(board, a.get(), b.get());
+std::vector<SimSwap> SimBot::legalSwaps(SimBoardView& board) {
+    // Which swaps stand is the game's answer; the bot only ranks them.
+    std::vector<SimSwap> out = board.takenSwaps();
+    std::vector<uint64_t> h, v, cross;
+    for (SimSwap& s : out) {
+        if (board.isCombination(s)) {
+            s.removes = combinationReach(board, board.piece(s.row, s.col),
+                                         board.piece(s.row + s.dRow, s.col + s.dCol));
             s.special = 4;
-            out.push_back(s);
             continue;
         }
 
         // Rank it by what the chain walks read with the two exchanged.
-        std::set<CanyGameObj*> taken;
-        mode->withExchanged(a.get(), b.get(), [&] {
-            for (CanyGameObj* m : {a.get(), b.get()}) {
-                std::vector<CanyGameObj*> h, v;
-                mode->getColChain(m, h);
-                mode->getRowChain(m, v);
+        std::set<uint64_t> taken;
+        board.withExchanged(s, [&](SimBoardView::Chains& chains, uint64_t a, uint64_t b) {
+            for (uint64_t m : {a, b}) {
+                chains.alongRow(m, h);
+                chains.alongColumn(m, v);
                 const size_t longest = std::max(h.size(), v.size());
                 if (longest < 3) continue;
                 int special = longest >= 5 ? 3 : longest == 4 ? 1 : 0;
-                std::vector<CanyGameObj*> runs;
+                std::vector<uint64_t> runs;
                 if (h.size() >= 3) runs.insert(runs.end(), h.begin(), h.end());
                 if (v.size() >= 3) runs.insert(runs.end(), v.begin(), v.end());
-                for (CanyGameObj* q : runs) {
+                for (uint64_t q : runs) {
                     taken.insert(q);
-                    std::vector<CanyGameObj*> cross;
-                    CanyGameObj* centre = nullptr;
-                    mode->getColAndRowChain(q, cross, centre);
-                    if (centre) {
+                    if (chains.crossing(q, cross)) {
                         special = std::max(special, 2);
                         taken.insert(cross.begin(), cross.end());
                     }
@@ -93,7 +80,6 @@ std::vector<SimSwap> SimBot::legalSwaps(CandyMapLayer* board) {
             }
         });
         s.removes = (int)taken.size();
-        out.push_back(s);
     }
     return out;
 }

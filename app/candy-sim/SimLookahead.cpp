@@ -14,15 +14,14 @@
 #include <limits>
 
 #include "SimPipe.h"
-#include "board/CandyMapLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "level/CandyGameLayer.h"
 #include "match/CanyGameObj.h"
+#include "rules/CandyLevelRules.h"
 
 namespace {
 
-using State = CandyGameLayer::AttemptState;
+using State = CandyLevelRules::State;
 
 double specialValue(int skill) {
     switch (skill) {
@@ -46,26 +45,28 @@ constexpr double kWin = 10000, kWinPerLeft = 100, kLoss = -10000;
 
 }  // namespace
 
-SimMeasure simMeasure(CandyGameLayer* layer, CandyMapLayer* board) {
+SimMeasure simMeasure(const SimBoardView& board) {
     SimMeasure m;
-    if (!layer) return m;
-    const CandyLevelRules& rules = layer->getRules();
-    m.score = rules.score;
-    m.left = rules.limitLeft();
+    const CandyLevelRules* rules = board.rules();
+    if (!rules) return m;
+    m.score = rules->score;
+    m.left = rules->limitLeft();
     int done = 0, need = 0;
-    rules.objectiveCount(done, need);
+    rules->objectiveCount(done, need);
     m.objective = need > 0 ? (double)done / need : 0;
-    const State s = rules.state;
-    m.won = rules.isTargetMet() || s == State::Bonus || s == State::Won;
-    m.lost = !m.won && (s == State::Lost || s == State::OfferedRevival || rules.limitReached || m.left <= 0);
-    if (board) {
-        for (int r = 0; r < board->getRows(); ++r)
-            for (int c = 0; c < board->getCols(); ++c) {
-                CanyGameObj* p = board->pieceAt(r, c);
-                if (p && p->getObjSkillType() != SKILL_NONE)
-                    m.specials.emplace_back(engine::RefPtr<CanyGameObj>(p), (int)p->getObjSkillType());
+    const State s = rules->state;
+    m.won = rules->isTargetMet() || s == State::Bonus || s == State::Won;
+    m.lost = !m.won && (s == State::Lost || s == State::OfferedRevival || rules->limitReached || m.left <= 0);
+    std::vector<uint64_t> ids;
+    for (int r = 0; r < board.rows(); ++r)
+        for (int c = 0; c < board.cols(); ++c) {
+            const SimPiece p = board.piece(r, c);
+            if (p.id && p.skill != SKILL_NONE) {
+                m.specials.emplace_back(p.id, p.skill);
+                ids.push_back(p.id);
             }
-    }
+        }
+    m.held = board.hold(ids);
     return m;
 }
 
@@ -73,7 +74,7 @@ double simUtility(const SimPersona& persona, const SimMeasure& from, const SimMe
     double made = 0;
     for (const auto& s : to.specials) {
         const bool old = std::any_of(from.specials.begin(), from.specials.end(), [&](const auto& f) {
-            return f.first.get() == s.first.get() && f.second == s.second;
+            return f.first == s.first && f.second == s.second;
         });
         if (!old) made += specialValue(s.second);
     }
@@ -93,10 +94,10 @@ std::vector<SimSwap> SimLookahead::ranked(const std::vector<SimSwap>& swaps, int
     return out;
 }
 
-SimLookahead::Decision SimLookahead::decide(const std::vector<SimSwap>& swaps, CandyGameLayer* layer,
-                                            CandyMapLayer* board, int moveIndex) {
+SimLookahead::Decision SimLookahead::decide(const std::vector<SimSwap>& swaps, const SimBoardView& board,
+                                            int moveIndex) {
     Decision d;
-    if (!inPlayout()) root_ = simMeasure(layer, board);
+    if (!inPlayout()) root_ = simMeasure(board);
     const int childDepth = (inPlayout() ? depthLeft_ : depth_) - 1;
     // One seed per decision: every candidate meets the same unknown refill.
     const long reseed = (long)(((uint64_t)seed_ * 0x9E3779B97F4A7C15ull +
@@ -163,8 +164,8 @@ SimLookahead::Decision SimLookahead::decide(const std::vector<SimSwap>& swaps, C
     return d;
 }
 
-void SimLookahead::report(CandyGameLayer* layer, CandyMapLayer* board) {
-    reportValue(simUtility(persona_, root_, simMeasure(layer, board)));
+void SimLookahead::report(const SimBoardView& board) {
+    reportValue(simUtility(persona_, root_, simMeasure(board)));
 }
 
 void SimLookahead::reportValue(double value) {

@@ -9,16 +9,12 @@
 // does not know the refill either. With depth d a copy that rests makes its own decision the
 // same way, d - 1 levels further, and the deepest copies report how far the root decision got.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SimBot.h"
 #include "SimOptions.h"
-#include "engine/base/Ref.h"
-
-class CandyGameLayer;
-class CandyMapLayer;
-class CanyGameObj;
 
 // The state of the attempt as the bot's utility sees it.
 struct SimMeasure {
@@ -27,11 +23,13 @@ struct SimMeasure {
     int score = 0;
     bool won = false;   // objective met
     bool lost = false;  // limit reached without it
-    // The specials on the board, held so a freed piece's address is never mistaken for one.
-    std::vector<std::pair<engine::RefPtr<CanyGameObj>, int>> specials;
+    // The specials on the board (piece id, skill), held so a freed piece's id is never mistaken
+    // for one.
+    std::vector<std::pair<uint64_t, int>> specials;
+    std::shared_ptr<const void> held;
 };
 
-SimMeasure simMeasure(CandyGameLayer* layer, CandyMapLayer* board);
+SimMeasure simMeasure(const SimBoardView& board);
 // The value of getting from `from` to `to` for `persona`.
 double simUtility(const SimPersona& persona, const SimMeasure& from, const SimMeasure& to);
 
@@ -50,15 +48,14 @@ public:
 
     // Decides among `swaps` (not empty) at a resting board. In a forked copy it returns with
     // `playout` set; the caller feeds the swap as usual and calls atRest/atEnd later.
-    Decision decide(const std::vector<SimSwap>& swaps, CandyGameLayer* layer, CandyMapLayer* board,
-                    int moveIndex);
+    Decision decide(const std::vector<SimSwap>& swaps, const SimBoardView& board, int moveIndex);
 
     bool inPlayout() const { return fd_ >= 0; }
     // In a copy, once the board rests after its swap: true when the copy must decide again
     // (depth left); otherwise it reports and ends the process.
     bool wantsAnotherMove() const { return depthLeft_ > 0; }
     // In a copy: reports the value reached (or `best` of its own copies) and ends the process.
-    [[noreturn]] void report(CandyGameLayer* layer, CandyMapLayer* board);
+    [[noreturn]] void report(const SimBoardView& board);
     [[noreturn]] void reportValue(double value);
     [[noreturn]] void reportRefused();
 

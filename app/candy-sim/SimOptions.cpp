@@ -230,6 +230,7 @@ const char* simUsage() {
            "N.json)\n"
            "  --max-seconds S     simulated seconds before a run is cut off (default 900)\n"
            "  --think S           simulated seconds the bot waits before each move (default 0)\n"
+           "  --scene, --model    play on the game's scene or on the rules model alone (the default)\n"
            "  --json FILE         write the report as JSON\n"
            "  --plot FILE.svg     write a chart of win rate and stars per level\n"
            "  --replays DIR       write a replay (for candy --replay) of every run that ends in a fault\n"
@@ -313,6 +314,12 @@ bool parseSimOptions(int argc, const char* const* argv, SimOptions& o, std::stri
         } else if (a == "--verbose") {
             if (!flag()) return false;
             o.verbose = true;
+        } else if (a == "--scene") {
+            if (!flag()) return false;
+            o.play = SimPlay::Scene;
+        } else if (a == "--model") {
+            if (!flag()) return false;
+            o.play = SimPlay::Model;
         } else if (a == "--levels") {
             if (!value() || !parseLevelList(v, o.levels, error)) return false;
         } else if (a == "--runs") {

@@ -31,6 +31,10 @@ struct SimMember {
 
 enum class SimProgress { Auto, Bar, Lines, Json, None };
 
+// What plays a run: the game's scene (Director, nodes, skeletons: what a player's screen runs) or
+// the rules model alone. Both give the same results.
+enum class SimPlay { Scene, Model };
+
 struct SimOptions {
     std::vector<int> levels;  // empty: every level file
     int runs = 20;            // runs per level
@@ -61,6 +65,7 @@ struct SimOptions {
     int shard = -1, shards = 0;      // --shard I/N (I from 0)
     std::vector<std::string> merge;  // partial reports to combine
     SimProgress progress = SimProgress::Auto;
+    SimPlay play = SimPlay::Model;
     bool quiet = false;    // no progress on stderr
     bool verbose = false;  // the game's log lines on stderr
     bool help = false;

@@ -1,10 +1,12 @@
 #pragma once
-// Runs simulated attempts in parallel: every run in a process of its own, forked from this one
-// before it has touched any game state (only shared content: simLoadSharedContent), at most
-// `jobs` at a time. A run's process gets an empty
-// temporary save folder (never the player's real profile), sends its result back through a pipe
-// and ends; the folder is removed afterwards. A process that dies, or makes no result within
-// its wall-clock allowance, is reported as a crash or a hang instead of stopping the rest.
+// Runs simulated attempts in parallel, at most `jobs` processes at a time, each forked from this
+// one before it has touched any game state (only shared content: simLoadSharedContent). A run
+// the rules model plays goes to a worker, which plays run after run sent over its job pipe and
+// loads each level's content once; a run on the scene (whose engine and game are process-wide)
+// gets a process of its own that ends with it. Every process gets an empty temporary save folder
+// (never the player's real profile), removed afterwards, and sends its results back through a
+// pipe. A process that dies, or makes no result within a run's wall-clock allowance, is reported
+// as a crash or a hang of the run it was on instead of stopping the rest.
 #include <functional>
 #include <vector>
 

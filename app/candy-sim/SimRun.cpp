@@ -9,6 +9,8 @@
 #include "Replay.h"
 #include "SimBot.h"
 #include "SimLookahead.h"
+#include "SimModelRun.h"
+#include "SimSceneBoard.h"
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
@@ -203,7 +205,13 @@ void simLoadSharedContent(const std::string& assets) {
     engine::setLogQuiet(false);
 }
 
+bool simRunsOnModel(const SimRunConfig& cfg) {
+    // A replay is the Director's record of touches: only the scene writes one.
+    return cfg.play == SimPlay::Model && cfg.replayFile.empty() && simModelPlays(cfg.level);
+}
+
 SimRunResult simulateRun(const SimRunConfig& cfg) {
+    if (simRunsOnModel(cfg)) return simulateModelRun(cfg);
     SimRunResult res;
     res.level = cfg.level;
     res.run = cfg.run;
@@ -291,7 +299,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
             }
             if (ahead.inPlayout() && ((state != State::Playing && state != State::Intro) ||
                                       frame - playoutStart > kPlayoutFrames || frame >= cap))
-                ahead.report(layer, board);
+                ahead.report(SimSceneBoard(layer, board));
             if (state == State::Won) {
                 finish("won", "");
                 break;
@@ -375,16 +383,17 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                     director->queueTouch(engine::TouchPhase::Ended, engine::Vec2(360, 640));
                 }
             } else if (ahead.inPlayout() && idle && (layer->getRules().limitReached || leftNow <= 0)) {
-                ahead.report(layer, board);  // the copy's swap was the last one
+                ahead.report(SimSceneBoard(layer, board));  // the copy's swap was the last one
             } else if (layer->getRules().state == State::Playing && scene->isStarted() &&
                        scene->getTakesTouches() && !layer->getRules().limitReached && leftNow > 0 && idle) {
                 // A copy only waits for the board to settle: the thinking is the same for all.
                 const long wait = ahead.inPlayout() ? kSettleFrames : std::max(thinkFrames, kSettleFrames);
                 if (ahead.inPlayout() && idleFrames + 1 > wait &&
                     (!ahead.wantsAnotherMove() || layer->getRules().isTargetMet()))
-                    ahead.report(layer, board);
+                    ahead.report(SimSceneBoard(layer, board));
                 if (++idleFrames > wait) {
-                    std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
+                    SimSceneBoard view(layer, board);
+                    std::vector<SimSwap> swaps = SimBot::legalSwaps(view);
                     swaps.erase(std::remove_if(swaps.begin(), swaps.end(),
                                                [&](const SimSwap& s) {
                                                    return std::find(refusedHere.begin(), refusedHere.end(),
@@ -393,14 +402,14 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                                 swaps.end());
                     bool feed = !swaps.empty();
                     if (feed && cfg.bot == SimBotKind::Lookahead) {
-                        const SimLookahead::Decision d = ahead.decide(swaps, layer, board, (int)frame);
+                        const SimLookahead::Decision d = ahead.decide(swaps, view, (int)frame);
                         if (d.playout) {
                             playoutStart = frame;
                             refusedHere.clear();
                             current = d.swap;
                         } else if (ahead.inPlayout()) {
                             if (d.any) ahead.reportValue(d.value);
-                            ahead.report(layer, board);
+                            ahead.report(SimSceneBoard(layer, board));
                         } else {
                             refusedHere.insert(refusedHere.end(), d.refused.begin(), d.refused.end());
                             feed = d.any;
@@ -411,7 +420,7 @@ SimRunResult simulateRun(const SimRunConfig& cfg) {
                         current = bot.choose(swaps);
                     }
                     if (swaps.empty()) {
-                        if (ahead.inPlayout()) ahead.report(layer, board);
+                        if (ahead.inPlayout()) ahead.report(SimSceneBoard(layer, board));
                         if (++noSwapFrames > kStuckFrames) {
                             finish("stuck", "the board rests with no swap the game takes (" +
                                                 std::to_string(refusedHere.size()) + " refused here)");

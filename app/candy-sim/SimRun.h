@@ -4,8 +4,8 @@
 // scene, waits out the intro, taps through tutorial pages, and lets a bot drag pieces until the
 // level is won or first lost (a revival is never taken), or the simulated time runs out.
 //
-// The engine and the game are process-wide singletons, so a process plays one run only; the
-// pool (SimPool) forks a fresh process for every run.
+// The engine and the game are process-wide singletons, so a process plays one scene run only; the
+// pool (SimPool) forks a fresh process for every one. Runs on the rules model share a process.
 #include <string>
 
 #include "SimOptions.h"
@@ -26,6 +26,7 @@ struct SimRunConfig {
     double maxSeconds = 900;
     double think = 0;
     bool verbose = false;
+    SimPlay play = SimPlay::Model;
 };
 
 struct SimRunResult {
@@ -56,6 +57,9 @@ struct SimRunResult {
 };
 
 SimRunResult simulateRun(const SimRunConfig& config);
+
+// The run is played by the rules model alone (SimModelRun), which may play many in one process.
+bool simRunsOnModel(const SimRunConfig& config);
 
 // Loads, in the pool's parent before it forks any run, the content every run reads the same way:
 // the asset tree's files, the tables, the boards' animation files and the tutorial font. Runs

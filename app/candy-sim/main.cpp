@@ -246,6 +246,7 @@ int main(int argc, char** argv) {
             c.maxSeconds = opt.maxSeconds;
             c.think = opt.think;
             c.verbose = opt.verbose;
+            c.play = opt.play;
             c.replayAlways = opt.replaysAll;
             if (!opt.replays.empty())
                 c.replayFile = opt.replays + "/level-" + std::to_string(level) + "-seed-" +

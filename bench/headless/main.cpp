@@ -1,16 +1,22 @@
-// Headless play on the shipped content, one figure per line ("name value unit"):
-//   cpu_per_run            CPU per simulated run of levels 1-20 (candy-sim, one job)
+// Headless play on the shipped content. First a table, the scene's figure and the rules model's
+// side by side (candy-sim --scene and --model, one job each) with the goal:
+//   cpu_per_run            CPU per simulated run of levels 1-20 (greedy bot)
+//   moves_per_cpu_s        greedy moves per CPU second in those runs (one core)
 //   frames_per_cpu_s       simulated frames per CPU second in those runs
-//   moves_per_cpu_s        greedy moves per CPU second in those runs
-//   frame_step_rest        one frame step of a 9 x 9 board waiting for a swap
-//   frame_step_cascade     one frame step of a 9 x 9 board while a swap's removals cascade
-//   start_to_first_frame   `candy --headless --level 1 --frames 1`, whole process (CPU and wall)
 //   peak_rss               the largest candy-sim process (parent or run) in those runs
-//   kernel_moves_per_s     with --kernel BIN: the bare rules kernel beside it, and the ratio
+//   lookahead_run_11       CPU of one lookahead run of level 11 (seed 1, every candidate)
+//   lookahead_playout      that CPU over the swaps it played out: what one playout costs
+//   ..._untaught, ..._12   the same on the levels of 1-20 without a tutorial (12, 14-20) and a
+//                          lookahead run of level 12: tutorial levels stay on the scene either way
+// then one figure per line ("name value unit"):
+//   frame_step_rest        one frame step of a 9 x 9 board waiting for a swap (scene)
+//   frame_step_cascade     one frame step of a 9 x 9 board while a swap's removals cascade (scene)
+//   start_to_first_frame   `candy --headless --level 1 --frames 1`, whole process (CPU and wall)
+//   kernel_moves_per_s     with --kernel BIN: the bare rules kernel beside it, and the ratios
 // CPU is the processes' own (user + system), so the figures hold on a busy machine too.
 //
 //   bench_headless [--bin DIR] [--runs N] [--kernel BIN]
-// --bin: where candy and candy-sim are (default: this build's), so an older build can be
+// --bin: where candy and candy-sim are (default: this build's), so another build can be
 // measured with the same program.
 #include <fcntl.h>
 #include <rapidjson/document.h>
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "SimBot.h"
+#include "SimSceneBoard.h"
 #include "board/CandyMapLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -92,42 +99,80 @@ void figure(const char* name, double value, const char* unit) {
     std::printf("%-24s %12.3f %s\n", name, value, unit);
 }
 
-// The simulator on levels 1-20, one job: CPU of candy-sim and all its runs.
-double simFigures(const std::string& bin, int runs) {
+struct SimFigures {
+    double cpuPerRun = 0, framesPerCpu = 0, movesPerCpu = 0, runs = 0, peakRssMb = 0;
+    double lookaheadRun = 0, playouts = 0, playoutCost = 0;
+    bool ok = false;
+};
+
+// candy-sim to its end, one job: CPU of it and all its runs, and the report's results.
+bool simulate(const std::vector<std::string>& args, double& cpu, double& peakRssMb,
+              rapidjson::Document& report) {
     const fixture::TempDir out("bench-headless");
     const std::string json = out / "report.json";
     struct rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
-    const Usage u = runChild({bin + "/candy-sim", "--levels", "1-20", "--runs", std::to_string(runs),
-                              "--jobs", "1", "--quiet", "--json", json});
+    std::vector<std::string> argv = args;
+    argv.insert(argv.end(), {"--jobs", "1", "--quiet", "--json", json});
+    const Usage u = runChild(argv);
     struct rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
     auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-    const double cpu =
-        secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
+    cpu = secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
+    peakRssMb = after.ru_maxrss / 1024.0;
     const std::string text = fixture::readFile(json);
+    report.Parse(text.c_str());
+    if (u.status != 0 || !report.IsObject() || !report.HasMember("levels")) {
+        std::fprintf(stderr, "bench_headless: %s failed (status %d)\n", args[0].c_str(), u.status);
+        return false;
+    }
+    return true;
+}
+
+// The greedy bot on levels 1-20, and the lookahead bot on level 11, played one way (`mode`:
+// the simulator's option that picks it, or none for its default).
+SimFigures simFigures(const std::string& bin, int runs, const std::string& mode,
+                      const std::string& levels = "1-20", const std::string& aheadLevel = "11") {
+    SimFigures f;
+    std::vector<std::string> base{bin + "/candy-sim"};
+    if (!mode.empty()) base.push_back(mode);
+    double cpu = 0;
     rapidjson::Document d;
-    d.Parse(text.c_str());
+    std::vector<std::string> greedy = base;
+    greedy.insert(greedy.end(), {"--levels", levels, "--runs", std::to_string(runs)});
+    if (!simulate(greedy, cpu, f.peakRssMb, d)) return f;
     long frames = 0, moves = 0, count = 0;
-    if (u.status == 0 && d.IsObject() && d.HasMember("levels")) {
-        for (const auto& level : d["levels"].GetArray())
-            for (const auto& r : level["results"].GetArray()) {
-                frames += r["frames"].GetInt64();
-                moves += r["moves"].GetInt64();
-                ++count;
-            }
-    }
-    if (count == 0) {
-        std::fprintf(stderr, "bench_headless: candy-sim failed (status %d)\n", u.status);
-        return 0;
-    }
-    figure("cpu_per_run", cpu / count * 1e3, "ms");
-    figure("frames_per_cpu_s", frames / cpu, "frames/s");
-    figure("moves_per_cpu_s", moves / cpu, "moves/s");
-    figure("runs_in_sim", (double)count, "runs");
-    figure("peak_rss", after.ru_maxrss / 1024.0, "MB");
-    std::fflush(stdout);
-    return moves / cpu;
+    for (const auto& level : d["levels"].GetArray())
+        for (const auto& r : level["results"].GetArray()) {
+            frames += r["frames"].GetInt64();
+            moves += r["moves"].GetInt64();
+            ++count;
+        }
+    if (count == 0 || cpu <= 0) return f;
+    f.cpuPerRun = cpu / count * 1e3;
+    f.framesPerCpu = frames / cpu;
+    f.movesPerCpu = moves / cpu;
+    f.runs = (double)count;
+
+    // One lookahead run of level 11: its CPU, and that CPU over the swaps it played out.
+    std::vector<std::string> ahead = base;
+    ahead.insert(ahead.end(), {"--levels", aheadLevel, "--runs", "1", "--bot", "lookahead"});
+    double peak = 0;
+    rapidjson::Document a;
+    if (!simulate(ahead, cpu, peak, a)) return f;
+    long playouts = 0;
+    for (const auto& level : a["levels"].GetArray())
+        for (const auto& r : level["results"].GetArray()) playouts += r["playouts"].GetInt64();
+    f.lookaheadRun = cpu * 1e3;
+    f.playouts = (double)playouts;
+    f.playoutCost = playouts ? cpu / playouts * 1e3 : 0;
+    f.ok = true;
+    return f;
+}
+
+// One figure for the scene and the model side by side, with its goal.
+void pair(const char* name, double scene, double model, const char* unit, const char* goal) {
+    std::printf("%-24s %12.3f %12.3f %-10s %s\n", name, scene, model, unit, goal);
 }
 
 void startFigures(const std::string& bin) {
@@ -203,7 +248,8 @@ void stepFigures(const std::string& assets) {
     double busyCpu = 0;
     long busyFrames = 0;
     for (int move = 0; move < 40; ++move) {
-        std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
+        SimSceneBoard view(nullptr, board);
+        std::vector<SimSwap> swaps = SimBot::legalSwaps(view);
         if (swaps.empty()) break;
         const SimSwap s = bot.choose(swaps);
         const engine::Vec2 from = board->positionOfItem(s.row, s.col);
@@ -226,7 +272,7 @@ void stepFigures(const std::string& assets) {
     if (busyFrames) figure("frame_step_cascade", busyCpu / busyFrames * 1e6, "us");
 }
 
-void kernelFigures(const std::string& kernel, double simMovesPerSecond) {
+void kernelFigures(const std::string& kernel, double simMovesPerSecond, const char* way) {
     const fixture::TempDir dir("bench-headless-kernel");
     const std::string out = dir / "out.txt";
     if (fixture::runCommand("'" + kernel + "' > '" + out + "' 2>&1") != 0) {
@@ -242,7 +288,8 @@ void kernelFigures(const std::string& kernel, double simMovesPerSecond) {
     const double kernelRate = std::atof(all.substr(start + 1, at - start - 1).c_str());
     figure("kernel_moves_per_s", kernelRate, "moves/s");
     if (simMovesPerSecond > 0)
-        figure("kernel_ratio", kernelRate / simMovesPerSecond, "x (kernel / candy-sim)");
+        figure((std::string("kernel_ratio_") + way).c_str(), kernelRate / simMovesPerSecond,
+               (std::string("x (kernel / candy-sim, ") + way + "; goal <= 7 for the model)").c_str());
 }
 
 }  // namespace
@@ -259,9 +306,36 @@ int main(int argc, char** argv) {
         else if (a == "--kernel")
             kernel = argv[i + 1];
     }
-    const double movesRate = simFigures(bin, runs);
+    // Before (the scene plays) and after (the rules model alone), in the same run.
+    const SimFigures scene = simFigures(bin, runs, "--scene");
+    const SimFigures model = simFigures(bin, runs, "--model");
+    std::printf("%-24s %12s %12s %-10s %s\n", "figure", "scene", "model", "unit", "goal");
+    pair("cpu_per_run", scene.cpuPerRun, model.cpuPerRun, "ms", "<= 3 (levels 1-20, greedy)");
+    pair("moves_per_cpu_s", scene.movesPerCpu, model.movesPerCpu, "moves/s", ">= 10000 (one core)");
+    pair("frames_per_cpu_s", scene.framesPerCpu, model.framesPerCpu, "frames/s", "");
+    pair("runs_in_sim", scene.runs, model.runs, "runs", "");
+    pair("peak_rss", scene.peakRssMb, model.peakRssMb, "MB", "");
+    pair("lookahead_run_11", scene.lookaheadRun, model.lookaheadRun, "ms CPU", "<= 60");
+    pair("lookahead_playouts", scene.playouts, model.playouts, "playouts", "");
+    pair("lookahead_playout", scene.playoutCost, model.playoutCost, "ms CPU", "<= 0.2 (average)");
+    // Levels whose attempt shows a tutorial (1-11 and 13 of those above) are played on the scene
+    // either way: the same figures on the levels of 1-20 without one, and level 12 for the
+    // lookahead, show what the model alone costs.
+    const SimFigures sceneOwn = simFigures(bin, runs, "--scene", "12,14-20", "12");
+    const SimFigures modelOwn = simFigures(bin, runs, "--model", "12,14-20", "12");
+    pair("cpu_per_run_untaught", sceneOwn.cpuPerRun, modelOwn.cpuPerRun, "ms", "<= 3 (levels 12, 14-20)");
+    pair("moves_per_cpu_s_untaught", sceneOwn.movesPerCpu, modelOwn.movesPerCpu, "moves/s", ">= 10000");
+    pair("frames_per_cpu_s_untaught", sceneOwn.framesPerCpu, modelOwn.framesPerCpu, "frames/s", "");
+    pair("lookahead_run_12", sceneOwn.lookaheadRun, modelOwn.lookaheadRun, "ms CPU", "<= 60 (as for 11)");
+    pair("lookahead_playouts_12", sceneOwn.playouts, modelOwn.playouts, "playouts", "");
+    pair("lookahead_playout_12", sceneOwn.playoutCost, modelOwn.playoutCost, "ms CPU", "<= 0.2 (average)");
+    std::fflush(stdout);
     startFigures(bin);
     stepFigures(CANDY_ASSET_DIR);
-    if (!kernel.empty()) kernelFigures(kernel, movesRate);
+    if (!kernel.empty()) {
+        kernelFigures(kernel, scene.movesPerCpu, "scene");
+        kernelFigures(kernel, model.movesPerCpu, "model");
+        kernelFigures(kernel, modelOwn.movesPerCpu, "model_untaught");
+    }
     return 0;
 }

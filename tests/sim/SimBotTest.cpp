@@ -5,6 +5,7 @@
 
 #include "../match/MatchTestSupport.h"
 #include "SimBot.h"
+#include "SimSceneBoard.h"
 #include "match/CanyGameObj.h"
 
 namespace {
@@ -40,7 +41,8 @@ TEST_P(BotAgreesWithGame, ListedExactlyWhenTheGameTakesIt) {
 
     std::vector<CanyGameObj*> before(board->pieceMatrix.size());
     for (size_t i = 0; i < before.size(); ++i) before[i] = board->pieceMatrix[i].get();
-    const std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
+    SimSceneBoard view(nullptr, board);
+    const std::vector<SimSwap> swaps = SimBot::legalSwaps(view);
     for (size_t i = 0; i < before.size(); ++i) {
         ASSERT_EQ(board->pieceMatrix[i].get(), before[i]) << "position " << i;
         if (before[i]) {
@@ -81,7 +83,8 @@ TEST_F(MatchTest, GreedyTakesTheMostPiecesCautiousTheBestSpecial) {
            "N F D E C"});
     frames(1);
     ASSERT_TRUE(settle());
-    const std::vector<SimSwap> swaps = SimBot::legalSwaps(board);
+    SimSceneBoard view(nullptr, board);
+    const std::vector<SimSwap> swaps = SimBot::legalSwaps(view);
     ASSERT_FALSE(swaps.empty());
 
     SimBot greedy(SimBotKind::Greedy, 1);
