@@ -56,6 +56,12 @@ void CandySoundController::forgetPlays() {
     lastPlayed().clear();
 }
 
+std::vector<std::string> CandySoundController::playedFiles() {
+    std::vector<std::string> out;
+    for (const auto& p : lastPlayed()) out.push_back(p.first);
+    return out;
+}
+
 long CandySoundController::currentTimeMillis() {
     return (g_clock ? g_clock() : wallClockMillis()) & 0x7fffffff;
 }

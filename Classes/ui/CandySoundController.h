@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class CandySoundController {
 public:
@@ -36,6 +37,10 @@ public:
     // Forgets when every file last started (a fresh process's throttle).
     static void forgetPlays();
     static long currentTimeMillis();
+    // What the game model takes of the throttle: the key -> file table and the files played so
+    // far (a file played before draws from the game's generator when it plays again).
+    const std::map<std::string, std::string>& soundFiles() const { return m_sounds; }
+    static std::vector<std::string> playedFiles();
 
 private:
     CandySoundController() = default;

@@ -1,0 +1,532 @@
+#include "rules/CandyGameModel.h"
+
+#include <algorithm>
+
+#include "rules/CandyGameModelConstants.h"
+
+using namespace CandyGameModelConstants;
+
+bool CandyModelPiece::operator==(const CandyModelPiece& o) const {
+    return id == o.id && kind == o.kind && skill == o.skill && action == o.action && state == o.state &&
+           falling == o.falling && row == o.row && col == o.col && x == o.x && y == o.y &&
+           ignoreCheck == o.ignoreCheck && usedSkill == o.usedSkill && removedByKill == o.removedByKill &&
+           compound == o.compound && finished == o.finished && removeNum == o.removeNum &&
+           removeNumType == o.removeNumType && removeCount == o.removeCount && removeIndex == o.removeIndex &&
+           score == o.score && meteorHit == o.meteorHit && removeSkill == o.removeSkill &&
+           skeleton == o.skeleton;
+}
+
+void CandyModelPiece::setMarked(bool on) {
+    const bool r = removing();
+    state = on ? (r ? State::MarkedRemoving : State::Marked) : (r ? State::Removing : State::Idle);
+}
+
+void CandyModelPiece::setRemoving(bool on) {
+    const bool m = marked();
+    state = on ? (m ? State::MarkedRemoving : State::Removing) : (m ? State::Marked : State::Idle);
+}
+
+bool CandyGameModel::Skeleton::operator==(const Skeleton& o) const {
+    return armature == o.armature && created == o.created && inUse == o.inUse && movement == o.movement &&
+           frame == o.frame && playing == o.playing && loop == o.loop && includeStart == o.includeStart &&
+           playedInLate == o.playedInLate && removalOf == o.removalOf;
+}
+
+CandyGameModel::CandyGameModel(std::shared_ptr<const CandyRulesContent> content,
+                               const CandyRulesRandom& random)
+    : contentRef(std::move(content)), rng(random), levelRules(contentRef->level) {
+    played = contentRef->playedAtStart;
+    speedFactor = contentRef->speedFactor;
+    build();
+}
+
+const CandyModelPiece& CandyGameModel::pieceAt(int row, int col) const {
+    static const CandyModelPiece none;
+    const CandyModelPiece* p = at(row, col);
+    return p ? *p : none;
+}
+
+const std::string& CandyGameModel::keyAt(int row, int col) const {
+    static const std::string none;
+    const CandyModelPiece* p = at(row, col);
+    return p && p->kind >= 0 ? contentRef->pieceKinds[p->kind].key : none;
+}
+
+bool CandyGameModel::inMotion(int row, int col) const {
+    const CandyModelPiece* p = at(row, col);
+    return p && (p->falling || movesPiece(p));
+}
+
+bool CandyGameModel::ended() const {
+    return levelRules.state == CandyLevelRules::State::Won ||
+           levelRules.state == CandyLevelRules::State::Lost ||
+           levelRules.state == CandyLevelRules::State::OfferedRevival;
+}
+
+bool CandyGameModel::operator==(const CandyGameModel& o) const {
+    return contentRef == o.contentRef && rng == o.rng && timeline == o.timeline &&
+           levelRules == o.levelRules && rowCount == o.rowCount && colCount == o.colCount &&
+           cells == o.cells && matrix == o.matrix && store == o.store && skeletons == o.skeletons &&
+           poolOrder == o.poolOrder && poolWaiting == o.poolWaiting && played == o.played &&
+           frames == o.frames && nextId == o.nextId && nextSkeleton == o.nextSkeleton &&
+           canTouch == o.canTouch && isBusy == o.isBusy && isTouching == o.isTouching &&
+           isReshuffling == o.isReshuffling && firstObj == o.firstObj && secondObj == o.secondObj &&
+           gesture == o.gesture && pending == o.pending && leftToRight == o.leftToRight &&
+           createdLastPass == o.createdLastPass && removalSinceRefill == o.removalSinceRefill &&
+           refillWaves == o.refillWaves && removalWaves == o.removalWaves && playing == o.playing &&
+           takesTouches == o.takesTouches && gameFinished == o.gameFinished &&
+           gameCompleted == o.gameCompleted && paused == o.paused && updateAddedStep == o.updateAddedStep;
+}
+
+// ---- positions and pieces -------------------------------------------------------------------------
+
+float CandyGameModel::cellSize() const {
+    const float width = kDesignWidth, height = kDesignHeight, bar = kDesignBarY;
+    const float avail = height - 300 - (bar + 130);
+    const float base = width >= avail ? avail / 8 : width / 8;
+    const float square = 8 * base;
+    const int across = std::max(colCount, 1), down = std::max(rowCount, 1);
+    return std::min({base, std::max(square, 0.0f) / across, std::max(avail, 0.0f) / down});
+}
+
+void CandyGameModel::designPoint(int row, int col, float& x, float& y) const {
+    // The board layer's layout on the design screen (720 x 1280, the props bar at 170).
+    const float width = kDesignWidth, height = kDesignHeight, bar = kDesignBarY;
+    const float avail = height - 300 - (bar + 130);
+    const float base = width >= avail ? avail / 8 : width / 8;
+    const float square = 8 * base;
+    const int across = std::max(colCount, 1), down = std::max(rowCount, 1);
+    const float size = std::min({base, std::max(square, 0.0f) / across, std::max(avail, 0.0f) / down});
+    const float w = across * size, h = down * size;
+    const float left = (width - w) / 2;
+    const float top = height - 300 - std::max(0.0f, (square - h) / 2);
+    x = left + size * col + size / 2;
+    y = top - (size * row + size / 2);
+}
+
+CandyModelPiece* CandyGameModel::byId(uint32_t id) {
+    if (id == 0) return nullptr;
+    for (CandyModelPiece& p : store)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+CandyModelPiece* CandyGameModel::at(int row, int col) {
+    if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return nullptr;
+    return byId(matrix[col + row * colCount]);
+}
+
+const CandyModelPiece* CandyGameModel::at(int row, int col) const {
+    return const_cast<CandyGameModel*>(this)->at(row, col);
+}
+
+void CandyGameModel::setAt(int row, int col, uint32_t id) {
+    if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return;
+    matrix[col + row * colCount] = id;
+}
+
+void CandyGameModel::dropPiece(uint32_t id) {
+    store.erase(
+        std::remove_if(store.begin(), store.end(), [id](const CandyModelPiece& p) { return p.id == id; }),
+        store.end());
+}
+
+bool CandyGameModel::canMove(const CandyModelPiece* p) const {
+    // An empty cell holds nothing back; callers that need a piece check for one themselves.
+    if (!p) return true;
+    const int o = cells[p->col + p->row * colCount].overlay;
+    if (o >= 0 && !contentRef->overlayKinds[o].pieceCanMove) return false;
+    return kindOf(*p).canMove;
+}
+
+bool CandyGameModel::canSwapPiece(const CandyModelPiece* p) const {
+    return p && canMove(p);
+}
+
+bool CandyGameModel::movesPiece(const CandyModelPiece* p) const {
+    return p && timeline.hasTag(p->id, kMoveTag);
+}
+
+bool CandyGameModel::anyPiece(bool motion, bool markedOrRemoving) const {
+    for (uint32_t id : matrix) {
+        if (!id) continue;
+        const CandyModelPiece* p = const_cast<CandyGameModel*>(this)->byId(id);
+        if (!p) continue;
+        if (motion && (p->falling || movesPiece(p))) return true;
+        if (markedOrRemoving && (p->marked() || p->removing())) return true;
+    }
+    return false;
+}
+
+bool CandyGameModel::anyCellOrOverlayRemoving() const {
+    for (const CandyModelCell& c : cells)
+        if (c.removing || c.overlayRemoving) return true;
+    return false;
+}
+
+bool CandyGameModel::anyMotion() const {
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c) {
+            const CandyModelPiece* p = at(r, c);
+            if (p && (movesPiece(p) || p->removing() || p->falling)) return true;
+            const CandyModelCell& cell = cells[c + r * colCount];
+            if (cell.removing || cell.overlayRemoving) return true;
+        }
+    return false;
+}
+
+void CandyGameModel::event(CandyModelEvent::Type type, int row, int col, int value, int row2, int col2) {
+    CandyModelEvent e;
+    e.type = type;
+    e.row = row;
+    e.col = col;
+    e.row2 = row2;
+    e.col2 = col2;
+    e.value = value;
+    stepEvents.push_back(e);
+}
+
+// ---- sounds ---------------------------------------------------------------------------------------
+
+void CandyGameModel::sound(const std::string& key) {
+    const int id = contentRef->soundId(key);
+    if (id < 0) return;
+    // The throttle draws its gap for a file it has played before, whether it plays again or not.
+    if (played[id]) rng.next();
+    played[id] = true;
+}
+
+// ---- skeletons ------------------------------------------------------------------------------------
+
+int CandyGameModel::takeSkeleton(int kind) {
+    const auto& k = contentRef->pieceKinds[kind];
+    int name = -1;
+    for (size_t i = 0; i < armatureNames.size(); ++i)
+        if (armatureNames[i] == k.armatureName) name = (int)i;
+    if (name >= 0 && k.animName != "fx_caiqiu") {
+        for (int s : poolOrder)
+            if (skeletons[s].armature == name && !skeletons[s].inUse) {
+                Skeleton& sk = skeletons[s];
+                sk.inUse = true;
+                sk.removalOf = 0;
+                return s;
+            }
+    }
+    if (!contentRef->hasArmature(k.armatureName)) return -1;
+    if (name < 0) {
+        armatureNames.push_back(k.armatureName);
+        name = (int)armatureNames.size() - 1;
+    }
+    Skeleton sk;
+    sk.armature = name;
+    sk.created = nextSkeleton++;
+    sk.inUse = true;
+    skeletons.push_back(sk);
+    poolOrder.push_back((int)skeletons.size() - 1);
+    return (int)skeletons.size() - 1;
+}
+
+bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix) {
+    if (p.skeleton < 0) return false;
+    Skeleton& sk = skeletons[p.skeleton];
+    const CandyRulesContent::Movement* m =
+        contentRef->movement(armatureNames[sk.armature], kindOf(p).animName + suffix);
+    if (!m) return false;
+    sk.movement = m;
+    sk.loop = m->loop;
+    sk.frame = 0;
+    sk.playing = true;
+    sk.includeStart = true;
+    sk.playedInLate = inLateStep;
+    return true;
+}
+
+void CandyGameModel::stopSkeleton(int s) {
+    if (s >= 0) skeletons[s].playing = false;
+}
+
+void CandyGameModel::releaseSkeleton(int s) {
+    if (s < 0) return;
+    poolOrder.erase(std::remove(poolOrder.begin(), poolOrder.end(), s), poolOrder.end());
+    poolWaiting.push_back(s);
+}
+
+void CandyGameModel::settleSkeletons() {
+    std::vector<int> done;
+    for (auto it = poolWaiting.begin(); it != poolWaiting.end();) {
+        if (skeletons[*it].playing) {
+            ++it;
+        } else {
+            done.push_back(*it);
+            it = poolWaiting.erase(it);
+        }
+    }
+    for (int s : done) {
+        skeletons[s].inUse = false;
+        skeletons[s].removalOf = 0;
+        poolOrder.push_back(s);
+    }
+}
+
+void CandyGameModel::stepPlayheads() {
+    // Playheads step in the order their armatures were made; one started during this phase waits
+    // for the next frame.
+    const double frames = (double)kFrame * 60.0;
+    std::vector<int> now;
+    for (size_t i = 0; i < skeletons.size(); ++i)
+        if (skeletons[i].playing && skeletons[i].movement) now.push_back((int)i);
+    inLateStep = true;
+    for (int s : now) {
+        if (!skeletons[s].playing || skeletons[s].playedInLate) continue;
+        const CandyRulesContent::Movement* m = skeletons[s].movement;
+        const double length = m->frames;
+        double from = skeletons[s].frame;
+        double to = from + frames;
+        for (int turn = 0; turn < 100000; ++turn) {
+            Skeleton& sk = skeletons[s];
+            const bool reachesEnd = to >= length - kArmatureEpsilon;
+            const double end = reachesEnd ? length : to;
+            sk.frame = end;
+            const bool fromStart = sk.includeStart;
+            sk.includeStart = false;
+            bool stopped = false;
+            if (sk.removalOf) {
+                for (const auto& ev : m->events) {
+                    const bool after =
+                        fromStart ? ev.frame >= from - kArmatureEpsilon : ev.frame > from + kArmatureEpsilon;
+                    if (!after) continue;
+                    if (ev.frame > end + kArmatureEpsilon) break;
+                    if (!skeletons[s].removalOf) break;
+                    if (ev.name == "RemoveEnd") endOfRemoval(skeletons[s].removalOf);
+                    if (skeletons[s].movement != m || !skeletons[s].playing) {
+                        stopped = true;
+                        break;
+                    }
+                }
+            }
+            if (stopped || !reachesEnd) break;
+            if (!skeletons[s].loop) {
+                skeletons[s].playing = false;
+                if (skeletons[s].removalOf) endOfRemoval(skeletons[s].removalOf);
+                break;
+            }
+            to -= length;
+            if (to < kArmatureEpsilon) to = 0;
+            from = 0;
+            skeletons[s].includeStart = true;
+        }
+    }
+    inLateStep = false;
+    for (Skeleton& sk : skeletons) sk.playedInLate = false;
+}
+
+void CandyGameModel::selectMe(CandyModelPiece& p) {
+    playSkeleton(p, "_SelectMe");
+}
+
+void CandyGameModel::changeSkill(CandyModelPiece& p, int skill) {
+    p.ignoreCheck = true;
+    p.skill = skill;
+    event(CandyModelEvent::Type::BecameSpecial, p.row, p.col, skill);
+    selectMe(p);
+    useAction(p);
+}
+
+void CandyGameModel::useAction(CandyModelPiece& p) {
+    if (p.action == kActionBomb) {
+        sound("skillBomb");
+        for (int r = p.row - 1; r <= p.row + 1; ++r)
+            for (int c = p.col - 1; c <= p.col + 1; ++c) {
+                CandyModelPiece* q = at(r, c);
+                if (!q || q->ignoreCheck || !kindOf(*q).canBeBlasted) continue;
+                q->score = 35;
+                if (q->skill != kSkillBall) q->setMarked(true);
+            }
+    }
+}
+
+// ---- the board's build ---------------------------------------------------------------------------
+
+std::vector<int> CandyGameModel::plainColourKinds() const {
+    const CandyRulesContent& c = *contentRef;
+    std::vector<int> all;
+    for (const char* key : {"A", "B", "C", "D", "E", "F"}) {
+        for (const auto& k : c.pieceKinds)
+            if (k.key == key) {
+                if (k.canMatch) all.push_back(c.pieceKindOf(key));
+                break;
+            }
+    }
+    return all;
+}
+
+std::vector<int> CandyGameModel::fallbackSpawnKinds() const {
+    const CandyRulesContent& c = *contentRef;
+    std::vector<int> all = plainColourKinds(), onBoard;
+    for (int k : all) {
+        for (const std::string& code : c.level.pieces)
+            if (code.substr(0, code.find('#')) == c.pieceKinds[k].key) {
+                onBoard.push_back(k);
+                break;
+            }
+    }
+    if (onBoard.size() >= 2) return onBoard;
+    if (!all.empty()) return all;
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < c.pieceKinds.size(); ++i) {
+        const auto& k = c.pieceKinds[i];
+        if (std::find(seen.begin(), seen.end(), k.key) != seen.end()) continue;
+        seen.push_back(k.key);
+        if (k.canMatch) all.push_back((int)i);
+    }
+    if (all.empty() && !c.pieceKinds.empty()) all.push_back(0);
+    return all;
+}
+
+int CandyGameModel::drawSpawnKind() {
+    const auto& weights = contentRef->level.spawnWeights;
+    int total = 0;
+    for (const auto& w : weights)
+        if (w.weight > 0) total += w.weight;
+    if (total <= 0) {
+        const std::vector<int> kinds = fallbackSpawnKinds();
+        if (kinds.empty()) return contentRef->pieceKindOf("");
+        return kinds[rng.randomIndex((int)kinds.size())];
+    }
+    const float u = (float)rng.random01();
+    int r = (int)(u * (float)total);
+    if (r >= total) r = total - 1;
+    int sum = 0;
+    std::string kind;
+    for (const auto& w : weights) {
+        if (w.weight <= 0) continue;
+        kind = w.key;
+        sum += w.weight;
+        if (sum > r) break;
+    }
+    return contentRef->pieceKindOf(kind);
+}
+
+void CandyGameModel::drawRandomAction(CandyModelPiece& piece) {
+    const float u = (float)rng.random01();
+    const int r = (int)(u * 100.0f);
+    if (gameCompleted) return;
+    int sum = 0;
+    for (const auto& c : contentRef->level.actionChances) {
+        int v = c.chance;
+        if (v > 0) v = std::min(v + contentRef->losses, 10);
+        sum += v;
+        if (r < sum) {
+            if (c.key == "B")
+                piece.action = kActionBomb;
+            else if (c.key == "T")
+                piece.action = kActionTime;
+            return;
+        }
+    }
+}
+
+CandyModelPiece& CandyGameModel::place(int row, int col, const std::string& code, bool withAction) {
+    CandyModelPiece p;
+    p.id = nextId++;
+    p.row = row;
+    p.col = col;
+    if (code == "@") {
+        p.kind = drawSpawnKind();
+    } else {
+        p.kind = contentRef->pieceKindOf(code.substr(0, code.find('#')));
+        if (code.size() > 2 && code[1] == '#') {
+            if (code[2] == 'B')
+                p.action = kActionBomb;
+            else if (code[2] == 'T')
+                p.action = kActionTime;
+        }
+    }
+    if (p.kind >= 0) {
+        p.skeleton = takeSkeleton(p.kind);
+        if (withAction && kindOf(p).canCarryAction) drawRandomAction(p);
+    }
+    designPoint(row, col, p.x, p.y);
+    store.push_back(p);
+    CandyModelPiece& placed = store.back();
+    if (placed.kind >= 0) playSkeleton(placed, "_Static");
+    const uint32_t id = placed.id;
+    setAt(row, col, id);
+    return *byId(id);
+}
+
+void CandyGameModel::build() {
+    const CandyRulesContent& c = *contentRef;
+    rowCount = c.rows;
+    colCount = c.cols;
+    const int n = rowCount * colCount;
+    cells.assign(n, CandyModelCell());
+    matrix.assign(n, 0);
+    auto open = [&](int i) {
+        const int k = cells[i].kind;
+        return k >= 0 && c.cellKinds[k].ground == CandyRulesContent::Ground::Playable;
+    };
+    for (int i = 0; i < n; ++i) cells[i].kind = c.cellKindOf(c.level.tiles[i]);
+    for (int r = 0; r < rowCount; ++r)
+        for (int col = 0; col < colCount; ++col) {
+            const int i = col + r * colCount;
+            const std::string& code = c.level.pieces[i];
+            if (code == " " || !open(i) || code == "Z") continue;
+            CandyModelPiece& p = place(r, col, code);
+            if (code == "N") changeSkill(p, kSkillBall);
+        }
+    for (int i = 0; i < n; ++i) {
+        const std::string& code = c.level.subjoins[i];
+        if (code == "@" || !open(i)) continue;
+        cells[i].overlay = c.overlayKindOf(code);
+    }
+    // No ready-made runs among the random pieces; pieces the level names keep theirs.
+    auto discard = [&](int r, int col) {
+        CandyModelPiece* p = at(r, col);
+        if (!p) return;
+        stopSkeleton(p->skeleton);
+        releaseSkeleton(p->skeleton);
+        const uint32_t id = p->id;
+        matrix[col + r * colCount] = 0;
+        dropPiece(id);
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (int r = 0; r < rowCount; ++r)
+            for (int col = 0; col < colCount; ++col) {
+                const int i = col + r * colCount;
+                const CandyModelPiece* p = at(r, col);
+                if (!p || (c.level.pieces[i] != "@" && c.level.pieces[i] != " ")) continue;
+                if (std::max(runLength(*p, 0, 1), runLength(*p, 1, 0)) <= 2) continue;
+                discard(r, col);
+                bool again = true;
+                for (int tries = 0; again && tries < kMaxResets; ++tries) {
+                    const CandyModelPiece& q = place(r, col, "@");
+                    again = std::max(runLength(q, 0, 1), runLength(q, 1, 0)) >= 3;
+                    if (again) discard(r, col);
+                }
+                if (again) place(r, col, "@");
+            }
+    // What the level's objective box and opening panel show take skeletons of the pool too.
+    if (levelRules.getTargetType() == TARGET_PIECES) {
+        const auto& entries = c.level.pieceTargets;
+        auto icon = [&](const std::string& key) {
+            const int k = c.pieceKindOf(key);
+            if (k >= 0) takeSkeleton(k);
+        };
+        for (const auto& e : entries) icon(e.key);
+        for (size_t i = 0; i < entries.size() && i < 4; ++i) icon(entries[i].key);
+    }
+
+    // The timers and the opening panel, as the scene sets them up.
+    timeline.schedule(CandyRulesTimeline::kPlayMode, kTimerTips, kTipsInterval);
+    if (levelRules.clockTimer().running) timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerClock, 0);
+    if (levelRules.stateCheckTimer().running)
+        timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerStateCheck, 0);
+    using Part = CandyRulesTimeline::Part;
+    CandyRulesCall introSound, introEnd;
+    introSound.kind = CandyRulesCall::Kind::IntroSound;
+    introEnd.kind = CandyRulesCall::Kind::IntroEnd;
+    timeline.run(CandyRulesTimeline::kIntroPanel, -1,
+                 {Part::callOf(CandyRulesCall()), Part::interval(0.6f), Part::callOf(introSound),
+                  Part::interval(1.2f), Part::interval(0.1f), Part::interval(0.3f), Part::callOf(introEnd)});
+}

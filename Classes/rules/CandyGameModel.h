@@ -1,0 +1,317 @@
+#pragma once
+// One attempt at a level in the swap play mode, played by the rules alone: the board as plain
+// values (cells, overlays and pieces in arrays, one state per piece), the level's rules
+// (CandyLevelRules), the game's random generator and every duration the rules wait on, advanced
+// one 1/60 s frame at a time by step(). Nothing under it is a node, an action or a skeleton: the
+// timings are the model's own timeline (CandyRulesTimeline), counted in the same float arithmetic
+// as the engine's actions, timers and armature playheads, so a model and a scene given the same
+// content, seed and swaps stand alike frame for frame.
+//
+// The model is a value: copy it to look ahead, compare two with ==. Its content is shared by
+// copies (a const object built once from the loaded tables and level), so copies are cheap and
+// two models of different levels can live in one process.
+//
+// Not here (the scene keeps them): tools, tutorials, the pre-level gift box, windows and the
+// revival. The model offers no tool and no revival (an attempt it loses is lost), and plays a
+// level as the scene does without a tutorial and without a gift.
+//
+// What it plays today: the opening panel, swaps (taken or sent back), the chain scan, removals of
+// plain pieces with their scores and the star sounds, specials made by runs of four and five
+// and crossing runs, gravity and refill with the slide, the cascade counters, the hint timer's
+// draws and the state check's end of an attempt. Not yet: blasts of specials, special
+// combinations, colour balls' meteors, hits on cells and overlays, collection flights, the
+// reshuffle and the end bonus (an attempt that reaches them goes its own way from the scene's).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rules/CandyLevelRules.h"
+#include "rules/CandyRulesContent.h"
+#include "rules/CandyRulesRandom.h"
+#include "rules/CandyRulesTimeline.h"
+
+// One piece as values.
+struct CandyModelPiece {
+    // Where the piece is in its life; the scene's "marked" and "removing" flags together.
+    enum class State : uint8_t {
+        Idle,            // on the board, nothing pending
+        Marked,          // marked for removal, its removal not started
+        Removing,        // its removal runs (delay, animation or meteor)
+        MarkedRemoving,  // both: a removal running that has been marked again
+    };
+    uint32_t id = 0;  // which piece this is (a new piece gets a new id): the timeline's target
+    int kind = -1;    // index into the content's piece kinds
+    int skill = 1;    // a SkillType value (SKILL_NONE = 1)
+    int action = 1;   // an ActionType value (ACTION_NONE = 1)
+    State state = State::Idle;
+    bool falling = false;  // falls under gravity, its landing included
+    int row = 0, col = 0;
+    float x = 0, y = 0;  // design-space position
+    bool ignoreCheck = false, usedSkill = false, removedByKill = false, compound = false, finished = false;
+    int removeNum = 0, removeNumType = 0, removeCount = 0, removeIndex = 0, score = 0, meteorHit = 0;
+    int removeSkill = 1;  // the special its removal leaves behind
+    int skeleton = -1;    // its skeleton in the model's pool, -1 for none
+
+    bool marked() const { return state == State::Marked || state == State::MarkedRemoving; }
+    bool removing() const { return state == State::Removing || state == State::MarkedRemoving; }
+    void setMarked(bool on);
+    void setRemoving(bool on);
+    bool operator==(const CandyModelPiece& o) const;
+    bool operator!=(const CandyModelPiece& o) const { return !(*this == o); }
+};
+
+// One board position's ground and overlay.
+struct CandyModelCell {
+    int kind = -1;     // index into the content's cell kinds
+    int overlay = -1;  // index into the content's overlay kinds; -1: none
+    bool removing = false;
+    bool overlayRemoving = false;
+    bool operator==(const CandyModelCell& o) const {
+        return kind == o.kind && overlay == o.overlay && removing == o.removing &&
+               overlayRemoving == o.overlayRemoving;
+    }
+    bool operator!=(const CandyModelCell& o) const { return !(*this == o); }
+};
+
+// What happened in a step, as plain values for the scene (and tests) to observe.
+struct CandyModelEvent {
+    enum class Type : uint8_t {
+        Moved,             // a swap was taken (row, col) -> (row2, col2)
+        SwappedBack,       // ... and did not stand
+        Fell,              // a piece started to fall to (row, col)
+        Landed,            // a piece landed at (row, col)
+        Marked,            // a piece's removal was started (value: its delay in tenths)
+        Removed,           // a piece was removed (value: its kind)
+        BecameSpecial,     // a piece became a special (value: its SkillType)
+        Spawned,           // a new piece entered at (row, col) (value: its kind)
+        Scored,            // value points were scored
+        ObjectiveCounted,  // objective entry `value` counted one
+        Stars,             // the star count became value
+        Limit,             // moves or seconds left became value
+        Ended,             // the attempt ended (value: 1 won, 0 lost)
+    };
+    Type type = Type::Moved;
+    int row = 0, col = 0, row2 = 0, col2 = 0;
+    int value = 0;
+    bool operator==(const CandyModelEvent& o) const {
+        return type == o.type && row == o.row && col == o.col && row2 == o.row2 && col2 == o.col2 &&
+               value == o.value;
+    }
+};
+
+class CandyGameModel {
+public:
+    struct Swap {
+        int row = 0, col = 0;    // the piece that is dragged
+        int dRow = 0, dCol = 0;  // towards its neighbour: (0, 1) right or (1, 0) down
+        bool operator==(const Swap& o) const {
+            return row == o.row && col == o.col && dRow == o.dRow && dCol == o.dCol;
+        }
+    };
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    // The attempt at `content`'s level, its board built with draws from `random` (the engine
+    // generator's state at the moment the scene would build its board).
+    CandyGameModel(std::shared_ptr<const CandyRulesContent> content, const CandyRulesRandom& random);
+
+    // ---- input and time ---------------------------------------------------------------------------
+    // One 1/60 s frame in the engine's order: input, actions, the board's and the level's
+    // per-frame step, timers, animation playheads.
+    void step();
+    // A player's drag of (row, col) onto (row + dRow, col + dCol): the finger goes down in the
+    // next step, reaches the neighbour in the one after (where the swap is made) and lifts in the
+    // third, as a touch does on the scene. False (nothing happens) unless takesInput() and the
+    // two are neighbouring board positions.
+    bool swap(int row, int col, int dRow, int dCol);
+    // A swap would be taken now (touch open, board settled, the attempt playing).
+    bool takesInput() const;
+    // Every swap that stands, row by row, each piece with its right and then its lower neighbour.
+    std::vector<Swap> legalSwaps() const;
+    // Swapping these two positions fires a special combination.
+    bool isCombination(int row, int col, int row2, int col2) const;
+
+    // ---- what it stands at ------------------------------------------------------------------------
+    int rows() const { return rowCount; }
+    int cols() const { return colCount; }
+    // The piece at a position; an empty piece (kind -1) where there is none.
+    const CandyModelPiece& pieceAt(int row, int col) const;
+    const CandyModelCell& cellAt(int row, int col) const { return cells[col + row * colCount]; }
+    // The piece kind's key ("A", "N" ...), "" for no piece.
+    const std::string& keyAt(int row, int col) const;
+    // The piece runs a movement (swap, swap back, fall) or falls.
+    bool inMotion(int row, int col) const;
+    const CandyLevelRules& rules() const { return levelRules; }
+    const CandyRulesContent& content() const { return *contentRef; }
+    const CandyRulesRandom& random() const { return rng; }
+    long frame() const { return frames; }
+    // The opening panel has closed and the board takes its steps.
+    bool started() const { return playing; }
+    bool ended() const;
+    // What the last step did.
+    const std::vector<CandyModelEvent>& events() const { return stepEvents; }
+
+    bool operator==(const CandyGameModel& o) const;
+    bool operator!=(const CandyGameModel& o) const { return !(*this == o); }
+
+    // The timeline's host: carries out what comes due (public for the timeline's templates).
+    struct Host;
+    friend struct Host;
+
+private:
+    // One skeleton of the scene's pool of piece skeletons: reused by the next piece of its
+    // armature once its animation has ended, and kept in creation order, which is the order the
+    // engine steps armature playheads (and so fires their events) in.
+    struct Skeleton {
+        int armature = -1;  // index into armatureNames
+        uint32_t created = 0;
+        bool inUse = false;
+        // The playhead.
+        const CandyRulesContent::Movement* movement = nullptr;
+        double frame = 0;
+        bool playing = false, loop = false, includeStart = false, playedInLate = false;
+        uint32_t removalOf = 0;  // the piece whose removal waits on this playhead (0: none)
+        bool operator==(const Skeleton& o) const;
+    };
+
+    // ---- the board's build (as the board layer builds it) -----------------------------------------
+    void build();
+    // A new piece of level code `code` ("@" a random piece, "A#B" a kind with an action) at (row, col).
+    CandyModelPiece& place(int row, int col, const std::string& code, bool withAction = true);
+    int drawSpawnKind();
+    void drawRandomAction(CandyModelPiece& piece);
+    std::vector<int> fallbackSpawnKinds() const;
+    std::vector<int> plainColourKinds() const;
+    void designPoint(int row, int col, float& x, float& y) const;
+    float cellSize() const;
+
+    // ---- pieces ---------------------------------------------------------------------------------------
+    CandyModelPiece* at(int row, int col);
+    const CandyModelPiece* at(int row, int col) const;
+    CandyModelPiece* byId(uint32_t id);
+    void setAt(int row, int col, uint32_t id);
+    void dropPiece(uint32_t id);
+    const CandyRulesContent::PieceKind& kindOf(const CandyModelPiece& p) const {
+        return contentRef->pieceKinds[p.kind];
+    }
+    bool canMove(const CandyModelPiece* p) const;
+    bool canSwapPiece(const CandyModelPiece* p) const;
+    bool movesPiece(const CandyModelPiece* p) const;  // runs the move-tagged movement
+    bool anyPiece(bool motion, bool markedOrRemoving) const;
+    bool anyCellOrOverlayRemoving() const;
+    bool anyMotion() const;
+
+    // ---- skeletons ------------------------------------------------------------------------------------
+    int takeSkeleton(int kind);
+    bool playSkeleton(CandyModelPiece& p, const std::string& suffix);
+    void stopSkeleton(int skeleton);
+    void releaseSkeleton(int skeleton);
+    void settleSkeletons();
+    void stepPlayheads();
+    void selectMe(CandyModelPiece& p);
+    void changeSkill(CandyModelPiece& p, int skill);
+    void useAction(CandyModelPiece& p);
+
+    // ---- sounds ---------------------------------------------------------------------------------------
+    // A sound effect: a draw of the generator when it has played before, as the throttle draws.
+    void sound(const std::string& key);
+
+    // ---- play -----------------------------------------------------------------------------------------
+    void input();
+    void swapPieces();
+    void exchange(CandyModelPiece& a, CandyModelPiece& b);
+    bool exchangeFormsChain(int r1, int c1, int r2, int c2) const;
+    bool swapStands(int r1, int c1, int r2, int c2) const;
+    static bool combination(const CandyRulesContent& c, const CandyModelPiece* a, const CandyModelPiece* b);
+    void frameStep();
+    void playModeUpdate();
+    void checkAndRemoveChain();
+    void removeDue();
+    bool extends(const CandyModelPiece& anchor, const CandyModelPiece* next) const;
+    int runLength(const CandyModelPiece& p, int dRow, int dCol) const;
+    void rowChain(const CandyModelPiece& p, std::vector<uint32_t>& out) const;  // vertical run
+    void colChain(const CandyModelPiece& p, std::vector<uint32_t>& out) const;  // horizontal run
+    void colAndRowChain(const CandyModelPiece& p, std::vector<uint32_t>& out, uint32_t& centre) const;
+    std::vector<uint32_t> fullExtent(const std::vector<uint32_t>& best) const;
+    void markRemove(CandyModelPiece& p, int index);
+    void createSkill(const std::vector<uint32_t>& best);
+    void disposeFunction(CandyModelPiece& anchor, const std::vector<uint32_t>& best);
+    void checkObj(uint32_t id, int skill);
+    void removeObj(CandyModelPiece& p, int skill);
+    void removeObjAction(uint32_t id);
+    bool useExplodeObj(CandyModelPiece& p);
+    void checkSkill(CandyModelPiece& p, int direction);
+    void endOfRemoval(uint32_t id);
+    void placeReplacement(const CandyModelPiece& old, const std::string& code, int skill);
+    void pieceRemoved(const CandyModelPiece& p);
+    void scoreStep(int value, bool bonus);
+    bool findMove(bool hint, std::vector<uint32_t>* pieces) const;
+    void checkStalemate();
+    void tips();
+
+    // ---- gravity --------------------------------------------------------------------------------------
+    void checkMove();
+    void fillVacancies();
+    void fillExistingByCol(int col);
+    void fillExisting();
+    void fillByCol(int col);
+    bool moveDown(int row, int col, int dCol);
+    bool slide(int row, int col, int dCol, bool thenCompactOwnColumn);
+    void checkNearby();
+    void fillByNearby(int row, int col);
+    void createAndDrop(int k, int row, int col);
+    void dropTo(CandyModelPiece& p, int row, int col, bool diagonal, const float* designStartY);
+    bool isNullGrid(int row, int col) const;
+    bool isCanMoveDown(int row, int col) const;
+    bool hasSideFill(int row, int col) const;
+    bool isEmptyCell(int row, int col) const;
+    bool wouldFormRun(int row, int col, int kind) const;
+    bool touchesSameColour(int row, int col, int kind) const;
+    int runFreeSpawnKind(int row, int col);
+    int coin() { return (int)(rng.random01() * 1000.0); }
+
+    // ---- the level --------------------------------------------------------------------------------
+    void introEnd();
+    void stateCheck(float dt);
+    void clockStep(float dt);
+    void drawTick(const CandyLevelRules::Tick& tick);
+    void completed();
+    void gameLose();
+    void followTimers();
+    void event(CandyModelEvent::Type type, int row, int col, int value = 0, int row2 = 0, int col2 = 0);
+
+    std::shared_ptr<const CandyRulesContent> contentRef;
+    CandyRulesRandom rng;
+    CandyRulesTimeline timeline;
+    CandyLevelRules levelRules;
+    int rowCount = 0, colCount = 0;
+    std::vector<CandyModelCell> cells;
+    std::vector<uint32_t> matrix;        // piece ids by position (0: none)
+    std::vector<CandyModelPiece> store;  // every live piece, on the board or finishing its removal
+    std::vector<Skeleton> skeletons;     // the pool, by index
+    std::vector<int> poolOrder;          // the pool's list of skeletons, in its order
+    std::vector<int> poolWaiting;        // skeletons handed back, free once their animation ends
+    std::vector<std::string> armatureNames;
+    std::vector<bool> played;  // sounds played so far, by the content's sound id
+    std::vector<CandyModelEvent> stepEvents;
+    long frames = 0;
+    uint32_t nextId = CandyRulesTimeline::kFirstPiece;
+    uint32_t nextSkeleton = 1;
+
+    // the play mode
+    bool canTouch = false, isBusy = true, isTouching = false, isReshuffling = false;
+    uint32_t firstObj = 0, secondObj = 0;
+    // the touch being played: 0 none, 1 down next step, 2 move next step, 3 lift next step
+    int gesture = 0;
+    Swap pending;
+    // gravity
+    bool leftToRight = true, createdLastPass = false, removalSinceRefill = false;
+    float speedFactor = 2.0f;
+    int refillWaves = 0, removalWaves = 0;
+    // the level
+    bool playing = false, takesTouches = true, gameFinished = false, gameCompleted = false;
+    bool paused = false;  // the lose or win step paused the level's timers and the board's step
+    bool updateRegistered = false;
+    unsigned long updateAddedStep = 0;
+    bool inLateStep = false;
+};

@@ -1,0 +1,190 @@
+// The game model against the scene on the shipped content: the same level and seed build the same
+// board, and the same swaps, played side by side frame by frame, give the same boards, scores,
+// limits, states and random draws. On the first difference the test names the frame and the
+// positions.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "board/CandyMapLayer.h"
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameModelContent.h"
+#include "level/CandyGameScene.h"
+#include "match/CandyMoveMode.h"
+#include "match/CanyGameObj.h"
+#include "rules/CandyGameModel.h"
+#include "shell/CandyApplication.h"
+#include "support/Play.h"
+#include "support/TempDir.h"
+#include "ui/CandySoundController.h"
+
+namespace {
+
+// The positions where the model's board and the scene's differ, and any other difference of what
+// the two stand at; "" when they stand alike.
+std::string difference(const CandyGameModel& model, CandyGameScene* game) {
+    CandyMapLayer* board = game->getMapLayer();
+    std::ostringstream out;
+    if (model.rows() != board->getRows() || model.cols() != board->getCols()) {
+        out << "size " << model.rows() << "x" << model.cols() << " vs " << board->getRows() << "x"
+            << board->getCols();
+        return out.str();
+    }
+    for (int r = 0; r < model.rows(); ++r)
+        for (int c = 0; c < model.cols(); ++c) {
+            const CanyGameObj* p = board->pieceAt(r, c);
+            const CandyModelPiece& m = model.pieceAt(r, c);
+            const bool has = m.kind >= 0;
+            const std::string sceneKey = p ? p->getKey() : "";
+            const int sceneSkill = p ? p->getObjSkillType() : 0, modelSkill = has ? m.skill : 0;
+            const int sceneAction = p ? p->getObjActionType() : 0, modelAction = has ? m.action : 0;
+            const bool sceneMotion = CandyMoveMode::isInMotion(p), modelMotion = model.inMotion(r, c);
+            if (sceneKey == model.keyAt(r, c) && sceneSkill == modelSkill && sceneAction == modelAction &&
+                sceneMotion == modelMotion && (!p || (p->getPositionX() == m.x && p->getPositionY() == m.y)))
+                continue;
+            out << " (" << r << "," << c << ") scene " << sceneKey << ":" << sceneSkill << ":" << sceneAction
+                << ":" << sceneMotion;
+            if (p) out << "@" << p->getPositionX() << "," << p->getPositionY();
+            out << " model " << model.keyAt(r, c) << ":" << modelSkill << ":" << modelAction << ":"
+                << modelMotion;
+            if (has) out << "@" << m.x << "," << m.y;
+        }
+    const CandyLevelRules& rules = game->getGameLayer()->getRules();
+    if (rules.score != model.rules().score) out << " score " << rules.score << " vs " << model.rules().score;
+    if (rules.movesLeft != model.rules().movesLeft)
+        out << " moves " << rules.movesLeft << " vs " << model.rules().movesLeft;
+    if (rules.secondsLeft != model.rules().secondsLeft)
+        out << " seconds " << rules.secondsLeft << " vs " << model.rules().secondsLeft;
+    if (rules.state != model.rules().state)
+        out << " state " << CandyLevelRules::stateName(rules.state) << " vs "
+            << CandyLevelRules::stateName(model.rules().state);
+    const bool sceneInput = game->isStarted() && board->getMoveMode()->takesInput();
+    if (sceneInput != model.takesInput()) out << " input " << sceneInput << " vs " << model.takesInput();
+    if (CandyRulesRandom::ofProcess() != model.random()) out << " random draws differ";
+    return out.str();
+}
+
+struct Side {
+    fixture::TempDir save;
+    std::unique_ptr<CandyApplication> app;
+    CandyGameScene* game = nullptr;
+    std::unique_ptr<CandyGameModel> model;
+
+    void open(int level, long seed) {
+        app = fixture::openShippedLevel(level, save.path());
+        // A scene of our own: no tutorial, no windows, a fresh sound throttle and skeleton pool.
+        fixture::resetDirector();
+        fixture::resetAttempt();
+        CandySoundController::forgetPlays();
+        engine::randomSeed(seed);
+        const CandyRulesRandom start = CandyRulesRandom::ofProcess();
+        auto content = CandyGameModelContent::ofLevel(level);
+        ASSERT_NE(content, nullptr);
+        engine::Scene* scene = CandyGameScene::createScene(level, CandyGameServices());
+        engine::Director::getInstance()->runWithScene(scene);
+        game = CandyGameScene::of(scene);
+        ASSERT_NE(game, nullptr);
+        model = std::make_unique<CandyGameModel>(content, start);
+    }
+    engine::Vec2 pointOf(int row, int col) const {
+        CandyMapLayer* board = game->getMapLayer();
+        return board->convertToWorldSpace(board->positionOfItem(row, col));
+    }
+};
+
+// Plays `swaps` first legal swaps on both sides (or until the attempt ends or `frameLimit`),
+// comparing after every frame; returns the first difference with its frame, "" when none.
+std::string playSideBySide(Side& s, int swaps, int frameLimit) {
+    auto* director = engine::Director::getInstance();
+    int played = 0;
+    for (int frame = 0; frame < frameLimit; ++frame) {
+        if (played < swaps && s.model->takesInput() && !s.model->ended()) {
+            const auto legal = s.model->legalSwaps();
+            if (!legal.empty()) {
+                const CandyGameModel::Swap w = legal.front();
+                s.model->swap(w.row, w.col, w.dRow, w.dCol);
+                ++played;
+                const engine::Vec2 from = s.pointOf(w.row, w.col),
+                                   to = s.pointOf(w.row + w.dRow, w.col + w.dCol);
+                // Down, onto the neighbour, up: one frame each, as the model plays its drag.
+                director->queueTouch(engine::TouchPhase::Began, from);
+                director->step();
+                s.model->step();
+                std::string d = difference(*s.model, s.game);
+                if (!d.empty())
+                    return "frame " + std::to_string(frame) + " (swap " + std::to_string(played) + "):" + d;
+                director->queueTouch(engine::TouchPhase::Moved, to);
+                director->step();
+                s.model->step();
+                d = difference(*s.model, s.game);
+                if (!d.empty()) return "frame " + std::to_string(frame + 1) + " (swap move):" + d;
+                director->queueTouch(engine::TouchPhase::Ended, to);
+                frame += 2;
+            }
+        }
+        director->step();
+        s.model->step();
+        const std::string d = difference(*s.model, s.game);
+        if (!d.empty())
+            return "frame " + std::to_string(frame) + " after " + std::to_string(played) + " swaps:" + d;
+        if (s.model->ended()) break;
+    }
+    return "";
+}
+
+struct Case {
+    int level;
+    long seed;
+    int swaps;
+};
+
+class ModelLockstep : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ModelLockstep, BuildsTheScenesFirstBoard) {
+    Side s;
+    s.open(GetParam().level, GetParam().seed);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(difference(*s.model, s.game), "") << "level " << GetParam().level;
+}
+
+TEST_P(ModelLockstep, PlaysAsTheScene) {
+    Side s;
+    s.open(GetParam().level, GetParam().seed);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000), "")
+        << "level " << GetParam().level << " seed " << GetParam().seed;
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 40});
+    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 40});
+    out.push_back({1, 11, 40});
+    out.push_back({3, 12, 40});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ModelLockstep, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return "level" + std::to_string(i.param.level) + "_seed" +
+                                    std::to_string(i.param.seed);
+                         });
+
+TEST(ModelRandom, DrawsAsTheProcessGenerator) {
+    engine::randomSeed(12345);
+    CandyRulesRandom r = CandyRulesRandom::seeded(12345);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(r.random01(), engine::random01()) << "draw " << i;
+    EXPECT_EQ(r, CandyRulesRandom::ofProcess());
+    // Reading the process generator leaves it where it was; a copy draws on alike.
+    CandyRulesRandom copy = r;
+    const int drawn = copy.randomIndex(7);
+    EXPECT_EQ(drawn, engine::randomIndex(7));
+    EXPECT_EQ(r.randomIndex(7), drawn);
+    EXPECT_EQ(r, copy);
+}
+
+}  // namespace
