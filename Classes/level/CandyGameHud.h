@@ -101,6 +101,10 @@ public:
     engine::LabelAtlas* getScoreGoalLabel() const { return scoreGoalLabel; }
     engine::Node* getTargetBox() const { return targetBox; }
     float getMeterPercentage() const { return meterPercentage; }
+    // What the game model times its flights by: where an objective icon and the moves counter
+    // stand on the design screen.
+    engine::Vec2 designGoalOf(engine::Node* icon) const { return designIconGoal(icon); }
+    engine::Vec2 getDesignTurnPoint() const { return designTurnPoint; }
 
 private:
     engine::Vec2 iconGoal(engine::Node* icon) const;

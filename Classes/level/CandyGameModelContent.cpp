@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/CandyGrid.h"
 #include "data/ActionData.h"
 #include "data/CandyConfigData.h"
 #include "data/CandyGameObjData.h"
@@ -9,6 +10,9 @@
 #include "data/CandyGridData.h"
 #include "data/CandyLevelData.h"
 #include "engine/storage/FileUtils.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameScene.h"
+#include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "ui/CandySoundController.h"
 
@@ -19,6 +23,27 @@ std::string readAsset(const std::string& path, void*) {
     return ok ? text : std::string();
 }
 }  // namespace
+
+std::shared_ptr<const CandyRulesContent> CandyGameModelContent::ofScene(const CandyGameScene& scene) {
+    auto base = ofLevel(scene.getGameLayer() ? scene.getGameLayer()->getLevelId() : 0);
+    if (!base || !scene.getGameLayer()) return base;
+    auto content = std::make_shared<CandyRulesContent>(*base);
+    const CandyGameLayer& layer = *scene.getGameLayer();
+    const CandyGameHud& hud = layer.getHud();
+    for (const auto& icon : layer.getPieceTargetIcons()) {
+        const engine::Vec2 g = hud.designGoalOf(icon.get());
+        content->pieceGoals.push_back({g.x, g.y});
+    }
+    for (const auto& icon : layer.getCellTargetIcons()) {
+        const engine::Vec2 g = hud.designGoalOf(icon.get());
+        content->cellGoals.push_back({g.x, g.y});
+    }
+    const engine::Vec2 t = hud.getDesignTurnPoint();
+    content->turnPoint = {t.x, t.y};
+    const engine::Vec2 b = hud.designBonusOrigin();
+    content->bonusOrigin = {b.x, b.y};
+    return content;
+}
 
 std::shared_ptr<const CandyRulesContent> CandyGameModelContent::ofLevel(int level) {
     CandyLevelData data;

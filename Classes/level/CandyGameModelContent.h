@@ -6,10 +6,14 @@
 
 #include "rules/CandyRulesContent.h"
 
+class CandyGameScene;
+
 namespace CandyGameModelContent {
 
 // The content of `level`, loaded now from its level file (the tables are loaded already).
 // Null when the level cannot be loaded.
 std::shared_ptr<const CandyRulesContent> ofLevel(int level);
+// The same with the places of the scene's objective icons and counter (which time the flights).
+std::shared_ptr<const CandyRulesContent> ofScene(const CandyGameScene& scene);
 
 }  // namespace CandyGameModelContent

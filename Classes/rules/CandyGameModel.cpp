@@ -1,10 +1,12 @@
 #include "rules/CandyGameModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "rules/CandyGameModelConstants.h"
 
 using namespace CandyGameModelConstants;
+using Part = CandyRulesTimeline::Part;
 
 bool CandyModelPiece::operator==(const CandyModelPiece& o) const {
     return id == o.id && kind == o.kind && skill == o.skill && action == o.action && state == o.state &&
@@ -226,6 +228,37 @@ int CandyGameModel::takeSkeleton(int kind) {
     return (int)skeletons.size() - 1;
 }
 
+int CandyGameModel::makeSkeleton(const std::string& armature) {
+    if (!contentRef->hasArmature(armature)) return -1;
+    int name = -1;
+    for (size_t i = 0; i < armatureNames.size(); ++i)
+        if (armatureNames[i] == armature) name = (int)i;
+    if (name < 0) {
+        armatureNames.push_back(armature);
+        name = (int)armatureNames.size() - 1;
+    }
+    Skeleton sk;
+    sk.armature = name;
+    sk.created = nextSkeleton++;
+    sk.inUse = true;
+    skeletons.push_back(sk);
+    return (int)skeletons.size() - 1;
+}
+
+bool CandyGameModel::play(int s, const std::string& movement) {
+    if (s < 0) return false;
+    Skeleton& sk = skeletons[s];
+    const CandyRulesContent::Movement* m = contentRef->movement(armatureNames[sk.armature], movement);
+    if (!m) return false;
+    sk.movement = m;
+    sk.loop = m->loop;
+    sk.frame = 0;
+    sk.playing = true;
+    sk.includeStart = true;
+    sk.playedInLate = inLateStep;
+    return true;
+}
+
 bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix) {
     if (p.skeleton < 0) return false;
     Skeleton& sk = skeletons[p.skeleton];
@@ -283,21 +316,27 @@ void CandyGameModel::stepPlayheads() {
         double from = skeletons[s].frame;
         double to = from + frames;
         for (int turn = 0; turn < 100000; ++turn) {
-            Skeleton& sk = skeletons[s];
             const bool reachesEnd = to >= length - kArmatureEpsilon;
             const double end = reachesEnd ? length : to;
-            sk.frame = end;
-            const bool fromStart = sk.includeStart;
-            sk.includeStart = false;
+            skeletons[s].frame = end;
+            const bool fromStart = skeletons[s].includeStart;
+            skeletons[s].includeStart = false;
             bool stopped = false;
-            if (sk.removalOf) {
+            if (skeletons[s].removalOf || skeletons[s].overlayRemoval >= 0) {
                 for (const auto& ev : m->events) {
                     const bool after =
                         fromStart ? ev.frame >= from - kArmatureEpsilon : ev.frame > from + kArmatureEpsilon;
                     if (!after) continue;
                     if (ev.frame > end + kArmatureEpsilon) break;
-                    if (!skeletons[s].removalOf) break;
-                    if (ev.name == "RemoveEnd") endOfRemoval(skeletons[s].removalOf);
+                    if (skeletons[s].removalOf) {
+                        if (ev.name == "RemoveEnd") endOfRemoval(skeletons[s].removalOf);
+                    } else if (skeletons[s].overlayRemoval >= 0) {
+                        const int at = skeletons[s].overlayRemoval;
+                        skeletons[s].overlayRemoval = -1;
+                        overlayRemoved(at);
+                    } else {
+                        break;
+                    }
                     if (skeletons[s].movement != m || !skeletons[s].playing) {
                         stopped = true;
                         break;
@@ -305,9 +344,31 @@ void CandyGameModel::stepPlayheads() {
                 }
             }
             if (stopped || !reachesEnd) break;
-            if (!skeletons[s].loop) {
-                skeletons[s].playing = false;
-                if (skeletons[s].removalOf) endOfRemoval(skeletons[s].removalOf);
+            Skeleton& sk = skeletons[s];
+            if (!sk.loop) {
+                sk.playing = false;
+                if (sk.removalOf) endOfRemoval(sk.removalOf);
+                if (skeletons[s].cellRemoval >= 0) {
+                    const int at = skeletons[s].cellRemoval;
+                    skeletons[s].cellRemoval = -1;
+                    cellRemoved(at);
+                } else if (skeletons[s].cellRecovery >= 0) {
+                    const int at = skeletons[s].cellRecovery;
+                    skeletons[s].cellRecovery = -1;
+                    cellRecovered(at);
+                }
+                break;
+            }
+            if (sk.cellRemoval >= 0 || sk.cellRecovery >= 0) {
+                // A looping movement's end of loop reaches the cell's movement handler too, and
+                // the cell it replaces takes its skeleton off the screen.
+                const bool removal = sk.cellRemoval >= 0;
+                const int at = removal ? sk.cellRemoval : sk.cellRecovery;
+                sk.cellRemoval = sk.cellRecovery = -1;
+                if (removal)
+                    cellRemoved(at);
+                else
+                    cellRecovered(at);
                 break;
             }
             to -= length;
@@ -340,9 +401,26 @@ void CandyGameModel::useAction(CandyModelPiece& p) {
                 CandyModelPiece* q = at(r, c);
                 if (!q || q->ignoreCheck || !kindOf(*q).canBeBlasted) continue;
                 q->score = 35;
-                if (q->skill != kSkillBall) q->setMarked(true);
+                if (q->skill == kSkillBall)
+                    removeHomochromy(p.id, q->id);
+                else
+                    q->setMarked(true);
             }
+    } else if (p.action == kActionTime) {
+        addTime();
+        // The bubble flies to the counter and adds its seconds when it lands.
+        const float dx = contentRef->turnPoint.x - p.x, dy = contentRef->turnPoint.y - p.y;
+        const float t = std::min(std::sqrt(dx * dx + dy * dy) / 60 * 0.1f, 0.8f);
+        CandyRulesCall c;
+        c.kind = CandyRulesCall::Kind::AddTime;
+        timeline.run(nextId++, -1, {Part::interval(t), Part::callOf(c), Part::callOf(CandyRulesCall())});
     }
+}
+
+void CandyGameModel::addTime() {
+    levelRules.addSeconds(CandyLevelRules::kTimePieceSeconds);
+    event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft);
+    sound("addTime");
 }
 
 // ---- the board's build ---------------------------------------------------------------------------
@@ -466,7 +544,7 @@ void CandyGameModel::build() {
         const int k = cells[i].kind;
         return k >= 0 && c.cellKinds[k].ground == CandyRulesContent::Ground::Playable;
     };
-    for (int i = 0; i < n; ++i) cells[i].kind = c.cellKindOf(c.level.tiles[i]);
+    for (int i = 0; i < n; ++i) makeCell(i, c.cellKindOf(c.level.tiles[i]));
     for (int r = 0; r < rowCount; ++r)
         for (int col = 0; col < colCount; ++col) {
             const int i = col + r * colCount;
@@ -478,7 +556,7 @@ void CandyGameModel::build() {
     for (int i = 0; i < n; ++i) {
         const std::string& code = c.level.subjoins[i];
         if (code == "@" || !open(i)) continue;
-        cells[i].overlay = c.overlayKindOf(code);
+        makeOverlay(i, c.overlayKindOf(code));
     }
     // No ready-made runs among the random pieces; pieces the level names keep theirs.
     auto discard = [&](int r, int col) {
@@ -529,4 +607,19 @@ void CandyGameModel::build() {
     timeline.run(CandyRulesTimeline::kIntroPanel, -1,
                  {Part::callOf(CandyRulesCall()), Part::interval(0.6f), Part::callOf(introSound),
                   Part::interval(1.2f), Part::interval(0.1f), Part::interval(0.3f), Part::callOf(introEnd)});
+}
+
+std::string CandyGameModel::describe() const {
+    std::string out = "frame " + std::to_string(frames);
+    out += canTouch ? " canTouch" : "";
+    out += isReshuffling ? " reshuffling" : "";
+    out += playing ? " playing" : "";
+    out += paused ? " paused" : "";
+    out += gameFinished ? " finished" : "";
+    out += " gesture " + std::to_string(gesture) + " timers";
+    for (const auto& t : timeline.timers) out += " " + std::to_string(t.key) + (t.dead ? "x" : "");
+    out += " actions";
+    for (const auto& e : timeline.entries)
+        out += " " + std::to_string(e.target) + "/" + std::to_string(e.slots.size());
+    return out;
 }

@@ -67,9 +67,12 @@ struct CandyModelCell {
     int overlay = -1;  // index into the content's overlay kinds; -1: none
     bool removing = false;
     bool overlayRemoving = false;
+    bool hitOff = false;  // a removed cell that turns into nothing stays, hidden, and takes no hits
+    int skeleton = -1, overlaySkeleton = -1;
     bool operator==(const CandyModelCell& o) const {
         return kind == o.kind && overlay == o.overlay && removing == o.removing &&
-               overlayRemoving == o.overlayRemoving;
+               overlayRemoving == o.overlayRemoving && hitOff == o.hitOff && skeleton == o.skeleton &&
+               overlaySkeleton == o.overlaySkeleton;
     }
     bool operator!=(const CandyModelCell& o) const { return !(*this == o); }
 };
@@ -148,6 +151,8 @@ public:
     // The opening panel has closed and the board takes its steps.
     bool started() const { return playing; }
     bool ended() const;
+    // The play mode's flags in a line, for a reader chasing a difference.
+    std::string describe() const;
     // What the last step did.
     const std::vector<CandyModelEvent>& events() const { return stepEvents; }
 
@@ -170,7 +175,10 @@ private:
         const CandyRulesContent::Movement* movement = nullptr;
         double frame = 0;
         bool playing = false, loop = false, includeStart = false, playedInLate = false;
-        uint32_t removalOf = 0;  // the piece whose removal waits on this playhead (0: none)
+        uint32_t removalOf = 0;   // the piece whose removal waits on this playhead (0: none)
+        int cellRemoval = -1;     // the position whose cell waits on its movement's end
+        int cellRecovery = -1;    // ... whose cell turns plain at its movement's end
+        int overlayRemoval = -1;  // ... whose overlay waits on a frame event
         bool operator==(const Skeleton& o) const;
     };
 
@@ -203,6 +211,30 @@ private:
 
     // ---- skeletons ------------------------------------------------------------------------------------
     int takeSkeleton(int kind);
+    int makeSkeleton(const std::string& armature);
+    bool play(int skeleton, const std::string& movement);
+    void makeCell(int index, int kind);
+    void makeOverlay(int index, int kind);
+    bool effectGrid(const CandyModelPiece& p);
+    void removeOverlay(int index);
+    void overlayRemoved(int index);
+    void removeCell(int index);
+    void cellRemoved(int index);
+    void cellRecovered(int index);
+    void recoverCells();
+    void flyPiece(const CandyModelPiece& p, int entry);
+    void flyCell(int index, int entry);
+    void flightLanded(bool cell, int entry, int skeleton);
+    void addTime();
+    // The end bonus.
+    void showShock();
+    void collectCandidates(bool bonusTargets);
+    void gameOverAddSkill(int n);
+    uint32_t createShock();
+    void bonusLanded(uint32_t id);
+    void autoRemoveExistingSkill();
+    void explodeResting(CandyModelPiece& p);
+    void gameWin();
     bool playSkeleton(CandyModelPiece& p, const std::string& suffix);
     void stopSkeleton(int skeleton);
     void releaseSkeleton(int skeleton);
@@ -242,6 +274,23 @@ private:
     bool useExplodeObj(CandyModelPiece& p);
     void checkSkill(CandyModelPiece& p, int direction);
     void endOfRemoval(uint32_t id);
+    // Specials and their combinations.
+    void useSkill(CandyModelPiece& p, int direction);
+    bool isBlastable(const CandyModelPiece* q) const;
+    void startBlast(int row, int col, const char* kind);
+    void blastLine(int row, int col, int dRow, int dCol, int centreRow, int centreCol, int hitLine,
+                   int turnInto);
+    void explodeH(int row, int col);
+    void explodeV(int row, int col);
+    void explodeHV(int row, int col);
+    void explodeX(int row, int col);
+    void explodeBomb(int row, int col, int radius);
+    void removeHomochromy(uint32_t trigger, uint32_t ball);
+    void removeAll(uint32_t ballA, uint32_t ballB);
+    void removeCallback(uint32_t id);
+    void laterRemoveCallback(uint32_t id);
+    void meteorLanded(uint32_t id);
+    void swapSkillEnd(uint32_t a, uint32_t b);
     void placeReplacement(const CandyModelPiece& old, const std::string& code, int skill);
     void pieceRemoved(const CandyModelPiece& p);
     void scoreStep(int value, bool bonus);
@@ -314,4 +363,7 @@ private:
     bool updateRegistered = false;
     unsigned long updateAddedStep = 0;
     bool inLateStep = false;
+    // the end bonus
+    std::vector<uint32_t> bonusCandidates;
+    int bonusPending = 0;
 };

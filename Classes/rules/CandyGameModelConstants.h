@@ -26,10 +26,15 @@ enum Timer : int {
     kTimerNoMove,
     kTimerShowShock,
     kTimerUpStalemate,
+    kTimerBonusDetonate,
+    kTimerAutoRemove,
+    kTimerGameWin,
+    kTimerStalemateMove,
 };
 
 // SkillType and ActionType values.
-constexpr int kSkillNone = 1, kSkillH = 2, kSkillV = 3, kSkillHV = 4, kSkillBall = 5, kSkillBomb = 6, kSkillX = 7;
+constexpr int kSkillNone = 1, kSkillH = 2, kSkillV = 3, kSkillHV = 4, kSkillBall = 5, kSkillBomb = 6,
+              kSkillX = 7;
 constexpr int kActionNone = 1, kActionTime = 2, kActionBomb = 3;
 
 }  // namespace CandyGameModelConstants

@@ -13,7 +13,8 @@ using Part = CandyRulesTimeline::Part;
 struct CandyGameModel::Host {
     CandyGameModel& m;
     bool paused(uint32_t target) const {
-        return m.paused && (target == CandyRulesTimeline::kLevelLayer || target == CandyRulesTimeline::kPlayMode);
+        return m.paused &&
+               (target == CandyRulesTimeline::kLevelLayer || target == CandyRulesTimeline::kPlayMode);
     }
     void get(uint32_t target, float& x, float& y) {
         if (CandyModelPiece* p = m.byId(target)) {
@@ -41,8 +42,8 @@ struct CandyGameModel::Host {
                     p->falling = false;
                     m.event(CandyModelEvent::Type::Landed, p->row, p->col);
                     if (p->removing()) break;
-                    if (p->skill == kSkillH || p->skill == kSkillV || p->skill == kSkillHV || p->skill == kSkillX ||
-                        p->skill == kSkillBall)
+                    if (p->skill == kSkillH || p->skill == kSkillV || p->skill == kSkillHV ||
+                        p->skill == kSkillX || p->skill == kSkillBall)
                         m.selectMe(*p);
                     else
                         m.playSkeleton(*p, "_MoveEnd");
@@ -53,6 +54,33 @@ struct CandyGameModel::Host {
                 break;
             case CandyRulesCall::Kind::StarSound:
                 m.sound("starLighten");
+                break;
+            case CandyRulesCall::Kind::Combine:
+                m.swapSkillEnd(target, c.a);
+                break;
+            case CandyRulesCall::Kind::MeteorLanded:
+                m.meteorLanded(c.a);
+                break;
+            case CandyRulesCall::Kind::RemoveLater:
+                m.removeCallback(c.a);
+                break;
+            case CandyRulesCall::Kind::RemoveAfter:
+                m.laterRemoveCallback(c.a);
+                break;
+            case CandyRulesCall::Kind::PieceFlight:
+                m.flightLanded(false, (int)c.a, (int)c.id - 1);
+                break;
+            case CandyRulesCall::Kind::CellFlight:
+                m.flightLanded(true, (int)c.a, -1);
+                break;
+            case CandyRulesCall::Kind::AddTime:
+                m.addTime();
+                break;
+            case CandyRulesCall::Kind::BonusCount:
+                m.sound("shock");
+                break;
+            case CandyRulesCall::Kind::BonusLanded:
+                m.bonusLanded(c.a);
                 break;
             case CandyRulesCall::Kind::None:
                 break;
@@ -73,6 +101,18 @@ struct CandyGameModel::Host {
                 if (!m.levelRules.stepLoseRetry(dt)) break;
                 m.timeline.unschedule(CandyRulesTimeline::kLevelLayer, kTimerLoseRetry);
                 m.gameLose();
+                break;
+            case kTimerShowShock:
+                m.showShock();
+                break;
+            case kTimerBonusDetonate:
+                m.timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove, 1.0f);
+                break;
+            case kTimerAutoRemove:
+                m.autoRemoveExistingSkill();
+                break;
+            case kTimerGameWin:
+                m.gameWin();
                 break;
             case kTimerNoMove:
                 m.levelRules.stepNoMoveDelay(dt);
@@ -105,6 +145,8 @@ void CandyGameModel::frameStep() {
     if (!isReshuffling) checkMove();
     playModeUpdate();
     settleSkeletons();
+    // The level layer's step: cells of a met objective turn plain.
+    if (levelRules.getTargetType() == TARGET_CELLS && !contentRef->level.cellTargets.empty()) recoverCells();
 }
 
 void CandyGameModel::introEnd() {
@@ -182,7 +224,8 @@ void CandyGameModel::exchange(CandyModelPiece& a, CandyModelPiece& b) {
     b.col = ac;
 }
 
-bool CandyGameModel::combination(const CandyRulesContent& c, const CandyModelPiece* a, const CandyModelPiece* b) {
+bool CandyGameModel::combination(const CandyRulesContent& c, const CandyModelPiece* a,
+                                 const CandyModelPiece* b) {
     if (!a || !b) return false;
     if (a->skill != kSkillNone && b->skill != kSkillNone) return true;
     return (a->skill == kSkillBall && c.pieceKinds[b->kind].canMatch) ||
@@ -244,10 +287,12 @@ void CandyGameModel::swapPieces() {
     const int ar = a->row, ac = a->col, br = b->row, bc = b->col;
     exchange(*a, *b);
     if (combination(*contentRef, a, b)) {
-        // The special combinations are the scene's still: the swap stands and is counted.
         float tx = 0, ty = 0;
         designPoint(a->row, a->col, tx, ty);
-        timeline.run(a->id, kCombineTag, {Part::interval(0.2f), Part::callOf(CandyRulesCall())});
+        CandyRulesCall combine;
+        combine.kind = CandyRulesCall::Kind::Combine;
+        combine.a = b->id;
+        timeline.run(a->id, kCombineTag, {Part::interval(0.2f), Part::callOf(combine)});
         timeline.run(a->id, kMoveTag, {Part::moveTo(0.2f, tx, ty)}, a->x, a->y);
         designPoint(b->row, b->col, tx, ty);
         timeline.run(b->id, kMoveTag, {Part::moveTo(0.2f, tx, ty)}, b->x, b->y);
@@ -295,8 +340,8 @@ void CandyGameModel::playModeUpdate() {
 
 bool CandyGameModel::extends(const CandyModelPiece& anchor, const CandyModelPiece* next) const {
     if (!next) return false;
-    return kindOf(*next).colourId == kindOf(anchor).colourId && !anchor.ignoreCheck && kindOf(anchor).canMatch &&
-           !next->removing();
+    return kindOf(*next).colourId == kindOf(anchor).colourId && !anchor.ignoreCheck &&
+           kindOf(anchor).canMatch && !next->removing();
 }
 
 int CandyGameModel::runLength(const CandyModelPiece& p, int dRow, int dCol) const {
@@ -304,8 +349,8 @@ int CandyGameModel::runLength(const CandyModelPiece& p, int dRow, int dCol) cons
     if (dCol != 0 && p.ignoreCheck) return 1;
     int n = 1;
     for (int sign = -1; sign <= 1; sign += 2)
-        for (int r = p.row + sign * dRow, c = p.col + sign * dCol; r >= 0 && r < rowCount && c >= 0 && c < colCount;
-             r += sign * dRow, c += sign * dCol) {
+        for (int r = p.row + sign * dRow, c = p.col + sign * dCol;
+             r >= 0 && r < rowCount && c >= 0 && c < colCount; r += sign * dRow, c += sign * dCol) {
             if (!extends(p, at(r, c))) break;
             ++n;
         }
@@ -341,7 +386,8 @@ void CandyGameModel::colChain(const CandyModelPiece& p, std::vector<uint32_t>& o
     }
 }
 
-void CandyGameModel::colAndRowChain(const CandyModelPiece& p, std::vector<uint32_t>& out, uint32_t& centre) const {
+void CandyGameModel::colAndRowChain(const CandyModelPiece& p, std::vector<uint32_t>& out,
+                                    uint32_t& centre) const {
     std::vector<uint32_t> v;
     rowChain(p, v);
     if (v.size() < 3) return;
@@ -416,6 +462,7 @@ void CandyGameModel::checkAndRemoveChain() {
     }
     if (!isTouching) firstObj = secondObj = 0;
     removeDue();
+    if (gameFinished) timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove, 1.0f);
 }
 
 void CandyGameModel::createSkill(const std::vector<uint32_t>& best) {
@@ -523,14 +570,15 @@ bool CandyGameModel::useExplodeObj(CandyModelPiece& p) {
             removeObj(*q, kSkillNone);
         }
     }
-    if (k.hitsCell) {
-        // Hits on overlays and cells are the scene's still: the piece goes as on plain ground.
+    if (k.hitsCell && !effectGrid(p)) {
+        p.setMarked(false);
+        return false;
     }
     checkSkill(p, kSkillNone);
     return true;
 }
 
-void CandyGameModel::checkSkill(CandyModelPiece& p, int) {
+void CandyGameModel::checkSkill(CandyModelPiece& p, int direction) {
     if (p.ignoreCheck) return;
     if (p.skill == kSkillNone) {
         if (kindOf(p).canBeBlasted) {
@@ -538,8 +586,391 @@ void CandyGameModel::checkSkill(CandyModelPiece& p, int) {
             p.setMarked(true);
         }
     } else if (!p.usedSkill) {
-        // A special's blast is the scene's still: it goes as a plain piece.
-        p.usedSkill = true;
+        useSkill(p, direction);
+    }
+}
+
+// ---- specials -------------------------------------------------------------------------------------
+
+void CandyGameModel::useSkill(CandyModelPiece& p, int direction) {
+    p.usedSkill = true;
+    const int type = p.skill;
+    if (type != kSkillBall) p.skill = kSkillNone;
+    const int r = p.row, c = p.col;
+    const uint32_t id = p.id;
+    switch (type) {
+        case kSkillH:
+            if (direction == kSkillH)
+                explodeV(r, c);
+            else
+                explodeH(r, c);
+            break;
+        case kSkillV:
+            if (direction == kSkillV)
+                explodeH(r, c);
+            else
+                explodeV(r, c);
+            break;
+        case kSkillHV:
+            explodeHV(r, c);
+            break;
+        case kSkillBomb:
+            explodeBomb(r, c, 1);
+            break;
+        case kSkillX:
+            explodeX(r, c);
+            break;
+        case kSkillBall:
+            if (!p.marked() && !p.removing()) removeHomochromy(0, id);
+            break;
+        default:
+            break;
+    }
+}
+
+bool CandyGameModel::isBlastable(const CandyModelPiece* q) const {
+    return q && !q->marked() && !q->ignoreCheck && kindOf(*q).canBeBlasted;
+}
+
+void CandyGameModel::startBlast(int row, int col, const char* kind) {
+    sound(std::string("skill") + kind);
+    CandyModelPiece* centre = at(row, col);
+    if (isBlastable(centre)) {
+        centre->score = kScoreBase + 3 * kScoreStep;
+        centre->removeIndex = 0;
+        centre->setMarked(true);
+    }
+}
+
+void CandyGameModel::blastLine(int row, int col, int dRow, int dCol, int centreRow, int centreCol,
+                               int hitLine, int turnInto) {
+    int k = 0;
+    for (int r = row, c = col; r >= 0 && c >= 0 && r < rowCount && c < colCount; r += dRow, c += dCol) {
+        CandyModelPiece* q = at(r, c);
+        if (!isBlastable(q)) continue;
+        const uint32_t id = q->id;
+        q->score = kScoreBase + 3 * kScoreStep;
+        q->removeIndex = k;
+        if (q->skill == kSkillBall) {
+            const CandyModelPiece* centre = at(centreRow, centreCol);
+            removeHomochromy(centre ? centre->id : 0, id);
+        } else {
+            q->setMarked(true);
+            if (q->skill == hitLine) q->skill = turnInto;
+        }
+        if (CandyModelPiece* again = byId(id)) again->removedByKill = true;
+        ++k;
+    }
+}
+
+void CandyGameModel::explodeH(int row, int col) {
+    startBlast(row, col, "H");
+    blastLine(row, col + 1, 0, 1, row, col, kSkillH, kSkillV);
+    blastLine(row, col - 1, 0, -1, row, col, kSkillH, kSkillV);
+}
+
+void CandyGameModel::explodeV(int row, int col) {
+    startBlast(row, col, "V");
+    blastLine(row - 1, col, -1, 0, row, col, kSkillV, kSkillH);
+    blastLine(row + 1, col, 1, 0, row, col, kSkillV, kSkillH);
+}
+
+void CandyGameModel::explodeHV(int row, int col) {
+    sound("skillHV");
+    const int score = kScoreBase + 3 * kScoreStep;
+    CandyModelPiece* centre = at(row, col);
+    if (isBlastable(centre)) {
+        const uint32_t id = centre->id;
+        centre->score = score;
+        centre->removeIndex = 0;
+        checkSkill(*centre, kSkillH);
+        if (CandyModelPiece* again = byId(id)) again->removedByKill = true;
+    }
+    // Right, left, up, down; a special hit by an arm fires at once, inside this blast.
+    static const int kArms[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+    for (const auto& arm : kArms) {
+        const int dir = arm[0] == 0 ? kSkillH : kSkillV;
+        int k = 0;
+        for (int r = row + arm[0], c = col + arm[1]; r >= 0 && c >= 0 && r < rowCount && c < colCount;
+             r += arm[0], c += arm[1]) {
+            CandyModelPiece* q = at(r, c);
+            if (!isBlastable(q)) continue;
+            const uint32_t id = q->id;
+            q->score = score;
+            q->removeIndex = k;
+            checkSkill(*q, dir);
+            if (CandyModelPiece* again = byId(id)) again->removedByKill = true;
+            ++k;
+        }
+    }
+}
+
+void CandyGameModel::explodeX(int row, int col) {
+    startBlast(row, col, "X");
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c) {
+            if (std::abs(r - row) != std::abs(c - col)) continue;
+            CandyModelPiece* q = at(r, c);
+            if (!isBlastable(q)) continue;
+            const uint32_t id = q->id;
+            q->score = 15;
+            if (q->skill == kSkillBall) {
+                const CandyModelPiece* centre = at(row, col);
+                removeHomochromy(centre ? centre->id : 0, id);
+            } else {
+                q->setMarked(true);
+            }
+            if (CandyModelPiece* again = byId(id)) {
+                again->removeIndex = std::abs(r - row);
+                again->removedByKill = true;
+            }
+        }
+}
+
+void CandyGameModel::explodeBomb(int row, int col, int radius) {
+    for (int r = row - radius; r <= row + radius; ++r)
+        for (int c = col - radius; c <= col + radius; ++c) {
+            CandyModelPiece* q = at(r, c);
+            if (!isBlastable(q)) continue;
+            const uint32_t id = q->id;
+            q->score = kScoreBase + 5 * kScoreStep;
+            if (q->skill == kSkillBall) {
+                const CandyModelPiece* centre = at(row, col);
+                removeHomochromy(centre ? centre->id : 0, id);
+            } else {
+                q->setMarked(true);
+            }
+            if (CandyModelPiece* again = byId(id)) again->removedByKill = true;
+        }
+}
+
+namespace {
+constexpr float kMeteorSpeed = 400.0f;
+float distance(float ax, float ay, float bx, float by) {
+    const float dx = ax - bx, dy = ay - by;
+    return std::sqrt(dx * dx + dy * dy);
+}
+}  // namespace
+
+void CandyGameModel::removeHomochromy(uint32_t triggerId, uint32_t ballId) {
+    CandyModelPiece* ball = byId(ballId);
+    if (!ball) return;
+    CandyModelPiece* trigger = byId(triggerId);
+    if (!trigger) {
+        for (int r = ball->row - 1; r <= ball->row + 1 && !trigger; ++r)
+            for (int c = ball->col - 1; c <= ball->col + 1 && !trigger; ++c) {
+                CandyModelPiece* p = at(r, c);
+                if (p && kindOf(*p).canMatch) trigger = p;
+            }
+        if (!trigger) return;
+    }
+    const std::string colour = kindOf(*trigger).colour;
+    const int triggerType = trigger->skill;
+    std::vector<uint32_t> targets;
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c) {
+            const CandyModelPiece* p = at(r, c);
+            if (p && kindOf(*p).colour == colour && !p->removing()) targets.push_back(p->id);
+        }
+    // The meteors are timed by their length on the design screen's board.
+    ball = byId(ballId);
+    const float fx = ball->x, fy = ball->y;
+    float T = 0;
+    for (uint32_t id : targets) {
+        const CandyModelPiece* q = byId(id);
+        T = std::max(T, distance(fx, fy, q->x, q->y) / kMeteorSpeed);
+    }
+    if (ball->skill == kSkillBall) playSkeleton(*ball, "_Removing");
+    for (uint32_t id : targets) {
+        CandyModelPiece* q = byId(id);
+        const float t = distance(fx, fy, q->x, q->y) / kMeteorSpeed;
+        q->score = kScoreBase + 9 * kScoreStep;
+        q->setRemoving(true);
+        // The meteor's flight: the curve, its burst, then it lands on the piece.
+        CandyRulesCall landed;
+        landed.kind = CandyRulesCall::Kind::MeteorLanded;
+        landed.a = id;
+        timeline.run(nextId++, -1,
+                     {Part::interval(t), Part::callOf(CandyRulesCall()), Part::interval(t * 0.2f),
+                      Part::callOf(landed)});
+        q = byId(id);
+        if (triggerType != kSkillNone) q->skill = triggerType;
+        q->removedByKill = true;
+        q->meteorHit = 5;
+        CandyRulesCall later;
+        later.kind = CandyRulesCall::Kind::RemoveLater;
+        later.a = id;
+        timeline.run(CandyRulesTimeline::kPlayMode, -1, {Part::interval(t), Part::callOf(later)});
+    }
+    sound("caiqiu");
+    ball = byId(ballId);
+    ball->setRemoving(true);
+    ball->skill = kSkillNone;
+    CandyRulesCall later;
+    later.kind = CandyRulesCall::Kind::RemoveLater;
+    later.a = ballId;
+    timeline.run(CandyRulesTimeline::kPlayMode, -1, {Part::interval(T + 0.01f), Part::callOf(later)});
+}
+
+void CandyGameModel::meteorLanded(uint32_t id) {
+    CandyModelPiece* q = byId(id);
+    if (q && q->skill != kSkillNone) changeSkill(*q, q->skill);
+}
+
+void CandyGameModel::removeCallback(uint32_t id) {
+    CandyModelPiece* q = byId(id);
+    if (!q) return;
+    if (q->meteorHit == 5) {
+        CandyRulesCall after;
+        after.kind = CandyRulesCall::Kind::RemoveAfter;
+        after.a = id;
+        timeline.run(CandyRulesTimeline::kPlayMode, -1, {Part::interval(0.6f), Part::callOf(after)});
+        return;
+    }
+    laterRemoveCallback(id);
+}
+
+void CandyGameModel::laterRemoveCallback(uint32_t id) {
+    CandyModelPiece* q = byId(id);
+    if (!q) return;
+    q->setRemoving(false);
+    q->setMarked(true);
+    checkObj(id, kSkillNone);
+}
+
+void CandyGameModel::removeAll(uint32_t ballAId, uint32_t ballBId) {
+    CandyModelPiece* ballA = byId(ballAId);
+    CandyModelPiece* ballB = byId(ballBId);
+    if (!ballA || !ballB) return;
+    std::vector<uint32_t> targets;
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c) {
+            const CandyModelPiece* p = at(r, c);
+            if (p && kindOf(*p).canMatch && kindOf(*p).colour != "100") targets.push_back(p->id);
+        }
+    const float fx = ballA->x, fy = ballA->y;
+    float T = 0;
+    for (uint32_t id : targets) {
+        const CandyModelPiece* q = byId(id);
+        T = std::max(T, distance(fx, fy, q->x, q->y) / kMeteorSpeed);
+    }
+    if (ballB->skill == kSkillBall) playSkeleton(*ballB, "_Removing");
+    ballA = byId(ballAId);
+    if (ballA->skill == kSkillBall) playSkeleton(*ballA, "_Removing");
+    for (uint32_t id : targets) {
+        CandyModelPiece* q = byId(id);
+        const int i = q->row * colCount + q->col;
+        q->score = kScoreBase + 9 * kScoreStep;
+        q->setRemoving(true);
+        q->removedByKill = true;
+        CandyRulesCall later;
+        later.kind = CandyRulesCall::Kind::RemoveLater;
+        later.a = id;
+        timeline.run(CandyRulesTimeline::kPlayMode, -1,
+                     {Part::interval((float)i * 0.02f + 0.2f), Part::callOf(later)});
+    }
+    for (uint32_t id : {ballAId, ballBId}) {
+        byId(id)->setRemoving(true);
+        CandyRulesCall later;
+        later.kind = CandyRulesCall::Kind::RemoveLater;
+        later.a = id;
+        timeline.run(CandyRulesTimeline::kPlayMode, -1, {Part::interval(T), Part::callOf(later)});
+    }
+}
+
+void CandyGameModel::swapSkillEnd(uint32_t aId, uint32_t bId) {
+    CandyModelPiece* a = byId(aId);
+    CandyModelPiece* b = byId(bId);
+    if (!a || !b) return;
+    const int r = a->row, c = a->col;
+    const int ta = a->skill, tb = b->skill;
+    auto clearB = [&] {
+        if (CandyModelPiece* q = byId(bId)) q->skill = kSkillNone;
+    };
+    auto markB = [&] {
+        if (CandyModelPiece* q = byId(bId)) q->setMarked(true);
+    };
+    auto rowBlasts = [&] {
+        if (r - 1 >= 0) explodeH(r - 1, c);
+        if (r + 1 < rowCount) explodeH(r + 1, c);
+        explodeH(r, c);
+    };
+    auto colBlasts = [&] {
+        if (c - 1 >= 0) explodeV(r, c - 1);
+        if (c + 1 < colCount) explodeV(r, c + 1);
+        explodeV(r, c);
+    };
+    if (ta == kSkillBall) {
+        // The colour ball is always the second argument: the other piece picks the colour.
+        if (tb == kSkillBall)
+            removeAll(bId, aId);
+        else
+            removeHomochromy(bId, aId);
+        return;
+    }
+    if (tb == kSkillBall) {
+        removeHomochromy(aId, bId);
+        return;
+    }
+    switch (ta) {
+        case kSkillH:
+        case kSkillV:
+            if (tb == kSkillH || tb == kSkillV) {
+                clearB();
+                explodeHV(r, c);
+            } else if (tb == kSkillBomb) {
+                if (ta == kSkillH)
+                    rowBlasts();
+                else
+                    colBlasts();
+            } else if (tb == kSkillX) {
+                clearB();
+                markB();
+                explodeX(r, c);
+                if (ta == kSkillH)
+                    explodeH(r, c);
+                else
+                    explodeV(r, c);
+            }
+            break;
+        case kSkillBomb:
+            if (tb == kSkillH) {
+                clearB();
+                rowBlasts();
+            } else if (tb == kSkillV) {
+                clearB();
+                colBlasts();
+            } else if (tb == kSkillBomb) {
+                clearB();
+                explodeBomb(r, c, 2);
+            } else if (tb == kSkillX) {
+                clearB();
+                markB();
+                explodeX(r, c);
+            }
+            break;
+        case kSkillX:
+            if (tb == kSkillH || tb == kSkillV) {
+                clearB();
+                markB();
+                explodeX(r, c);
+                if (tb == kSkillH)
+                    explodeH(r, c);
+                else
+                    explodeV(r, c);
+            } else if (tb == kSkillBomb) {
+                clearB();
+                markB();
+                explodeBomb(r, c, 2);
+            } else if (tb == kSkillX) {
+                clearB();
+                markB();
+                explodeHV(r, c);
+                explodeX(r, c);
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -547,6 +978,7 @@ void CandyGameModel::removeObjAction(uint32_t id) {
     CandyModelPiece* p = byId(id);
     if (!p) return;
     if (!useExplodeObj(*p)) {
+        p = byId(id);
         p->setMarked(false);
         p->setRemoving(false);
         return;
@@ -608,7 +1040,198 @@ void CandyGameModel::placeReplacement(const CandyModelPiece& old, const std::str
 
 void CandyGameModel::pieceRemoved(const CandyModelPiece& p) {
     scoreStep(p.score, false);
-    for (int i : levelRules.countPiece(kindOf(p).key)) event(CandyModelEvent::Type::ObjectiveCounted, p.row, p.col, i);
+    for (int i : levelRules.countPiece(kindOf(p).key)) {
+        event(CandyModelEvent::Type::ObjectiveCounted, p.row, p.col, i);
+        if (i < (int)contentRef->pieceGoals.size()) flyPiece(p, i);
+    }
+}
+
+// ---- collection flights -----------------------------------------------------------------------------
+
+namespace {
+// A copy's flight time from where it leaves to its icon on the design screen, the curve's low
+// point 400 below the start.
+float flightTime(float sx, float sy, float gx, float gy, float wait) {
+    const float dx = sx - gx, dy = sy - 400 - gy;
+    float t = std::sqrt(dx * dx + dy * dy) / (1280.0f / 1.2f) + wait;
+    if (t < 0) t = 0;
+    return t;
+}
+}  // namespace
+
+void CandyGameModel::flyPiece(const CandyModelPiece& p, int entry) {
+    const auto& g = contentRef->pieceGoals[entry];
+    // A piece leaves after the pieces before it in its chain, counted from the side it flies from.
+    const float wait =
+        p.x < g.x && p.removeNumType != 0 ? (p.removeCount - p.removeNum) * 0.2f : p.removeNum * 0.2f;
+    const float t = flightTime(p.x, p.y, g.x, g.y, wait);
+    // The flying copy is a piece of the icon's kind: it takes a skeleton of the pool.
+    const int kind = contentRef->pieceKindOf(contentRef->level.pieceTargets[entry].key);
+    int skeleton = -1;
+    if (kind >= 0) {
+        skeleton = takeSkeleton(kind);
+        if (skeleton >= 0) play(skeleton, contentRef->pieceKinds[kind].animName + "_Static");
+    }
+    CandyRulesCall c;
+    c.kind = CandyRulesCall::Kind::PieceFlight;
+    c.a = (uint32_t)entry;
+    c.id = (uint32_t)(skeleton + 1);
+    timeline.run(nextId++, -1, {Part::interval(t), Part::callOf(c)});
+}
+
+void CandyGameModel::flyCell(int index, int entry) {
+    const auto& g = contentRef->cellGoals[entry];
+    float x = 0, y = 0;
+    designPoint(index / colCount, index % colCount, x, y);
+    const float t = flightTime(x, y, g.x, g.y, 0);
+    // The copy is a cell of the icon's kind, with its own skeleton.
+    const int kind = contentRef->cellKindOf(contentRef->level.cellTargets[entry].key);
+    if (kind >= 0 && contentRef->cellKinds[kind].ground == CandyRulesContent::Ground::Playable &&
+        contentRef->cellKinds[kind].hasArmature) {
+        const int s = makeSkeleton(contentRef->cellKinds[kind].armatureName);
+        play(s, contentRef->cellKinds[kind].animName + "_Static");
+    }
+    CandyRulesCall c;
+    c.kind = CandyRulesCall::Kind::CellFlight;
+    c.a = (uint32_t)entry;
+    timeline.run(nextId++, -1, {Part::interval(t), Part::callOf(c)});
+}
+
+void CandyGameModel::flightLanded(bool cell, int entry, int skeleton) {
+    int remaining = 0;
+    if (cell) {
+        levelRules.cellLanded(entry);
+        const auto& o = levelRules.cellObjectives()[entry];
+        remaining = o.need - o.landed;
+    } else {
+        levelRules.pieceLanded(entry);
+        const auto& o = levelRules.pieceObjectives()[entry];
+        remaining = o.need - o.landed;
+    }
+    if (remaining > 0)
+        sound("collect");
+    else if (remaining == 0)
+        sound("complete");
+    if (skeleton >= 0) releaseSkeleton(skeleton);
+}
+
+// ---- cells and overlays -------------------------------------------------------------------------------
+
+void CandyGameModel::makeCell(int index, int kind) {
+    CandyModelCell& cell = cells[index];
+    const int overlay = cell.overlay, overlaySkeleton = cell.overlaySkeleton;
+    const bool overlayRemoving = cell.overlayRemoving;
+    cell = CandyModelCell();
+    cell.kind = kind;
+    cell.overlay = overlay;
+    cell.overlaySkeleton = overlaySkeleton;
+    cell.overlayRemoving = overlayRemoving;
+    if (kind < 0) return;
+    const auto& k = contentRef->cellKinds[kind];
+    if (k.ground == CandyRulesContent::Ground::Playable && k.hasArmature) {
+        cells[index].skeleton = makeSkeleton(k.armatureName);
+        play(cells[index].skeleton, k.animName + "_Static");
+    }
+}
+
+void CandyGameModel::makeOverlay(int index, int kind) {
+    cells[index].overlay = kind;
+    cells[index].overlayRemoving = false;
+    cells[index].overlaySkeleton = -1;
+    if (kind < 0) return;
+    const auto& k = contentRef->overlayKinds[kind];
+    cells[index].overlaySkeleton = makeSkeleton(k.armatureName);
+    play(cells[index].overlaySkeleton, k.animName + "_Static");
+}
+
+bool CandyGameModel::effectGrid(const CandyModelPiece& p) {
+    const int index = p.col + p.row * colCount;
+    const int o = cells[index].overlay;
+    if (o >= 0 && contentRef->overlayKinds[o].canBeHit) {
+        removeOverlay(index);
+        return contentRef->overlayKinds[o].hitsPiece;
+    }
+    const int k = cells[index].kind;
+    if (k >= 0) {
+        const auto& g = contentRef->cellKinds[k];
+        if (g.canBeHit && !cells[index].hitOff && !cells[index].removing &&
+            (g.hitByAll || g.hitBy == kindOf(p).key))
+            removeCell(index);
+    }
+    return true;
+}
+
+void CandyGameModel::removeOverlay(int index) {
+    CandyModelCell& cell = cells[index];
+    const auto& k = contentRef->overlayKinds[cell.overlay];
+    cell.overlayRemoving = true;
+    const int s = cell.overlaySkeleton;
+    const bool played = play(s, k.animName + "_Remove");
+    if (played) skeletons[s].overlayRemoval = index;
+    sound(k.removeSound);
+    if (!played) {
+        stopSkeleton(s);
+        overlayRemoved(index);
+    }
+}
+
+void CandyGameModel::overlayRemoved(int index) {
+    CandyModelCell& cell = cells[index];
+    if (cell.overlay < 0) return;
+    const auto& k = contentRef->overlayKinds[cell.overlay];
+    if (k.turnsInto == "N") {
+        cell.overlay = -1;
+        cell.overlaySkeleton = -1;
+        cell.overlayRemoving = false;
+    } else {
+        makeOverlay(index, contentRef->overlayKindOf(k.turnsInto));
+    }
+}
+
+void CandyGameModel::removeCell(int index) {
+    CandyModelCell& cell = cells[index];
+    const auto& k = contentRef->cellKinds[cell.kind];
+    cell.removing = true;
+    const int s = cell.skeleton;
+    const bool played = play(s, k.animName + "_Remove");
+    for (int i : levelRules.countCell(k.key)) {
+        event(CandyModelEvent::Type::ObjectiveCounted, index / colCount, index % colCount, i);
+        if (i < (int)contentRef->cellGoals.size()) flyCell(index, i);
+    }
+    if (played) skeletons[s].cellRemoval = index;
+    sound(k.removeSound);
+    if (!played) cellRemoved(index);
+}
+
+void CandyGameModel::cellRemoved(int index) {
+    CandyModelCell& cell = cells[index];
+    const auto& k = contentRef->cellKinds[cell.kind];
+    if (k.turnsInto != "N") {
+        makeCell(index, contentRef->cellKindOf(k.turnsInto));
+        return;
+    }
+    cell.hitOff = true;
+    cell.removing = false;
+}
+
+void CandyGameModel::recoverCells() {
+    for (int index = 0; index < rowCount * colCount; ++index) {
+        CandyModelCell& cell = cells[index];
+        if (cell.kind < 0) continue;
+        const auto& k = contentRef->cellKinds[cell.kind];
+        if (k.turnsInto == "N" || !levelRules.cellObjectiveMet(k.key) || cell.removing) continue;
+        cell.removing = true;
+        const int s = cell.skeleton;
+        if (!play(s, k.animName + "_Static")) {
+            cellRecovered(index);
+            continue;
+        }
+        skeletons[s].cellRecovery = index;
+    }
+}
+
+void CandyGameModel::cellRecovered(int index) {
+    makeCell(index, contentRef->cellKindOf("X"));
 }
 
 void CandyGameModel::scoreStep(int value, bool bonus) {
@@ -862,7 +1485,8 @@ int CandyGameModel::runFreeSpawnKind(int row, int col) {
 
 void CandyGameModel::createAndDrop(int k, int row, int col) {
     const bool longCascade = refillWaves > kCascadeWaves || removalWaves > kEndlessWaves;
-    const std::string code = longCascade ? contentRef->pieceKinds[runFreeSpawnKind(row, col)].key : std::string("@");
+    const std::string code =
+        longCascade ? contentRef->pieceKinds[runFreeSpawnKind(row, col)].key : std::string("@");
     CandyModelPiece& p = place(row, col, code);
     float x = 0, y = 0;
     designPoint(0, col, x, y);
@@ -890,7 +1514,8 @@ void CandyGameModel::dropTo(CandyModelPiece& p, int row, int col, bool diagonal,
     timeline.run(p.id, kMoveTag, {Part::moveTo(t, tx, ty), Part::interval(0.001f), Part::callOf(landed)});
     p.falling = true;
     event(CandyModelEvent::Type::Fell, row, col, 0, fromRow, fromCol);
-    if (!p.removing() && !(p.skill == kSkillH || p.skill == kSkillV || p.skill == kSkillHV || p.skill == kSkillX))
+    if (!p.removing() &&
+        !(p.skill == kSkillH || p.skill == kSkillV || p.skill == kSkillHV || p.skill == kSkillX))
         playSkeleton(p, "_MoveDown");
 }
 
@@ -953,7 +1578,8 @@ void CandyGameModel::checkNearby() {
 void CandyGameModel::fillByNearby(int r0, int c) {
     auto canFeed = [this](int r, int c2) {
         const CandyModelPiece* p = at(r, c2);
-        if (!p || movesPiece(p) || p->removing() || kindOf(*p).fall != CandyRulesContent::Fall::FallsAndSlides)
+        if (!p || movesPiece(p) || p->removing() ||
+            kindOf(*p).fall != CandyRulesContent::Fall::FallsAndSlides)
             return false;
         const int o = cells[c2 + r * colCount].overlay;
         return !(o >= 0 && contentRef->overlayKinds[o].pieceFallBlocked);
@@ -1024,8 +1650,159 @@ void CandyGameModel::completed() {
     followTimers();
     sound("targetComplete");
     takesTouches = false;
-    // The end bonus is the scene's still.
     timeline.scheduleOnce(CandyRulesTimeline::kLevelLayer, kTimerShowShock, 2.5f);
+}
+
+// ---- the end bonus ------------------------------------------------------------------------------------
+
+void CandyGameModel::showShock() {
+    const uint32_t layer = CandyRulesTimeline::kLevelLayer;
+    if (anyMotion()) {
+        timeline.scheduleOnce(layer, kTimerShowShock, 0.8f);
+        return;
+    }
+    if (levelRules.getLevelType() == LEVEL_MOVES) {
+        if (levelRules.movesLeft == 0) {
+            gameWin();
+            return;
+        }
+        gameOverAddSkill(levelRules.movesLeft);
+        levelRules.movesLeft = 0;
+        event(CandyModelEvent::Type::Limit, 0, 0, 0);
+        timeline.scheduleOnce(layer, kTimerShowShock, bonusPending * 0.2f + 3.0f);
+    } else if (levelRules.getLevelType() == LEVEL_TIME) {
+        if (levelRules.secondsLeft <= 2) {
+            levelRules.secondsLeft = 0;
+            gameWin();
+            return;
+        }
+        gameOverAddSkill(levelRules.secondsLeft / 3);
+        levelRules.secondsLeft = 0;
+        event(CandyModelEvent::Type::Limit, 0, 0, 0);
+        timeline.scheduleOnce(layer, kTimerShowShock, bonusPending * 0.2f + 2.0f);
+    }
+}
+
+void CandyGameModel::collectCandidates(bool bonusTargets) {
+    bonusCandidates.clear();
+    for (int i = 0; i < rowCount * colCount; ++i) {
+        const CandyModelPiece* p = at(i / colCount, i % colCount);
+        if (!p || !kindOf(*p).canMatch || p->skill != kSkillNone) continue;
+        if (bonusTargets && !kindOf(*p).canBonus) continue;
+        bonusCandidates.push_back(p->id);
+    }
+}
+
+uint32_t CandyGameModel::createShock() {
+    auto eligible = [this](uint32_t id) {
+        const CandyModelPiece* p = byId(id);
+        return p && kindOf(*p).canMatch && p->skill == kSkillNone;
+    };
+    if (std::none_of(bonusCandidates.begin(), bonusCandidates.end(), eligible)) return 0;
+    int index;
+    do {
+        index = rng.randomIndex((int)bonusCandidates.size());
+    } while (!eligible(bonusCandidates[index]));
+    const uint32_t id = bonusCandidates[index];
+    bonusCandidates.erase(bonusCandidates.begin() + index);
+    return id;
+}
+
+void CandyGameModel::gameOverAddSkill(int n) {
+    collectCandidates(true);
+    const int count = std::max(0, std::min(n, (int)bonusCandidates.size()));
+    bonusPending = count;
+    float acc = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t target = createShock();
+        if (!target) continue;
+        const CandyModelPiece* p = byId(target);
+        const float dx = p->x - contentRef->bonusOrigin.x, dy = p->y - contentRef->bonusOrigin.y;
+        const float d = std::sqrt(dx * dx + dy * dy) / 600.0f;
+        CandyRulesCall counted, landed;
+        counted.kind = CandyRulesCall::Kind::BonusCount;
+        counted.a = (uint32_t)i;
+        landed.kind = CandyRulesCall::Kind::BonusLanded;
+        landed.a = target;
+        timeline.run(nextId++, -1,
+                     {Part::interval(acc / 5.0f), Part::interval(d * 0.8f), Part::callOf(counted),
+                      Part::callOf(landed)});
+        acc += d;
+    }
+    timeline.scheduleOnce(CandyRulesTimeline::kLevelLayer, kTimerBonusDetonate, count * 0.2f + 0.6f);
+}
+
+void CandyGameModel::bonusLanded(uint32_t id) {
+    CandyModelPiece* p = byId(id);
+    const bool onBoard = p && at(p->row, p->col) == p;
+    if (onBoard && !p->removing()) {
+        const double r = rng.random01();
+        changeSkill(*p, (int)(r * 1000) > 499 ? kSkillV : kSkillH);
+    }
+    scoreStep(300, true);
+    bonusPending -= 1;
+}
+
+void CandyGameModel::autoRemoveExistingSkill() {
+    if (bonusPending > 0) return;
+    timeline.unschedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove);
+    for (int i = 0; i < rowCount * colCount; ++i) {
+        CandyModelPiece* p = at(i / colCount, i % colCount);
+        if (!p || p->removing()) continue;
+        const int k = p->skill;
+        if (k == kSkillH || k == kSkillV || k == kSkillX || k == kSkillBall || k == kSkillHV ||
+            k == kSkillBomb) {
+            explodeResting(*p);
+            return;
+        }
+    }
+}
+
+void CandyGameModel::explodeResting(CandyModelPiece& p) {
+    const int row = p.row, col = p.col;
+    switch (p.skill) {
+        case kSkillH:
+            explodeH(row, col);
+            break;
+        case kSkillV:
+            explodeV(row, col);
+            break;
+        case kSkillX:
+            explodeX(row, col);
+            break;
+        case kSkillHV:
+            explodeHV(row, col);
+            break;
+        case kSkillBomb:
+            explodeBomb(row, col, 1);
+            break;
+        case kSkillBall: {
+            const uint32_t ball = p.id;
+            collectCandidates(false);
+            const uint32_t target = createShock();
+            removeHomochromy(target, ball);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CandyGameModel::gameWin() {
+    bool resting = !anyMotion();
+    for (int i = 0; resting && i < rowCount * colCount; ++i) {
+        const CandyModelPiece* p = at(i / colCount, i % colCount);
+        if (p && p->skill != kSkillNone) resting = false;
+    }
+    if (!resting) {
+        timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove, 1.0f);
+        timeline.scheduleOnce(CandyRulesTimeline::kLevelLayer, kTimerGameWin, 0.5f);
+        return;
+    }
+    paused = true;
+    gameFinished = true;
+    levelRules.win();
+    event(CandyModelEvent::Type::Ended, 0, 0, 1);
 }
 
 void CandyGameModel::gameLose() {

@@ -98,6 +98,15 @@ struct CandyRulesContent {
     int soundId(const std::string& key) const;
     std::vector<bool> playedAtStart;  // by sound id
 
+    // Where the objective icons (by entry) and the moves or time counter stand on the design
+    // screen: the collection flights and the time bubbles are timed by them.
+    struct Point {
+        float x = 0, y = 0;
+    };
+    std::vector<Point> pieceGoals, cellGoals;
+    Point turnPoint;
+    Point bonusOrigin;  // where the end bonus's meteors leave from
+
     // Seconds per design-screen height of a fall: 4 / speed.
     float speedFactor = 2.0f;
 

@@ -23,15 +23,24 @@
 struct CandyRulesCall {
     enum class Kind : uint8_t {
         None,
-        IntroSound,   // the opening panel's sound
-        IntroEnd,     // the opening panel closes: the attempt plays
-        Landed,       // a falling piece lands (a: 1 for a diagonal slide)
-        RemoveStart,  // a marked piece's removal starts after its delay
-        StarSound,    // a star's light-up sound
+        IntroSound,    // the opening panel's sound
+        IntroEnd,      // the opening panel closes: the attempt plays
+        Landed,        // a falling piece lands (a: 1 for a diagonal slide)
+        RemoveStart,   // a marked piece's removal starts after its delay
+        StarSound,     // a star's light-up sound
+        Combine,       // a special combination fires (id: the dragged piece, a: the other's id)
+        MeteorLanded,  // a colour ball's meteor reached its piece (a: the piece's id)
+        RemoveLater,   // a piece's removal after its meteor (a: the piece's id)
+        RemoveAfter,   // ... after the meteor's burst (a: the piece's id)
+        PieceFlight,   // a removed piece's copy reached its objective icon (a: entry, id: skeleton + 1)
+        CellFlight,    // a cleared cell's copy reached its objective icon (a: entry)
+        AddTime,       // a time piece's bubble reached the counter
+        BonusCount,    // an end-bonus meteor is counted off the limit (a: its number)
+        BonusLanded,   // ... and reaches its piece (a: the piece's id)
     };
     Kind kind = Kind::None;
     uint32_t id = 0;
-    int a = 0;
+    uint32_t a = 0;
     bool operator==(const CandyRulesCall& o) const { return kind == o.kind && id == o.id && a == o.a; }
 };
 

@@ -4,6 +4,8 @@
 // positions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -44,14 +46,21 @@ std::string difference(const CandyGameModel& model, CandyGameScene* game) {
             const int sceneAction = p ? p->getObjActionType() : 0, modelAction = has ? m.action : 0;
             const bool sceneMotion = CandyMoveMode::isInMotion(p), modelMotion = model.inMotion(r, c);
             if (sceneKey == model.keyAt(r, c) && sceneSkill == modelSkill && sceneAction == modelAction &&
-                sceneMotion == modelMotion && (!p || (p->getPositionX() == m.x && p->getPositionY() == m.y)))
+                sceneMotion == modelMotion &&
+                (!p || (p->getPositionX() == m.x && p->getPositionY() == m.y &&
+                        p->getIsNeedRemove() == m.marked() && p->getIsRemoveing() == m.removing())))
                 continue;
             out << " (" << r << "," << c << ") scene " << sceneKey << ":" << sceneSkill << ":" << sceneAction
                 << ":" << sceneMotion;
-            if (p) out << "@" << p->getPositionX() << "," << p->getPositionY();
+            if (p)
+                out << "@" << p->getPositionX() << "," << p->getPositionY()
+                    << (p->getIsNeedRemove() ? " marked" : "") << (p->getIsRemoveing() ? " removing" : "")
+                    << (p->getIsMoveing() ? " falling" : "");
             out << " model " << model.keyAt(r, c) << ":" << modelSkill << ":" << modelAction << ":"
                 << modelMotion;
-            if (has) out << "@" << m.x << "," << m.y;
+            if (has)
+                out << "@" << m.x << "," << m.y << (m.marked() ? " marked" : "")
+                    << (m.removing() ? " removing" : "") << (m.falling ? " falling" : "");
         }
     const CandyLevelRules& rules = game->getGameLayer()->getRules();
     if (rules.score != model.rules().score) out << " score " << rules.score << " vs " << model.rules().score;
@@ -62,9 +71,18 @@ std::string difference(const CandyGameModel& model, CandyGameScene* game) {
     if (rules.state != model.rules().state)
         out << " state " << CandyLevelRules::stateName(rules.state) << " vs "
             << CandyLevelRules::stateName(model.rules().state);
-    const bool sceneInput = game->isStarted() && board->getMoveMode()->takesInput();
+    // A touch the scene would take: the attempt plays, a move or second is left and the board takes it.
+    const bool limitLeft = !(rules.getLevelType() == LEVEL_MOVES && rules.movesLeft < 1) &&
+                           !(rules.secondsLeft < 1 && rules.movesLeft < 1);
+    const bool sceneInput =
+        game->isStarted() && game->getTakesTouches() && limitLeft && board->getMoveMode()->takesInput();
     if (sceneInput != model.takesInput()) out << " input " << sceneInput << " vs " << model.takesInput();
     if (CandyRulesRandom::ofProcess() != model.random()) out << " random draws differ";
+    if (!out.str().empty()) {
+        CandyMoveMode* mode = board->getMoveMode();
+        out << " | scene canTouch " << mode->getCanTouch() << " reshuffling " << mode->getIsReshuffling()
+            << " settled " << mode->isSettled() << " | model " << model.describe();
+    }
     return out.str();
 }
 
@@ -82,12 +100,12 @@ struct Side {
         CandySoundController::forgetPlays();
         engine::randomSeed(seed);
         const CandyRulesRandom start = CandyRulesRandom::ofProcess();
-        auto content = CandyGameModelContent::ofLevel(level);
-        ASSERT_NE(content, nullptr);
         engine::Scene* scene = CandyGameScene::createScene(level, CandyGameServices());
         engine::Director::getInstance()->runWithScene(scene);
         game = CandyGameScene::of(scene);
         ASSERT_NE(game, nullptr);
+        auto content = CandyGameModelContent::ofScene(*game);
+        ASSERT_NE(content, nullptr);
         model = std::make_unique<CandyGameModel>(content, start);
     }
     engine::Vec2 pointOf(int row, int col) const {
@@ -133,6 +151,9 @@ std::string playSideBySide(Side& s, int swaps, int frameLimit) {
             return "frame " + std::to_string(frame) + " after " + std::to_string(played) + " swaps:" + d;
         if (s.model->ended()) break;
     }
+    if (std::getenv("MODEL_LOCKSTEP_VERBOSE"))
+        std::fprintf(stderr, "played %d swaps, %ld frames, score %d, state %s\n", played, s.model->frame(),
+                     s.model->rules().score, CandyLevelRules::stateName(s.model->rules().state));
     return "";
 }
 
@@ -161,10 +182,10 @@ TEST_P(ModelLockstep, PlaysAsTheScene) {
 
 std::vector<Case> cases() {
     std::vector<Case> out;
-    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 40});
-    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 40});
-    out.push_back({1, 11, 40});
-    out.push_back({3, 12, 40});
+    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 200});
+    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 200});
+    out.push_back({1, 11, 200});
+    out.push_back({3, 12, 200});
     return out;
 }
 
