@@ -57,6 +57,7 @@ const char* candyUsage() {
            "  --replay FILE         play a recorded replay back\n"
            "  --dump-state FILE     write board, score and profile as JSON at the end\n"
            "  --trace FILE          write a line a frame: state, score, limits, every piece\n"
+           "  --model-scene         with --level: the game model plays, the scene draws it\n"
            "  --gallery             show every picture and animation\n"
            "  --renderer gl|software  what draws the frames (window: gl; headless snapshots: software)\n"
            "  --demo                the engine's demo scene\n"
@@ -82,6 +83,8 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
             o.headless = true;
         } else if (a == "--gallery") {
             o.gallery = true;
+        } else if (a == "--model-scene") {
+            o.modelScene = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--verbose") {

@@ -17,6 +17,7 @@ struct CandyOptions {
     std::string dumpState;  // JSON state at the end
     std::string trace;      // one text line a frame (FrameTrace.h)
     bool gallery = false;   // show every picture and animation
+    bool modelScene = false;  // --level played by the game model, drawn by the scene
     std::string renderer;   // "gl" or "software"; empty: gl in the window, software headless
     bool demo = false;      // the engine's demo scene
     bool verbose = false;   // log lines below warnings too

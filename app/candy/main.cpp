@@ -101,6 +101,11 @@ int main(int argc, char** argv) {
                      CandyLevelData::levelPath(opt.level).c_str(), error.c_str());
         return 2;
     }
+    // The model's play records no replay and writes no trace yet: those runs play the scene.
+    if (opt.modelScene && (replaying || !opt.record.empty() || !opt.trace.empty())) {
+        logAt(LogLevel::Warning, "--model-scene: replays, recordings and traces are played by the scene");
+        opt.modelScene = false;
+    }
     LevelTrace trace;
     if (!opt.trace.empty() && !trace.open(opt.trace, &error)) {
         std::fprintf(stderr, "candy: %s\n", error.c_str());

@@ -1,0 +1,164 @@
+#include "level/CandyModelPlay.h"
+
+#include <cstdlib>
+
+#include "board/CandyBoardView.h"
+#include "board/CandyGrid.h"
+#include "board/CandyMapLayer.h"
+#include "data/CandyConfigData.h"
+#include "data/CandyLevelData.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Scene.h"
+#include "level/CandyGameLayer.h"
+#include "level/CandyGameModelContent.h"
+#include "level/CandyGameScene.h"
+#include "match/CanyGameObj.h"
+#include "rules/CandyStarMeter.h"
+#include "ui/CandySoundController.h"
+
+engine::Scene* CandyModelPlay::createScene(int level, CandyGameServices services, std::string* why) {
+    auto refuse = [why](const std::string& reason) -> engine::Scene* {
+        if (why) *why = reason;
+        return nullptr;
+    };
+    if (services.tutorial && services.tutorial->isHasToutorial(level))
+        return refuse("the level has a tutorial");
+    if (CandyConfigData::GameInitGiftFinish && CandyConfigData::GameGiftCount > 0)
+        return refuse("a gift from the gift box is waiting");
+    // The model's first board is drawn from the generator as it stands before the scene's board.
+    const CandyRulesRandom start = CandyRulesRandom::ofProcess();
+    engine::Scene* scene = CandyGameScene::createScene(level, std::move(services));
+    CandyGameScene* game = CandyGameScene::of(scene);
+    auto content = game ? CandyGameModelContent::ofScene(*game) : nullptr;
+    if (!content) return refuse("its content did not load");
+
+    auto* play = new CandyModelPlay();
+    play->autorelease();
+    play->game = game;
+    play->model = std::make_unique<CandyGameModel>(content, start);
+    if (play->model->rows() != game->getMapLayer()->getRows() ||
+        play->model->cols() != game->getMapLayer()->getCols())
+        return refuse("the model's board and the scene's differ in size");
+    // From here the model plays the rules: the level-play layer's timers stand still, and the
+    // sound throttle's draws are the model's.
+    CandyGameLayer* layer = game->getGameLayer();
+    layer->unschedule("CheckGameState");
+    layer->unschedule("upTime");
+    CandySoundController::setGapDraws(false);
+    play->view = std::make_unique<CandyBoardView>(game->getMapLayer(), *play->model);
+    game->addChild(play, 0, kTag);
+    game->setModelPlay(play);
+    return scene;
+}
+
+CandyModelPlay::~CandyModelPlay() {
+    CandySoundController::setGapDraws(true);
+}
+
+CandyModelPlay* CandyModelPlay::of(engine::Scene* scene) {
+    CandyGameScene* game = CandyGameScene::of(scene);
+    return game ? dynamic_cast<CandyModelPlay*>(game->getChildByTag(kTag)) : nullptr;
+}
+
+CandyModelPlay* CandyModelPlay::running() {
+    return of(engine::Director::getInstance()->getRunningScene());
+}
+
+void CandyModelPlay::onEnter() {
+    engine::Node::onEnter();
+    scheduleUpdate();
+}
+
+void CandyModelPlay::update(float) {
+    // A window over the level (pause, purchase) holds the game, as it pauses the scene's rules.
+    if (game->windowOpen()) return;
+    model->step();
+    view->sync();
+    feedHud();
+}
+
+void CandyModelPlay::feedHud() {
+    CandyGameLayer* layer = game->getGameLayer();
+    CandyGameHud& hud = layer->getHud();
+    const CandyLevelRules& rules = model->rules();
+    using T = CandyModelEvent::Type;
+    for (const CandyModelEvent& e : model->events()) {
+        switch (e.type) {
+            case T::Limit:
+                hud.showTurn(e.value);
+                break;
+            case T::Scored: {
+                hud.showScore(rules.score, rules.getTargetType() == TARGET_SCORE, rules.getScoreTarget());
+                hud.showMeter(CandyStarMeter::meterValue(rules.score, rules.getMasteryScores()));
+                break;
+            }
+            case T::Stars:
+                if (e.value >= 1 && e.value <= 3)
+                    hud.lightStar(e.value, CandyStarMeter::meterValue(rules.score, rules.getMasteryScores()),
+                                  rules.state == CandyLevelRules::State::Bonus);
+                break;
+            case T::ObjectiveCounted: {
+                const auto& pieceIcons = layer->getPieceTargetIcons();
+                for (size_t i = 0; i < pieceIcons.size() && i < rules.pieceObjectives().size(); ++i)
+                    if (pieceIcons[i]) pieceIcons[i]->settargetNowNum2(rules.pieceObjectives()[i].counted);
+                const auto& cellIcons = layer->getCellTargetIcons();
+                for (size_t i = 0; i < cellIcons.size() && i < rules.cellObjectives().size(); ++i)
+                    if (cellIcons[i]) cellIcons[i]->settargetNowNum2(rules.cellObjectives()[i].counted);
+                break;
+            }
+            case T::Ended:
+                if (e.value) hud.targetComplete();
+                if (!endedLogged) {
+                    endedLogged = true;
+                    engine::log("level %d played by the model: the attempt was %s (score %d); the model "
+                                "opens no result window",
+                                layer->getLevelId(), e.value ? "won" : "lost", rules.score);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+bool CandyModelPlay::swap(int row, int col, int dRow, int dCol) {
+    return model->swap(row, col, dRow, dCol);
+}
+
+bool CandyModelPlay::cellAt(const engine::Vec2& screen, int& row, int& col) const {
+    CandyMapLayer* board = game->getMapLayer();
+    const engine::Vec2 p = board->toDesign(board->convertToNodeSpace(screen));
+    const engine::Vec2 first = board->designPositionOfItem(0, 0);
+    const float cell = board->getDesignCellSize();
+    if (cell <= 0) return false;
+    const float c = (p.x - (first.x - cell / 2)) / cell, r = ((first.y + cell / 2) - p.y) / cell;
+    if (c < 0 || r < 0) return false;
+    row = (int)r;
+    col = (int)c;
+    return row < model->rows() && col < model->cols();
+}
+
+bool CandyModelPlay::touchBegan(engine::Touch* touch) {
+    touchRow = touchCol = -1;
+    int r = 0, c = 0;
+    if (!touch || !model->takesInput() || !cellAt(touch->getLocation(), r, c)) return false;
+    touchRow = r;
+    touchCol = c;
+    return true;
+}
+
+void CandyModelPlay::touchMoved(engine::Touch* touch) {
+    int r = 0, c = 0;
+    if (!touch || touchRow < 0 || !cellAt(touch->getLocation(), r, c)) return;
+    const int dr = r - touchRow, dc = c - touchCol;
+    if (std::abs(dr) + std::abs(dc) != 1) return;
+    // The drag reached a neighbour: the model plays the swap's own touch from the next step on.
+    model->swap(touchRow, touchCol, dr, dc);
+    touchRow = touchCol = -1;
+}
+
+void CandyModelPlay::touchEnded(engine::Touch*) {
+    touchRow = touchCol = -1;
+}
