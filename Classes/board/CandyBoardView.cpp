@@ -168,8 +168,9 @@ void CandyBoardView::playEvent(const CandyModelEvent& e) {
             if (Piece* d = drawnAt(e.row, e.col)) setSkill(*d, e.value);
             break;
         case T::Removed: {
+            // Only the piece whose removal runs: its replacement may stand there already.
             if (Piece* d = drawnAt(e.row, e.col)) {
-                if (d->kind == e.value && !d->hidden) {
+                if (d->kind == e.value && !d->hidden && model.pieceAt(e.row, e.col).removing()) {
                     d->hidden = true;
                     d->node->setVisible(false);
                 }
@@ -217,9 +218,14 @@ void CandyBoardView::syncPieces() {
 }
 
 void CandyBoardView::replaceCell(int row, int col, int kind) {
-    if (CandyGrid* old = board->gridAt(row, col)) old->removeFromParent();
-    board->setGridAt(row, col, nullptr);
-    if (kind < 0) return;
+    // The old cell stays in the matrix while the new one draws its corners: they follow the
+    // neighbours, and this position is not a hole.
+    engine::RefPtr<CandyGrid> old(board->gridAt(row, col));
+    if (old) old->removeFromParent();
+    if (kind < 0) {
+        board->setGridAt(row, col, nullptr);
+        return;
+    }
     const std::string& key = model.content().cellKinds[kind].key;
     CandyGrid* fresh = CandyGrid::create(row, col, CandyGridData::SharedGridData()->GetGridByKey(key));
     fresh->SetMapLayer(board);

@@ -583,6 +583,24 @@ void CandyGameHud::arrive(Icon* icon, float high, float low) {
     }
 }
 
+void CandyGameHud::showLanded(engine::Node* icon, int landed, int need, bool cell) {
+    if (!icon) return;
+    icon->stopAllActions();
+    engine::Action* pulse = engine::Sequence::create(
+        {engine::ScaleTo::create(0.1f, cell ? 0.85f : 1.0f), engine::ScaleTo::create(0.1f, cell ? 0.65f : 0.8f)});
+    pulse->setTag(kPulseTag);
+    icon->runAction(pulse);
+    auto* label = dynamic_cast<engine::LabelAtlas*>(icon->getChildByTag(kCountLabelTag));
+    if (!label) return;
+    const int remaining = need - landed;
+    if (remaining > 0) {
+        label->setString(counter(remaining));
+    } else if (remaining == 0) {
+        if (engine::Node* done = icon->getChildByTag(kFinishedTag)) done->setVisible(true);
+        label->setVisible(false);
+    }
+}
+
 void CandyGameHud::moveCallback(engine::Node* node, CanyGameObj* icon) {
     if (icon) arrive(icon, 1.0f, 0.8f);
     if (auto* flying = dynamic_cast<CanyGameObj*>(node)) {

@@ -70,6 +70,9 @@ public:
     void flyPiece(CanyGameObj* piece, CanyGameObj* icon);
     void flyCell(CandyGrid* cell, CandyGrid* icon);
     void moveCallback(engine::Node* node, CanyGameObj* icon);
+    // An icon's landing as a game model counted it (`landed` of the entry's need): its pulse,
+    // counter and sound, reporting nothing to the layer.
+    void showLanded(engine::Node* icon, int landed, int need, bool cell);
     void gridMoveCallback(engine::Node* node, CandyGrid* icon);
 
     // Where the bonus meteors start: over the moves or time label, at the top bar's lower edge.

@@ -84,6 +84,21 @@ void CandyModelPlay::feedHud() {
     CandyGameHud& hud = layer->getHud();
     const CandyLevelRules& rules = model->rules();
     using T = CandyModelEvent::Type;
+    // Counters change as flights land (the model counts the landings; its sounds are its own).
+    const auto& pieceIcons = layer->getPieceTargetIcons();
+    const auto& cellIcons = layer->getCellTargetIcons();
+    landedShown.resize(pieceIcons.size() + cellIcons.size(), 0);
+    for (size_t i = 0; i < pieceIcons.size() && i < rules.pieceObjectives().size(); ++i) {
+        const auto& o = rules.pieceObjectives()[i];
+        if (o.landed != landedShown[i]) hud.showLanded(pieceIcons[i].get(), o.landed, o.need, false);
+        landedShown[i] = o.landed;
+    }
+    for (size_t i = 0; i < cellIcons.size() && i < rules.cellObjectives().size(); ++i) {
+        const auto& o = rules.cellObjectives()[i];
+        int& shown = landedShown[pieceIcons.size() + i];
+        if (o.landed != shown) hud.showLanded(cellIcons[i].get(), o.landed, o.need, true);
+        shown = o.landed;
+    }
     for (const CandyModelEvent& e : model->events()) {
         switch (e.type) {
             case T::Limit:

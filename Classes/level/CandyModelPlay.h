@@ -9,6 +9,7 @@
 // offered here: `open` says why it cannot take a level, and the caller plays today's scene instead.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
@@ -60,4 +61,5 @@ private:
     // The touch being dragged: the cell it went down on, -1 for none.
     int touchRow = -1, touchCol = -1;
     bool endedLogged = false;
+    std::vector<int> landedShown;  // objective landings the HUD shows, pieces' entries first
 };
