@@ -252,7 +252,8 @@ void CandyBoardView::syncCells() {
             if (now.removing && !was.removing && now.kind >= 0) {
                 const CandyRulesContent::CellKind& k = model.content().cellKinds[now.kind];
                 CandyGrid* cell = board->gridAt(r, c);
-                if (cell && cell->getSkeleton()) cell->getSkeleton()->getAnimation()->play(k.animName + "_Remove");
+                if (cell && cell->getSkeleton())
+                    cell->getSkeleton()->getAnimation()->play(k.animName + "_Remove");
                 sound(k.removeSound);
             }
             if (CandyGrid* cell = board->gridAt(r, c)) cell->setVisible(!now.hitOff);

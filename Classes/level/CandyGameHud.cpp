@@ -586,8 +586,8 @@ void CandyGameHud::arrive(Icon* icon, float high, float low) {
 void CandyGameHud::showLanded(engine::Node* icon, int landed, int need, bool cell) {
     if (!icon) return;
     icon->stopAllActions();
-    engine::Action* pulse = engine::Sequence::create(
-        {engine::ScaleTo::create(0.1f, cell ? 0.85f : 1.0f), engine::ScaleTo::create(0.1f, cell ? 0.65f : 0.8f)});
+    engine::Action* pulse = engine::Sequence::create({engine::ScaleTo::create(0.1f, cell ? 0.85f : 1.0f),
+                                                      engine::ScaleTo::create(0.1f, cell ? 0.65f : 0.8f)});
     pulse->setTag(kPulseTag);
     icon->runAction(pulse);
     auto* label = dynamic_cast<engine::LabelAtlas*>(icon->getChildByTag(kCountLabelTag));

@@ -127,9 +127,10 @@ void CandyModelPlay::feedHud() {
                 if (e.value) hud.targetComplete();
                 if (!endedLogged) {
                     endedLogged = true;
-                    engine::log("level %d played by the model: the attempt was %s (score %d); the model "
-                                "opens no result window",
-                                layer->getLevelId(), e.value ? "won" : "lost", rules.score);
+                    engine::log(
+                        "level %d played by the model: the attempt was %s (score %d); the model "
+                        "opens no result window",
+                        layer->getLevelId(), e.value ? "won" : "lost", rules.score);
                 }
                 break;
             default:

@@ -6,8 +6,8 @@
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
-#include "level/CandyModelPlay.h"
 #include "engine/core/Director.h"
+#include "level/CandyModelPlay.h"
 #include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
 
