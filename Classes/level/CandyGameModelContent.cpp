@@ -49,6 +49,11 @@ std::shared_ptr<const CandyRulesContent> CandyGameModelContent::ofLevel(int leve
     CandyLevelData data;
     std::string error;
     if (!data.loadFile(CandyLevelData::levelPath(level), &error)) return nullptr;
+    return ofLevelData(data, level);
+}
+
+std::shared_ptr<const CandyRulesContent> CandyGameModelContent::ofLevelData(const CandyLevelData& data,
+                                                                            int level) {
     CandyUserData* user = CandyUserData::sharedUserData();
     CandyRulesContent::Sounds sounds;
     sounds.files = CandySoundController::shareSoundController()->soundFiles();

@@ -7,12 +7,15 @@
 #include "rules/CandyRulesContent.h"
 
 class CandyGameScene;
+class CandyLevelData;
 
 namespace CandyGameModelContent {
 
 // The content of `level`, loaded now from its level file (the tables are loaded already).
 // Null when the level cannot be loaded.
 std::shared_ptr<const CandyRulesContent> ofLevel(int level);
+// The content of a level record loaded apart from the played one (a tool's, a test's).
+std::shared_ptr<const CandyRulesContent> ofLevelData(const CandyLevelData& data, int level);
 // The same with the places of the scene's objective icons and counter (which time the flights).
 std::shared_ptr<const CandyRulesContent> ofScene(const CandyGameScene& scene);
 

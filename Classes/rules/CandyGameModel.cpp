@@ -70,14 +70,15 @@ bool CandyGameModel::operator==(const CandyGameModel& o) const {
            levelRules == o.levelRules && rowCount == o.rowCount && colCount == o.colCount &&
            cells == o.cells && matrix == o.matrix && store == o.store && skeletons == o.skeletons &&
            poolOrder == o.poolOrder && poolWaiting == o.poolWaiting && played == o.played &&
-           frames == o.frames && nextId == o.nextId && nextSkeleton == o.nextSkeleton &&
-           canTouch == o.canTouch && isBusy == o.isBusy && isTouching == o.isTouching &&
-           isReshuffling == o.isReshuffling && firstObj == o.firstObj && secondObj == o.secondObj &&
-           gesture == o.gesture && pending == o.pending && leftToRight == o.leftToRight &&
-           createdLastPass == o.createdLastPass && removalSinceRefill == o.removalSinceRefill &&
-           refillWaves == o.refillWaves && removalWaves == o.removalWaves && playing == o.playing &&
-           takesTouches == o.takesTouches && gameFinished == o.gameFinished &&
-           gameCompleted == o.gameCompleted && paused == o.paused && updateAddedStep == o.updateAddedStep;
+           frames == o.frames && nextId == o.nextId && nextHolder == o.nextHolder &&
+           nextSkeleton == o.nextSkeleton && canTouch == o.canTouch && isBusy == o.isBusy &&
+           isTouching == o.isTouching && isReshuffling == o.isReshuffling && firstObj == o.firstObj &&
+           secondObj == o.secondObj && gesture == o.gesture && pending == o.pending &&
+           leftToRight == o.leftToRight && createdLastPass == o.createdLastPass &&
+           removalSinceRefill == o.removalSinceRefill && refillWaves == o.refillWaves &&
+           removalWaves == o.removalWaves && playing == o.playing && takesTouches == o.takesTouches &&
+           gameFinished == o.gameFinished && gameCompleted == o.gameCompleted && paused == o.paused &&
+           updateAddedStep == o.updateAddedStep;
 }
 
 // ---- positions and pieces -------------------------------------------------------------------------
@@ -106,11 +107,13 @@ void CandyGameModel::designPoint(int row, int col, float& x, float& y) const {
     y = top - (size * row + size / 2);
 }
 
+// A piece's id names its slot in the store and, above that, which placement it was, so an id
+// of a piece that has gone never finds the piece that took its slot.
 CandyModelPiece* CandyGameModel::byId(uint32_t id) {
-    if (id == 0) return nullptr;
-    for (CandyModelPiece& p : store)
-        if (p.id == id) return &p;
-    return nullptr;
+    if (id < CandyRulesTimeline::kFirstPiece || (id & kHolderBit)) return nullptr;
+    const uint32_t slot = (id - CandyRulesTimeline::kFirstPiece) % kSlots;
+    if (slot >= store.size() || store[slot].id != id) return nullptr;
+    return &store[slot];
 }
 
 CandyModelPiece* CandyGameModel::at(int row, int col) {
@@ -128,9 +131,7 @@ void CandyGameModel::setAt(int row, int col, uint32_t id) {
 }
 
 void CandyGameModel::dropPiece(uint32_t id) {
-    store.erase(
-        std::remove_if(store.begin(), store.end(), [id](const CandyModelPiece& p) { return p.id == id; }),
-        store.end());
+    if (CandyModelPiece* p = byId(id)) *p = CandyModelPiece();
 }
 
 bool CandyGameModel::canMove(const CandyModelPiece* p) const {
@@ -305,9 +306,15 @@ void CandyGameModel::stepPlayheads() {
     // Playheads step in the order their armatures were made; one started during this phase waits
     // for the next frame.
     const double frames = (double)kFrame * 60.0;
+    // A looping movement nothing waits on never ends by itself: its playhead is not needed.
     std::vector<int> now;
-    for (size_t i = 0; i < skeletons.size(); ++i)
-        if (skeletons[i].playing && skeletons[i].movement) now.push_back((int)i);
+    for (size_t i = 0; i < skeletons.size(); ++i) {
+        const Skeleton& sk = skeletons[i];
+        if (!sk.playing || !sk.movement) continue;
+        if (sk.loop && !sk.removalOf && sk.cellRemoval < 0 && sk.cellRecovery < 0 && sk.overlayRemoval < 0)
+            continue;
+        now.push_back((int)i);
+    }
     inLateStep = true;
     for (int s : now) {
         if (!skeletons[s].playing || skeletons[s].playedInLate) continue;
@@ -413,7 +420,7 @@ void CandyGameModel::useAction(CandyModelPiece& p) {
         const float t = std::min(std::sqrt(dx * dx + dy * dy) / 60 * 0.1f, 0.8f);
         CandyRulesCall c;
         c.kind = CandyRulesCall::Kind::AddTime;
-        timeline.run(nextId++, -1, {Part::interval(t), Part::callOf(c), Part::callOf(CandyRulesCall())});
+        timeline.run(holderId(), -1, {Part::interval(t), Part::callOf(c), Part::callOf(CandyRulesCall())});
     }
 }
 
@@ -505,8 +512,11 @@ void CandyGameModel::drawRandomAction(CandyModelPiece& piece) {
 }
 
 CandyModelPiece& CandyGameModel::place(int row, int col, const std::string& code, bool withAction) {
+    // The first free slot of the store.
+    uint32_t slot = 0;
+    while (slot < store.size() && store[slot].id != 0) ++slot;
     CandyModelPiece p;
-    p.id = nextId++;
+    p.id = CandyRulesTimeline::kFirstPiece + slot + kSlots * nextId++;
     p.row = row;
     p.col = col;
     if (code == "@") {
@@ -525,8 +535,11 @@ CandyModelPiece& CandyGameModel::place(int row, int col, const std::string& code
         if (withAction && kindOf(p).canCarryAction) drawRandomAction(p);
     }
     designPoint(row, col, p.x, p.y);
-    store.push_back(p);
-    CandyModelPiece& placed = store.back();
+    if (slot == store.size())
+        store.push_back(p);
+    else
+        store[slot] = p;
+    CandyModelPiece& placed = store[slot];
     if (placed.kind >= 0) playSkeleton(placed, "_Static");
     const uint32_t id = placed.id;
     setAt(row, col, id);

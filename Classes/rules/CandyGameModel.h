@@ -15,12 +15,18 @@
 // revival. The model offers no tool and no revival (an attempt it loses is lost), and plays a
 // level as the scene does without a tutorial and without a gift.
 //
-// What it plays today: the opening panel, swaps (taken or sent back), the chain scan, removals of
-// plain pieces with their scores and the star sounds, specials made by runs of four and five
-// and crossing runs, gravity and refill with the slide, the cascade counters, the hint timer's
-// draws and the state check's end of an attempt. Not yet: blasts of specials, special
-// combinations, colour balls' meteors, hits on cells and overlays, collection flights, the
-// reshuffle and the end bonus (an attempt that reaches them goes its own way from the scene's).
+// What it plays: the opening panel, drags and swaps (taken or sent back), the chain scan,
+// removals with their skeletons' timing (and the skeleton pool's reuse order, which orders their
+// events), specials from runs of four and five and crossing runs, blasts, colour-ball meteors and
+// special combinations, hits on cells and overlays, gravity and refill with the slide and the
+// cascade counters, the reshuffle, the hint timer's draws, the collection flights, time pieces,
+// the state check, the end bonus and the win or loss. Every sound the scene plays is a draw of the
+// throttle's generator when its file has played before, so the model keeps the throttle's
+// played set too.
+//
+// It starts as the scene starts a level: the skeleton pool empty, no gift, no tutorial, the level
+// layer's timers registered with the board. The places of the HUD's icons and counter (which time
+// the flights and the bonus) come with the content (CandyGameModelContent::ofScene).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -197,6 +203,10 @@ private:
     CandyModelPiece* at(int row, int col);
     const CandyModelPiece* at(int row, int col) const;
     CandyModelPiece* byId(uint32_t id);
+    // Targets of the timeline that are no pieces (flights, meteors, bubbles).
+    static constexpr uint32_t kHolderBit = 0x80000000u;
+    static constexpr uint32_t kSlots = 1024;
+    uint32_t holderId() { return kHolderBit | nextHolder++; }
     void setAt(int row, int col, uint32_t id);
     void dropPiece(uint32_t id);
     const CandyRulesContent::PieceKind& kindOf(const CandyModelPiece& p) const {
@@ -296,6 +306,18 @@ private:
     void scoreStep(int value, bool bonus);
     bool findMove(bool hint, std::vector<uint32_t>* pieces) const;
     void checkStalemate();
+    // The reshuffle of a board without a move.
+    std::vector<uint32_t> shuffleCandidates() const;
+    void upStalemate();
+    bool shrink();
+    void giveUp();
+    bool deal();
+    void redistribute();
+    void redrawPoolKinds();
+    bool anyRun() const;
+    bool buildMove();
+    void growBack(uint32_t id, bool ends);
+    void noMovePossible();
     void tips();
 
     // ---- gravity --------------------------------------------------------------------------------------
@@ -336,7 +358,7 @@ private:
     int rowCount = 0, colCount = 0;
     std::vector<CandyModelCell> cells;
     std::vector<uint32_t> matrix;        // piece ids by position (0: none)
-    std::vector<CandyModelPiece> store;  // every live piece, on the board or finishing its removal
+    std::vector<CandyModelPiece> store;  // slots of the live pieces, on the board or finishing their removal
     std::vector<Skeleton> skeletons;     // the pool, by index
     std::vector<int> poolOrder;          // the pool's list of skeletons, in its order
     std::vector<int> poolWaiting;        // skeletons handed back, free once their animation ends
@@ -344,12 +366,15 @@ private:
     std::vector<bool> played;  // sounds played so far, by the content's sound id
     std::vector<CandyModelEvent> stepEvents;
     long frames = 0;
-    uint32_t nextId = CandyRulesTimeline::kFirstPiece;
+    uint32_t nextId = 0;      // placements so far
+    uint32_t nextHolder = 1;  // holders so far
     uint32_t nextSkeleton = 1;
 
     // the play mode
     bool canTouch = false, isBusy = true, isTouching = false, isReshuffling = false;
     uint32_t firstObj = 0, secondObj = 0;
+    // What the chain scan read of the board, and what it read at the last scan without a line.
+    std::vector<uint64_t> scanKey, quietScanKey;
     // the touch being played: 0 none, 1 down next step, 2 move next step, 3 lift next step
     int gesture = 0;
     Swap pending;
@@ -363,6 +388,9 @@ private:
     bool updateRegistered = false;
     unsigned long updateAddedStep = 0;
     bool inLateStep = false;
+    // the reshuffle
+    std::vector<uint32_t> shufflePool;
+    bool gaveUp = false, swapStanding = false;
     // the end bonus
     std::vector<uint32_t> bonusCandidates;
     int bonusPending = 0;

@@ -82,6 +82,9 @@ struct CandyGameModel::Host {
             case CandyRulesCall::Kind::BonusLanded:
                 m.bonusLanded(c.a);
                 break;
+            case CandyRulesCall::Kind::ShuffleEnd:
+                m.isReshuffling = false;
+                break;
             case CandyRulesCall::Kind::None:
                 break;
         }
@@ -113,6 +116,12 @@ struct CandyGameModel::Host {
                 break;
             case kTimerGameWin:
                 m.gameWin();
+                break;
+            case kTimerUpStalemate:
+                m.upStalemate();
+                break;
+            case kTimerStalemateMove:
+                if (!m.deal() || m.gaveUp) m.isReshuffling = false;
                 break;
             case kTimerNoMove:
                 m.levelRules.stepNoMoveDelay(dt);
@@ -327,7 +336,7 @@ void CandyGameModel::playModeUpdate() {
         const CandyModelPiece* p = id ? byId(id) : nullptr;
         if (p && (p->removing() || p->falling)) removingOrFalling = true;
     }
-    canTouch = !isBusy && !removingOrFalling;
+    canTouch = !isBusy && !removingOrFalling && shufflePool.empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
         checkAndRemoveChain();
         checkStalemate();
@@ -426,7 +435,17 @@ void CandyGameModel::markRemove(CandyModelPiece& q, int index) {
 void CandyGameModel::checkAndRemoveChain() {
     for (uint32_t id : matrix)
         if (CandyModelPiece* p = byId(id)) p->ignoreCheck = false;
-    bool stop = false;
+    // A board that reads as it did at the last scan that found no line has none either.
+    scanKey.clear();
+    for (uint32_t id : matrix) {
+        const CandyModelPiece* p = id ? byId(id) : nullptr;
+        scanKey.push_back(p ? ((uint64_t)(uint32_t)kindOf(*p).colourId << 8) |
+                                  (kindOf(*p).canMatch ? 8u : 0u) | (p->marked() ? 4u : 0u) |
+                                  (p->removing() ? 2u : 0u) | 1u
+                            : 0u);
+    }
+    bool stop = scanKey == quietScanKey;
+    bool found = false;
     for (int r = 0; r < rowCount && !stop; ++r) {
         for (int c = 0; c < colCount && !stop; ++c) {
             CandyModelPiece* p = at(r, c);
@@ -438,6 +457,7 @@ void CandyGameModel::checkAndRemoveChain() {
             const std::vector<uint32_t>& best = v.size() < h.size() ? h : v;
             if (best.size() < 3) continue;
             const uint32_t anchor = p->id;
+            found = true;
             sound("elimate");
             if (kindOf(*p).canBonus) createSkill(best);
             p = byId(anchor);
@@ -460,6 +480,10 @@ void CandyGameModel::checkAndRemoveChain() {
             }
         }
     }
+    if (found)
+        quietScanKey.clear();
+    else
+        quietScanKey.swap(scanKey);
     if (!isTouching) firstObj = secondObj = 0;
     removeDue();
     if (gameFinished) timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove, 1.0f);
@@ -537,7 +561,11 @@ void CandyGameModel::removeDue() {
     }
     for (uint32_t id : due) {
         const CandyModelPiece* p = byId(id);
-        if (p && p->marked() && !p->ignoreCheck && !p->removing()) checkObj(id, kSkillNone);
+        if (p && p->marked() && !p->ignoreCheck && !p->removing()) {
+            checkObj(id, kSkillNone);
+            // The board changed: a stalemate that could not be reshuffled may be over.
+            gaveUp = swapStanding = false;
+        }
     }
 }
 
@@ -790,7 +818,7 @@ void CandyGameModel::removeHomochromy(uint32_t triggerId, uint32_t ballId) {
         CandyRulesCall landed;
         landed.kind = CandyRulesCall::Kind::MeteorLanded;
         landed.a = id;
-        timeline.run(nextId++, -1,
+        timeline.run(holderId(), -1,
                      {Part::interval(t), Part::callOf(CandyRulesCall()), Part::interval(t * 0.2f),
                       Part::callOf(landed)});
         q = byId(id);
@@ -1076,7 +1104,7 @@ void CandyGameModel::flyPiece(const CandyModelPiece& p, int entry) {
     c.kind = CandyRulesCall::Kind::PieceFlight;
     c.a = (uint32_t)entry;
     c.id = (uint32_t)(skeleton + 1);
-    timeline.run(nextId++, -1, {Part::interval(t), Part::callOf(c)});
+    timeline.run(holderId(), -1, {Part::interval(t), Part::callOf(c)});
 }
 
 void CandyGameModel::flyCell(int index, int entry) {
@@ -1094,7 +1122,7 @@ void CandyGameModel::flyCell(int index, int entry) {
     CandyRulesCall c;
     c.kind = CandyRulesCall::Kind::CellFlight;
     c.a = (uint32_t)entry;
-    timeline.run(nextId++, -1, {Part::interval(t), Part::callOf(c)});
+    timeline.run(holderId(), -1, {Part::interval(t), Part::callOf(c)});
 }
 
 void CandyGameModel::flightLanded(bool cell, int entry, int skeleton) {
@@ -1323,11 +1351,214 @@ bool CandyGameModel::findMove(bool hint, std::vector<uint32_t>* out) const {
 
 void CandyGameModel::checkStalemate() {
     if (anyPiece(true, true)) return;
-    if (isReshuffling) return;
+    // A level ends for want of moves only when no swap stands at all.
+    if (gaveUp && !swapStanding && !gameFinished) noMovePossible();
+    if (isReshuffling || gaveUp) return;
     if (!(gameFinished || findMove(false, nullptr))) {
-        // The reshuffle is the scene's still: the model waits where the scene deals again.
         isReshuffling = true;
+        timeline.scheduleOnce(CandyRulesTimeline::kPlayMode, kTimerUpStalemate, 0.5f);
     }
+}
+
+void CandyGameModel::noMovePossible() {
+    if (!levelRules.noMovePossible()) return;
+    timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerNoMove, 0);
+}
+
+// ---- the reshuffle --------------------------------------------------------------------------------
+
+std::vector<uint32_t> CandyGameModel::shuffleCandidates() const {
+    std::vector<uint32_t> list;
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c) {
+            const CandyModelPiece* p = at(r, c);
+            if (p && canMove(p) && kindOf(*p).canMatch) list.push_back(p->id);
+        }
+    return list;
+}
+
+void CandyGameModel::upStalemate() {
+    if (gameFinished || findMove(false, nullptr) || !shrink()) {
+        isReshuffling = false;
+        return;
+    }
+    timeline.scheduleOnce(CandyRulesTimeline::kPlayMode, kTimerStalemateMove, 0.55f);
+}
+
+bool CandyGameModel::shrink() {
+    shufflePool.clear();
+    for (uint32_t id : shuffleCandidates()) {
+        shufflePool.push_back(id);
+        const CandyModelPiece* p = byId(id);
+        timeline.run(id, kMoveTag, {Part::interval(0.5f)}, p->x, p->y);
+    }
+    if (!shufflePool.empty()) return true;
+    giveUp();
+    return false;
+}
+
+void CandyGameModel::giveUp() {
+    gaveUp = true;
+    swapStanding = !legalSwaps().empty();
+}
+
+bool CandyGameModel::anyRun() const {
+    for (uint32_t id : shuffleCandidates()) {
+        const CandyModelPiece& p = *const_cast<CandyGameModel*>(this)->byId(id);
+        std::vector<uint32_t> run;
+        colChain(p, run);
+        if (run.size() >= 3) return true;
+        run.clear();
+        rowChain(p, run);
+        if (run.size() >= 3) return true;
+    }
+    return false;
+}
+
+void CandyGameModel::redistribute() {
+    for (int r = 0; r < rowCount && !shufflePool.empty(); ++r)
+        for (int c = 0; c < colCount && !shufflePool.empty(); ++c) {
+            const CandyModelPiece* here = at(r, c);
+            if (!here || !canMove(here) || !kindOf(*here).canMatch) continue;
+            const int n = (int)shufflePool.size();
+            const float u = (float)rng.random01();
+            int k = (int)(u * (float)n);
+            if (k >= n) k = n - 1;
+            const uint32_t id = shufflePool[k];
+            shufflePool.erase(shufflePool.begin() + k);
+            setAt(r, c, id);
+            CandyModelPiece* p = byId(id);
+            p->row = r;
+            p->col = c;
+            designPoint(r, c, p->x, p->y);
+        }
+    shufflePool.clear();
+}
+
+void CandyGameModel::redrawPoolKinds() {
+    for (uint32_t& slot : shufflePool) {
+        const CandyModelPiece* old = byId(slot);
+        // Specials keep what they are; only plain pieces get a new kind.
+        if (!old || old->skill != kSkillNone) continue;
+        const int r = old->row, c = old->col;
+        const uint32_t oldId = old->id;
+        const int oldSkeleton = old->skeleton;
+        const uint32_t fresh = place(r, c, "@", false).id;
+        timeline.stopAll(oldId);
+        releaseSkeleton(oldSkeleton);
+        dropPiece(oldId);
+        slot = fresh;
+    }
+}
+
+bool CandyGameModel::buildMove() {
+    auto plain = [&](int r, int c) -> CandyModelPiece* {
+        CandyModelPiece* p = at(r, c);
+        const bool ok =
+            p && canMove(p) && kindOf(*p).canMatch && kindOf(*p).canBecomeSpecial && p->skill == kSkillNone;
+        return ok ? p : nullptr;
+    };
+    auto longest = [&](uint32_t id) {
+        const CandyModelPiece& p = *byId(id);
+        std::vector<uint32_t> h, v;
+        colChain(p, h);
+        rowChain(p, v);
+        return std::max(h.size(), v.size());
+    };
+    static const int kPatterns[][8] = {
+        {0, 0, 0, 1, 0, 2, -1, 2}, {0, 0, 0, 1, 0, 2, 1, 2},  {0, 1, 0, 2, 0, 0, -1, 0},
+        {0, 1, 0, 2, 0, 0, 1, 0},  {0, 0, 1, 0, 2, 0, 2, -1}, {0, 0, 1, 0, 2, 0, 2, 1},
+        {1, 0, 2, 0, 0, 0, 0, -1}, {1, 0, 2, 0, 0, 0, 0, 1},
+    };
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c)
+            for (const auto& k : kPatterns) {
+                CandyModelPiece* a = plain(r + k[0], c + k[1]);
+                CandyModelPiece* b = plain(r + k[2], c + k[3]);
+                CandyModelPiece* gap = at(r + k[4], c + k[5]);
+                CandyModelPiece* s = plain(r + k[6], c + k[7]);
+                if (!a || !b || !s || !gap || !canMove(gap) || kindOf(*gap).colour == kindOf(*a).colour)
+                    continue;
+                const uint32_t aId = a->id, oldB = b->id, oldS = s->id;
+                const std::string key = kindOf(*a).key;
+                // A recoloured piece is a new piece in the cell; the old one waits to be put back.
+                auto recolour = [&](uint32_t id) -> uint32_t {
+                    const CandyModelPiece& old = *byId(id);
+                    if (kindOf(old).key == key) return id;
+                    return place(old.row, old.col, key, false).id;
+                };
+                const uint32_t nb = recolour(oldB);
+                const uint32_t ns = recolour(oldS);
+                if (longest(aId) < 3 && longest(nb) < 3 && longest(ns) < 3 && findMove(false, nullptr)) {
+                    for (uint32_t old : {nb != oldB ? oldB : 0u, ns != oldS ? oldS : 0u}) {
+                        if (!old) continue;
+                        releaseSkeleton(byId(old)->skeleton);
+                        dropPiece(old);
+                    }
+                    return true;
+                }
+                for (auto pr : {std::make_pair(ns, oldS), std::make_pair(nb, oldB)}) {
+                    if (pr.first == pr.second) continue;
+                    const CandyModelPiece& old = *byId(pr.second);
+                    setAt(old.row, old.col, pr.second);
+                    // Taken off the board at once: its skeleton stays the pool's, in use.
+                    stopSkeleton(byId(pr.first)->skeleton);
+                    dropPiece(pr.first);
+                }
+            }
+    return false;
+}
+
+void CandyGameModel::growBack(uint32_t id, bool ends) {
+    CandyRulesCall end;
+    end.kind = CandyRulesCall::Kind::ShuffleEnd;
+    const CandyModelPiece* p = byId(id);
+    if (ends)
+        timeline.run(id, kMoveTag, {Part::callOf(end), Part::interval(0.5f)});
+    else
+        timeline.run(id, kMoveTag, {Part::interval(0.5f)}, p->x, p->y);
+}
+
+bool CandyGameModel::deal() {
+    // Removals that started since the pool was taken may have taken pieces of it off the board:
+    // the pieces grow back where they are and the deal is abandoned.
+    auto onBoard = [this](uint32_t id) {
+        const CandyModelPiece* p = byId(id);
+        return p && !p->removing() && at(p->row, p->col) == p;
+    };
+    if (!std::all_of(shufflePool.begin(), shufflePool.end(), onBoard)) {
+        for (uint32_t id : shufflePool)
+            if (onBoard(id)) growBack(id, false);
+        shufflePool.clear();
+        return false;
+    }
+    constexpr int kPlain = 100, kRedraw = 200, kStanding = 100;
+    redistribute();
+    int attempts = 1;
+    while (!(gameFinished || findMove(false, nullptr))) {
+        isReshuffling = true;
+        if (attempts >= kPlain + kRedraw) {
+            if (buildMove()) break;
+            if (!anyRun() && !legalSwaps().empty()) {
+                giveUp();
+                break;
+            }
+            if (attempts >= kPlain + kRedraw + kStanding) {
+                giveUp();
+                break;
+            }
+        }
+        for (uint32_t id : shuffleCandidates()) shufflePool.push_back(id);
+        if (attempts >= kPlain) redrawPoolKinds();
+        redistribute();
+        ++attempts;
+    }
+    for (uint32_t id : shuffleCandidates()) {
+        CandyModelPiece* p = byId(id);
+        designPoint(p->row, p->col, p->x, p->y);
+        growBack(id, true);
+    }
+    return true;
 }
 
 void CandyGameModel::tips() {
@@ -1724,7 +1955,7 @@ void CandyGameModel::gameOverAddSkill(int n) {
         counted.a = (uint32_t)i;
         landed.kind = CandyRulesCall::Kind::BonusLanded;
         landed.a = target;
-        timeline.run(nextId++, -1,
+        timeline.run(holderId(), -1,
                      {Part::interval(acc / 5.0f), Part::interval(d * 0.8f), Part::callOf(counted),
                       Part::callOf(landed)});
         acc += d;

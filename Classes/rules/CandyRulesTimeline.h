@@ -37,6 +37,7 @@ struct CandyRulesCall {
         AddTime,       // a time piece's bubble reached the counter
         BonusCount,    // an end-bonus meteor is counted off the limit (a: its number)
         BonusLanded,   // ... and reaches its piece (a: the piece's id)
+        ShuffleEnd,    // the reshuffled pieces start growing back: play goes on
     };
     Kind kind = Kind::None;
     uint32_t id = 0;

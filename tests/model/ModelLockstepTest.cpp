@@ -30,6 +30,10 @@ namespace {
 // the two stand at; "" when they stand alike.
 std::string difference(const CandyGameModel& model, CandyGameScene* game) {
     CandyMapLayer* board = game->getMapLayer();
+    // On another screen shape the scene's pieces stand on that screen: compared on the design
+    // screen, and only where they rest (a point between two cells has no exact design point).
+    const bool designScreen = engine::Director::getInstance()->getVisibleSize().width == 720 &&
+                              engine::Director::getInstance()->getVisibleSize().height == 1280;
     std::ostringstream out;
     if (model.rows() != board->getRows() || model.cols() != board->getCols()) {
         out << "size " << model.rows() << "x" << model.cols() << " vs " << board->getRows() << "x"
@@ -45,17 +49,20 @@ std::string difference(const CandyGameModel& model, CandyGameScene* game) {
             const int sceneSkill = p ? p->getObjSkillType() : 0, modelSkill = has ? m.skill : 0;
             const int sceneAction = p ? p->getObjActionType() : 0, modelAction = has ? m.action : 0;
             const bool sceneMotion = CandyMoveMode::isInMotion(p), modelMotion = model.inMotion(r, c);
+            const engine::Vec2 at = !p             ? engine::Vec2()
+                                    : designScreen ? p->getPosition()
+                                                   : board->toDesign(p->getPosition());
+            const bool same = at.x == m.x && at.y == m.y;
+            const bool placed = !p || (designScreen ? same : sceneMotion || same);
             if (sceneKey == model.keyAt(r, c) && sceneSkill == modelSkill && sceneAction == modelAction &&
-                sceneMotion == modelMotion &&
-                (!p || (p->getPositionX() == m.x && p->getPositionY() == m.y &&
-                        p->getIsNeedRemove() == m.marked() && p->getIsRemoveing() == m.removing())))
+                sceneMotion == modelMotion && placed &&
+                (!p || (p->getIsNeedRemove() == m.marked() && p->getIsRemoveing() == m.removing())))
                 continue;
             out << " (" << r << "," << c << ") scene " << sceneKey << ":" << sceneSkill << ":" << sceneAction
                 << ":" << sceneMotion;
             if (p)
-                out << "@" << p->getPositionX() << "," << p->getPositionY()
-                    << (p->getIsNeedRemove() ? " marked" : "") << (p->getIsRemoveing() ? " removing" : "")
-                    << (p->getIsMoveing() ? " falling" : "");
+                out << "@" << at.x << "," << at.y << (p->getIsNeedRemove() ? " marked" : "")
+                    << (p->getIsRemoveing() ? " removing" : "") << (p->getIsMoveing() ? " falling" : "");
             out << " model " << model.keyAt(r, c) << ":" << modelSkill << ":" << modelAction << ":"
                 << modelMotion;
             if (has)
@@ -92,10 +99,15 @@ struct Side {
     CandyGameScene* game = nullptr;
     std::unique_ptr<CandyGameModel> model;
 
-    void open(int level, long seed) {
+    void open(int level, long seed, int width = 720, int height = 1280) {
         app = fixture::openShippedLevel(level, save.path());
         // A scene of our own: no tutorial, no windows, a fresh sound throttle and skeleton pool.
         fixture::resetDirector();
+        if (width != 720 || height != 1280) {
+            // The screen as the program sets it up for a frame of that shape.
+            engine::Director::getInstance()->runWithScene(engine::Scene::create());
+            app->onSurfaceCreated((float)width, (float)height);
+        }
         fixture::resetAttempt();
         CandySoundController::forgetPlays();
         engine::randomSeed(seed);
@@ -108,22 +120,58 @@ struct Side {
         ASSERT_NE(content, nullptr);
         model = std::make_unique<CandyGameModel>(content, start);
     }
+    // Where a finger touches the screen for a board position (its design point on the screen).
     engine::Vec2 pointOf(int row, int col) const {
         CandyMapLayer* board = game->getMapLayer();
-        return board->convertToWorldSpace(board->positionOfItem(row, col));
+        return CandyGameScene::designToScreen(board->designPositionOfItem(row, col));
     }
 };
 
-// Plays `swaps` first legal swaps on both sides (or until the attempt ends or `frameLimit`),
+uint64_t splitmix(uint64_t& x) {
+    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The bot's next drag: the first legal swap, or (picking, from `pick`'s state) a legal swap or
+// now and then one that does not stand, which the board sends back.
+bool nextSwap(const CandyGameModel& model, uint64_t* pick, CandyGameModel::Swap& out) {
+    const auto legal = model.legalSwaps();
+    if (!pick) {
+        if (legal.empty()) return false;
+        out = legal.front();
+        return true;
+    }
+    if (splitmix(*pick) % 4 == 0) {
+        std::vector<CandyGameModel::Swap> any;
+        for (int r = 0; r < model.rows(); ++r)
+            for (int c = 0; c < model.cols(); ++c)
+                for (int d = 0; d < 2; ++d) {
+                    const int r2 = r + d, c2 = c + 1 - d;
+                    if (r2 >= model.rows() || c2 >= model.cols()) continue;
+                    if (model.keyAt(r, c).empty() || model.keyAt(r2, c2).empty()) continue;
+                    any.push_back({r, c, d, 1 - d});
+                }
+        if (!any.empty()) {
+            out = any[splitmix(*pick) % any.size()];
+            return true;
+        }
+    }
+    if (legal.empty()) return false;
+    out = legal[splitmix(*pick) % legal.size()];
+    return true;
+}
+
+// Plays up to `swaps` swaps of the bot on both sides (or until the attempt ends or `frameLimit`),
 // comparing after every frame; returns the first difference with its frame, "" when none.
-std::string playSideBySide(Side& s, int swaps, int frameLimit) {
+std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick) {
     auto* director = engine::Director::getInstance();
     int played = 0;
     for (int frame = 0; frame < frameLimit; ++frame) {
+        CandyGameModel::Swap w;
         if (played < swaps && s.model->takesInput() && !s.model->ended()) {
-            const auto legal = s.model->legalSwaps();
-            if (!legal.empty()) {
-                const CandyGameModel::Swap w = legal.front();
+            if (nextSwap(*s.model, pick, w)) {
                 s.model->swap(w.row, w.col, w.dRow, w.dCol);
                 ++played;
                 const engine::Vec2 from = s.pointOf(w.row, w.col),
@@ -161,6 +209,8 @@ struct Case {
     int level;
     long seed;
     int swaps;
+    uint64_t pick;                   // 0: the first legal swap, else the picking bot's start
+    int width = 720, height = 1280;  // the scene's screen
 };
 
 class ModelLockstep : public ::testing::TestWithParam<Case> {};
@@ -174,25 +224,47 @@ TEST_P(ModelLockstep, BuildsTheScenesFirstBoard) {
 
 TEST_P(ModelLockstep, PlaysAsTheScene) {
     Side s;
-    s.open(GetParam().level, GetParam().seed);
+    s.open(GetParam().level, GetParam().seed, GetParam().width, GetParam().height);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000), "")
+    uint64_t pick = GetParam().pick;
+    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr), "")
         << "level " << GetParam().level << " seed " << GetParam().seed;
 }
 
 std::vector<Case> cases() {
     std::vector<Case> out;
-    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 200});
-    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 200});
-    out.push_back({1, 11, 200});
-    out.push_back({3, 12, 200});
+    // MODEL_LOCKSTEP_ALL=N: every shipped level up to N with both bots instead (a long run by hand).
+    if (const char* all = std::getenv("MODEL_LOCKSTEP_ALL")) {
+        for (int level = 1; level <= std::atoi(all); ++level) {
+            out.push_back({level, 5, 400, 0});
+            out.push_back({level, 21, 400, (uint64_t)level * 7919});
+        }
+        return out;
+    }
+    for (int level = 1; level <= 20; ++level) out.push_back({level, 5, 200, 0});
+    for (int level : {34, 41, 58, 64, 86}) out.push_back({level, 5, 200, 0});
+    out.push_back({1, 11, 200, 0});
+    out.push_back({3, 12, 200, 0});
+    // The picking bot: other swaps, swaps sent back, other specials and combinations.
+    for (int level : {1, 2, 3, 7, 10, 13, 20, 34, 58, 64, 86})
+        out.push_back({level, 21, 200, (uint64_t)level * 7919});
+    // The scene on a tall phone and on a screen lying on its side times the rules as on the design
+    // screen, so the model (always on the design screen) plays its game there too.
+    for (int level : {3, 7, 10}) {
+        out.push_back({level, 31, 200, (uint64_t)level * 104729, 390, 844});
+        out.push_back({level, 31, 200, (uint64_t)level * 104729, 1280, 720});
+    }
     return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ModelLockstep, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return "level" + std::to_string(i.param.level) + "_seed" +
-                                    std::to_string(i.param.seed);
+                                    std::to_string(i.param.seed) + (i.param.pick ? "_picking" : "") +
+                                    (i.param.width != 720 || i.param.height != 1280
+                                         ? "_" + std::to_string(i.param.width) + "x" +
+                                               std::to_string(i.param.height)
+                                         : "");
                          });
 
 TEST(ModelRandom, DrawsAsTheProcessGenerator) {
