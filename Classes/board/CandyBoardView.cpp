@@ -3,16 +3,15 @@
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
+#include "data/ActionData.h"
 #include "data/CandyGridData.h"
 #include "engine/armature/Armature.h"
 #include "engine/scene/Node.h"
+#include "match/CandyMeteorFlight.h"
 #include "match/CanyGameObj.h"
 #include "ui/CandySoundController.h"
 
 namespace {
-bool isLineOrCross(int skill) {
-    return skill == SKILL_H || skill == SKILL_V || skill == SKILL_HV || skill == SKILL_X;
-}
 const char* skillMovement(int skill) {
     switch (skill) {
         case SKILL_H:
@@ -111,21 +110,19 @@ void CandyBoardView::playPiece(Piece& drawn, const char* suffix) {
     drawn.skeleton->getAnimation()->play(model.content().pieceKinds[drawn.kind].animName + suffix);
 }
 
-CandyBoardView::Piece* CandyBoardView::drawnAt(int row, int col) {
-    const CandyModelPiece& p = model.pieceAt(row, col);
-    if (p.kind < 0) return nullptr;
-    auto it = pieces.find(p.id);
+CandyBoardView::Piece* CandyBoardView::drawn(uint32_t id) {
+    auto it = pieces.find(id);
     return it == pieces.end() ? nullptr : &it->second;
 }
 
-void CandyBoardView::sound(const std::string& key) {
-    if (key.empty() || key == "N") return;
-    sounds.push_back(key);
+void CandyBoardView::playSound(const CandyGameModel& model, const CandyModelEvent& e) {
+    const std::vector<std::string>& keys = model.content().soundKeys;
+    if (e.value < 0 || e.value >= (int)keys.size()) return;
     // The model drew the throttle's gap; the view plays without a draw of its own.
-    CandySoundController::playEffectWithGap(key, -1);
+    CandySoundController::playEffectWithGap(keys[e.value], e.gap);
 }
 
-void CandyBoardView::burst(int kind, int row, int col) {
+void CandyBoardView::burst(int kind, float x, float y) {
     if (kind < 0 || kind >= (int)model.content().pieceKinds.size()) return;
     const CandyRulesContent::PieceKind& k = model.content().pieceKinds[kind];
     engine::Armature* fx = engine::Armature::create(k.armatureName);
@@ -133,9 +130,7 @@ void CandyBoardView::burst(int kind, int row, int col) {
     engine::Node* holder = engine::Node::create();
     board->addChild(holder, CandyMapLayer::Z::kTopEffect, CandyMapLayer::kRemoveEffectTag);
     holder->addChild(fx, 12000);
-    // Where the piece stood: a removal starts on a piece at rest on its cell.
-    const CandyModelPiece& p = model.pieceAt(row, col);
-    fx->setPosition(p.kind == kind ? layerPoint(p.x, p.y) : board->positionOfItem(row, col));
+    fx->setPosition(layerPoint(x, y));
     fx->setScale(scale);
     if (!fx->getAnimation()->play(k.animName + "_Remove")) {
         holder->removeFromParent();
@@ -148,40 +143,110 @@ void CandyBoardView::burst(int kind, int row, int col) {
         });
 }
 
+void CandyBoardView::playOnce(const std::string& armature, const std::string& movement, const engine::Vec2& at,
+                              int z, int tag) {
+    engine::Armature* fx = engine::Armature::create(armature);
+    if (!fx) return;
+    fx->setPosition(at);
+    board->addChild(fx, z, tag);
+    fx->getAnimation()->play(movement);
+    fx->getAnimation()->setMovementEventCallFunc(
+        [](engine::Armature* a, engine::MovementEventType type, const std::string&) {
+            if (type == engine::MovementEventType::Complete) a->removeFromParent();
+        });
+}
+
+void CandyBoardView::playEffect(const CandyModelEvent& e) {
+    using K = CandyModelEvent::EffectKind;
+    const char* light = nullptr;
+    switch (e.effect) {
+        case K::BlastH:
+            light = "fx_Light_skill_H";
+            break;
+        case K::BlastV:
+            light = "fx_Light_skill_V";
+            break;
+        case K::BlastHV:
+            light = "fx_Light_skill_HV";
+            break;
+        case K::BlastX:
+            light = "fx_Light_skill_X";
+            break;
+        case K::BlastBomb:
+            light = "fx_Light_skill_zhadan";
+            break;
+        case K::BombAction:
+            playOnce("fx_zhadan", "fx_zhadan_Remove", layerPoint(e.x, e.y), CandyMapLayer::Z::kEffect);
+            return;
+        case K::TimeAction:
+            if (Piece* d = drawn(e.id))
+                if (d->actionOverlay) d->actionOverlay->getAnimation()->play("fx_jiashi_Remove");
+            return;
+        case K::Meteor: {
+            const engine::Vec2 from = layerPoint(e.x, e.y), to = layerPoint(e.x2, e.y2);
+            engine::Node* holder = CandyMeteorFlight::holder(board, from, CandyMapLayer::Z::kTopEffect,
+                                                             "fx_liuxing_02", 0);
+            holder->setAnchorPoint(engine::Vec2(0.1f, 0.5f));
+            CandyMeteorFlight::fly(
+                holder, e.duration, CandyMeteorFlight::curve(from, to),
+                [](engine::Node* n) {
+                    auto* m = dynamic_cast<engine::Armature*>(n->getChildByTag(CandyMeteorFlight::kMeteorTag));
+                    if (m) m->getAnimation()->play("fx_liuxing_02");
+                },
+                [](engine::Node* n) { n->removeFromParent(); });
+            return;
+        }
+        case K::MeteorHit:
+            if (Piece* d = drawn(e.id))
+                if (engine::Armature* m = engine::Armature::create(CandyMeteorFlight::skeleton())) {
+                    d->node->addChild(m, 100);
+                    m->getAnimation()->play("fx_liuxing_remove");
+                }
+            return;
+        case K::BallsBoom:
+            playOnce(ActionData::SharedActionData()->GetObjActionByKey("CaiqiuBoom").armatureName, "caiqiu_boom",
+                     layerPoint(e.x, e.y), CandyMapLayer::Z::kTopEffect, CandyMeteorFlight::kMeteorTag);
+            return;
+        default:
+            return;  // the HUD's (flights, bubbles, bonus meteors)
+    }
+    playOnce("fx_Light_skill", light, board->positionOfItem(e.row, e.col), CandyMapLayer::Z::kEffect);
+}
+
 void CandyBoardView::playEvent(const CandyModelEvent& e) {
     using T = CandyModelEvent::Type;
     switch (e.type) {
-        case T::Fell: {
-            const CandyModelPiece& p = model.pieceAt(e.row, e.col);
-            Piece* d = drawnAt(e.row, e.col);
-            if (d && !p.removing() && !isLineOrCross(p.skill)) playPiece(*d, "_MoveDown");
+        case T::Sound:
+            if (e.value >= 0 && e.value < (int)model.content().soundKeys.size()) {
+                sounds.push_back(model.content().soundKeys[e.value]);
+                gaps.push_back(e.gap);
+            }
+            playSound(model, e);
             break;
-        }
-        case T::Landed: {
-            const CandyModelPiece& p = model.pieceAt(e.row, e.col);
-            Piece* d = drawnAt(e.row, e.col);
-            if (!d || p.removing()) break;
-            playPiece(*d, isLineOrCross(p.skill) || p.skill == SKILL_HOMOCHROMY ? "_SelectMe" : "_MoveEnd");
+        case T::Animated: {
+            static const char* const kSuffixes[] = {"_Static",   "_MoveDown", "_MoveEnd", "_SelectMe",
+                                                    "_Removing", "_Remove",   "_Remove2"};
+            Piece* d = drawn(e.id);
+            if (d && e.value >= 0 && e.value < CandyModelEvent::OtherMovement) playPiece(*d, kSuffixes[e.value]);
             break;
         }
         case T::BecameSpecial:
-            if (Piece* d = drawnAt(e.row, e.col)) setSkill(*d, e.value);
+            if (Piece* d = drawn(e.id)) setSkill(*d, e.value);
             break;
-        case T::Removed: {
-            // Only the piece whose removal runs: its replacement may stand there already.
-            if (Piece* d = drawnAt(e.row, e.col)) {
-                if (d->kind == e.value && !d->hidden && model.pieceAt(e.row, e.col).removing()) {
-                    d->hidden = true;
-                    d->node->setVisible(false);
+        case T::RemovalStarted:
+            if (Piece* d = drawn(e.id)) {
+                if (d->skillOverlay) d->skillOverlay->setVisible(false);
+                if (e.row2) {
+                    // A meteor's removal plays on the piece itself, over everything.
+                    d->node->setZOrder(CandyMapLayer::Z::kTopEffect);
+                } else {
+                    if (d->skeleton) d->skeleton->setVisible(false);
+                    burst(e.value, e.x, e.y);
                 }
             }
-            if (e.value >= 0 && e.value < (int)model.content().pieceKinds.size())
-                sound(model.content().pieceKinds[e.value].removeSound);
-            burst(e.value, e.row, e.col);
             break;
-        }
-        case T::SwappedBack:
-            sound("error");
+        case T::Effect:
+            playEffect(e);
             break;
         default:
             break;
@@ -189,30 +254,33 @@ void CandyBoardView::playEvent(const CandyModelEvent& e) {
 }
 
 void CandyBoardView::syncPieces() {
-    std::map<uint32_t, bool> seen;
     for (int r = 0; r < model.rows(); ++r)
         for (int c = 0; c < model.cols(); ++c) {
             const CandyModelPiece& p = model.pieceAt(r, c);
-            if (p.kind < 0) continue;
-            seen[p.id] = true;
-            auto it = pieces.find(p.id);
-            if (it == pieces.end()) it = pieces.emplace(p.id, makePiece(p)).first;
-            Piece& d = it->second;
-            if (d.skill != p.skill) setSkill(d, p.skill);
-            if (d.action != p.action && p.action == ACTION_NONE && d.actionOverlay) {
+            if (p.kind < 0 || pieces.count(p.id)) continue;
+            pieces.emplace(p.id, makePiece(p));
+        }
+    for (auto it = pieces.begin(); it != pieces.end();) {
+        Piece& d = it->second;
+        if (const CandyModelPiece* p = d.leaving ? nullptr : model.piece(it->first)) {
+            if (d.action != p->action && p->action == ACTION_NONE && d.actionOverlay) {
                 d.actionOverlay->removeFromParent();
                 d.actionOverlay = nullptr;
-                d.action = p.action;
+                d.action = p->action;
             }
-            d.node->setPosition(layerPoint(p.x, p.y));
-        }
-    // A piece off the board is done: its removal burst (if any) plays on its own.
-    for (auto it = pieces.begin(); it != pieces.end();) {
-        if (seen.count(it->first)) {
+            d.node->setPosition(layerPoint(p->x, p->y));
             ++it;
             continue;
         }
-        if (it->second.node) it->second.node->removeFromParent();
+        // The model is done with the piece; its node stays while its skeleton plays out (a
+        // removal's movement runs past its end-of-removal frame), as the skeleton pool keeps it.
+        d.leaving = true;
+        if (d.skeleton && d.skeleton->getAnimation()->isPlaying() &&
+            !d.skeleton->getAnimation()->isComplete()) {
+            ++it;
+            continue;
+        }
+        if (d.node) d.node->removeFromParent();
         it = pieces.erase(it);
     }
 }
@@ -254,7 +322,6 @@ void CandyBoardView::syncCells() {
                 CandyGrid* cell = board->gridAt(r, c);
                 if (cell && cell->getSkeleton())
                     cell->getSkeleton()->getAnimation()->play(k.animName + "_Remove");
-                sound(k.removeSound);
             }
             if (CandyGrid* cell = board->gridAt(r, c)) cell->setVisible(!now.hitOff);
             if (now.overlay != was.overlay) {
@@ -264,7 +331,6 @@ void CandyBoardView::syncCells() {
                 CandyGameSubjoin* overlay = board->subjoinAt(r, c);
                 if (overlay && overlay->getSkeleton())
                     overlay->getSkeleton()->getAnimation()->play(k.animName + "_Remove");
-                sound(k.removeSound);
             }
             was = now;
         }
@@ -272,6 +338,7 @@ void CandyBoardView::syncCells() {
 
 void CandyBoardView::sync() {
     sounds.clear();
+    gaps.clear();
     // Events name positions as the step left them: new pieces get their nodes first.
     syncPieces();
     for (const CandyModelEvent& e : model.events()) playEvent(e);

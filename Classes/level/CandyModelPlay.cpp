@@ -6,6 +6,7 @@
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "data/CandyConfigData.h"
+#include "data/CandyGameObjData.h"
 #include "data/CandyLevelData.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -47,6 +48,7 @@ engine::Scene* CandyModelPlay::createScene(int level, CandyGameServices services
     layer->unschedule("CheckGameState");
     layer->unschedule("upTime");
     CandySoundController::setGapDraws(false);
+    layer->getHud().setSoundsOn(false);
     play->view = std::make_unique<CandyBoardView>(game->getMapLayer(), *play->model);
     game->addChild(play, 0, kTag);
     game->setModelPlay(play);
@@ -123,6 +125,19 @@ void CandyModelPlay::feedHud() {
                     if (cellIcons[i]) cellIcons[i]->settargetNowNum2(rules.cellObjectives()[i].counted);
                 break;
             }
+            case T::ScorePopup: {
+                unsigned colour = 0xFFFFFFu;
+                if (e.col2 >= 0 && e.col2 < (int)model->content().pieceKinds.size())
+                    colour = CanyGameObj::scoreColorOf(CandyGameObjData::SharedGameObjData()
+                                                           ->GetOBJByKey(model->content().pieceKinds[e.col2].key)
+                                                           .scoreColour);
+                hud.scorePopupAt(e.value, e.col2 >= 0 ? layerPoint(e.x, e.y) : engine::Vec2(), colour,
+                                 e.row2 != 0);
+                break;
+            }
+            case T::Effect:
+                drawEffect(e);
+                break;
             case T::Ended:
                 if (e.value) hud.targetComplete();
                 if (!endedLogged) {
@@ -136,6 +151,56 @@ void CandyModelPlay::feedHud() {
             default:
                 break;
         }
+    }
+}
+
+engine::Vec2 CandyModelPlay::layerPoint(float designX, float designY) const {
+    CandyMapLayer* board = game->getMapLayer();
+    CandyGameLayer* layer = game->getGameLayer();
+    return layer->convertToNodeSpace(board->convertToWorldSpace(view->layerPoint(designX, designY)));
+}
+
+void CandyModelPlay::drawEffect(const CandyModelEvent& e) {
+    CandyGameLayer* layer = game->getGameLayer();
+    CandyGameHud& hud = layer->getHud();
+    using K = CandyModelEvent::EffectKind;
+    switch (e.effect) {
+        case K::PieceFlight: {
+            const auto& icons = layer->getPieceTargetIcons();
+            if (e.row2 < 0 || e.row2 >= (int)icons.size() || !icons[e.row2]) break;
+            CanyGameObj* icon = icons[e.row2].get();
+            hud.flyCopyTo(CanyGameObj::create(0, 0, icon->getKey(), false), layerPoint(e.x, e.y), icon,
+                          e.duration);
+            break;
+        }
+        case K::CellFlight: {
+            const auto& icons = layer->getCellTargetIcons();
+            if (e.row2 < 0 || e.row2 >= (int)icons.size() || !icons[e.row2]) break;
+            CandyGrid* icon = icons[e.row2].get();
+            hud.flyCopyTo(CandyGrid::create(-1, -1, icon->getKind()), layerPoint(e.x, e.y), icon, e.duration);
+            break;
+        }
+        case K::TimeBubble:
+            hud.timeBubble(layerPoint(e.x, e.y), e.duration);
+            break;
+        case K::BonusMeteor: {
+            // The counter counts the meteors down as they land; the model has set it to nought.
+            const int left = e.row2 - e.value - 1;
+            const int shown = model->rules().getLevelType() == LEVEL_TIME ? 5 * left : left;
+            CandyGameHud* h = &hud;
+            hud.bonusFlight(
+                hud.bonusOrigin(), layerPoint(e.x2, e.y2), e.delay, e.duration,
+                [h, shown] {
+                    h->showTurn(shown);
+                    h->pulseTurn(true);
+                },
+                [](engine::Node* flight) {
+                    if (flight) flight->removeFromParent();
+                });
+            break;
+        }
+        default:
+            break;  // the board's, drawn by the board view
     }
 }
 

@@ -54,6 +54,10 @@ private:
     CandyModelPlay() = default;
     bool cellAt(const engine::Vec2& screen, int& row, int& col) const;
     void feedHud();
+    // The HUD's effects of a model event: collection flights, the time bubble, bonus meteors.
+    void drawEffect(const CandyModelEvent& e);
+    // A design point of the model's board in the level layer's space (where the HUD draws).
+    engine::Vec2 layerPoint(float designX, float designY) const;
 
     CandyGameScene* game = nullptr;
     std::unique_ptr<CandyGameModel> model;

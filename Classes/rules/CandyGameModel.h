@@ -99,13 +99,50 @@ struct CandyModelEvent {
         Stars,             // the star count became value
         Limit,             // moves or seconds left became value
         Ended,             // the attempt ended (value: 1 won, 0 lost)
+        // What a drawing of the game shows and plays, where the rules decide it.
+        Sound,           // sound key `value` (the content's soundKeys) plays; gap: the throttle's
+                         // gap drawn for it in ms, -1 when it had not played before (no draw)
+        Animated,        // piece `id`'s skeleton plays its kind's movement `value` (a Movement)
+        RemovalStarted,  // piece `id`'s removal shows at (x, y) (value: its kind; row2 1: the
+                         // meteor's removal, played on the piece itself)
+        Effect,          // a one-off effect `effect` at (x, y) (to (x2, y2)), after `delay`, for
+                         // `duration` seconds (value: what the effect names: an entry, a kind)
+        ScorePopup,      // value points pop up at piece `id`'s (x, y) (row2 1: a bonus award;
+                         // col2: the piece's kind, -1 for none)
+    };
+    // The piece movements the rules play (their names: the kind's animation name + suffix).
+    enum Movement : int { Static, MoveDown, MoveEnd, SelectMe, Removing, Remove, Remove2, OtherMovement };
+    enum class EffectKind : uint8_t {
+        None,
+        BlastH,       // a row's light at (row, col)
+        BlastV,       // a column's
+        BlastHV,      // both
+        BlastX,       // the diagonals'
+        BlastBomb,    // a bomb's
+        BombAction,   // a bomb carried by a piece goes off at (x, y)
+        TimeAction,   // a time piece's clock opens on piece `id`
+        Meteor,       // a colour meteor flies from (x, y) to piece `id` at (x2, y2)
+        MeteorHit,    // ... and bursts on piece `id`
+        BallsBoom,    // two colour balls meet at (x, y)
+        PieceFlight,  // a copy of piece kind `value` flies to its icon: objective entry row2
+        CellFlight,   // a copy of cell kind `value` flies to its icon: objective entry row2
+        TimeBubble,   // a time bubble flies to the counter
+        BonusMeteor,  // end bonus meteor `value` of row2 from the counter to piece `id`
     };
     Type type = Type::Moved;
+    EffectKind effect = EffectKind::None;
     int row = 0, col = 0, row2 = 0, col2 = 0;
     int value = 0;
+    int gap = -1;
+    uint32_t id = 0;  // the piece a piece's event is about (0: none)
+    long frame = 0;   // the step it happened in (the model's frame() before that step)
+    float x = 0, y = 0, x2 = 0, y2 = 0;  // design-space points
+    float delay = 0, duration = 0;       // seconds
     bool operator==(const CandyModelEvent& o) const {
-        return type == o.type && row == o.row && col == o.col && row2 == o.row2 && col2 == o.col2 &&
-               value == o.value;
+        return type == o.type && effect == o.effect && row == o.row && col == o.col && row2 == o.row2 &&
+               col2 == o.col2 && value == o.value && gap == o.gap && id == o.id && frame == o.frame &&
+               x == o.x && y == o.y && x2 == o.x2 && y2 == o.y2 && delay == o.delay &&
+               duration == o.duration;
     }
 };
 
@@ -145,6 +182,8 @@ public:
     int cols() const { return colCount; }
     // The piece at a position; an empty piece (kind -1) where there is none.
     const CandyModelPiece& pieceAt(int row, int col) const;
+    // A live piece by its id (on the board or finishing its removal), null once it is gone.
+    const CandyModelPiece* piece(uint32_t id) const;
     const CandyModelCell& cellAt(int row, int col) const { return cells[col + row * colCount]; }
     // The piece kind's key ("A", "N" ...), "" for no piece.
     const std::string& keyAt(int row, int col) const;
@@ -303,7 +342,7 @@ private:
     void swapSkillEnd(uint32_t a, uint32_t b);
     void placeReplacement(const CandyModelPiece& old, const std::string& code, int skill);
     void pieceRemoved(const CandyModelPiece& p);
-    void scoreStep(int value, bool bonus);
+    void scoreStep(int value, bool bonus, const CandyModelPiece* at = nullptr);
     bool findMove(bool hint, std::vector<uint32_t>* pieces) const;
     void checkStalemate();
     // The reshuffle of a board without a move.
@@ -349,7 +388,11 @@ private:
     void completed();
     void gameLose();
     void followTimers();
-    void event(CandyModelEvent::Type type, int row, int col, int value = 0, int row2 = 0, int col2 = 0);
+    CandyModelEvent& event(CandyModelEvent::Type type, int row, int col, int value = 0, int row2 = 0,
+                           int col2 = 0);
+    // An event about piece p (its id, place and design point).
+    CandyModelEvent& pieceEvent(CandyModelEvent::Type type, const CandyModelPiece& p, int value = 0);
+    CandyModelEvent& effect(CandyModelEvent::EffectKind kind, int row, int col);
 
     std::shared_ptr<const CandyRulesContent> contentRef;
     CandyRulesRandom rng;
