@@ -1,10 +1,13 @@
 #include "board/CandyBoardView.h"
 
+#include <algorithm>
+
 #include "board/CandyGameSubjoin.h"
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "data/ActionData.h"
 #include "data/CandyGridData.h"
+#include "engine/action/Actions.h"
 #include "engine/armature/Armature.h"
 #include "engine/scene/Node.h"
 #include "match/CandyMeteorFlight.h"
@@ -130,8 +133,8 @@ void CandyBoardView::burst(int kind, float x, float y) {
     engine::Node* holder = engine::Node::create();
     board->addChild(holder, CandyMapLayer::Z::kTopEffect, CandyMapLayer::kRemoveEffectTag);
     holder->addChild(fx, 12000);
+    // As the board's own bursts: on the layer at the artwork's size, whatever the cell size.
     fx->setPosition(layerPoint(x, y));
-    fx->setScale(scale);
     if (!fx->getAnimation()->play(k.animName + "_Remove")) {
         holder->removeFromParent();
         return;
@@ -203,6 +206,13 @@ void CandyBoardView::playEffect(const CandyModelEvent& e) {
                     m->getAnimation()->play("fx_liuxing_remove");
                 }
             return;
+        case K::Hint:
+            if (Piece* d = drawn(e.id)) {
+                const float s = d->node->getScale();
+                d->node->runAction(engine::Sequence::create({engine::ScaleTo::create(e.duration, s + 0.3f),
+                                                             engine::ScaleTo::create(e.duration, s)}));
+            }
+            return;
         case K::BallsBoom:
             playOnce(ActionData::SharedActionData()->GetObjActionByKey("CaiqiuBoom").armatureName, "caiqiu_boom",
                      layerPoint(e.x, e.y), CandyMapLayer::Z::kTopEffect, CandyMeteorFlight::kMeteorTag);
@@ -253,11 +263,12 @@ void CandyBoardView::playEvent(const CandyModelEvent& e) {
     }
 }
 
-void CandyBoardView::syncPieces() {
+void CandyBoardView::syncPieces(const std::vector<uint32_t>* skipNew) {
     for (int r = 0; r < model.rows(); ++r)
         for (int c = 0; c < model.cols(); ++c) {
             const CandyModelPiece& p = model.pieceAt(r, c);
             if (p.kind < 0 || pieces.count(p.id)) continue;
+            if (skipNew && std::find(skipNew->begin(), skipNew->end(), p.id) != skipNew->end()) continue;
             pieces.emplace(p.id, makePiece(p));
         }
     for (auto it = pieces.begin(); it != pieces.end();) {
@@ -339,9 +350,20 @@ void CandyBoardView::syncCells() {
 void CandyBoardView::sync() {
     sounds.clear();
     gaps.clear();
-    // Events name positions as the step left them: new pieces get their nodes first.
-    syncPieces();
-    for (const CandyModelEvent& e : model.events()) playEvent(e);
-    syncPieces();
+    std::vector<uint32_t> late;
+    for (const CandyModelEvent& e : model.events())
+        if (e.late && e.id) late.push_back(e.id);
+    // New pieces get their nodes first: the events name them.
+    syncPieces(&late);
+    for (const CandyModelEvent& e : model.events())
+        if (!e.late) playEvent(e);
+    syncPieces(&late);
     syncCells();
+}
+
+void CandyBoardView::syncLate() {
+    syncPieces();
+    for (const CandyModelEvent& e : model.events())
+        if (e.late) playEvent(e);
+    syncPieces();
 }

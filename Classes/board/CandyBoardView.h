@@ -33,8 +33,12 @@ public:
     CandyBoardView(const CandyBoardView&) = delete;
     CandyBoardView& operator=(const CandyBoardView&) = delete;
 
-    // After every model step: plays what its events call for, then places and redraws.
+    // After every model step: plays what its events call for, then places and redraws. The
+    // events of the step's last phase wait for syncLate, which the caller runs after the engine
+    // has stepped its skeletons (a scheduler late step): what they start moves a frame later, as
+    // what a skeleton's own event starts does.
     void sync();
+    void syncLate();
 
     // ---- what it draws (for tests and tools) ------------------------------------------------------
     // The node drawing a model piece, null when it has none.
@@ -67,7 +71,8 @@ private:
     // A one-off armature on the board, gone when its movement completes.
     void playOnce(const std::string& armature, const std::string& movement, const engine::Vec2& at, int z,
                   int tag = -1);
-    void syncPieces();
+    // skipNew: pieces not to draw yet (born in the step's last phase).
+    void syncPieces(const std::vector<uint32_t>* skipNew = nullptr);
     void syncCells();
     void replaceCell(int row, int col, int kind);
     void replaceOverlay(int row, int col, int overlay);

@@ -10,6 +10,7 @@
 #include "data/CandyLevelData.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Scene.h"
 #include "level/CandyGameLayer.h"
@@ -71,6 +72,16 @@ CandyModelPlay* CandyModelPlay::running() {
 void CandyModelPlay::onEnter() {
     engine::Node::onEnter();
     scheduleUpdate();
+    // After the skeletons' own late step (registered with the first skeleton made).
+    engine::Director::getInstance()->getScheduler()->addLateStep(kLateStep, [this](float) {
+        if (stepped) view->syncLate();
+        stepped = false;
+    });
+}
+
+void CandyModelPlay::onExit() {
+    engine::Director::getInstance()->getScheduler()->removeLateStep(kLateStep);
+    engine::Node::onExit();
 }
 
 void CandyModelPlay::update(float) {
@@ -78,6 +89,7 @@ void CandyModelPlay::update(float) {
     if (game->windowOpen()) return;
     model->step();
     view->sync();
+    stepped = true;
     feedHud();
 }
 
@@ -105,6 +117,7 @@ void CandyModelPlay::feedHud() {
         switch (e.type) {
             case T::Limit:
                 hud.showTurn(e.value);
+                if (e.row2) hud.pulseTurn(false);
                 break;
             case T::Scored: {
                 hud.showScore(rules.score, rules.getTargetType() == TARGET_SCORE, rules.getScoreTarget());

@@ -48,6 +48,7 @@ public:
     void touchEnded(engine::Touch* touch);
 
     void onEnter() override;
+    void onExit() override;
     void update(float dt) override;
 
 private:
@@ -65,5 +66,7 @@ private:
     // The touch being dragged: the cell it went down on, -1 for none.
     int touchRow = -1, touchCol = -1;
     bool endedLogged = false;
+    bool stepped = false;  // the model stepped this frame: the view's late events wait
+    static constexpr const char* kLateStep = "model-play-view";
     std::vector<int> landedShown;  // objective landings the HUD shows, pieces' entries first
 };

@@ -192,6 +192,7 @@ CandyModelEvent& CandyGameModel::event(CandyModelEvent::Type type, int row, int 
     e.col2 = col2;
     e.value = value;
     e.frame = frames;
+    e.late = inLateStep;
     stepEvents.push_back(e);
     return stepEvents.back();
 }
@@ -464,7 +465,7 @@ void CandyGameModel::useAction(CandyModelPiece& p) {
 
 void CandyGameModel::addTime() {
     levelRules.addSeconds(CandyLevelRules::kTimePieceSeconds);
-    event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft);
+    event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft, 1);
     sound("addTime");
 }
 

@@ -97,7 +97,7 @@ struct CandyModelEvent {
         Scored,            // value points were scored
         ObjectiveCounted,  // objective entry `value` counted one
         Stars,             // the star count became value
-        Limit,             // moves or seconds left became value
+        Limit,             // moves or seconds left became value (row2 1: the counter pulses)
         Ended,             // the attempt ended (value: 1 won, 0 lost)
         // What a drawing of the game shows and plays, where the rules decide it.
         Sound,           // sound key `value` (the content's soundKeys) plays; gap: the throttle's
@@ -128,6 +128,7 @@ struct CandyModelEvent {
         CellFlight,   // a copy of cell kind `value` flies to its icon: objective entry row2
         TimeBubble,   // a time bubble flies to the counter
         BonusMeteor,  // end bonus meteor `value` of row2 from the counter to piece `id`
+        Hint,         // piece `id` swells and shrinks back, `duration` each way: a hinted move
     };
     Type type = Type::Moved;
     EffectKind effect = EffectKind::None;
@@ -136,11 +137,14 @@ struct CandyModelEvent {
     int gap = -1;
     uint32_t id = 0;  // the piece a piece's event is about (0: none)
     long frame = 0;   // the step it happened in (the model's frame() before that step)
+    // It happened in the step's last phase, the skeletons' playheads (a movement's end or frame
+    // event): a movement it starts first moves in the next step.
+    bool late = false;
     float x = 0, y = 0, x2 = 0, y2 = 0;  // design-space points
     float delay = 0, duration = 0;       // seconds
     bool operator==(const CandyModelEvent& o) const {
         return type == o.type && effect == o.effect && row == o.row && col == o.col && row2 == o.row2 &&
-               col2 == o.col2 && value == o.value && gap == o.gap && id == o.id && frame == o.frame &&
+               col2 == o.col2 && value == o.value && gap == o.gap && id == o.id && frame == o.frame && late == o.late &&
                x == o.x && y == o.y && x2 == o.x2 && y2 == o.y2 && delay == o.delay &&
                duration == o.duration;
     }

@@ -1601,7 +1601,14 @@ void CandyGameModel::tips() {
     std::vector<uint32_t> pieces;
     if (!findMove(true, &pieces)) return;
     sound("tips");
-    for (uint32_t id : pieces) timeline.run(id, -1, {Part::interval(0.2f), Part::interval(0.2f)});
+    for (uint32_t id : pieces) {
+        timeline.run(id, -1, {Part::interval(0.2f), Part::interval(0.2f)});
+        if (const CandyModelPiece* p = byId(id)) {
+            CandyModelEvent& hint = pieceEvent(CandyModelEvent::Type::Effect, *p);
+            hint.effect = EffectKind::Hint;
+            hint.duration = 0.2f;
+        }
+    }
 }
 
 // ---- gravity --------------------------------------------------------------------------------------
@@ -1901,7 +1908,7 @@ void CandyGameModel::stateCheck(float dt) {
 
 void CandyGameModel::drawTick(const CandyLevelRules::Tick& tick) {
     if (tick.clock) {
-        event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft);
+        event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft, tick.timeWarning ? 1 : 0);
         if (tick.timeWarning) sound("timeWarning");
     }
     followTimers();
