@@ -146,8 +146,8 @@ void CandyBoardView::burst(int kind, float x, float y) {
         });
 }
 
-void CandyBoardView::playOnce(const std::string& armature, const std::string& movement, const engine::Vec2& at,
-                              int z, int tag) {
+void CandyBoardView::playOnce(const std::string& armature, const std::string& movement,
+                              const engine::Vec2& at, int z, int tag) {
     engine::Armature* fx = engine::Armature::create(armature);
     if (!fx) return;
     fx->setPosition(at);
@@ -187,13 +187,14 @@ void CandyBoardView::playEffect(const CandyModelEvent& e) {
             return;
         case K::Meteor: {
             const engine::Vec2 from = layerPoint(e.x, e.y), to = layerPoint(e.x2, e.y2);
-            engine::Node* holder = CandyMeteorFlight::holder(board, from, CandyMapLayer::Z::kTopEffect,
-                                                             "fx_liuxing_02", 0);
+            engine::Node* holder =
+                CandyMeteorFlight::holder(board, from, CandyMapLayer::Z::kTopEffect, "fx_liuxing_02", 0);
             holder->setAnchorPoint(engine::Vec2(0.1f, 0.5f));
             CandyMeteorFlight::fly(
                 holder, e.duration, CandyMeteorFlight::curve(from, to),
                 [](engine::Node* n) {
-                    auto* m = dynamic_cast<engine::Armature*>(n->getChildByTag(CandyMeteorFlight::kMeteorTag));
+                    auto* m =
+                        dynamic_cast<engine::Armature*>(n->getChildByTag(CandyMeteorFlight::kMeteorTag));
                     if (m) m->getAnimation()->play("fx_liuxing_02");
                 },
                 [](engine::Node* n) { n->removeFromParent(); });
@@ -209,13 +210,14 @@ void CandyBoardView::playEffect(const CandyModelEvent& e) {
         case K::Hint:
             if (Piece* d = drawn(e.id)) {
                 const float s = d->node->getScale();
-                d->node->runAction(engine::Sequence::create({engine::ScaleTo::create(e.duration, s + 0.3f),
-                                                             engine::ScaleTo::create(e.duration, s)}));
+                d->node->runAction(engine::Sequence::create(
+                    {engine::ScaleTo::create(e.duration, s + 0.3f), engine::ScaleTo::create(e.duration, s)}));
             }
             return;
         case K::BallsBoom:
-            playOnce(ActionData::SharedActionData()->GetObjActionByKey("CaiqiuBoom").armatureName, "caiqiu_boom",
-                     layerPoint(e.x, e.y), CandyMapLayer::Z::kTopEffect, CandyMeteorFlight::kMeteorTag);
+            playOnce(ActionData::SharedActionData()->GetObjActionByKey("CaiqiuBoom").armatureName,
+                     "caiqiu_boom", layerPoint(e.x, e.y), CandyMapLayer::Z::kTopEffect,
+                     CandyMeteorFlight::kMeteorTag);
             return;
         default:
             return;  // the HUD's (flights, bubbles, bonus meteors)
@@ -237,7 +239,8 @@ void CandyBoardView::playEvent(const CandyModelEvent& e) {
             static const char* const kSuffixes[] = {"_Static",   "_MoveDown", "_MoveEnd", "_SelectMe",
                                                     "_Removing", "_Remove",   "_Remove2"};
             Piece* d = drawn(e.id);
-            if (d && e.value >= 0 && e.value < CandyModelEvent::OtherMovement) playPiece(*d, kSuffixes[e.value]);
+            if (d && e.value >= 0 && e.value < CandyModelEvent::OtherMovement)
+                playPiece(*d, kSuffixes[e.value]);
             break;
         }
         case T::BecameSpecial:

@@ -487,12 +487,12 @@ void CandyGameHud::lightStar(int star, float m, bool bonus) {
     mark->setVisible(true);
     float wait = star == 3 ? 0.5f - (m - 49) * 0.01f : 0.5f - (m - 16) * 0.01f;
     if (wait < 0) wait = 0;
-    mark->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(wait), engine::ScaleTo::create(0.2f, 0.8f),
-         engine::ScaleTo::create(bonus ? 0.2f : 0.1f, 0.6f), engine::ScaleTo::create(0.1f, 1.0f),
-         engine::CallFunc::create([this] {
-             if (soundsOn) CandySoundController::playEffect("starLighten");
-         })}));
+    mark->runAction(
+        engine::Sequence::create({engine::DelayTime::create(wait), engine::ScaleTo::create(0.2f, 0.8f),
+                                  engine::ScaleTo::create(bonus ? 0.2f : 0.1f, 0.6f),
+                                  engine::ScaleTo::create(0.1f, 1.0f), engine::CallFunc::create([this] {
+                                      if (soundsOn) CandySoundController::playEffect("starLighten");
+                                  })}));
 }
 
 // ---- collection flights -----------------------------------------------------------------------
@@ -574,14 +574,14 @@ void CandyGameHud::flyCopyTo(engine::Node* copy, const engine::Vec2& s, engine::
     bez.controlPoint_2 = s.x < g.x ? engine::Vec2(s.x + (g.x - s.x) * 0.75f, s.y - 400)
                                    : engine::Vec2(s.x + (g.x - s.x) * 0.25f, s.y - 400);
     bez.endPosition = g;
-    engine::Action* fly = engine::Sequence::create(
-        {engine::EaseSineOut::create(engine::BezierTo::create(seconds, bez)),
-         engine::CallFuncN::create([](engine::Node* n) {
-             if (auto* flying = dynamic_cast<CanyGameObj*>(n))
-                 flying->RemoveGameObj();
-             else
-                 n->removeFromParent();
-         })});
+    engine::Action* fly =
+        engine::Sequence::create({engine::EaseSineOut::create(engine::BezierTo::create(seconds, bez)),
+                                  engine::CallFuncN::create([](engine::Node* n) {
+                                      if (auto* flying = dynamic_cast<CanyGameObj*>(n))
+                                          flying->RemoveGameObj();
+                                      else
+                                          n->removeFromParent();
+                                  })});
     fly->setTag(kFlightTag);
     copy->runAction(fly);
 }
@@ -725,8 +725,9 @@ void CandyGameHud::timeBubble(const engine::Vec2& point, float seconds) {
         bubble->addChild(sparkle);
     }
     const engine::Vec2 goal = turnLabel ? turnLabel->getPosition() : point;
-    bubble->runAction(engine::Sequence::create({engine::MoveTo::create(seconds, goal),
-                                                engine::CallFunc::create([] {}), engine::RemoveSelf::create()}));
+    bubble->runAction(
+        engine::Sequence::create({engine::MoveTo::create(seconds, goal), engine::CallFunc::create([] {}),
+                                  engine::RemoveSelf::create()}));
 }
 
 void CandyGameHud::targetComplete() {

@@ -121,14 +121,14 @@ void CandyModelPlay::feedHud() {
                 break;
             case T::Scored: {
                 hud.showScore(rules.score, rules.getTargetType() == TARGET_SCORE, rules.getScoreTarget());
-                hud.showMeter(CandyStarMeter::meterValue(rules.score, rules.getMasteryScores()));
+                if (e.row2 & 1) hud.showMeter(e.x);
+                if (e.row2 & 2) hud.showStarMark(1);
+                if (e.row2 & 4) hud.showStarMark(2);
+                if (e.col2 >= 1 && e.col2 <= 3)
+                    hud.lightStar(e.col2, CandyStarMeter::meterValue(rules.score, rules.getMasteryScores()),
+                                  e.col != 0);
                 break;
             }
-            case T::Stars:
-                if (e.value >= 1 && e.value <= 3)
-                    hud.lightStar(e.value, CandyStarMeter::meterValue(rules.score, rules.getMasteryScores()),
-                                  rules.state == CandyLevelRules::State::Bonus);
-                break;
             case T::ObjectiveCounted: {
                 const auto& pieceIcons = layer->getPieceTargetIcons();
                 for (size_t i = 0; i < pieceIcons.size() && i < rules.pieceObjectives().size(); ++i)
@@ -141,9 +141,10 @@ void CandyModelPlay::feedHud() {
             case T::ScorePopup: {
                 unsigned colour = 0xFFFFFFu;
                 if (e.col2 >= 0 && e.col2 < (int)model->content().pieceKinds.size())
-                    colour = CanyGameObj::scoreColorOf(CandyGameObjData::SharedGameObjData()
-                                                           ->GetOBJByKey(model->content().pieceKinds[e.col2].key)
-                                                           .scoreColour);
+                    colour =
+                        CanyGameObj::scoreColorOf(CandyGameObjData::SharedGameObjData()
+                                                      ->GetOBJByKey(model->content().pieceKinds[e.col2].key)
+                                                      .scoreColour);
                 hud.scorePopupAt(e.value, e.col2 >= 0 ? layerPoint(e.x, e.y) : engine::Vec2(), colour,
                                  e.row2 != 0);
                 break;

@@ -298,7 +298,7 @@ bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix)
     sk.playing = true;
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
-    static const char* const kSuffixes[] = {"_Static", "_MoveDown", "_MoveEnd", "_SelectMe",
+    static const char* const kSuffixes[] = {"_Static",   "_MoveDown", "_MoveEnd", "_SelectMe",
                                             "_Removing", "_Remove",   "_Remove2"};
     int movement = CandyModelEvent::OtherMovement;
     for (int i = 0; i < CandyModelEvent::OtherMovement; ++i)

@@ -94,7 +94,9 @@ struct CandyModelEvent {
         Removed,           // a piece was removed (value: its kind)
         BecameSpecial,     // a piece became a special (value: its SkillType)
         Spawned,           // a new piece entered at (row, col) (value: its kind)
-        Scored,            // value points were scored
+        Scored,            // value points were scored (col 1: a bonus award); the meter: row2 bit 0 it
+                           // shows x, bits 1 and 2 the first and second marks show, col2 the
+                           // star it lights (0: none)
         ObjectiveCounted,  // objective entry `value` counted one
         Stars,             // the star count became value
         Limit,             // moves or seconds left became value (row2 1: the counter pulses)
@@ -144,8 +146,8 @@ struct CandyModelEvent {
     float delay = 0, duration = 0;       // seconds
     bool operator==(const CandyModelEvent& o) const {
         return type == o.type && effect == o.effect && row == o.row && col == o.col && row2 == o.row2 &&
-               col2 == o.col2 && value == o.value && gap == o.gap && id == o.id && frame == o.frame && late == o.late &&
-               x == o.x && y == o.y && x2 == o.x2 && y2 == o.y2 && delay == o.delay &&
+               col2 == o.col2 && value == o.value && gap == o.gap && id == o.id && frame == o.frame &&
+               late == o.late && x == o.x && y == o.y && x2 == o.x2 && y2 == o.y2 && delay == o.delay &&
                duration == o.duration;
     }
 };

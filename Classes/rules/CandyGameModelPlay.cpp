@@ -663,8 +663,10 @@ bool CandyGameModel::isBlastable(const CandyModelPiece* q) const {
 
 void CandyGameModel::startBlast(int row, int col, const char* kind) {
     sound(std::string("skill") + kind);
-    effect(kind[0] == 'H' ? EffectKind::BlastH : kind[0] == 'V' ? EffectKind::BlastV : EffectKind::BlastX, row,
-           col);
+    effect(kind[0] == 'H'   ? EffectKind::BlastH
+           : kind[0] == 'V' ? EffectKind::BlastV
+                            : EffectKind::BlastX,
+           row, col);
     CandyModelPiece* centre = at(row, col);
     if (isBlastable(centre)) {
         centre->score = kScoreBase + 3 * kScoreStep;
@@ -1301,7 +1303,12 @@ void CandyGameModel::scoreStep(int value, bool bonus, const CandyModelPiece* at)
     } else {
         event(CandyModelEvent::Type::ScorePopup, 0, 0, value, bonus ? 1 : 0, -1);
     }
-    event(CandyModelEvent::Type::Scored, 0, 0, value);
+    // What the score shows: the meter (x) when it moves, the marks it passed, the star it lights.
+    CandyModelEvent& scored =
+        event(CandyModelEvent::Type::Scored, 0, bonus ? 1 : 0, value,
+              (s.meter.showMeter ? 1 : 0) | (s.meter.showStar1 ? 2 : 0) | (s.meter.showStar2 ? 4 : 0),
+              s.meter.light);
+    scored.x = s.meter.meter;
     if (levelRules.starCount != stars) event(CandyModelEvent::Type::Stars, 0, 0, levelRules.starCount);
     if (s.meter.light) {
         const int star = s.meter.light;

@@ -1,7 +1,7 @@
-// candy --model-scene: the game model plays the level and the scene draws it. The same level, seed
-// and script end in the same state dump as the scene's own play, and the pictures of both at the
-// same frames match, mid-cascade as well as at rest; a level the model cannot play yet is played
-// by the scene, saying so.
+// candy --model-scene: the game model plays the level and the scene draws it from the model's
+// values and events. The same level, seed and script end in the same state dump as the scene's own
+// play, and the pictures of both at the same frames match, mid-cascade as well as at rest; a level
+// the model cannot play yet is played by the scene, saying so.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/render/ImageCodec.h"
 #include "support/Program.h"
@@ -53,6 +55,11 @@ Played play(const fixture::TempDir& tmp, const std::string& name, const std::str
     return r;
 }
 
+// The picture --snapshot-at wrote of `frame` next to `png`.
+std::string at(const std::string& png, int frame) {
+    return png.substr(0, png.size() - 4) + "-" + std::to_string(frame) + ".png";
+}
+
 std::string swapScript(const fixture::TempDir& tmp) {
     const char* swaps = "52r 01d 50d 01r 61d 16u 13u 60d 02l 62u 42u 35u 10d 76l 77l 43d 31l 75r 41u 62l";
     std::string script;
@@ -70,28 +77,37 @@ std::string swapScript(const fixture::TempDir& tmp) {
 TEST(ModelScene, PlaysAndLooksAsTheScene) {
     const fixture::TempDir tmp("candy-model-scene");
     const std::string script = swapScript(tmp);
-    // Frames at rest after a few swaps, and in the middle of a swap's removals and falls.
+    // Moments of twenty swaps' play, mid-cascade and at rest, on levels with line, bomb and
+    // colour-ball specials and their combinations, meteors, collection flights, score pop-ups, time
+    // pieces and the hint: every frame pictured is to look the same, pixel for pixel.
     const struct {
         int level;
-        const char* frames;
-    } cases[] = {{12, "900"}, {14, "1500"}, {16, "1210"}, {18, "700"}};
+        std::vector<int> frames;
+    } cases[] = {{12, {450, 950, 1450}},
+                 {16, {250, 700, 1200}},
+                 {18, {450, 600, 1000, 1700}},
+                 {20, {700, 1200, 1500}},
+                 {86, {450, 950, 1000, 1450}}};
     for (const auto& c : cases) {
         const std::string level = std::to_string(c.level);
-        const std::string args =
-            "--level " + level + " --seed 5 --script " + script + " --frames " + c.frames;
-        const Played scene = play(tmp, "scene-" + level, args);
-        const Played model = play(tmp, "model-" + level, args + " --model-scene");
+        std::string frames;
+        for (int f : c.frames) frames += (frames.empty() ? "" : ",") + std::to_string(f);
+        const std::string args = "--level " + level + " --seed 5 --script " + script + " --frames " +
+                                 std::to_string(c.frames.back()) + " --snapshot-at " + frames;
+        Played scene, model;
+        // The two plays run side by side.
+        std::thread other([&] { scene = play(tmp, "scene-" + level, args); });
+        model = play(tmp, "model-" + level, args + " --model-scene");
+        other.join();
         ASSERT_EQ(scene.status, 0) << slurp(scene.log);
         ASSERT_EQ(model.status, 0) << slurp(model.log);
         EXPECT_EQ(slurp(model.log).find("played by the scene"), std::string::npos) << slurp(model.log);
         const std::string dump = slurp(scene.dump);
         ASSERT_FALSE(dump.empty());
         EXPECT_EQ(slurp(model.dump), dump) << "level " << level;
-        // Of 720 x 1280 pixels: a missing or misplaced piece, a stale counter or a wrongly framed
-        // cell differs in thousands; a time piece's clock may run a frame out of phase (~2000).
-        const long differ = differingPixels(scene.png, model.png);
-        EXPECT_GE(differ, 0) << "level " << level;
-        EXPECT_LE(differ, 2500) << "level " << level << " frame " << c.frames;
+        for (int f : c.frames)
+            EXPECT_EQ(differingPixels(at(scene.png, f), at(model.png, f)), 0)
+                << "level " << level << " frame " << f;
     }
 }
 
