@@ -148,6 +148,13 @@ public:
     // tutorial page shows, the page takes the drag's touch instead (it turns a page).
     bool takesInput() const;
 
+    // ---- the revival --------------------------------------------------------------------------------
+    // The revival the lost attempt offers, taken (the revival window's button): three more moves
+    // on a move level, five more seconds with the clock running again on a time level; touches,
+    // the state check and whatever the lose step paused resume. Acts at once, as the button's
+    // touch does at the start of the next frame. False unless a revival is offered.
+    bool revive();
+
     // ---- the tutorial -------------------------------------------------------------------------------
     // A tap on the tutorial's page overlay: the finger goes down in the next step (turning the
     // page, or closing the last one and going on with the script) and lifts in the one after.

@@ -2088,8 +2088,30 @@ void CandyGameModel::gameLose() {
     }
     gameFinished = true;
     paused = true;
-    levelRules.lose(0);
+    // A second loss offers no revival.
+    levelRules.lose(levelRules.revivals);
     // The scene draws whether to offer the revival by video.
     if (levelRules.state != CandyLevelRules::State::Lost) rng.random01();
     event(CandyModelEvent::Type::Ended, 0, 0, 0);
+}
+
+bool CandyGameModel::revive() {
+    if (levelRules.state != CandyLevelRules::State::OfferedRevival) return false;
+    sound("btnClick");
+    if (levelRules.getLevelType() == LEVEL_MOVES) {
+        levelRules.addMoves(CandyLevelRules::kRevivalMoves);
+        event(CandyModelEvent::Type::Limit, 0, 0, levelRules.movesLeft);
+    } else {
+        levelRules.addSeconds(CandyLevelRules::kRevivalSeconds);
+        levelRules.startClock();
+        event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft);
+        sound("addTime");
+        followTimers();
+    }
+    levelRules.resumeAfterRevival();
+    followTimers();
+    takesTouches = true;
+    gameFinished = gameCompleted = false;
+    paused = false;
+    return true;
 }

@@ -40,7 +40,8 @@ void CandyGameModel::overlayTap() {
     if (!overlayLastPage) {
         overlayPagesLeft -= 1;
         if (overlayPagesLeft == 1) overlayLastPage = true;
-        event(CandyModelEvent::Type::TutorialPage, 0, 0, tutorial->steps[stepIndex - 1].pages - overlayPagesLeft + 1);
+        event(CandyModelEvent::Type::TutorialPage, 0, 0,
+              tutorial->steps[stepIndex - 1].pages - overlayPagesLeft + 1);
         return;
     }
     overlayShowing = false;

@@ -54,7 +54,8 @@ CandyRulesTutorial CandyRulesTutorial::ofScript(const std::string* text, std::st
             s.pages = texts && texts->IsArray() ? (int)texts->Size() : 0;
         } else if (gems) {
             for (const auto& line : gems->GetArray())
-                s.gems.push_back(line.IsString() ? std::string(line.GetString(), line.GetStringLength()) : "");
+                s.gems.push_back(line.IsString() ? std::string(line.GetString(), line.GetStringLength())
+                                                 : "");
         }
         out.steps.push_back(std::move(s));
     }

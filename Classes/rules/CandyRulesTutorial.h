@@ -18,8 +18,8 @@ struct CandyRulesTutorial {
             return tap == o.tap && pages == o.pages && board == o.board && gems == o.gems;
         }
     };
-    bool on = false;            // the level has a script that can be played
-    bool pauseAllowed = true;   // the level can be paused before the script ends
+    bool on = false;           // the level has a script that can be played
+    bool pauseAllowed = true;  // the level can be paused before the script ends
     std::vector<Step> steps;
 
     // The script of a level that the tutorial list names (`text` null: unreadable). A script

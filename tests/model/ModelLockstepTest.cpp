@@ -13,6 +13,7 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameModelContent.h"
 #include "level/CandyGameScene.h"
@@ -184,7 +185,7 @@ bool nextSwap(const CandyGameModel& model, uint64_t* pick, CandyGameModel::Swap&
 
 // Plays up to `swaps` swaps of the bot on both sides (or until the attempt ends or `frameLimit`),
 // comparing after every frame; returns the first difference with its frame, "" when none.
-std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick) {
+std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick, int revivals = 0) {
     auto* director = engine::Director::getInstance();
     int played = 0, lingered = 0;
     for (int frame = 0; frame < frameLimit; ++frame) {
@@ -249,6 +250,16 @@ std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick) {
         const std::string d = difference(*s.model, s.game);
         if (!d.empty())
             return "frame " + std::to_string(frame) + " after " + std::to_string(played) + " swaps:" + d;
+        if (revivals > 0 && s.model->rules().state == CandyLevelRules::State::OfferedRevival) {
+            // The revival window's purchase: its counter goes up and the level goes on.
+            --revivals;
+            engine::UserDefault* store = engine::UserDefault::getInstance();
+            store->setIntegerForKey("GAME_RESURRECTION", store->getIntegerForKey("GAME_RESURRECTION", 0) + 1);
+            s.game->gameResurrection();
+            if (!s.model->revive()) return "frame " + std::to_string(frame) + ": no revival";
+            played = std::min(played, swaps - 10);
+            continue;
+        }
         if (s.model->ended()) break;
     }
     if (std::getenv("MODEL_LOCKSTEP_VERBOSE"))
@@ -266,6 +277,7 @@ struct Case {
     uint64_t pick;                   // 0: the first legal swap, else the picking bot's start
     int width = 720, height = 1280;  // the scene's screen
     bool tutorial = false;           // the level's tutorial plays (its pages tapped, its swaps made)
+    int revivals = 0;                // revivals taken when the attempt is lost
 };
 
 class ModelLockstep : public ::testing::TestWithParam<Case> {};
@@ -282,9 +294,13 @@ TEST_P(ModelLockstep, PlaysAsTheScene) {
     s.open(GetParam().level, GetParam().seed, GetParam().width, GetParam().height, GetParam().tutorial);
     if (HasFatalFailure()) return;
     uint64_t pick = GetParam().pick;
-    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr), "")
+    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr, GetParam().revivals), "")
         << "level " << GetParam().level << " seed " << GetParam().seed;
     // A tutorial was played through: its first step ran and its script came to its end.
+    // The attempt ran out and was revived (two at most, as asked).
+    if (GetParam().revivals) {
+        EXPECT_GT(s.model->rules().revivals, 0);
+    }
     if (GetParam().tutorial) {
         EXPECT_TRUE(s.model->tutorialStep() > 0 && s.model->tutorialEnded());
     }
@@ -320,19 +336,23 @@ std::vector<Case> cases() {
     // The picking bot also waits on each board step past the hint interval and tries a piece it
     // keeps out of reach.
     for (int level : {2, 4, 7, 13}) out.push_back({level, 21, 60, (uint64_t)level * 7919, 720, 1280, true});
+    // Revivals after the moves or the seconds have run out; a second loss offers none.
+    for (int level : {1, 3, 6, 7}) out.push_back({level, 5, 400, 0, 720, 1280, false, 2});
+    // A time level whose bot stops after three swaps: the clock runs out, the revival's seconds
+    // run with the clock started again.
+    out.push_back({18, 5, 3, 0, 720, 1280, false, 2});
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ModelLockstep, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& i) {
-                             return "level" + std::to_string(i.param.level) + "_seed" +
-                                    std::to_string(i.param.seed) + (i.param.pick ? "_picking" : "") +
-                                    (i.param.width != 720 || i.param.height != 1280
-                                         ? "_" + std::to_string(i.param.width) + "x" +
-                                               std::to_string(i.param.height)
-                                         : "") +
-                                    (i.param.tutorial ? "_tutorial" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ModelLockstep, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case>& i) {
+        return "level" + std::to_string(i.param.level) + "_seed" + std::to_string(i.param.seed) +
+               (i.param.pick ? "_picking" : "") +
+               (i.param.width != 720 || i.param.height != 1280
+                    ? "_" + std::to_string(i.param.width) + "x" + std::to_string(i.param.height)
+                    : "") +
+               (i.param.tutorial ? "_tutorial" : "") + (i.param.revivals ? "_revived" : "");
+    });
 
 TEST(ModelRandom, DrawsAsTheProcessGenerator) {
     engine::randomSeed(12345);
