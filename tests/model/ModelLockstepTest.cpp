@@ -115,6 +115,10 @@ struct Side {
     std::unique_ptr<CandyGameModel> model;
 
     void open(int level, long seed, int width = 720, int height = 1280, bool withTutorial = false) {
+        // A profile in memory: the revival counter the lose step reads is this attempt's alone,
+        // not a file other test programs running beside it write too.
+        engine::UserDefault::setMemoryOnly(true);
+        engine::UserDefault::destroyInstance();
         app = fixture::openShippedLevel(level, save.path());
         // A scene of our own: no windows, a fresh sound throttle and skeleton pool, and the
         // game's tutorial only when asked for.
