@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "rules/CandyRulesContent.h"
+#include "rules/CandyRulesTutorial.h"
 
 class CandyGameScene;
 class CandyLevelData;
+class CandyTutorialGate;
 
 namespace CandyGameModelContent {
 
@@ -18,5 +20,9 @@ std::shared_ptr<const CandyRulesContent> ofLevel(int level);
 std::shared_ptr<const CandyRulesContent> ofLevelData(const CandyLevelData& data, int level);
 // The same with the places of the scene's objective icons and counter (which time the flights).
 std::shared_ptr<const CandyRulesContent> ofScene(const CandyGameScene& scene);
+
+// The tutorial `gate` plays on `level`, as values: its script when the gate has one for the level
+// (FileJSON/tutorial_%04d.json), none otherwise.
+CandyRulesTutorial tutorialOf(const CandyTutorialGate& gate, int level);
 
 }  // namespace CandyGameModelContent

@@ -15,7 +15,7 @@ bool CandyModelPiece::operator==(const CandyModelPiece& o) const {
            compound == o.compound && finished == o.finished && removeNum == o.removeNum &&
            removeNumType == o.removeNumType && removeCount == o.removeCount && removeIndex == o.removeIndex &&
            score == o.score && meteorHit == o.meteorHit && removeSkill == o.removeSkill &&
-           skeleton == o.skeleton;
+           skeleton == o.skeleton && enabled == o.enabled;
 }
 
 void CandyModelPiece::setMarked(bool on) {
@@ -36,9 +36,16 @@ bool CandyGameModel::Skeleton::operator==(const Skeleton& o) const {
 
 CandyGameModel::CandyGameModel(std::shared_ptr<const CandyRulesContent> content,
                                const CandyRulesRandom& random)
+    : CandyGameModel(std::move(content), random, Setup()) {}
+
+CandyGameModel::CandyGameModel(std::shared_ptr<const CandyRulesContent> content,
+                               const CandyRulesRandom& random, const Setup& setup)
     : contentRef(std::move(content)), rng(random), levelRules(contentRef->level) {
     played = contentRef->playedAtStart;
     speedFactor = contentRef->speedFactor;
+    tutorial = std::make_shared<const CandyRulesTutorial>(setup.tutorial);
+    tutorialOn = tutorial->on;
+    tutorialPause = tutorial->pauseAllowed;
     build();
 }
 
@@ -82,7 +89,12 @@ bool CandyGameModel::operator==(const CandyGameModel& o) const {
            removalSinceRefill == o.removalSinceRefill && refillWaves == o.refillWaves &&
            removalWaves == o.removalWaves && playing == o.playing && takesTouches == o.takesTouches &&
            gameFinished == o.gameFinished && gameCompleted == o.gameCompleted && paused == o.paused &&
-           updateAddedStep == o.updateAddedStep;
+           updateAddedStep == o.updateAddedStep && *tutorial == *o.tutorial && tutorialOn == o.tutorialOn &&
+           continueTutorial == o.continueTutorial && timeToTutorial == o.timeToTutorial &&
+           stepActive == o.stepActive && overlayShowing == o.overlayShowing &&
+           overlayLastPage == o.overlayLastPage && tutorialPause == o.tutorialPause &&
+           stepIndex == o.stepIndex && overlayPagesLeft == o.overlayPagesLeft && swapCells == o.swapCells &&
+           tutorialGesture == o.tutorialGesture;
 }
 
 // ---- positions and pieces -------------------------------------------------------------------------
@@ -147,7 +159,7 @@ bool CandyGameModel::canMove(const CandyModelPiece* p) const {
 }
 
 bool CandyGameModel::canSwapPiece(const CandyModelPiece* p) const {
-    return p && canMove(p);
+    return p && canMove(p) && p->enabled;
 }
 
 bool CandyGameModel::movesPiece(const CandyModelPiece* p) const {
@@ -668,7 +680,11 @@ std::string CandyGameModel::describe() const {
     out += playing ? " playing" : "";
     out += paused ? " paused" : "";
     out += gameFinished ? " finished" : "";
-    out += " gesture " + std::to_string(gesture) + " timers";
+    out += " gesture " + std::to_string(gesture);
+    if (tutorialOn)
+        out += " tutorial step " + std::to_string(stepIndex) + (overlayShowing ? " page" : "") +
+               (stepActive ? " active" : "") + (continueTutorial ? " continue" : "");
+    out += " timers";
     for (const auto& t : timeline.timers) out += " " + std::to_string(t.key) + (t.dead ? "x" : "");
     out += " actions";
     for (const auto& e : timeline.entries)

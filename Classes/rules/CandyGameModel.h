@@ -11,9 +11,9 @@
 // copies (a const object built once from the loaded tables and level), so copies are cheap and
 // two models of different levels can live in one process.
 //
-// Not here (the scene keeps them): tools, tutorials, the pre-level gift box, windows and the
-// revival. The model offers no tool and no revival (an attempt it loses is lost), and plays a
-// level as the scene does without a tutorial and without a gift.
+// The level's tutorial comes with the setup (Setup::tutorial): its pages are tapped through
+// (tapTutorial), its board steps keep every piece but the taught ones out of reach and hold the
+// hints, as the tutorial manager does on the scene.
 //
 // What it plays: the opening panel, drags and swaps (taken or sent back), the chain scan,
 // removals with their skeletons' timing (and the skeleton pool's reuse order, which orders their
@@ -36,6 +36,7 @@
 #include "rules/CandyRulesContent.h"
 #include "rules/CandyRulesRandom.h"
 #include "rules/CandyRulesTimeline.h"
+#include "rules/CandyRulesTutorial.h"
 
 // One piece as values.
 struct CandyModelPiece {
@@ -58,6 +59,7 @@ struct CandyModelPiece {
     int removeNum = 0, removeNumType = 0, removeCount = 0, removeIndex = 0, score = 0, meteorHit = 0;
     int removeSkill = 1;  // the special its removal leaves behind
     int skeleton = -1;    // its skeleton in the model's pool, -1 for none
+    bool enabled = true;  // the player may touch it (a tutorial step keeps hands off the others)
 
     bool marked() const { return state == State::Marked || state == State::MarkedRemoving; }
     bool removing() const { return state == State::Removing || state == State::MarkedRemoving; }
@@ -101,6 +103,8 @@ struct CandyModelEvent {
         Stars,             // the star count became value
         Limit,             // moves or seconds left became value (row2 1: the counter pulses)
         Ended,             // the attempt ended (value: 1 won, 0 lost)
+        TutorialStep,      // the tutorial went to step `value` (1 the first), 0: it ended
+        TutorialPage,      // the tutorial's page overlay turned to its page `value` (1 the first)
         // What a drawing of the game shows and plays, where the rules decide it.
         Sound,           // sound key `value` (the content's soundKeys) plays; gap: the throttle's
                          // gap drawn for it in ms, -1 when it had not played before (no draw)
@@ -163,9 +167,16 @@ public:
     };
     static constexpr float kFrame = 1.0f / 60.0f;
 
+    // What the attempt starts with besides the level: its tutorial (none by default).
+    struct Setup {
+        CandyRulesTutorial tutorial;
+    };
+
     // The attempt at `content`'s level, its board built with draws from `random` (the engine
     // generator's state at the moment the scene would build its board).
     CandyGameModel(std::shared_ptr<const CandyRulesContent> content, const CandyRulesRandom& random);
+    CandyGameModel(std::shared_ptr<const CandyRulesContent> content, const CandyRulesRandom& random,
+                   const Setup& setup);
 
     // ---- input and time ---------------------------------------------------------------------------
     // One 1/60 s frame in the engine's order: input, actions, the board's and the level's
@@ -176,8 +187,35 @@ public:
     // third, as a touch does on the scene. False (nothing happens) unless takesInput() and the
     // two are neighbouring board positions.
     bool swap(int row, int col, int dRow, int dCol);
-    // A swap would be taken now (touch open, board settled, the attempt playing).
+    // A swap would be taken now (touch open, board settled, the attempt playing). While a
+    // tutorial page shows, the page takes the drag's touch instead (it turns a page).
     bool takesInput() const;
+
+    // ---- the revival --------------------------------------------------------------------------------
+    // The revival the lost attempt offers, taken (the revival window's button): three more moves
+    // on a move level, five more seconds with the clock running again on a time level; touches,
+    // the state check and whatever the lose step paused resume. Acts at once, as the button's
+    // touch does at the start of the next frame. False unless a revival is offered.
+    bool revive();
+
+    // ---- the tutorial -------------------------------------------------------------------------------
+    // A tap on the tutorial's page overlay: the finger goes down in the next step (turning the
+    // page, or closing the last one and going on with the script) and lifts in the one after.
+    // False (nothing happens) unless a page shows.
+    bool tapTutorial();
+    // A tap on the skip button of a board step: down in the next step, up (where the button
+    // acts) in the one after. The rest of the script is left out. False unless a board step runs.
+    bool skipTutorial();
+    // The script has ended (or was skipped, or the level has none): hints, tools and pausing
+    // are open again.
+    bool tutorialEnded() const;
+    bool tutorialPageShowing() const { return overlayShowing; }
+    // The script's step being played (1 the first; 0 before the first).
+    int tutorialStep() const { return stepIndex; }
+    // The swap the running board step teaches; false when none runs.
+    bool taughtSwap(Swap& out) const;
+    // The level may be paused now (a tutorial keeps it from pausing until its script ends).
+    bool pauseAllowed() const;
     // Every swap that stands, row by row, each piece with its right and then its lower neighbour.
     std::vector<Swap> legalSwaps() const;
     // Swapping these two positions fires a special combination.
@@ -298,6 +336,14 @@ private:
     void selectMe(CandyModelPiece& p);
     void changeSkill(CandyModelPiece& p, int skill);
     void useAction(CandyModelPiece& p);
+
+    // ---- the tutorial -------------------------------------------------------------------------------
+    void doTutorial();
+    void endTutorial();
+    void disableForStep(const CandyRulesTutorial::Step& step);
+    void resetTutorialSetting();
+    void overlayTap();
+    void gameMoved();
 
     // ---- sounds ---------------------------------------------------------------------------------------
     // A sound effect: a draw of the generator when it has played before, as the throttle draws.
@@ -443,4 +489,12 @@ private:
     // the end bonus
     std::vector<uint32_t> bonusCandidates;
     int bonusPending = 0;
+    // the tutorial, as the tutorial manager holds it
+    std::shared_ptr<const CandyRulesTutorial> tutorial;
+    bool tutorialOn = false, continueTutorial = true, timeToTutorial = false, stepActive = false,
+         overlayShowing = false, overlayLastPage = true, stepCannotBeShown = false, tutorialPause = true;
+    int stepIndex = 0, overlayPagesLeft = 0;
+    std::vector<std::pair<int, int>> swapCells;
+    // a tap on the page overlay (1 down next step, 2 up next step) or on the skip button (3, 4)
+    int tutorialGesture = 0;
 };

@@ -166,6 +166,13 @@ void CandyGameModel::introEnd() {
     playing = true;
     updateRegistered = true;
     updateAddedStep = timeline.stepId;
+    // The level's tutorial starts as the attempt does.
+    if (tutorialOn) {
+        stepIndex = 0;
+        continueTutorial = false;
+        stepActive = overlayShowing = false;
+        doTutorial();
+    }
 }
 
 // ---- input ----------------------------------------------------------------------------------------
@@ -188,9 +195,28 @@ bool CandyGameModel::swap(int row, int col, int dRow, int dCol) {
 }
 
 void CandyGameModel::input() {
+    if (tutorialGesture != 0) {
+        const int phase = tutorialGesture;
+        tutorialGesture = phase == 2 || phase == 4 ? 0 : phase + 1;
+        if (phase == 1 && overlayShowing) {
+            overlayTap();
+        } else if (phase == 4 && tutorialOn && stepActive) {
+            // The skip button acts as the finger lifts from it.
+            sound("btnClick");
+            resetTutorialSetting();
+            endTutorial();
+        }
+        return;
+    }
     if (gesture == 0) return;
     const int phase = gesture;
     gesture = phase == 3 ? 0 : phase + 1;
+    if (phase == 1 && overlayShowing) {
+        // The tutorial's page overlay stands over everything and takes the drag's touch.
+        gesture = 0;
+        overlayTap();
+        return;
+    }
     if (phase == 1) {
         // The touch goes down: the scene claims it only while the attempt plays and the board
         // takes touches.
@@ -203,8 +229,14 @@ void CandyGameModel::input() {
                 const CandyModelPiece* p = at(pending.row, pending.col);
                 firstObj = p && kindOf(*p).canMove ? p->id : 0;
                 isTouching = true;
+                if (firstObj && !p->enabled) {
+                    // The board declines a touch on a piece a tutorial step keeps out of reach.
+                    firstObj = 0;
+                    isTouching = false;
+                    claimed = false;
+                }
             }
-            claimed = canTouch;
+            claimed = claimed && canTouch;
         }
         if (!claimed) gesture = 0;
         return;
@@ -308,6 +340,7 @@ void CandyGameModel::swapPieces() {
         timeline.run(b->id, kMoveTag, {Part::moveTo(0.2f, tx, ty)}, b->x, b->y);
         firstObj = secondObj = 0;
         if (levelRules.move()) event(CandyModelEvent::Type::Limit, 0, 0, levelRules.movesLeft);
+        gameMoved();
         event(CandyModelEvent::Type::Moved, ar, ac, 0, br, bc).id = a->id;
         isTouching = false;
         return;
@@ -324,6 +357,7 @@ void CandyGameModel::swapPieces() {
     timeline.run(b->id, kMoveTag, {Part::moveTo(0.2f, ax, ay)}, b->x, b->y);
     canTouch = false;
     if (levelRules.move()) event(CandyModelEvent::Type::Limit, 0, 0, levelRules.movesLeft);
+    gameMoved();
     event(CandyModelEvent::Type::Moved, ar, ac, 0, br, bc).id = a->id;
     isTouching = false;
 }
@@ -339,8 +373,14 @@ void CandyGameModel::playModeUpdate() {
     }
     canTouch = !isBusy && !removingOrFalling && shufflePool.empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
+        timeToTutorial = canTouch;
         checkAndRemoveChain();
         checkStalemate();
+        // The tutorial's next step comes once a move has been made and the board stands still.
+        if (timeToTutorial && !tutorialEnded() && continueTutorial) {
+            continueTutorial = false;
+            doTutorial();
+        }
     }
     removeDue();
     if (canTouch && anyPiece(false, true)) canTouch = false;
@@ -459,6 +499,7 @@ void CandyGameModel::checkAndRemoveChain() {
             if (best.size() < 3) continue;
             const uint32_t anchor = p->id;
             found = true;
+            timeToTutorial = false;
             sound("elimate");
             if (kindOf(*p).canBonus) createSkill(best);
             p = byId(anchor);
@@ -1604,7 +1645,7 @@ bool CandyGameModel::deal() {
 }
 
 void CandyGameModel::tips() {
-    if (!canTouch || gameFinished) return;
+    if (!canTouch || !tutorialEnded() || gameFinished) return;
     std::vector<uint32_t> pieces;
     if (!findMove(true, &pieces)) return;
     sound("tips");
@@ -2105,8 +2146,30 @@ void CandyGameModel::gameLose() {
     }
     gameFinished = true;
     paused = true;
-    levelRules.lose(0);
+    // A second loss offers no revival.
+    levelRules.lose(levelRules.revivals);
     // The scene draws whether to offer the revival by video.
     if (levelRules.state != CandyLevelRules::State::Lost) rng.random01();
     event(CandyModelEvent::Type::Ended, 0, 0, 0);
+}
+
+bool CandyGameModel::revive() {
+    if (levelRules.state != CandyLevelRules::State::OfferedRevival) return false;
+    sound("btnClick");
+    if (levelRules.getLevelType() == LEVEL_MOVES) {
+        levelRules.addMoves(CandyLevelRules::kRevivalMoves);
+        event(CandyModelEvent::Type::Limit, 0, 0, levelRules.movesLeft);
+    } else {
+        levelRules.addSeconds(CandyLevelRules::kRevivalSeconds);
+        levelRules.startClock();
+        event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft);
+        sound("addTime");
+        followTimers();
+    }
+    levelRules.resumeAfterRevival();
+    followTimers();
+    takesTouches = true;
+    gameFinished = gameCompleted = false;
+    paused = false;
+    return true;
 }
