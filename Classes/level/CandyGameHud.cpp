@@ -413,12 +413,12 @@ void CandyGameHud::showTarget(int targetType, int scoreTarget) {
 }
 
 void CandyGameHud::playTargetMusic() {
-    CandySoundController::playEffect("showTarget");
+    if (soundsOn) CandySoundController::playEffect("showTarget");
 }
 
 void CandyGameHud::closeTarget() {
     layer->removeChildByTag(CandyGameLayer::kIntroPanelTag, true);
-    CandySoundController::playEffect("showTargetClose");
+    if (soundsOn) CandySoundController::playEffect("showTargetClose");
 }
 
 bool CandyGameHud::isShowingTarget() const {
@@ -440,14 +440,18 @@ void CandyGameHud::pulseTurn(bool quick) {
 }
 
 void CandyGameHud::scorePopup(int v, CanyGameObj* piece, bool bonus) {
+    if (piece)
+        scorePopupAt(v, layerPointOf(piece), piece->getScoreColor(), bonus);
+    else
+        scorePopupAt(v, engine::Vec2(), 0xFFFFFFu, bonus);
+}
+
+void CandyGameHud::scorePopupAt(int v, const engine::Vec2& point, unsigned c, bool bonus) {
     engine::LabelAtlas* pop = numberLabel(v);
     pop->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    pop->setPosition(piece ? layerPointOf(piece) : engine::Vec2());
+    pop->setPosition(point);
     pop->setScale(bonus ? 0.7f : 0.5f);
-    if (piece) {
-        const unsigned c = piece->getScoreColor();
-        pop->setColor(engine::Color3B(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff));
-    }
+    pop->setColor(engine::Color3B(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff));
     layer->addChild(pop, 22, kPopupTag);
     pop->runAction(engine::Sequence::create({engine::MoveBy::create(0.4f, engine::Vec2(0, 50)),
                                              engine::FadeOut::create(0.3f), engine::RemoveSelf::create()}));
@@ -477,16 +481,18 @@ void CandyGameHud::showStarMark(int star) {
 void CandyGameHud::lightStar(int star, float m, bool bonus) {
     engine::Sprite* mark = litStars[star - 1];
     if (!mark) {
-        CandySoundController::playEffect("starLighten");
+        if (soundsOn) CandySoundController::playEffect("starLighten");
         return;
     }
     mark->setVisible(true);
     float wait = star == 3 ? 0.5f - (m - 49) * 0.01f : 0.5f - (m - 16) * 0.01f;
     if (wait < 0) wait = 0;
-    mark->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(wait), engine::ScaleTo::create(0.2f, 0.8f),
-         engine::ScaleTo::create(bonus ? 0.2f : 0.1f, 0.6f), engine::ScaleTo::create(0.1f, 1.0f),
-         engine::CallFunc::create([] { CandySoundController::playEffect("starLighten"); })}));
+    mark->runAction(
+        engine::Sequence::create({engine::DelayTime::create(wait), engine::ScaleTo::create(0.2f, 0.8f),
+                                  engine::ScaleTo::create(bonus ? 0.2f : 0.1f, 0.6f),
+                                  engine::ScaleTo::create(0.1f, 1.0f), engine::CallFunc::create([this] {
+                                      if (soundsOn) CandySoundController::playEffect("starLighten");
+                                  })}));
 }
 
 // ---- collection flights -----------------------------------------------------------------------
@@ -559,6 +565,27 @@ void CandyGameHud::flyCopy(engine::Node* copy, const engine::Vec2& s, const engi
     copy->runAction(fly);
 }
 
+void CandyGameHud::flyCopyTo(engine::Node* copy, const engine::Vec2& s, engine::Node* icon, float seconds) {
+    const engine::Vec2 g = icon ? iconGoal(icon) : s;
+    copy->setPosition(s);
+    layer->addChild(copy);
+    engine::BezierConfig bez;
+    bez.controlPoint_1 = s;
+    bez.controlPoint_2 = s.x < g.x ? engine::Vec2(s.x + (g.x - s.x) * 0.75f, s.y - 400)
+                                   : engine::Vec2(s.x + (g.x - s.x) * 0.25f, s.y - 400);
+    bez.endPosition = g;
+    engine::Action* fly =
+        engine::Sequence::create({engine::EaseSineOut::create(engine::BezierTo::create(seconds, bez)),
+                                  engine::CallFuncN::create([](engine::Node* n) {
+                                      if (auto* flying = dynamic_cast<CanyGameObj*>(n))
+                                          flying->RemoveGameObj();
+                                      else
+                                          n->removeFromParent();
+                                  })});
+    fly->setTag(kFlightTag);
+    copy->runAction(fly);
+}
+
 // A landing: the icon pulses, and its count goes down until the finished mark replaces it.
 template <class Icon>
 void CandyGameHud::arrive(Icon* icon, float high, float low) {
@@ -575,11 +602,29 @@ void CandyGameHud::arrive(Icon* icon, float high, float low) {
     const int remaining = icon->gettargetNum() - arrived;
     if (remaining > 0) {
         label->setString(counter(remaining));
-        CandySoundController::playEffect("collect");
+        if (soundsOn) CandySoundController::playEffect("collect");
     } else if (remaining == 0) {
         if (engine::Node* done = icon->getChildByTag(kFinishedTag)) done->setVisible(true);
         label->setVisible(false);
-        CandySoundController::playEffect("complete");
+        if (soundsOn) CandySoundController::playEffect("complete");
+    }
+}
+
+void CandyGameHud::showLanded(engine::Node* icon, int landed, int need, bool cell) {
+    if (!icon) return;
+    icon->stopAllActions();
+    engine::Action* pulse = engine::Sequence::create({engine::ScaleTo::create(0.1f, cell ? 0.85f : 1.0f),
+                                                      engine::ScaleTo::create(0.1f, cell ? 0.65f : 0.8f)});
+    pulse->setTag(kPulseTag);
+    icon->runAction(pulse);
+    auto* label = dynamic_cast<engine::LabelAtlas*>(icon->getChildByTag(kCountLabelTag));
+    if (!label) return;
+    const int remaining = need - landed;
+    if (remaining > 0) {
+        label->setString(counter(remaining));
+    } else if (remaining == 0) {
+        if (engine::Node* done = icon->getChildByTag(kFinishedTag)) done->setVisible(true);
+        label->setVisible(false);
     }
 }
 
@@ -668,8 +713,25 @@ void CandyGameHud::addTimeAnim(const engine::Vec2& point) {
                                                 engine::RemoveSelf::create()}));
 }
 
+void CandyGameHud::timeBubble(const engine::Vec2& point, float seconds) {
+    engine::Sprite* bubble = engine::Sprite::create("jiashiPP/jiashipaopao.png");
+    bubble->setPosition(point);
+    layer->addChild(bubble, 3000);
+    engine::ParticleSystem* sparkle = engine::ParticleSystem::create("jiashiPP/jiashipaopao.plist");
+    if (sparkle) {
+        const engine::Size bs = bubble->getContentSize();
+        sparkle->setPosition(bs.width / 2, bs.height / 2);
+        sparkle->setAutoRemoveOnFinish(true);
+        bubble->addChild(sparkle);
+    }
+    const engine::Vec2 goal = turnLabel ? turnLabel->getPosition() : point;
+    bubble->runAction(
+        engine::Sequence::create({engine::MoveTo::create(seconds, goal), engine::CallFunc::create([] {}),
+                                  engine::RemoveSelf::create()}));
+}
+
 void CandyGameHud::targetComplete() {
-    CandySoundController::playEffect("targetComplete");
+    if (soundsOn) CandySoundController::playEffect("targetComplete");
     engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
         "Effects/fx_complete/fx_complete.ExportJson");
     if (engine::Armature* fx = engine::Armature::create("complete")) {

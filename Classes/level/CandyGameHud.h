@@ -60,6 +60,8 @@ public:
     // A score step as the player sees it: the pop-up at the piece (larger for a bonus award),
     // then the score and, for a score objective, "score:target".
     void scorePopup(int value, CanyGameObj* piece, bool bonus);
+    // The same at a point of the layer, in a colour (red in bits 0-7, green 8-15, blue 16-23).
+    void scorePopupAt(int value, const engine::Vec2& point, unsigned colour, bool bonus);
     void showScore(int score, bool scoreObjective, int scoreTarget);
     void showMeter(float percentage);
     // A lit star's mark: shown as it is, or lit with its animation and sound.
@@ -70,7 +72,13 @@ public:
     void flyPiece(CanyGameObj* piece, CanyGameObj* icon);
     void flyCell(CandyGrid* cell, CandyGrid* icon);
     void moveCallback(engine::Node* node, CanyGameObj* icon);
+    // An icon's landing as a game model counted it (`landed` of the entry's need): its pulse,
+    // counter and sound, reporting nothing to the layer.
+    void showLanded(engine::Node* icon, int landed, int need, bool cell);
     void gridMoveCallback(engine::Node* node, CandyGrid* icon);
+    // A copy flying from `start` (a point of the layer) to `icon` in `seconds`, as a game model
+    // timed it: the copy goes when it lands; the landing is the model's to count.
+    void flyCopyTo(engine::Node* copy, const engine::Vec2& start, engine::Node* icon, float seconds);
 
     // Where the bonus meteors start: over the moves or time label, at the top bar's lower edge.
     engine::Vec2 bonusOrigin() const;
@@ -87,6 +95,10 @@ public:
 
     // The time bubble from a time piece to the label; the layer's addTime() runs when it lands.
     void addTimeAnim(const engine::Vec2& point);
+    // The bubble alone, flying `seconds` as a game model timed it (the model adds the seconds).
+    void timeBubble(const engine::Vec2& point, float seconds);
+    // Off: the display plays no sound of its own (a game model's events play them all).
+    void setSoundsOn(bool on) { soundsOn = on; }
     void targetComplete();
     // The notice that the board has no move left (a band tagged CandyGameLayer::kNoMoveTag).
     void showNoMoves();
@@ -143,5 +155,6 @@ private:
     engine::Vec2 designTurnPoint;
     engine::Vec2 singleSlot;
     bool hasSlots = false;
+    bool soundsOn = true;
     float layoutScale = 1;
 };

@@ -1,5 +1,6 @@
 #include "level/CandyGameModelContent.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "board/CandyGrid.h"
@@ -12,6 +13,7 @@
 #include "engine/storage/FileUtils.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
+#include "match/CandyTutorialGate.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
 #include "ui/CandySoundController.h"
@@ -64,4 +66,13 @@ std::shared_ptr<const CandyRulesContent> CandyGameModelContent::ofLevelData(cons
         CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData(),
         ActionData::SharedActionData()->GetActionData(), data, level, user->getLevelLoseTimes(level),
         user->getisGameCompleted(), speed, sounds, &readAsset, nullptr));
+}
+
+CandyRulesTutorial CandyGameModelContent::tutorialOf(const CandyTutorialGate& gate, int level) {
+    if (!gate.isHasToutorial(level)) return CandyRulesTutorial();
+    char path[64];
+    std::snprintf(path, sizeof path, "FileJSON/tutorial_%04d.json", level);
+    bool ok = false;
+    const std::string text = engine::FileUtils::getInstance()->getFileData(path, &ok);
+    return CandyRulesTutorial::ofScript(ok ? &text : nullptr);
 }

@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "rules/CandyRulesContent.h"
+#include "rules/CandyRulesTutorial.h"
 
 class CandyGameScene;
 class CandyLevelData;
+class CandyTutorialGate;
 
 namespace CandyGameModelContent {
 
@@ -21,5 +23,9 @@ std::shared_ptr<const CandyRulesContent> ofLevelData(const CandyLevelData& data,
 // Without them (ofLevel) a model flies to the design screen's corner instead, so its flights,
 // bubbles and meteors land at other frames than the scene's.
 std::shared_ptr<const CandyRulesContent> ofScene(const CandyGameScene& scene);
+
+// The tutorial `gate` plays on `level`, as values: its script when the gate has one for the level
+// (FileJSON/tutorial_%04d.json), none otherwise.
+CandyRulesTutorial tutorialOf(const CandyTutorialGate& gate, int level);
 
 }  // namespace CandyGameModelContent

@@ -21,6 +21,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "host/OpJni.h"
 #include "level/CandyGameLayer.h"
+#include "level/CandyModelPlay.h"
 #include "match/CandyRemoveLogic.h"
 #include "profile/CandyUserData.h"
 #include "screens/CandyUIWindow.h"
@@ -170,6 +171,7 @@ void CandyGameScene::gameStart() {
 }
 
 void CandyGameScene::update(float dt) {
+    if (modelPlay) return;
     if (mapLayer) mapLayer->update(dt);
     if (gameLayer) gameLayer->update(dt);
 }
@@ -219,15 +221,22 @@ bool CandyGameScene::ccTouchBegan(engine::Touch* touch) {
         return false;
     if (gameLayer->getSecondsLeft() < 1 && gameLayer->getMovesLeft() < 1) return false;
     if (getChildByTag(kBuyToolTag)) return false;
+    if (modelPlay) return modelPlay->touchBegan(touch);
     return mapLayer->TouchBegan(touch);
 }
 
 void CandyGameScene::ccTouchMoved(engine::Touch* touch) {
-    if (mapLayer) mapLayer->TouchMoved(touch);
+    if (modelPlay)
+        modelPlay->touchMoved(touch);
+    else if (mapLayer)
+        mapLayer->TouchMoved(touch);
 }
 
 void CandyGameScene::ccTouchEnded(engine::Touch* touch) {
-    if (mapLayer) mapLayer->TouchEnded(touch);
+    if (modelPlay)
+        modelPlay->touchEnded(touch);
+    else if (mapLayer)
+        mapLayer->TouchEnded(touch);
 }
 
 void CandyGameScene::ccTouchCancelled(engine::Touch* touch) {

@@ -15,6 +15,7 @@
 
 class CandyGameLayer;
 class CandyMapLayer;
+class CandyModelPlay;
 namespace engine {
 class Scene;
 class Sprite;
@@ -94,6 +95,10 @@ public:
 
     int getLevel() const { return level; }
     CandyMapLayer* getMapLayer() const { return mapLayer; }
+    // A game model plays this level (CandyModelPlay): the board's own step stands still and the
+    // board's touches go to the model.
+    void setModelPlay(CandyModelPlay* play) { modelPlay = play; }
+    CandyModelPlay* getModelPlay() const { return modelPlay; }
     CandyGameLayer* getGameLayer() const { return gameLayer; }
     const CandyGameServices& getServices() const { return services; }
 
@@ -111,4 +116,5 @@ private:
     engine::Sprite* background = nullptr;
     CandyMapLayer* mapLayer = nullptr;
     CandyGameLayer* gameLayer = nullptr;
+    CandyModelPlay* modelPlay = nullptr;  // a child of this layer
 };

@@ -506,8 +506,11 @@ void CanyGameObj::RemoveGameObj() {
 }
 
 unsigned CanyGameObj::getScoreColor() const {
+    return scoreColorOf(kindRecord.scoreColour);
+}
+
+unsigned CanyGameObj::scoreColorOf(const std::string& s) {
     std::vector<std::string> parts;
-    const std::string& s = kindRecord.scoreColour;
     if (!s.empty()) {
         size_t start = 0;
         while (true) {

@@ -68,6 +68,7 @@ public:
     void RemoveGameObj();
     // Red in bits 0-7, green 8-15, blue 16-23.
     unsigned getScoreColor() const;
+    static unsigned scoreColorOf(const std::string& scoreColour);
     // The pending gift of the pre-level gift box: the special it hands out (none for an unknown
     // kind) and the key of the colour that receives it ("" for an unknown colour).
     static SkillType giftSkillType();

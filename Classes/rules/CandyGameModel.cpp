@@ -15,7 +15,7 @@ bool CandyModelPiece::operator==(const CandyModelPiece& o) const {
            compound == o.compound && finished == o.finished && removeNum == o.removeNum &&
            removeNumType == o.removeNumType && removeCount == o.removeCount && removeIndex == o.removeIndex &&
            score == o.score && meteorHit == o.meteorHit && removeSkill == o.removeSkill &&
-           skeleton == o.skeleton;
+           skeleton == o.skeleton && enabled == o.enabled;
 }
 
 void CandyModelPiece::setMarked(bool on) {
@@ -36,10 +36,21 @@ bool CandyGameModel::Skeleton::operator==(const Skeleton& o) const {
 
 CandyGameModel::CandyGameModel(std::shared_ptr<const CandyRulesContent> content,
                                const CandyRulesRandom& random)
+    : CandyGameModel(std::move(content), random, Setup()) {}
+
+CandyGameModel::CandyGameModel(std::shared_ptr<const CandyRulesContent> content,
+                               const CandyRulesRandom& random, const Setup& setup)
     : contentRef(std::move(content)), rng(random), levelRules(contentRef->level) {
     played = contentRef->playedAtStart;
     speedFactor = contentRef->speedFactor;
+    tutorial = std::make_shared<const CandyRulesTutorial>(setup.tutorial);
+    tutorialOn = tutorial->on;
+    tutorialPause = tutorial->pauseAllowed;
     build();
+}
+
+const CandyModelPiece* CandyGameModel::piece(uint32_t id) const {
+    return const_cast<CandyGameModel*>(this)->byId(id);
 }
 
 const CandyModelPiece& CandyGameModel::pieceAt(int row, int col) const {
@@ -78,7 +89,12 @@ bool CandyGameModel::operator==(const CandyGameModel& o) const {
            removalSinceRefill == o.removalSinceRefill && refillWaves == o.refillWaves &&
            removalWaves == o.removalWaves && playing == o.playing && takesTouches == o.takesTouches &&
            gameFinished == o.gameFinished && gameCompleted == o.gameCompleted && paused == o.paused &&
-           updateAddedStep == o.updateAddedStep;
+           updateAddedStep == o.updateAddedStep && *tutorial == *o.tutorial && tutorialOn == o.tutorialOn &&
+           continueTutorial == o.continueTutorial && timeToTutorial == o.timeToTutorial &&
+           stepActive == o.stepActive && overlayShowing == o.overlayShowing &&
+           overlayLastPage == o.overlayLastPage && tutorialPause == o.tutorialPause &&
+           stepIndex == o.stepIndex && overlayPagesLeft == o.overlayPagesLeft && swapCells == o.swapCells &&
+           tutorialGesture == o.tutorialGesture;
 }
 
 // ---- positions and pieces -------------------------------------------------------------------------
@@ -143,7 +159,7 @@ bool CandyGameModel::canMove(const CandyModelPiece* p) const {
 }
 
 bool CandyGameModel::canSwapPiece(const CandyModelPiece* p) const {
-    return p && canMove(p);
+    return p && canMove(p) && p->enabled;
 }
 
 bool CandyGameModel::movesPiece(const CandyModelPiece* p) const {
@@ -178,7 +194,8 @@ bool CandyGameModel::anyMotion() const {
     return false;
 }
 
-void CandyGameModel::event(CandyModelEvent::Type type, int row, int col, int value, int row2, int col2) {
+CandyModelEvent& CandyGameModel::event(CandyModelEvent::Type type, int row, int col, int value, int row2,
+                                       int col2) {
     CandyModelEvent e;
     e.type = type;
     e.row = row;
@@ -186,17 +203,38 @@ void CandyGameModel::event(CandyModelEvent::Type type, int row, int col, int val
     e.row2 = row2;
     e.col2 = col2;
     e.value = value;
+    e.frame = frames;
+    e.late = inLateStep;
     stepEvents.push_back(e);
+    return stepEvents.back();
+}
+
+CandyModelEvent& CandyGameModel::pieceEvent(CandyModelEvent::Type type, const CandyModelPiece& p, int value) {
+    CandyModelEvent& e = event(type, p.row, p.col, value);
+    e.id = p.id;
+    e.x = p.x;
+    e.y = p.y;
+    return e;
+}
+
+CandyModelEvent& CandyGameModel::effect(CandyModelEvent::EffectKind kind, int row, int col) {
+    CandyModelEvent& e = event(CandyModelEvent::Type::Effect, row, col);
+    e.effect = kind;
+    if (row >= 0 && col >= 0 && row < rowCount && col < colCount) designPoint(row, col, e.x, e.y);
+    return e;
 }
 
 // ---- sounds ---------------------------------------------------------------------------------------
 
 void CandyGameModel::sound(const std::string& key) {
-    const int id = contentRef->soundId(key);
-    if (id < 0) return;
+    auto it = contentRef->soundKeyIds.find(key);
+    if (it == contentRef->soundKeyIds.end()) return;
+    const int id = contentRef->soundIdOfKey[it->second];
     // The throttle draws its gap for a file it has played before, whether it plays again or not.
-    if (played[id]) rng.next();
+    int gap = -1;
+    if (played[id]) gap = 99 + (int)(rng.next() % 50);
     played[id] = true;
+    event(CandyModelEvent::Type::Sound, 0, 0, it->second).gap = gap;
 }
 
 // ---- skeletons ------------------------------------------------------------------------------------
@@ -272,6 +310,12 @@ bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix)
     sk.playing = true;
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
+    static const char* const kSuffixes[] = {"_Static",   "_MoveDown", "_MoveEnd", "_SelectMe",
+                                            "_Removing", "_Remove",   "_Remove2"};
+    int movement = CandyModelEvent::OtherMovement;
+    for (int i = 0; i < CandyModelEvent::OtherMovement; ++i)
+        if (suffix == kSuffixes[i]) movement = i;
+    pieceEvent(CandyModelEvent::Type::Animated, p, movement);
     return true;
 }
 
@@ -395,13 +439,14 @@ void CandyGameModel::selectMe(CandyModelPiece& p) {
 void CandyGameModel::changeSkill(CandyModelPiece& p, int skill) {
     p.ignoreCheck = true;
     p.skill = skill;
-    event(CandyModelEvent::Type::BecameSpecial, p.row, p.col, skill);
+    event(CandyModelEvent::Type::BecameSpecial, p.row, p.col, skill).id = p.id;
     selectMe(p);
     useAction(p);
 }
 
 void CandyGameModel::useAction(CandyModelPiece& p) {
     if (p.action == kActionBomb) {
+        pieceEvent(CandyModelEvent::Type::Effect, p).effect = CandyModelEvent::EffectKind::BombAction;
         sound("skillBomb");
         for (int r = p.row - 1; r <= p.row + 1; ++r)
             for (int c = p.col - 1; c <= p.col + 1; ++c) {
@@ -414,10 +459,16 @@ void CandyGameModel::useAction(CandyModelPiece& p) {
                     q->setMarked(true);
             }
     } else if (p.action == kActionTime) {
+        pieceEvent(CandyModelEvent::Type::Effect, p).effect = CandyModelEvent::EffectKind::TimeAction;
         addTime();
         // The bubble flies to the counter and adds its seconds when it lands.
         const float dx = contentRef->turnPoint.x - p.x, dy = contentRef->turnPoint.y - p.y;
         const float t = std::min(std::sqrt(dx * dx + dy * dy) / 60 * 0.1f, 0.8f);
+        CandyModelEvent& bubble = pieceEvent(CandyModelEvent::Type::Effect, p);
+        bubble.effect = CandyModelEvent::EffectKind::TimeBubble;
+        bubble.x2 = contentRef->turnPoint.x;
+        bubble.y2 = contentRef->turnPoint.y;
+        bubble.duration = t;
         CandyRulesCall c;
         c.kind = CandyRulesCall::Kind::AddTime;
         timeline.run(holderId(), -1, {Part::interval(t), Part::callOf(c), Part::callOf(CandyRulesCall())});
@@ -426,7 +477,7 @@ void CandyGameModel::useAction(CandyModelPiece& p) {
 
 void CandyGameModel::addTime() {
     levelRules.addSeconds(CandyLevelRules::kTimePieceSeconds);
-    event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft);
+    event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft, 1);
     sound("addTime");
 }
 
@@ -629,7 +680,11 @@ std::string CandyGameModel::describe() const {
     out += playing ? " playing" : "";
     out += paused ? " paused" : "";
     out += gameFinished ? " finished" : "";
-    out += " gesture " + std::to_string(gesture) + " timers";
+    out += " gesture " + std::to_string(gesture);
+    if (tutorialOn)
+        out += " tutorial step " + std::to_string(stepIndex) + (overlayShowing ? " page" : "") +
+               (stepActive ? " active" : "") + (continueTutorial ? " continue" : "");
+    out += " timers";
     for (const auto& t : timeline.timers) out += " " + std::to_string(t.key) + (t.dead ? "x" : "");
     out += " actions";
     for (const auto& e : timeline.entries)

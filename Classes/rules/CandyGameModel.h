@@ -11,9 +11,9 @@
 // copies (a const object built once from the loaded tables and level), so copies are cheap and
 // two models of different levels can live in one process.
 //
-// Not here (the scene keeps them): tools, tutorials, the pre-level gift box, windows and the
-// revival. The model offers no tool and no revival (an attempt it loses is lost), and plays a
-// level as the scene does without a tutorial and without a gift.
+// The level's tutorial comes with the setup (Setup::tutorial): its pages are tapped through
+// (tapTutorial), its board steps keep every piece but the taught ones out of reach and hold the
+// hints, as the tutorial manager does on the scene.
 //
 // What it plays: the opening panel, drags and swaps (taken or sent back), the chain scan,
 // removals with their skeletons' timing (and the skeleton pool's reuse order, which orders their
@@ -37,6 +37,7 @@
 #include "rules/CandyRulesContent.h"
 #include "rules/CandyRulesRandom.h"
 #include "rules/CandyRulesTimeline.h"
+#include "rules/CandyRulesTutorial.h"
 
 // One piece as values.
 struct CandyModelPiece {
@@ -59,6 +60,7 @@ struct CandyModelPiece {
     int removeNum = 0, removeNumType = 0, removeCount = 0, removeIndex = 0, score = 0, meteorHit = 0;
     int removeSkill = 1;  // the special its removal leaves behind
     int skeleton = -1;    // its skeleton in the model's pool, -1 for none
+    bool enabled = true;  // the player may touch it (a tutorial step keeps hands off the others)
 
     bool marked() const { return state == State::Marked || state == State::MarkedRemoving; }
     bool removing() const { return state == State::Removing || state == State::MarkedRemoving; }
@@ -95,18 +97,63 @@ struct CandyModelEvent {
         Removed,           // a piece was removed (value: its kind)
         BecameSpecial,     // a piece became a special (value: its SkillType)
         Spawned,           // a new piece entered at (row, col) (value: its kind)
-        Scored,            // value points were scored
+        Scored,            // value points were scored (col 1: a bonus award); the meter: row2 bit 0 it
+                           // shows x, bits 1 and 2 the first and second marks show, col2 the
+                           // star it lights (0: none)
         ObjectiveCounted,  // objective entry `value` counted one
         Stars,             // the star count became value
-        Limit,             // moves or seconds left became value
+        Limit,             // moves or seconds left became value (row2 1: the counter pulses)
         Ended,             // the attempt ended (value: 1 won, 0 lost)
+        TutorialStep,      // the tutorial went to step `value` (1 the first), 0: it ended
+        TutorialPage,      // the tutorial's page overlay turned to its page `value` (1 the first)
+        // What a drawing of the game shows and plays, where the rules decide it.
+        Sound,           // sound key `value` (the content's soundKeys) plays; gap: the throttle's
+                         // gap drawn for it in ms, -1 when it had not played before (no draw)
+        Animated,        // piece `id`'s skeleton plays its kind's movement `value` (a Movement)
+        RemovalStarted,  // piece `id`'s removal shows at (x, y) (value: its kind; row2 1: the
+                         // meteor's removal, played on the piece itself)
+        Effect,          // a one-off effect `effect` at (x, y) (to (x2, y2)), after `delay`, for
+                         // `duration` seconds (value: what the effect names: an entry, a kind)
+        ScorePopup,      // value points pop up at piece `id`'s (x, y) (row2 1: a bonus award;
+                         // col2: the piece's kind, -1 for none)
+    };
+    // The piece movements the rules play (their names: the kind's animation name + suffix).
+    enum Movement : int { Static, MoveDown, MoveEnd, SelectMe, Removing, Remove, Remove2, OtherMovement };
+    enum class EffectKind : uint8_t {
+        None,
+        BlastH,       // a row's light at (row, col)
+        BlastV,       // a column's
+        BlastHV,      // both
+        BlastX,       // the diagonals'
+        BlastBomb,    // a bomb's
+        BombAction,   // a bomb carried by a piece goes off at (x, y)
+        TimeAction,   // a time piece's clock opens on piece `id`
+        Meteor,       // a colour meteor flies from (x, y) to piece `id` at (x2, y2)
+        MeteorHit,    // ... and bursts on piece `id`
+        BallsBoom,    // two colour balls meet at (x, y)
+        PieceFlight,  // a copy of piece kind `value` flies to its icon: objective entry row2
+        CellFlight,   // a copy of cell kind `value` flies to its icon: objective entry row2
+        TimeBubble,   // a time bubble flies to the counter
+        BonusMeteor,  // end bonus meteor `value` of row2 from the counter to piece `id`
+        Hint,         // piece `id` swells and shrinks back, `duration` each way: a hinted move
     };
     Type type = Type::Moved;
+    EffectKind effect = EffectKind::None;
     int row = 0, col = 0, row2 = 0, col2 = 0;
     int value = 0;
+    int gap = -1;
+    uint32_t id = 0;  // the piece a piece's event is about (0: none)
+    long frame = 0;   // the step it happened in (the model's frame() before that step)
+    // It happened in the step's last phase, the skeletons' playheads (a movement's end or frame
+    // event): a movement it starts first moves in the next step.
+    bool late = false;
+    float x = 0, y = 0, x2 = 0, y2 = 0;  // design-space points
+    float delay = 0, duration = 0;       // seconds
     bool operator==(const CandyModelEvent& o) const {
-        return type == o.type && row == o.row && col == o.col && row2 == o.row2 && col2 == o.col2 &&
-               value == o.value;
+        return type == o.type && effect == o.effect && row == o.row && col == o.col && row2 == o.row2 &&
+               col2 == o.col2 && value == o.value && gap == o.gap && id == o.id && frame == o.frame &&
+               late == o.late && x == o.x && y == o.y && x2 == o.x2 && y2 == o.y2 && delay == o.delay &&
+               duration == o.duration;
     }
 };
 
@@ -121,9 +168,16 @@ public:
     };
     static constexpr float kFrame = 1.0f / 60.0f;
 
+    // What the attempt starts with besides the level: its tutorial (none by default).
+    struct Setup {
+        CandyRulesTutorial tutorial;
+    };
+
     // The attempt at `content`'s level, its board built with draws from `random` (the engine
     // generator's state at the moment the scene would build its board).
     CandyGameModel(std::shared_ptr<const CandyRulesContent> content, const CandyRulesRandom& random);
+    CandyGameModel(std::shared_ptr<const CandyRulesContent> content, const CandyRulesRandom& random,
+                   const Setup& setup);
 
     // ---- input and time ---------------------------------------------------------------------------
     // One 1/60 s frame in the engine's order: input, actions, the board's and the level's
@@ -134,8 +188,35 @@ public:
     // third, as a touch does on the scene. False (nothing happens) unless takesInput() and the
     // two are neighbouring board positions.
     bool swap(int row, int col, int dRow, int dCol);
-    // A swap would be taken now (touch open, board settled, the attempt playing).
+    // A swap would be taken now (touch open, board settled, the attempt playing). While a
+    // tutorial page shows, the page takes the drag's touch instead (it turns a page).
     bool takesInput() const;
+
+    // ---- the revival --------------------------------------------------------------------------------
+    // The revival the lost attempt offers, taken (the revival window's button): three more moves
+    // on a move level, five more seconds with the clock running again on a time level; touches,
+    // the state check and whatever the lose step paused resume. Acts at once, as the button's
+    // touch does at the start of the next frame. False unless a revival is offered.
+    bool revive();
+
+    // ---- the tutorial -------------------------------------------------------------------------------
+    // A tap on the tutorial's page overlay: the finger goes down in the next step (turning the
+    // page, or closing the last one and going on with the script) and lifts in the one after.
+    // False (nothing happens) unless a page shows.
+    bool tapTutorial();
+    // A tap on the skip button of a board step: down in the next step, up (where the button
+    // acts) in the one after. The rest of the script is left out. False unless a board step runs.
+    bool skipTutorial();
+    // The script has ended (or was skipped, or the level has none): hints, tools and pausing
+    // are open again.
+    bool tutorialEnded() const;
+    bool tutorialPageShowing() const { return overlayShowing; }
+    // The script's step being played (1 the first; 0 before the first).
+    int tutorialStep() const { return stepIndex; }
+    // The swap the running board step teaches; false when none runs.
+    bool taughtSwap(Swap& out) const;
+    // The level may be paused now (a tutorial keeps it from pausing until its script ends).
+    bool pauseAllowed() const;
     // Every swap that stands, row by row, each piece with its right and then its lower neighbour.
     std::vector<Swap> legalSwaps() const;
     // Swapping these two positions fires a special combination.
@@ -146,6 +227,8 @@ public:
     int cols() const { return colCount; }
     // The piece at a position; an empty piece (kind -1) where there is none.
     const CandyModelPiece& pieceAt(int row, int col) const;
+    // A live piece by its id (on the board or finishing its removal), null once it is gone.
+    const CandyModelPiece* piece(uint32_t id) const;
     const CandyModelCell& cellAt(int row, int col) const { return cells[col + row * colCount]; }
     // The piece kind's key ("A", "N" ...), "" for no piece.
     const std::string& keyAt(int row, int col) const;
@@ -270,6 +353,14 @@ private:
     void changeSkill(CandyModelPiece& p, int skill);
     void useAction(CandyModelPiece& p);
 
+    // ---- the tutorial -------------------------------------------------------------------------------
+    void doTutorial();
+    void endTutorial();
+    void disableForStep(const CandyRulesTutorial::Step& step);
+    void resetTutorialSetting();
+    void overlayTap();
+    void gameMoved();
+
     // ---- sounds ---------------------------------------------------------------------------------------
     // A sound effect: a draw of the generator when it has played before, as the throttle draws.
     void sound(const std::string& key);
@@ -319,7 +410,7 @@ private:
     void swapSkillEnd(uint32_t a, uint32_t b);
     void placeReplacement(const CandyModelPiece& old, const std::string& code, int skill);
     void pieceRemoved(const CandyModelPiece& p);
-    void scoreStep(int value, bool bonus);
+    void scoreStep(int value, bool bonus, const CandyModelPiece* at = nullptr);
     bool findMove(bool hint, std::vector<uint32_t>* pieces) const;
     void checkStalemate();
     // The reshuffle of a board without a move.
@@ -365,7 +456,11 @@ private:
     void completed();
     void gameLose();
     void followTimers();
-    void event(CandyModelEvent::Type type, int row, int col, int value = 0, int row2 = 0, int col2 = 0);
+    CandyModelEvent& event(CandyModelEvent::Type type, int row, int col, int value = 0, int row2 = 0,
+                           int col2 = 0);
+    // An event about piece p (its id, place and design point).
+    CandyModelEvent& pieceEvent(CandyModelEvent::Type type, const CandyModelPiece& p, int value = 0);
+    CandyModelEvent& effect(CandyModelEvent::EffectKind kind, int row, int col);
 
     std::shared_ptr<const CandyRulesContent> contentRef;
     CandyRulesRandom rng;
@@ -410,4 +505,12 @@ private:
     // the end bonus
     std::vector<uint32_t> bonusCandidates;
     int bonusPending = 0;
+    // the tutorial, as the tutorial manager holds it
+    std::shared_ptr<const CandyRulesTutorial> tutorial;
+    bool tutorialOn = false, continueTutorial = true, timeToTutorial = false, stepActive = false,
+         overlayShowing = false, overlayLastPage = true, stepCannotBeShown = false, tutorialPause = true;
+    int stepIndex = 0, overlayPagesLeft = 0;
+    std::vector<std::pair<int, int>> swapCells;
+    // a tap on the page overlay (1 down next step, 2 up next step) or on the skip button (3, 4)
+    int tutorialGesture = 0;
 };

@@ -9,6 +9,7 @@
 
 using namespace CandyGameModelConstants;
 using Part = CandyRulesTimeline::Part;
+using EffectKind = CandyModelEvent::EffectKind;
 
 struct CandyGameModel::Host {
     CandyGameModel& m;
@@ -40,7 +41,7 @@ struct CandyGameModel::Host {
                 if (CandyModelPiece* p = m.byId(target)) {
                     m.sound(c.a ? "xiediao" : "drop1");
                     p->falling = false;
-                    m.event(CandyModelEvent::Type::Landed, p->row, p->col);
+                    m.event(CandyModelEvent::Type::Landed, p->row, p->col).id = p->id;
                     if (p->removing()) break;
                     if (p->skill == kSkillH || p->skill == kSkillV || p->skill == kSkillHV ||
                         p->skill == kSkillX || p->skill == kSkillBall)
@@ -165,6 +166,13 @@ void CandyGameModel::introEnd() {
     playing = true;
     updateRegistered = true;
     updateAddedStep = timeline.stepId;
+    // The level's tutorial starts as the attempt does.
+    if (tutorialOn) {
+        stepIndex = 0;
+        continueTutorial = false;
+        stepActive = overlayShowing = false;
+        doTutorial();
+    }
 }
 
 // ---- input ----------------------------------------------------------------------------------------
@@ -187,9 +195,28 @@ bool CandyGameModel::swap(int row, int col, int dRow, int dCol) {
 }
 
 void CandyGameModel::input() {
+    if (tutorialGesture != 0) {
+        const int phase = tutorialGesture;
+        tutorialGesture = phase == 2 || phase == 4 ? 0 : phase + 1;
+        if (phase == 1 && overlayShowing) {
+            overlayTap();
+        } else if (phase == 4 && tutorialOn && stepActive) {
+            // The skip button acts as the finger lifts from it.
+            sound("btnClick");
+            resetTutorialSetting();
+            endTutorial();
+        }
+        return;
+    }
     if (gesture == 0) return;
     const int phase = gesture;
     gesture = phase == 3 ? 0 : phase + 1;
+    if (phase == 1 && overlayShowing) {
+        // The tutorial's page overlay stands over everything and takes the drag's touch.
+        gesture = 0;
+        overlayTap();
+        return;
+    }
     if (phase == 1) {
         // The touch goes down: the scene claims it only while the attempt plays and the board
         // takes touches.
@@ -202,8 +229,14 @@ void CandyGameModel::input() {
                 const CandyModelPiece* p = at(pending.row, pending.col);
                 firstObj = p && kindOf(*p).canMove ? p->id : 0;
                 isTouching = true;
+                if (firstObj && !p->enabled) {
+                    // The board declines a touch on a piece a tutorial step keeps out of reach.
+                    firstObj = 0;
+                    isTouching = false;
+                    claimed = false;
+                }
             }
-            claimed = canTouch;
+            claimed = claimed && canTouch;
         }
         if (!claimed) gesture = 0;
         return;
@@ -307,7 +340,8 @@ void CandyGameModel::swapPieces() {
         timeline.run(b->id, kMoveTag, {Part::moveTo(0.2f, tx, ty)}, b->x, b->y);
         firstObj = secondObj = 0;
         if (levelRules.move()) event(CandyModelEvent::Type::Limit, 0, 0, levelRules.movesLeft);
-        event(CandyModelEvent::Type::Moved, ar, ac, 0, br, bc);
+        gameMoved();
+        event(CandyModelEvent::Type::Moved, ar, ac, 0, br, bc).id = a->id;
         isTouching = false;
         return;
     }
@@ -316,14 +350,15 @@ void CandyGameModel::swapPieces() {
         sound("error");
         timeline.run(a->id, kMoveTag, {Part::moveTo(0.2f, bx, by), Part::moveTo(0.2f, ax, ay)}, a->x, a->y);
         timeline.run(b->id, kMoveTag, {Part::moveTo(0.2f, ax, ay), Part::moveTo(0.2f, bx, by)}, b->x, b->y);
-        event(CandyModelEvent::Type::SwappedBack, ar, ac, 0, br, bc);
+        event(CandyModelEvent::Type::SwappedBack, ar, ac, 0, br, bc).id = a->id;
         return;
     }
     timeline.run(a->id, kMoveTag, {Part::moveTo(0.2f, bx, by)}, a->x, a->y);
     timeline.run(b->id, kMoveTag, {Part::moveTo(0.2f, ax, ay)}, b->x, b->y);
     canTouch = false;
     if (levelRules.move()) event(CandyModelEvent::Type::Limit, 0, 0, levelRules.movesLeft);
-    event(CandyModelEvent::Type::Moved, ar, ac, 0, br, bc);
+    gameMoved();
+    event(CandyModelEvent::Type::Moved, ar, ac, 0, br, bc).id = a->id;
     isTouching = false;
 }
 
@@ -338,8 +373,14 @@ void CandyGameModel::playModeUpdate() {
     }
     canTouch = !isBusy && !removingOrFalling && shufflePool.empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
+        timeToTutorial = canTouch;
         checkAndRemoveChain();
         checkStalemate();
+        // The tutorial's next step comes once a move has been made and the board stands still.
+        if (timeToTutorial && !tutorialEnded() && continueTutorial) {
+            continueTutorial = false;
+            doTutorial();
+        }
     }
     removeDue();
     if (canTouch && anyPiece(false, true)) canTouch = false;
@@ -458,6 +499,7 @@ void CandyGameModel::checkAndRemoveChain() {
             if (best.size() < 3) continue;
             const uint32_t anchor = p->id;
             found = true;
+            timeToTutorial = false;
             sound("elimate");
             if (kindOf(*p).canBonus) createSkill(best);
             p = byId(anchor);
@@ -584,7 +626,7 @@ void CandyGameModel::removeObj(CandyModelPiece& p, int skill) {
     CandyRulesCall start;
     start.kind = CandyRulesCall::Kind::RemoveStart;
     timeline.run(p.id, -1, {Part::interval((float)p.removeIndex * 0.1f), Part::callOf(start)});
-    event(CandyModelEvent::Type::Marked, p.row, p.col, p.removeIndex);
+    event(CandyModelEvent::Type::Marked, p.row, p.col, p.removeIndex).id = p.id;
 }
 
 bool CandyGameModel::useExplodeObj(CandyModelPiece& p) {
@@ -662,6 +704,10 @@ bool CandyGameModel::isBlastable(const CandyModelPiece* q) const {
 
 void CandyGameModel::startBlast(int row, int col, const char* kind) {
     sound(std::string("skill") + kind);
+    effect(kind[0] == 'H'   ? EffectKind::BlastH
+           : kind[0] == 'V' ? EffectKind::BlastV
+                            : EffectKind::BlastX,
+           row, col);
     CandyModelPiece* centre = at(row, col);
     if (isBlastable(centre)) {
         centre->score = kScoreBase + 3 * kScoreStep;
@@ -705,6 +751,7 @@ void CandyGameModel::explodeV(int row, int col) {
 
 void CandyGameModel::explodeHV(int row, int col) {
     sound("skillHV");
+    effect(EffectKind::BlastHV, row, col);
     const int score = kScoreBase + 3 * kScoreStep;
     CandyModelPiece* centre = at(row, col);
     if (isBlastable(centre)) {
@@ -756,6 +803,7 @@ void CandyGameModel::explodeX(int row, int col) {
 }
 
 void CandyGameModel::explodeBomb(int row, int col, int radius) {
+    effect(EffectKind::BlastBomb, row, col);
     for (int r = row - radius; r <= row + radius; ++r)
         for (int c = col - radius; c <= col + radius; ++c) {
             CandyModelPiece* q = at(r, c);
@@ -814,6 +862,13 @@ void CandyGameModel::removeHomochromy(uint32_t triggerId, uint32_t ballId) {
         const float t = distance(fx, fy, q->x, q->y) / kMeteorSpeed;
         q->score = kScoreBase + 9 * kScoreStep;
         q->setRemoving(true);
+        CandyModelEvent& meteor = pieceEvent(CandyModelEvent::Type::Effect, *q);
+        meteor.effect = EffectKind::Meteor;
+        meteor.x2 = q->x;
+        meteor.y2 = q->y;
+        meteor.x = fx;
+        meteor.y = fy;
+        meteor.duration = t;
         // The meteor's flight: the curve, its burst, then it lands on the piece.
         CandyRulesCall landed;
         landed.kind = CandyRulesCall::Kind::MeteorLanded;
@@ -849,6 +904,7 @@ void CandyGameModel::removeCallback(uint32_t id) {
     CandyModelPiece* q = byId(id);
     if (!q) return;
     if (q->meteorHit == 5) {
+        pieceEvent(CandyModelEvent::Type::Effect, *q).effect = EffectKind::MeteorHit;
         CandyRulesCall after;
         after.kind = CandyRulesCall::Kind::RemoveAfter;
         after.a = id;
@@ -885,6 +941,7 @@ void CandyGameModel::removeAll(uint32_t ballAId, uint32_t ballBId) {
     if (ballB->skill == kSkillBall) playSkeleton(*ballB, "_Removing");
     ballA = byId(ballAId);
     if (ballA->skill == kSkillBall) playSkeleton(*ballA, "_Removing");
+    pieceEvent(CandyModelEvent::Type::Effect, *byId(ballBId)).effect = EffectKind::BallsBoom;
     for (uint32_t id : targets) {
         CandyModelPiece* q = byId(id);
         const int i = q->row * colCount + q->col;
@@ -1032,6 +1089,7 @@ void CandyGameModel::removeObjAction(uint32_t id) {
     }
     stopSkeleton(p->skeleton);
     timeline.stopAll(id);
+    pieceEvent(CandyModelEvent::Type::RemovalStarted, *p, p->kind).row2 = p->meteorHit == 5 ? 1 : 0;
     const bool played = playSkeleton(*p, p->meteorHit == 5 ? "_Remove2" : "_Remove");
     if (!played) {
         endOfRemoval(id);
@@ -1045,7 +1103,7 @@ void CandyGameModel::endOfRemoval(uint32_t id) {
     if (!p || p->finished) return;
     p->finished = true;
     const CandyModelPiece old = *p;
-    event(CandyModelEvent::Type::Removed, old.row, old.col, old.kind);
+    event(CandyModelEvent::Type::Removed, old.row, old.col, old.kind).id = old.id;
     if (kindOf(old).turnsInto != "N") {
         placeReplacement(old, kindOf(old).turnsInto, old.removeSkill);
     } else {
@@ -1067,9 +1125,9 @@ void CandyGameModel::placeReplacement(const CandyModelPiece& old, const std::str
 }
 
 void CandyGameModel::pieceRemoved(const CandyModelPiece& p) {
-    scoreStep(p.score, false);
+    scoreStep(p.score, false, &p);
     for (int i : levelRules.countPiece(kindOf(p).key)) {
-        event(CandyModelEvent::Type::ObjectiveCounted, p.row, p.col, i);
+        event(CandyModelEvent::Type::ObjectiveCounted, p.row, p.col, i).id = p.id;
         if (i < (int)contentRef->level.pieceTargets.size()) flyPiece(p, i);
     }
 }
@@ -1106,6 +1164,13 @@ void CandyGameModel::flyPiece(const CandyModelPiece& p, int entry) {
     c.kind = CandyRulesCall::Kind::PieceFlight;
     c.a = (uint32_t)entry;
     c.id = (uint32_t)(skeleton + 1);
+    CandyModelEvent& flight = pieceEvent(CandyModelEvent::Type::Effect, p, kind);
+    flight.effect = EffectKind::PieceFlight;
+    flight.row2 = entry;
+    flight.x2 = g.x;
+    flight.y2 = g.y;
+    flight.delay = wait;
+    flight.duration = t;
     timeline.run(holderId(), -1, {Part::interval(t), Part::callOf(c)});
 }
 
@@ -1125,6 +1190,12 @@ void CandyGameModel::flyCell(int index, int entry) {
     CandyRulesCall c;
     c.kind = CandyRulesCall::Kind::CellFlight;
     c.a = (uint32_t)entry;
+    CandyModelEvent& flight = effect(EffectKind::CellFlight, index / colCount, index % colCount);
+    flight.value = kind;
+    flight.row2 = entry;
+    flight.x2 = g.x;
+    flight.y2 = g.y;
+    flight.duration = t;
     timeline.run(holderId(), -1, {Part::interval(t), Part::callOf(c)});
 }
 
@@ -1265,11 +1336,23 @@ void CandyGameModel::cellRecovered(int index) {
     makeCell(index, contentRef->cellKindOf("X"));
 }
 
-void CandyGameModel::scoreStep(int value, bool bonus) {
+void CandyGameModel::scoreStep(int value, bool bonus, const CandyModelPiece* at) {
     const int stars = levelRules.starCount;
     const CandyLevelRules::ScoreStep s = levelRules.addScore(value, bonus);
     if (!s.scored) return;
-    event(CandyModelEvent::Type::Scored, 0, 0, value);
+    if (at) {
+        CandyModelEvent& pop = pieceEvent(CandyModelEvent::Type::ScorePopup, *at, value);
+        pop.row2 = bonus ? 1 : 0;
+        pop.col2 = at->kind;
+    } else {
+        event(CandyModelEvent::Type::ScorePopup, 0, 0, value, bonus ? 1 : 0, -1);
+    }
+    // What the score shows: the meter (x) when it moves, the marks it passed, the star it lights.
+    CandyModelEvent& scored =
+        event(CandyModelEvent::Type::Scored, 0, bonus ? 1 : 0, value,
+              (s.meter.showMeter ? 1 : 0) | (s.meter.showStar1 ? 2 : 0) | (s.meter.showStar2 ? 4 : 0),
+              s.meter.light);
+    scored.x = s.meter.meter;
     if (levelRules.starCount != stars) event(CandyModelEvent::Type::Stars, 0, 0, levelRules.starCount);
     if (s.meter.light) {
         const int star = s.meter.light;
@@ -1565,11 +1648,18 @@ bool CandyGameModel::deal() {
 }
 
 void CandyGameModel::tips() {
-    if (!canTouch || gameFinished) return;
+    if (!canTouch || !tutorialEnded() || gameFinished) return;
     std::vector<uint32_t> pieces;
     if (!findMove(true, &pieces)) return;
     sound("tips");
-    for (uint32_t id : pieces) timeline.run(id, -1, {Part::interval(0.2f), Part::interval(0.2f)});
+    for (uint32_t id : pieces) {
+        timeline.run(id, -1, {Part::interval(0.2f), Part::interval(0.2f)});
+        if (const CandyModelPiece* p = byId(id)) {
+            CandyModelEvent& hint = pieceEvent(CandyModelEvent::Type::Effect, *p);
+            hint.effect = EffectKind::Hint;
+            hint.duration = 0.2f;
+        }
+    }
 }
 
 // ---- gravity --------------------------------------------------------------------------------------
@@ -1727,7 +1817,7 @@ void CandyGameModel::createAndDrop(int k, int row, int col) {
     y += (float)k * cellSize();
     p.x = x;
     p.y = y;
-    event(CandyModelEvent::Type::Spawned, row, col, p.kind);
+    event(CandyModelEvent::Type::Spawned, row, col, p.kind).id = p.id;
     const float start = y;
     dropTo(p, row, col, false, &start);
 }
@@ -1747,7 +1837,7 @@ void CandyGameModel::dropTo(CandyModelPiece& p, int row, int col, bool diagonal,
     landed.a = diagonal ? 1 : 0;
     timeline.run(p.id, kMoveTag, {Part::moveTo(t, tx, ty), Part::interval(0.001f), Part::callOf(landed)});
     p.falling = true;
-    event(CandyModelEvent::Type::Fell, row, col, 0, fromRow, fromCol);
+    event(CandyModelEvent::Type::Fell, row, col, 0, fromRow, fromCol).id = p.id;
     if (!p.removing() &&
         !(p.skill == kSkillH || p.skill == kSkillV || p.skill == kSkillHV || p.skill == kSkillX))
         playSkeleton(p, "_MoveDown");
@@ -1869,7 +1959,7 @@ void CandyGameModel::stateCheck(float dt) {
 
 void CandyGameModel::drawTick(const CandyLevelRules::Tick& tick) {
     if (tick.clock) {
-        event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft);
+        event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft, tick.timeWarning ? 1 : 0);
         if (tick.timeWarning) sound("timeWarning");
     }
     followTimers();
@@ -1953,6 +2043,15 @@ void CandyGameModel::gameOverAddSkill(int n) {
         const CandyModelPiece* p = byId(target);
         const float dx = p->x - contentRef->bonusOrigin.x, dy = p->y - contentRef->bonusOrigin.y;
         const float d = std::sqrt(dx * dx + dy * dy) / 600.0f;
+        CandyModelEvent& meteor = pieceEvent(CandyModelEvent::Type::Effect, *p, i);
+        meteor.effect = EffectKind::BonusMeteor;
+        meteor.x2 = p->x;
+        meteor.y2 = p->y;
+        meteor.x = contentRef->bonusOrigin.x;
+        meteor.y = contentRef->bonusOrigin.y;
+        meteor.delay = acc / 5.0f;
+        meteor.duration = d * 0.8f;
+        meteor.row2 = count;
         CandyRulesCall counted, landed;
         counted.kind = CandyRulesCall::Kind::BonusCount;
         counted.a = (uint32_t)i;
@@ -1973,7 +2072,7 @@ void CandyGameModel::bonusLanded(uint32_t id) {
         const double r = rng.random01();
         changeSkill(*p, (int)(r * 1000) > 499 ? kSkillV : kSkillH);
     }
-    scoreStep(300, true);
+    scoreStep(300, true, byId(id));
     bonusPending -= 1;
 }
 
@@ -2050,8 +2149,30 @@ void CandyGameModel::gameLose() {
     }
     gameFinished = true;
     paused = true;
-    levelRules.lose(0);
+    // A second loss offers no revival.
+    levelRules.lose(levelRules.revivals);
     // The scene draws whether to offer the revival by video.
     if (levelRules.state != CandyLevelRules::State::Lost) rng.random01();
     event(CandyModelEvent::Type::Ended, 0, 0, 0);
+}
+
+bool CandyGameModel::revive() {
+    if (levelRules.state != CandyLevelRules::State::OfferedRevival) return false;
+    sound("btnClick");
+    if (levelRules.getLevelType() == LEVEL_MOVES) {
+        levelRules.addMoves(CandyLevelRules::kRevivalMoves);
+        event(CandyModelEvent::Type::Limit, 0, 0, levelRules.movesLeft);
+    } else {
+        levelRules.addSeconds(CandyLevelRules::kRevivalSeconds);
+        levelRules.startClock();
+        event(CandyModelEvent::Type::Limit, 0, 0, levelRules.secondsLeft);
+        sound("addTime");
+        followTimers();
+    }
+    levelRules.resumeAfterRevival();
+    followTimers();
+    takesTouches = true;
+    gameFinished = gameCompleted = false;
+    paused = false;
+    return true;
 }

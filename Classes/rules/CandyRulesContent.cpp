@@ -45,6 +45,9 @@ CandyRulesContent CandyRulesContent::build(const std::vector<OBJ>& pieceRows,
     for (const auto& s : sounds.files) {
         if (s.second.empty()) continue;
         c.soundIds[s.first] = fileIds.emplace(s.second, (int)fileIds.size()).first->second;
+        c.soundKeyIds[s.first] = (int)c.soundKeys.size();
+        c.soundKeys.push_back(s.first);
+        c.soundIdOfKey.push_back(c.soundIds[s.first]);
     }
     c.playedAtStart.assign(fileIds.size(), false);
     for (const std::string& f : sounds.played) {

@@ -97,6 +97,10 @@ struct CandyRulesContent {
     std::map<std::string, int> soundIds;
     int soundId(const std::string& key) const;
     std::vector<bool> playedAtStart;  // by sound id
+    // The keys with a file, in key order, and each one's sound id: a sound event names its key.
+    std::vector<std::string> soundKeys;
+    std::vector<int> soundIdOfKey;
+    std::map<std::string, int> soundKeyIds;  // key -> index into soundKeys
 
     // Where the objective icons (by entry) and the moves or time counter stand on the design
     // screen: the collection flights and the time bubbles are timed by them.

@@ -18,6 +18,9 @@ namespace {
 
 CandySoundController* g_sound = nullptr;
 CandySoundController::Clock g_clock;
+bool g_gapDraws = true;
+// The middle of the throttle's 99-148 ms window.
+constexpr long kMiddleGap = 124;
 
 // When each file last started; lives for the process, like the music id.
 std::map<std::string, long>& lastPlayed() {
@@ -109,10 +112,26 @@ std::string CandySoundController::getSoundPath(const std::string& key) const {
 }
 
 void CandySoundController::playEffect(const std::string& key) {
-    shareSoundController()->effectSound(key.c_str());
+    shareSoundController()->effectSound(key.c_str(), g_gapDraws ? -1 : kMiddleGap);
+}
+
+void CandySoundController::playEffectWithGap(const std::string& key, long gapMillis) {
+    shareSoundController()->effectSound(key.c_str(), gapMillis < 0 ? kMiddleGap : gapMillis);
+}
+
+void CandySoundController::setGapDraws(bool on) {
+    g_gapDraws = on;
+}
+
+bool CandySoundController::getGapDraws() {
+    return g_gapDraws;
 }
 
 void CandySoundController::effectSound(const char* key) {
+    effectSound(key, g_gapDraws ? -1 : kMiddleGap);
+}
+
+void CandySoundController::effectSound(const char* key, long gapMillis) {
     const std::string name = key ? key : "";
     engine::logAt(engine::LogLevel::Debug, " effectsound name is %s", name.c_str());
     const std::string path = m_sounds[name];
@@ -120,7 +139,7 @@ void CandySoundController::effectSound(const char* key) {
     std::map<std::string, long>& played = lastPlayed();
     auto last = played.find(path);
     if (last != played.end()) {
-        long gap = 99 + lrand48() % 50;
+        const long gap = gapMillis >= 0 ? gapMillis : 99 + lrand48() % 50;
         // The clock has 31 bits; measuring modulo 2^31 keeps a sound from falling silent for
         // weeks when the clock wraps between two plays.
         long elapsed = (currentTimeMillis() - last->second) & 0x7fffffff;

@@ -15,9 +15,19 @@ public:
     // shareSoundController()->effectSound(key): the one call the game's pieces, cells, tools
     // and level make for a sound.
     static void playEffect(const std::string& key);
+    // The same with the throttle's gap given (99 to 148 ms): when a game model plays the rules, the
+    // gap was drawn from the model's generator, and drawing it here again would take a number
+    // from a generator the game no longer plays on.
+    static void playEffectWithGap(const std::string& key, long gapMillis);
+    // While off, playEffect takes the middle gap instead of a draw: the scene then only shows a
+    // game whose random numbers are a model's own.
+    static void setGapDraws(bool on);
+    static bool getGapDraws();
 
     void InitSoundData(const char* path);
     void effectSound(const char* key);
+    // gapMillis < 0: drawn from the engine generator.
+    void effectSound(const char* key, long gapMillis);
     // `flag` is kept for the callers; it changes nothing.
     void backgroundSound(int id, bool flag);
     void setEffectSound(bool on);

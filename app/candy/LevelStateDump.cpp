@@ -7,6 +7,7 @@
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameScene.h"
+#include "level/CandyModelPlay.h"
 #include "profile/CandyUserData.h"
 
 namespace {
@@ -21,7 +22,9 @@ void writeLevel(StateDumpWriter& w) {
         w.Null();
         return;
     }
-    const CandyLevelRules& rules = layer->getRules();
+    // A level the model plays keeps its rules in the model; the layer's stand still.
+    CandyModelPlay* play = CandyModelPlay::running();
+    const CandyLevelRules& rules = play ? play->getModel().rules() : layer->getRules();
     w.StartObject();
     w.Key("level");
     w.Int(layer->getLevelId());

@@ -49,6 +49,7 @@ const char* candyUsage() {
            "  --seed S              seed of the random generator\n"
            "  --frame WxH           screen shape in pixels (window: its first size; default 720x1280)\n"
            "  --snapshot FILE.png   write the last frame as a picture\n"
+           "  --snapshot-at N,M     headless, with --snapshot: frames N, M ... as FILE-N.png too\n"
            "  --assets DIR          content folder (default: the build's asset tree)\n"
            "  --profile DIR         save folder (default: $XDG_DATA_HOME/candy or ~/.local/share/candy)\n"
            "  --level N             start in level N\n"
@@ -57,6 +58,7 @@ const char* candyUsage() {
            "  --replay FILE         play a recorded replay back\n"
            "  --dump-state FILE     write board, score and profile as JSON at the end\n"
            "  --trace FILE          write a line a frame: state, score, limits, every piece\n"
+           "  --model-scene         with --level: the game model plays, the scene draws it\n"
            "  --gallery             show every picture and animation\n"
            "  --renderer gl|software  what draws the frames (window: gl; headless snapshots: software)\n"
            "  --demo                the engine's demo scene\n"
@@ -82,6 +84,8 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
             o.headless = true;
         } else if (a == "--gallery") {
             o.gallery = true;
+        } else if (a == "--model-scene") {
+            o.modelScene = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--verbose") {
@@ -121,6 +125,22 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
                         std::to_string(kMaxFrameSide) + ": " + v;
                 return false;
             }
+        } else if (a == "--snapshot-at") {
+            if (!value(v)) return false;
+            o.snapshotAt.clear();
+            std::string list = v;
+            for (size_t start = 0; start <= list.size();) {
+                size_t comma = list.find(',', start);
+                if (comma == std::string::npos) comma = list.size();
+                long n = -1;
+                if (!toLong(list.substr(start, comma - start).c_str(), n) || n < 1 || n > kMaxRunFrames) {
+                    error = std::string("--snapshot-at: not a list of frame numbers from 1 to ") +
+                            std::to_string(kMaxRunFrames) + ": " + v;
+                    return false;
+                }
+                o.snapshotAt.push_back(n);
+                start = comma + 1;
+            }
         } else if (a == "--renderer") {
             if (!value(v)) return false;
             if (std::strcmp(v, "gl") != 0 && std::strcmp(v, "software") != 0) {
@@ -148,6 +168,10 @@ bool parseCandyOptions(int argc, char** argv, CandyOptions& o, std::string& erro
             error = "unknown option: " + a;
             return false;
         }
+    }
+    if (!o.snapshotAt.empty() && (o.snapshot.empty() || !o.headless)) {
+        error = "--snapshot-at needs --headless and --snapshot";
+        return false;
     }
     if (!o.record.empty() && !o.replay.empty()) {
         error = "--record and --replay cannot be used together";

@@ -10,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "level/CandyGameScene.h"
+#include "level/CandyModelPlay.h"
 #include "match/CandyMoveMode.h"
 
 namespace {
@@ -118,6 +119,7 @@ CandyMapLayer* ScriptRunner::findBoard() {
 }
 
 bool ScriptRunner::boardIdle() {
+    if (CandyModelPlay* play = CandyModelPlay::running()) return play->getModel().takesInput();
     CandyMapLayer* board = findBoard();
     CandyMoveMode* mode = board ? board->getMoveMode() : nullptr;
     return mode && mode->takesInput();
@@ -156,6 +158,12 @@ void ScriptRunner::onFrame() {
                 return;
             case Kind::Swap: {
                 if (phase_ == 0) {
+                    // A model takes the drag itself, one event a frame as a touch would come.
+                    if (CandyModelPlay* play = CandyModelPlay::running()) {
+                        play->swap(c.row, c.col, c.dRow, c.dCol);
+                        phase_ = 1;
+                        return;
+                    }
                     CandyMapLayer* board = findBoard();
                     if (!board) {
                         engine::log("%s:%d: swap: no board on the screen", name_.c_str(), c.line);
@@ -169,12 +177,13 @@ void ScriptRunner::onFrame() {
                     phase_ = 1;
                     return;
                 }
+                const bool model = CandyModelPlay::running() != nullptr;
                 if (phase_ == 1) {
-                    director->queueTouch(engine::TouchPhase::Moved, to_);
+                    if (!model) director->queueTouch(engine::TouchPhase::Moved, to_);
                     phase_ = 2;
                     return;
                 }
-                director->queueTouch(engine::TouchPhase::Ended, to_);
+                if (!model) director->queueTouch(engine::TouchPhase::Ended, to_);
                 ++pc_;
                 phase_ = 0;
                 return;

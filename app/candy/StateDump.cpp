@@ -7,6 +7,7 @@
 #include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
 #include "engine/core/Director.h"
+#include "level/CandyModelPlay.h"
 #include "match/CandyMoveMode.h"
 #include "match/CanyGameObj.h"
 
@@ -62,6 +63,59 @@ void writeBoard(StateDumpWriter& w, CandyMapLayer* board) {
     w.Key("atRest");
     w.Bool(mode && mode->isSettled());
 }
+// The same from a game model: its cells, overlays and pieces by the content's keys, and at rest
+// when nothing on it moves or waits for its removal.
+void writeModelBoard(StateDumpWriter& w, const CandyGameModel& m) {
+    const CandyRulesContent& content = m.content();
+    w.Key("rows");
+    w.Int(m.rows());
+    w.Key("cols");
+    w.Int(m.cols());
+    w.Key("cells");
+    w.StartArray();
+    bool rest = true;
+    for (int r = 0; r < m.rows(); ++r) {
+        for (int c = 0; c < m.cols(); ++c) {
+            const CandyModelCell& cell = m.cellAt(r, c);
+            const CandyModelPiece& p = m.pieceAt(r, c);
+            if (m.inMotion(r, c) || cell.removing || cell.overlayRemoving ||
+                (p.kind >= 0 && (p.marked() || p.removing())))
+                rest = false;
+            w.StartObject();
+            w.Key("row");
+            w.Int(r);
+            w.Key("col");
+            w.Int(c);
+            w.Key("cell");
+            if (cell.kind >= 0)
+                w.String(content.cellKinds[cell.kind].key.c_str());
+            else
+                w.Null();
+            w.Key("overlay");
+            if (cell.overlay >= 0)
+                w.String(content.overlayKinds[cell.overlay].key.c_str());
+            else
+                w.Null();
+            w.Key("piece");
+            if (p.kind >= 0) {
+                w.StartObject();
+                w.Key("kind");
+                w.String(m.keyAt(r, c).c_str());
+                w.Key("skill");
+                w.Int(p.skill);
+                w.Key("action");
+                w.Int(p.action);
+                w.EndObject();
+            } else {
+                w.Null();
+            }
+            w.EndObject();
+        }
+    }
+    w.EndArray();
+    w.Key("atRest");
+    w.Bool(rest);
+}
 }  // namespace
 
 void addStateDumpSection(const std::string& name, StateDumpSection writer) {
@@ -86,7 +140,11 @@ std::string stateDumpJson(const StateDumpOptions& o) {
     w.Uint64((uint64_t)engine::Director::getInstance()->getTotalFrames());
     w.Key("seed");
     w.Int64((int64_t)o.seed);
-    writeBoard(w, board);
+    CandyModelPlay* play = o.board ? nullptr : CandyModelPlay::running();
+    if (play)
+        writeModelBoard(w, play->getModel());
+    else
+        writeBoard(w, board);
     using Sections = std::vector<std::pair<std::string, StateDumpSection>>;
     const Sections* lists[2] = {&registry(), &o.extra};
     for (const Sections* list : lists) {

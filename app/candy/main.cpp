@@ -1,6 +1,7 @@
 // candy: the game in a desktop window, or headless for tests, pictures, replays and bots.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,11 @@ int main(int argc, char** argv) {
                      CandyLevelData::levelPath(opt.level).c_str(), error.c_str());
         return 2;
     }
+    // The model's play records no replay and writes no trace yet: those runs play the scene.
+    if (opt.modelScene && (replaying || !opt.record.empty() || !opt.trace.empty())) {
+        logAt(LogLevel::Warning, "--model-scene: replays, recordings and traces are played by the scene");
+        opt.modelScene = false;
+    }
     LevelTrace trace;
     if (!opt.trace.empty() && !trace.open(opt.trace, &error)) {
         std::fprintf(stderr, "candy: %s\n", error.c_str());
@@ -167,6 +173,7 @@ int main(int argc, char** argv) {
     const auto frameTime = std::chrono::microseconds(16667);
     // A replay in the window stays on its last frame until the window is closed.
     const bool holdAtEnd = window && replaying;
+    bool snapshotFailed = false;
     while (!director->hasEnded()) {
         if (frameLimit >= 0 && (long)director->getTotalFrames() >= frameLimit) {
             if (!holdAtEnd) break;
@@ -195,6 +202,20 @@ int main(int argc, char** argv) {
         }
         director->step();
         trace.afterStep((long)director->getTotalFrames());
+        if (!opt.snapshotAt.empty() && std::find(opt.snapshotAt.begin(), opt.snapshotAt.end(),
+                                                 (long)director->getTotalFrames()) != opt.snapshotAt.end()) {
+            // The frame as the last one would be pictured, under FILE-N.png.
+            std::string path = opt.snapshot;
+            const size_t dot = path.rfind(".png");
+            const std::string suffix = "-" + std::to_string(director->getTotalFrames());
+            path = dot == std::string::npos ? path + suffix : path.insert(dot, suffix);
+            const int w = (int)director->getWinSize().width, h = (int)director->getWinSize().height;
+            std::unique_ptr<OffscreenBackend> picture = OffscreenBackend::create(w, h);
+            if (!picture || (picture->renderFrame(), !picture->savePng(path))) {
+                std::fprintf(stderr, "candy: could not write %s\n", path.c_str());
+                snapshotFailed = true;
+            }
+        }
         if (window) {
             // Fixed steps at 60 per second; draw after each, wait for the next slot.
             window->renderFrame();
@@ -215,7 +236,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    int status = 0;
+    int status = snapshotFailed ? 1 : 0;
     if (!opt.record.empty() && !recorder.finish(director->getTotalFrames(), &error)) {
         std::fprintf(stderr, "candy: %s\n", error.c_str());
         status = 1;

@@ -13,6 +13,7 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/UserDefault.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameModelContent.h"
 #include "level/CandyGameScene.h"
@@ -22,6 +23,7 @@
 #include "shell/CandyApplication.h"
 #include "support/Play.h"
 #include "support/TempDir.h"
+#include "tutorial/CandyTutorialManager.h"
 #include "ui/CandySoundController.h"
 
 namespace {
@@ -56,18 +58,21 @@ std::string difference(const CandyGameModel& model, CandyGameScene* game) {
             const bool placed = !p || (designScreen ? same : sceneMotion || same);
             if (sceneKey == model.keyAt(r, c) && sceneSkill == modelSkill && sceneAction == modelAction &&
                 sceneMotion == modelMotion && placed &&
-                (!p || (p->getIsNeedRemove() == m.marked() && p->getIsRemoveing() == m.removing())))
+                (!p || (p->getIsNeedRemove() == m.marked() && p->getIsRemoveing() == m.removing() &&
+                        p->getIsEnabeled() == m.enabled)))
                 continue;
             out << " (" << r << "," << c << ") scene " << sceneKey << ":" << sceneSkill << ":" << sceneAction
                 << ":" << sceneMotion;
             if (p)
-                out << "@" << at.x << "," << at.y << (p->getIsNeedRemove() ? " marked" : "")
-                    << (p->getIsRemoveing() ? " removing" : "") << (p->getIsMoveing() ? " falling" : "");
+                out << "@" << at.x << "," << at.y << (p->getIsEnabeled() ? "" : " disabled")
+                    << (p->getIsNeedRemove() ? " marked" : "") << (p->getIsRemoveing() ? " removing" : "")
+                    << (p->getIsMoveing() ? " falling" : "");
             out << " model " << model.keyAt(r, c) << ":" << modelSkill << ":" << modelAction << ":"
                 << modelMotion;
             if (has)
-                out << "@" << m.x << "," << m.y << (m.marked() ? " marked" : "")
-                    << (m.removing() ? " removing" : "") << (m.falling ? " falling" : "");
+                out << "@" << m.x << "," << m.y << (m.enabled ? "" : " disabled")
+                    << (m.marked() ? " marked" : "") << (m.removing() ? " removing" : "")
+                    << (m.falling ? " falling" : "");
         }
     const CandyLevelRules& rules = game->getGameLayer()->getRules();
     if (rules.score != model.rules().score) out << " score " << rules.score << " vs " << model.rules().score;
@@ -85,6 +90,16 @@ std::string difference(const CandyGameModel& model, CandyGameScene* game) {
         game->isStarted() && game->getTakesTouches() && limitLeft && board->getMoveMode()->takesInput();
     if (sceneInput != model.takesInput()) out << " input " << sceneInput << " vs " << model.takesInput();
     if (CandyRulesRandom::ofProcess() != model.random()) out << " random draws differ";
+    CandyTutorialManager* tutorial = CandyTutorialManager::getInstance();
+    if (game->getServices().tutorial.get() == tutorial) {
+        const bool pages = game->getChildByTag(CandyTutorialManager::kOverlayTag) != nullptr;
+        if (tutorial->isTutorialEnd() != model.tutorialEnded() || pages != model.tutorialPageShowing() ||
+            tutorial->getStepIndex() != model.tutorialStep() ||
+            tutorial->isPauseTrue() != model.pauseAllowed())
+            out << " tutorial step " << tutorial->getStepIndex() << (pages ? " page" : "")
+                << (tutorial->isTutorialEnd() ? " ended" : "") << " vs " << model.tutorialStep()
+                << (model.tutorialPageShowing() ? " page" : "") << (model.tutorialEnded() ? " ended" : "");
+    }
     if (!out.str().empty()) {
         CandyMoveMode* mode = board->getMoveMode();
         out << " | scene canTouch " << mode->getCanTouch() << " reshuffling " << mode->getIsReshuffling()
@@ -99,9 +114,14 @@ struct Side {
     CandyGameScene* game = nullptr;
     std::unique_ptr<CandyGameModel> model;
 
-    void open(int level, long seed, int width = 720, int height = 1280) {
+    void open(int level, long seed, int width = 720, int height = 1280, bool withTutorial = false) {
+        // A profile in memory: the revival counter the lose step reads is this attempt's alone,
+        // not a file other test programs running beside it write too.
+        engine::UserDefault::setMemoryOnly(true);
+        engine::UserDefault::destroyInstance();
         app = fixture::openShippedLevel(level, save.path());
-        // A scene of our own: no tutorial, no windows, a fresh sound throttle and skeleton pool.
+        // A scene of our own: no windows, a fresh sound throttle and skeleton pool, and the
+        // game's tutorial only when asked for.
         fixture::resetDirector();
         if (width != 720 || height != 1280) {
             // The screen as the program sets it up for a frame of that shape.
@@ -112,13 +132,17 @@ struct Side {
         CandySoundController::forgetPlays();
         engine::randomSeed(seed);
         const CandyRulesRandom start = CandyRulesRandom::ofProcess();
-        engine::Scene* scene = CandyGameScene::createScene(level, CandyGameServices());
+        CandyGameServices services;
+        if (withTutorial) services.tutorial = CandyTutorialManager::getInstance();
+        engine::Scene* scene = CandyGameScene::createScene(level, services);
         engine::Director::getInstance()->runWithScene(scene);
         game = CandyGameScene::of(scene);
         ASSERT_NE(game, nullptr);
         auto content = CandyGameModelContent::ofScene(*game);
         ASSERT_NE(content, nullptr);
-        model = std::make_unique<CandyGameModel>(content, start);
+        CandyGameModel::Setup setup;
+        if (withTutorial) setup.tutorial = CandyGameModelContent::tutorialOf(*services.tutorial, level);
+        model = std::make_unique<CandyGameModel>(content, start, setup);
     }
     // Where a finger touches the screen for a board position (its design point on the screen).
     engine::Vec2 pointOf(int row, int col) const {
@@ -165,13 +189,46 @@ bool nextSwap(const CandyGameModel& model, uint64_t* pick, CandyGameModel::Swap&
 
 // Plays up to `swaps` swaps of the bot on both sides (or until the attempt ends or `frameLimit`),
 // comparing after every frame; returns the first difference with its frame, "" when none.
-std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick) {
+std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick, int revivals = 0) {
     auto* director = engine::Director::getInstance();
-    int played = 0;
+    int played = 0, lingered = 0;
     for (int frame = 0; frame < frameLimit; ++frame) {
         CandyGameModel::Swap w;
-        if (played < swaps && s.model->takesInput() && !s.model->ended()) {
-            if (nextSwap(*s.model, pick, w)) {
+        const bool taught = s.model->taughtSwap(w);
+        lingered = taught ? lingered + 1 : 0;
+        bool drag = true;
+        if (taught && pick && lingered < 420) {
+            // The picking bot lingers on a board step (past the hint timer's interval), then drags
+            // a taught piece onto one the step keeps out of reach (the board takes the touch but
+            // not the swap) and a piece out of reach (the board declines the touch).
+            drag = false;
+            const CandyGameModel::Swap taughtOne = w;
+            const int dirs[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+            for (const auto& d : dirs) {
+                const int r = taughtOne.row + d[0], c = taughtOne.col + d[1];
+                if (lingered != 200 && lingered != 300) break;
+                if (r < 0 || c < 0 || r >= s.model->rows() || c >= s.model->cols()) continue;
+                if (s.model->keyAt(r, c).empty() || s.model->pieceAt(r, c).enabled) continue;
+                w = lingered == 200 ? CandyGameModel::Swap{taughtOne.row, taughtOne.col, d[0], d[1]}
+                                    : CandyGameModel::Swap{r, c, -d[0], -d[1]};
+                drag = true;
+                --played;
+                break;
+            }
+        }
+        if (s.model->tutorialPageShowing()) {
+            // A tap anywhere on the tutorial's page: down, then up.
+            if (!s.model->tapTutorial()) return "frame " + std::to_string(frame) + ": the page takes no tap";
+            director->queueTouch(engine::TouchPhase::Began, engine::Vec2(360, 640));
+            director->step();
+            s.model->step();
+            std::string d = difference(*s.model, s.game);
+            if (!d.empty()) return "frame " + std::to_string(frame) + " (tutorial tap):" + d;
+            director->queueTouch(engine::TouchPhase::Ended, engine::Vec2(360, 640));
+            frame += 1;
+        } else if (played < swaps && s.model->takesInput() && !s.model->ended()) {
+            // A board step of a tutorial is played as it teaches.
+            if (drag && (taught || nextSwap(*s.model, pick, w))) {
                 s.model->swap(w.row, w.col, w.dRow, w.dCol);
                 ++played;
                 const engine::Vec2 from = s.pointOf(w.row, w.col),
@@ -197,11 +254,23 @@ std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick) {
         const std::string d = difference(*s.model, s.game);
         if (!d.empty())
             return "frame " + std::to_string(frame) + " after " + std::to_string(played) + " swaps:" + d;
+        if (revivals > 0 && s.model->rules().state == CandyLevelRules::State::OfferedRevival) {
+            // The revival window's purchase: its counter goes up and the level goes on.
+            --revivals;
+            engine::UserDefault* store = engine::UserDefault::getInstance();
+            store->setIntegerForKey("GAME_RESURRECTION", store->getIntegerForKey("GAME_RESURRECTION", 0) + 1);
+            s.game->gameResurrection();
+            if (!s.model->revive()) return "frame " + std::to_string(frame) + ": no revival";
+            played = std::min(played, swaps - 10);
+            continue;
+        }
         if (s.model->ended()) break;
     }
     if (std::getenv("MODEL_LOCKSTEP_VERBOSE"))
-        std::fprintf(stderr, "played %d swaps, %ld frames, score %d, state %s\n", played, s.model->frame(),
-                     s.model->rules().score, CandyLevelRules::stateName(s.model->rules().state));
+        std::fprintf(stderr, "played %d swaps, %ld frames, score %d, state %s, tutorial step %d%s\n", played,
+                     s.model->frame(), s.model->rules().score,
+                     CandyLevelRules::stateName(s.model->rules().state), s.model->tutorialStep(),
+                     s.model->tutorialEnded() ? " ended" : "");
     return "";
 }
 
@@ -211,24 +280,34 @@ struct Case {
     int swaps;
     uint64_t pick;                   // 0: the first legal swap, else the picking bot's start
     int width = 720, height = 1280;  // the scene's screen
+    bool tutorial = false;           // the level's tutorial plays (its pages tapped, its swaps made)
+    int revivals = 0;                // revivals taken when the attempt is lost
 };
 
 class ModelLockstep : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ModelLockstep, BuildsTheScenesFirstBoard) {
     Side s;
-    s.open(GetParam().level, GetParam().seed);
+    s.open(GetParam().level, GetParam().seed, 720, 1280, GetParam().tutorial);
     if (HasFatalFailure()) return;
     EXPECT_EQ(difference(*s.model, s.game), "") << "level " << GetParam().level;
 }
 
 TEST_P(ModelLockstep, PlaysAsTheScene) {
     Side s;
-    s.open(GetParam().level, GetParam().seed, GetParam().width, GetParam().height);
+    s.open(GetParam().level, GetParam().seed, GetParam().width, GetParam().height, GetParam().tutorial);
     if (HasFatalFailure()) return;
     uint64_t pick = GetParam().pick;
-    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr), "")
+    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr, GetParam().revivals), "")
         << "level " << GetParam().level << " seed " << GetParam().seed;
+    // A tutorial was played through: its first step ran and its script came to its end.
+    // The attempt ran out and was revived (two at most, as asked).
+    if (GetParam().revivals) {
+        EXPECT_GT(s.model->rules().revivals, 0);
+    }
+    if (GetParam().tutorial) {
+        EXPECT_TRUE(s.model->tutorialStep() > 0 && s.model->tutorialEnded());
+    }
 }
 
 std::vector<Case> cases() {
@@ -254,18 +333,30 @@ std::vector<Case> cases() {
         out.push_back({level, 31, 200, (uint64_t)level * 104729, 390, 844});
         out.push_back({level, 31, 200, (uint64_t)level * 104729, 1280, 720});
     }
+    // The levels with a tutorial, played through it: its pages tapped, its taught swaps made (a
+    // step whose swap this board does not take is left out), then the bot.
+    for (int level : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 21, 24})
+        out.push_back({level, 5, 60, 0, 720, 1280, true});
+    // The picking bot also waits on each board step past the hint interval and tries a piece it
+    // keeps out of reach.
+    for (int level : {2, 4, 7, 13}) out.push_back({level, 21, 60, (uint64_t)level * 7919, 720, 1280, true});
+    // Revivals after the moves or the seconds have run out; a second loss offers none.
+    for (int level : {1, 3, 6, 7}) out.push_back({level, 5, 400, 0, 720, 1280, false, 2});
+    // A time level whose bot stops after three swaps: the clock runs out, the revival's seconds
+    // run with the clock started again.
+    out.push_back({18, 5, 3, 0, 720, 1280, false, 2});
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ModelLockstep, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& i) {
-                             return "level" + std::to_string(i.param.level) + "_seed" +
-                                    std::to_string(i.param.seed) + (i.param.pick ? "_picking" : "") +
-                                    (i.param.width != 720 || i.param.height != 1280
-                                         ? "_" + std::to_string(i.param.width) + "x" +
-                                               std::to_string(i.param.height)
-                                         : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ModelLockstep, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case>& i) {
+        return "level" + std::to_string(i.param.level) + "_seed" + std::to_string(i.param.seed) +
+               (i.param.pick ? "_picking" : "") +
+               (i.param.width != 720 || i.param.height != 1280
+                    ? "_" + std::to_string(i.param.width) + "x" + std::to_string(i.param.height)
+                    : "") +
+               (i.param.tutorial ? "_tutorial" : "") + (i.param.revivals ? "_revived" : "");
+    });
 
 TEST(ModelRandom, DrawsAsTheProcessGenerator) {
     engine::randomSeed(12345);

@@ -216,4 +216,83 @@ TEST(ModelRules, TwoLevelsLiveSideBySide) {
     EXPECT_EQ(b.cols(), 5);
 }
 
+TEST(ModelRules, ATutorialScriptThatCannotBePlayedLeavesTheLevelFree) {
+    struct Case {
+        const char* name;
+        const char* text;  // null: unreadable
+        bool on;
+    };
+    const Case cases[] = {
+        {"unreadable", nullptr, false},
+        {"not JSON", "{steps", false},
+        {"not an object", "[1]", false},
+        {"no steps", "{}", false},
+        {"no step at all", "{\"steps\": []}", false},
+        {"a step that is no object", "{\"steps\": [3]}", false},
+        {"a page that is no object", "{\"steps\": [{\"tapLayer\": 1}]}", false},
+        {"board lines that are no array", "{\"steps\": [{\"disabledGemsArray\": \"x1\"}]}", false},
+        {"a page and a board step",
+         "{\"steps\": [{\"tapLayer\": {\"tutorialText\": [\"a\", \"b\"]}}, {\"disabledGemsArray\": [\"x1\", "
+         "7]}]}",
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text ? c.text : "";
+        std::string fault;
+        const CandyRulesTutorial t = CandyRulesTutorial::ofScript(c.text ? &text : nullptr, &fault);
+        EXPECT_EQ(t.on, c.on) << c.name;
+        // Without a script the level can be paused; a script keeps it from pausing until it ends.
+        EXPECT_EQ(t.pauseAllowed, !c.on) << c.name;
+        EXPECT_EQ(fault.empty(), c.on) << c.name;
+        if (!c.on) continue;
+        ASSERT_EQ(t.steps.size(), 2u);
+        EXPECT_TRUE(t.steps[0].tap);
+        EXPECT_EQ(t.steps[0].pages, 2);
+        EXPECT_TRUE(t.steps[1].board);
+        EXPECT_EQ(t.steps[1].gems, (std::vector<std::string>{"x1", ""}));
+    }
+}
+
+// A board step keeps the player's hands off all but the taught pieces until the taught move has
+// been made and the board has settled; a step whose swap this board does not take is left out.
+TEST(ModelRules, ATutorialBoardStepTakesOnlyItsSwap) {
+    const auto content = contentOf(picture({"A A B C", "D C A D", "C D C B"}));
+    auto tutorialOf = [](const std::string& lines) {
+        const std::string text = "{\"steps\": [{\"disabledGemsArray\": [" + lines + "]}]}";
+        return CandyRulesTutorial::ofScript(&text);
+    };
+    CandyGameModel::Setup setup;
+    setup.tutorial = tutorialOf("\"xx1x\", \"xx1x\", \"xxxx\"");
+    CandyGameModel m(content, CandyRulesRandom::seeded(5), setup);
+    ASSERT_TRUE(stepUntil(m, [&] { return m.takesInput(); }));
+    EXPECT_FALSE(m.tutorialEnded());
+    EXPECT_FALSE(m.pauseAllowed());
+    EXPECT_FALSE(m.pieceAt(1, 1).enabled);
+    EXPECT_TRUE(m.pieceAt(1, 2).enabled);
+    EXPECT_TRUE((m.legalSwaps() == std::vector<CandyGameModel::Swap>{{0, 2, 1, 0}}));
+    // A piece out of reach is not taken up, nor is a taught piece dragged onto one.
+    for (const CandyGameModel::Swap& refused :
+         {CandyGameModel::Swap{1, 1, 0, 1}, CandyGameModel::Swap{1, 2, 0, 1}}) {
+        ASSERT_TRUE(m.swap(refused.row, refused.col, refused.dRow, refused.dCol));
+        for (int i = 0; i < 40; ++i) m.step();
+        EXPECT_EQ(m.keyAt(1, 1), "C");
+        EXPECT_EQ(m.rules().movesLeft, 20);
+    }
+    CandyGameModel::Swap taught;
+    ASSERT_TRUE(m.taughtSwap(taught));
+    ASSERT_TRUE(stepUntil(m, [&] { return m.takesInput(); }));
+    ASSERT_TRUE(m.swap(taught.row, taught.col, taught.dRow, taught.dCol));
+    ASSERT_TRUE(stepUntil(m, [&] { return m.tutorialEnded(); }));
+    EXPECT_EQ(m.rules().movesLeft, 19);
+    EXPECT_TRUE(m.pauseAllowed());
+    EXPECT_TRUE(m.pieceAt(1, 1).enabled);
+
+    // Swapping (2,0) with (2,1) makes no run here: the step is left out and the script ends.
+    setup.tutorial = tutorialOf("\"xxxx\", \"xxxx\", \"11xx\"");
+    CandyGameModel left(content, CandyRulesRandom::seeded(5), setup);
+    ASSERT_TRUE(stepUntil(left, [&] { return left.takesInput(); }));
+    EXPECT_TRUE(left.tutorialEnded());
+    EXPECT_TRUE(left.pieceAt(1, 1).enabled);
+}
+
 }  // namespace

@@ -78,6 +78,28 @@ TEST_F(SoundTest, SoundSwitchedOffPlaysNothingButDrawsAsWhenOn) {
     EXPECT_GE(rec->calls.size(), 2u);
 }
 
+// A game model draws the throttle's gap itself: a sound played with its gap given, or while the
+// controller's draws are off, takes no number from the game's generator and keeps to that gap.
+TEST_F(SoundTest, GivenGapPlaysWithoutADraw) {
+    CandySoundController::forgetPlays();
+    engine::randomSeed(7);
+    const long first = lrand48();
+    engine::randomSeed(7);
+    CandySoundController::playEffectWithGap("win", 100);
+    now += 100;
+    CandySoundController::playEffectWithGap("win", 100);  // within the gap: held back
+    now += 1;
+    CandySoundController::playEffectWithGap("win", 100);
+    CandySoundController::setGapDraws(false);
+    now += 124;
+    CandySoundController::playEffect("win");  // the middle gap, 124 ms: held back
+    now += 1;
+    CandySoundController::playEffect("win");
+    CandySoundController::setGapDraws(true);
+    EXPECT_EQ(rec->calls, (Calls{"effect:music/win.wav", "effect:music/win.wav", "effect:music/win.wav"}));
+    EXPECT_EQ(lrand48(), first);
+}
+
 TEST_F(SoundTest, MusicSwitching) {
     sound->backgroundSound(101, true);
     sound->backgroundSound(101, true);

@@ -1,0 +1,72 @@
+#pragma once
+// A level played by a game model and drawn by the scene: the game scene is built as for any level
+// (background, board layer with its cells and frame, HUD), then this node takes its board over.
+// Each frame it steps the model once, lets the board view draw it and feeds the HUD from the
+// model's rules (moves or seconds, score, meter, stars, objective counts). Touches on the board
+// become the model's swaps. The scene's own board rules stand still the whole time.
+//
+// What the model does not play (tutorials, the pre-level gift box, tools, windows, revival) is not
+// offered here: `open` says why it cannot take a level, and the caller plays today's scene instead.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
+#include "level/CandyGameServices.h"
+#include "rules/CandyGameModel.h"
+
+class CandyBoardView;
+class CandyGameScene;
+namespace engine {
+class Scene;
+class Touch;
+}  // namespace engine
+
+class CandyModelPlay : public engine::Node {
+public:
+    static constexpr int kTag = 963857;
+
+    // A new scene of `level` played by a model, or null with `why` when the level needs what the
+    // model does not play (nothing is left running then). The model starts from the engine
+    // generator's state at this call, as the scene's board would.
+    static engine::Scene* createScene(int level, CandyGameServices services, std::string* why);
+    // The model play of a scene (of the running one without an argument), or null.
+    static CandyModelPlay* of(engine::Scene* scene);
+    static CandyModelPlay* running();
+
+    ~CandyModelPlay() override;
+
+    const CandyGameModel& getModel() const { return *model; }
+    CandyBoardView& getView() const { return *view; }
+    CandyGameScene* getGame() const { return game; }
+    // A swap for the next step, as a script gives it (false: the model takes none now).
+    bool swap(int row, int col, int dRow, int dCol);
+    // Touches the game scene passes on (screen points in the scene's space).
+    bool touchBegan(engine::Touch* touch);
+    void touchMoved(engine::Touch* touch);
+    void touchEnded(engine::Touch* touch);
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+private:
+    CandyModelPlay() = default;
+    bool cellAt(const engine::Vec2& screen, int& row, int& col) const;
+    void feedHud();
+    // The HUD's effects of a model event: collection flights, the time bubble, bonus meteors.
+    void drawEffect(const CandyModelEvent& e);
+    // A design point of the model's board in the level layer's space (where the HUD draws).
+    engine::Vec2 layerPoint(float designX, float designY) const;
+
+    CandyGameScene* game = nullptr;
+    std::unique_ptr<CandyGameModel> model;
+    std::unique_ptr<CandyBoardView> view;
+    // The touch being dragged: the cell it went down on, -1 for none.
+    int touchRow = -1, touchCol = -1;
+    bool endedLogged = false;
+    bool stepped = false;  // the model stepped this frame: the view's late events wait
+    static constexpr const char* kLateStep = "model-play-view";
+    std::vector<int> landedShown;  // objective landings the HUD shows, pieces' entries first
+};
