@@ -39,7 +39,8 @@ int playOut(CandyGameModel& m) {
     for (int i = 0; i < 40000 && !m.ended(); ++i) {
         if (m.takesInput()) {
             const auto legal = m.legalSwaps();
-            if (!legal.empty() && m.swap(legal.front().row, legal.front().col, legal.front().dRow, legal.front().dCol))
+            if (!legal.empty() &&
+                m.swap(legal.front().row, legal.front().col, legal.front().dRow, legal.front().dCol))
                 ++swaps;
         }
         m.step();
@@ -69,8 +70,8 @@ CandyGameModel midGame() {
     for (int i = 0; i < 40000 && swaps < 5; ++i) {
         if (m.takesInput()) {
             const auto legal = m.legalSwaps();
-            if (!legal.empty()) swaps += m.swap(legal.front().row, legal.front().col, legal.front().dRow,
-                                                legal.front().dCol);
+            if (!legal.empty())
+                swaps += m.swap(legal.front().row, legal.front().col, legal.front().dRow, legal.front().dCol);
         }
         m.step();
     }

@@ -1111,7 +1111,7 @@ void CandyGameModel::pieceRemoved(const CandyModelPiece& p) {
     scoreStep(p.score, false);
     for (int i : levelRules.countPiece(kindOf(p).key)) {
         event(CandyModelEvent::Type::ObjectiveCounted, p.row, p.col, i);
-        if (i < (int)contentRef->pieceGoals.size()) flyPiece(p, i);
+        if (i < (int)contentRef->level.pieceTargets.size()) flyPiece(p, i);
     }
 }
 
@@ -1129,7 +1129,9 @@ float flightTime(float sx, float sy, float gx, float gy, float wait) {
 }  // namespace
 
 void CandyGameModel::flyPiece(const CandyModelPiece& p, int entry) {
-    const auto& g = contentRef->pieceGoals[entry];
+    const CandyRulesContent::Point g = entry < (int)contentRef->pieceGoals.size()
+                                           ? contentRef->pieceGoals[entry]
+                                           : CandyRulesContent::Point();
     // A piece leaves after the pieces before it in its chain, counted from the side it flies from.
     const float wait =
         p.x < g.x && p.removeNumType != 0 ? (p.removeCount - p.removeNum) * 0.2f : p.removeNum * 0.2f;
@@ -1149,7 +1151,8 @@ void CandyGameModel::flyPiece(const CandyModelPiece& p, int entry) {
 }
 
 void CandyGameModel::flyCell(int index, int entry) {
-    const auto& g = contentRef->cellGoals[entry];
+    const CandyRulesContent::Point g =
+        entry < (int)contentRef->cellGoals.size() ? contentRef->cellGoals[entry] : CandyRulesContent::Point();
     float x = 0, y = 0;
     designPoint(index / colCount, index % colCount, x, y);
     const float t = flightTime(x, y, g.x, g.y, 0);
@@ -1265,7 +1268,7 @@ void CandyGameModel::removeCell(int index) {
     const bool played = play(s, k.animName + "_Remove");
     for (int i : levelRules.countCell(k.key)) {
         event(CandyModelEvent::Type::ObjectiveCounted, index / colCount, index % colCount, i);
-        if (i < (int)contentRef->cellGoals.size()) flyCell(index, i);
+        if (i < (int)contentRef->level.cellTargets.size()) flyCell(index, i);
     }
     if (played) skeletons[s].cellRemoval = index;
     sound(k.removeSound);
