@@ -68,9 +68,9 @@ bool CandyGameModel::ended() const {
 bool CandyGameModel::operator==(const CandyGameModel& o) const {
     return contentRef == o.contentRef && rng == o.rng && timeline == o.timeline &&
            levelRules == o.levelRules && rowCount == o.rowCount && colCount == o.colCount &&
-           cells == o.cells && matrix == o.matrix && store == o.store && skeletons == o.skeletons &&
-           poolOrder == o.poolOrder && poolWaiting == o.poolWaiting && played == o.played &&
-           frames == o.frames && nextId == o.nextId && nextHolder == o.nextHolder &&
+           cells == o.cells && matrix == o.matrix && store == o.store && gone == o.gone &&
+           skeletons == o.skeletons && poolOrder == o.poolOrder && poolWaiting == o.poolWaiting &&
+           played == o.played && frames == o.frames && nextId == o.nextId && nextHolder == o.nextHolder &&
            nextSkeleton == o.nextSkeleton && canTouch == o.canTouch && isBusy == o.isBusy &&
            isTouching == o.isTouching && isReshuffling == o.isReshuffling && firstObj == o.firstObj &&
            secondObj == o.secondObj && gesture == o.gesture && pending == o.pending &&
@@ -130,8 +130,24 @@ void CandyGameModel::setAt(int row, int col, uint32_t id) {
     matrix[col + row * colCount] = id;
 }
 
+CandyModelPiece* CandyGameModel::pieceOrGone(uint32_t id) {
+    if (CandyModelPiece* p = byId(id)) return p;
+    for (CandyModelPiece& p : gone)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
 void CandyGameModel::dropPiece(uint32_t id) {
-    if (CandyModelPiece* p = byId(id)) *p = CandyModelPiece();
+    const bool held = timeline.callsWith(CandyRulesTimeline::kPlayMode, id);
+    if (CandyModelPiece* p = byId(id)) {
+        if (held) gone.push_back(*p);
+        *p = CandyModelPiece();
+        return;
+    }
+    if (!held)
+        gone.erase(
+            std::remove_if(gone.begin(), gone.end(), [id](const CandyModelPiece& p) { return p.id == id; }),
+            gone.end());
 }
 
 bool CandyGameModel::canMove(const CandyModelPiece* p) const {
