@@ -26,7 +26,7 @@
 //
 // It starts as the scene starts a level: the skeleton pool empty, no gift, no tutorial, the level
 // layer's timers registered with the board. The places of the HUD's icons and counter (which time
-// the flights and the bonus) come with the content (CandyGameModelContent::ofScene).
+// the flights and the bonus) come with the content (CandyGameModelContent::ofLevel).
 #include <cstdint>
 #include <functional>
 #include <memory>
