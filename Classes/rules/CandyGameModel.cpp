@@ -171,8 +171,19 @@ bool CandyGameModel::anyPiece(bool motion, bool markedOrRemoving) const {
         if (!id) continue;
         const CandyModelPiece* p = const_cast<CandyGameModel*>(this)->byId(id);
         if (!p) continue;
-        if (motion && (p->falling || movesPiece(p))) return true;
+        if (motion && p->falling) return true;
         if (markedOrRemoving && (p->marked() || p->removing())) return true;
+    }
+    if (!motion) return false;
+    // A piece on the board running its movement: few targets hold one, so look from their side
+    // rather than ask the timeline once per piece.
+    for (const CandyRulesTimeline::Entry& e : timeline.entries) {
+        bool moving = false;
+        for (const CandyRulesTimeline::Action& a : e.slots)
+            if (a.alive && a.tag == kMoveTag) moving = true;
+        if (!moving || !const_cast<CandyGameModel*>(this)->byId(e.target)) continue;
+        for (uint32_t id : matrix)
+            if (id == e.target) return true;
     }
     return false;
 }
@@ -323,7 +334,8 @@ void CandyGameModel::stepPlayheads() {
     // for the next frame.
     const double frames = (double)kFrame * 60.0;
     // A looping movement nothing waits on never ends by itself: its playhead is not needed.
-    std::vector<int> now;
+    std::vector<int>& now = playheadScratch;
+    now.clear();
     for (size_t i = 0; i < skeletons.size(); ++i) {
         const Skeleton& sk = skeletons[i];
         if (!sk.playing || !sk.movement) continue;

@@ -385,6 +385,7 @@ private:
     std::vector<std::string> armatureNames;
     std::vector<bool> played;  // sounds played so far, by the content's sound id
     std::vector<CandyModelEvent> stepEvents;
+    std::vector<int> playheadScratch;  // the playheads a frame steps (kept for its capacity)
     long frames = 0;
     uint32_t nextId = 0;      // placements so far
     uint32_t nextHolder = 1;  // holders so far

@@ -85,7 +85,8 @@ CandyHudPlaces::Places CandyHudPlaces::onDesignScreen(const Layout& l, int targe
     auto place = [&](int all, const engine::Vec2& single, std::vector<engine::Vec2>& goals) {
         const int n = std::min(kSlots, all);
         for (int i = 0; i < all; ++i)
-            goals.push_back(n == 1 && l.loaded ? single : slot(std::min(i, kSlots - 1), n) + engine::Vec2(0, 12));
+            goals.push_back(n == 1 && l.loaded ? single
+                                               : slot(std::min(i, kSlots - 1), n) + engine::Vec2(0, 12));
     };
     if (targetType == TARGET_PIECES)
         place(pieceEntries, engine::Vec2(l.single.x, l.single.y + DH - kBarHeight + 12), out.pieceGoals);
