@@ -8,8 +8,8 @@
 
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 #include "level/CandyGameHud.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameModelContent.h"
