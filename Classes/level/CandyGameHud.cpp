@@ -159,7 +159,6 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
         return engine::Vec2(a.x + pp.x - (720 - w) * 0.5f, a.y + pp.y + (h - 1280));
     };
     turnLabel->setPosition(turnAt(W, H));
-    designTurnPoint = turnAt(CandyDesignScreen::kWidth, CandyDesignScreen::kHeight);
     turnLabel->setScale(0.9f);
     layer->addChild(turnLabel, 101);
 
@@ -201,6 +200,15 @@ void CandyGameHud::InitTOP(int level, int levelType, int levelCondition) {
     for (const char* name : slotNames) iconSlots.push_back(widgetPos(topBar->getWidgetByName(name)));
     singleSlot = widgetPos(topBar->getWidgetByName("muban"));
     hasSlots = true;
+    // The design screen's places come from these numbers (as the rules model's content takes them).
+    designLayout.loaded = true;
+    designLayout.hasPanel = P != nullptr;
+    designLayout.panel = pp;
+    designLayout.panelTop = P ? P->getContentSize().height * P->getScaleY() : 0;
+    designLayout.counter = a;
+    for (int i = 0; i < 4; ++i) designLayout.slots[i] = iconSlots[i];
+    designLayout.single = singleSlot;
+    designTurnPoint = CandyHudPlaces::onDesignScreen(designLayout, 0, 0, 0).counter;
 }
 
 // ---- objective icons --------------------------------------------------------------------------
@@ -275,8 +283,11 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
     };
     // Pieces and cells stand alike. The box has four slots; entries past them still count
     // towards the win, unseen.
+    const CandyLevelData* model = CandyLevelData::getInstance();
+    const CandyHudPlaces::Places design = CandyHudPlaces::onDesignScreen(
+        designLayout, targetType, (int)model->pieceTargets.size(), (int)model->cellTargets.size());
     auto placeIcons = [&](const std::vector<targetNum>& entries, auto& icons, auto make, float manyScale,
-                          const engine::Vec2& single, const engine::Vec2& designSingle) {
+                          const engine::Vec2& single, const std::vector<engine::Vec2>& designGoals) {
         const int all = static_cast<int>(entries.size());
         const int n = std::min<int>(kObjectiveSlots, all);
         if (all > kObjectiveSlots) {
@@ -293,7 +304,7 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
             addCountAndMark(icon, entry.num, scale, n == 1);
             const int at = std::min(i, kObjectiveSlots - 1);
             icon->setPosition(n == 1 && hasSlots ? single : slot(at, n, DW, DH) + engine::Vec2(0, 12));
-            designIcons.emplace_back(icon, n == 1 && hasSlots ? designSingle : icon->getPosition());
+            designIcons.emplace_back(icon, designGoals[i]);
             icon->setVisible(i < kObjectiveSlots);
             icons.emplace_back(icon);
         }
@@ -304,7 +315,6 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
             setTargetRect(r);
         }
     };
-    const CandyLevelData* model = CandyLevelData::getInstance();
     if (targetType == TARGET_SCORE) {
         // The box shows the score to reach; the progress "score:target" stands under it.
         const engine::Vec2 q(singleSlot.x, singleSlot.y + DH - k * 258);
@@ -332,15 +342,14 @@ void CandyGameHud::InitTarget(int targetType, int scoreTarget,
         placeIcons(
             model->pieceTargets, pieceIcons,
             [](const std::string& key) { return CanyGameObj::create(0, 0, key, false); }, 0.7f,
-            engine::Vec2(singleSlot.x, singleSlot.y + DH - k * 258 + 12),
-            engine::Vec2(singleSlot.x, singleSlot.y + DH - k * 258 + 12));
+            engine::Vec2(singleSlot.x, singleSlot.y + DH - k * 258 + 12), design.pieceGoals);
     } else if (targetType == TARGET_CELLS) {
         placeIcons(
             model->cellTargets, cellIcons,
             [](const std::string& key) {
                 return CandyGrid::create(-1, -1, CandyGridData::SharedGridData()->GetGridByKey(key));
             },
-            0.6f, singleSlot + pp + engine::Vec2(0, 12), singleSlot + pp + engine::Vec2(0, 12));
+            0.6f, singleSlot + pp + engine::Vec2(0, 12), design.cellGoals);
     }
 }
 
@@ -669,11 +678,7 @@ std::vector<engine::Node*> CandyGameHud::drawnNodes() const {
 
 engine::Vec2 CandyGameHud::designBonusOrigin() const {
     if (CandyDesignScreen::isVisible()) return bonusOrigin();
-    const float x = turnLabel ? designTurnPoint.x : CandyDesignScreen::kWidth / 2;
-    float y = CandyDesignScreen::kHeight - 100;
-    if (topPanel)
-        y = topPanel->getPositionY() + topPanel->getContentSize().height * topPanel->getScaleY() - 30;
-    return engine::Vec2(x, y);
+    return CandyHudPlaces::onDesignScreen(designLayout, 0, 0, 0).bonusOrigin;
 }
 
 void CandyGameHud::bonusFlight(const engine::Vec2& origin, const engine::Vec2& goal, float delay,

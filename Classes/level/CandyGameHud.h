@@ -15,6 +15,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "ui/CandyHudPlaces.h"
 
 class CandyGameLayer;
 class CandyGrid;
@@ -153,6 +154,7 @@ private:
     // design screen.
     std::vector<std::pair<engine::Node*, engine::Vec2>> designIcons;
     engine::Vec2 designTurnPoint;
+    CandyHudPlaces::Layout designLayout;  // the top bar's numbers the design places follow
     engine::Vec2 singleSlot;
     bool hasSlots = false;
     bool soundsOn = true;

@@ -16,6 +16,7 @@
 #include "match/CandyTutorialGate.h"
 #include "match/CanyGameObj.h"
 #include "profile/CandyUserData.h"
+#include "ui/CandyHudPlaces.h"
 #include "ui/CandySoundController.h"
 
 namespace {
@@ -30,6 +31,8 @@ std::shared_ptr<const CandyRulesContent> CandyGameModelContent::ofScene(const Ca
     auto base = ofLevel(scene.getGameLayer() ? scene.getGameLayer()->getLevelId() : 0);
     if (!base || !scene.getGameLayer()) return base;
     auto content = std::make_shared<CandyRulesContent>(*base);
+    content->pieceGoals.clear();
+    content->cellGoals.clear();
     const CandyGameLayer& layer = *scene.getGameLayer();
     const CandyGameHud& hud = layer.getHud();
     for (const auto& icon : layer.getPieceTargetIcons()) {
@@ -61,11 +64,20 @@ std::shared_ptr<const CandyRulesContent> CandyGameModelContent::ofLevelData(cons
     sounds.files = CandySoundController::shareSoundController()->soundFiles();
     sounds.played = CandySoundController::playedFiles();
     const int speed = std::atoi(CandyConfigData::SharedConfigData()->getValueByKey("speed").c_str());
-    return std::make_shared<const CandyRulesContent>(CandyRulesContent::build(
+    auto content = std::make_shared<CandyRulesContent>(CandyRulesContent::build(
         CandyGameObjData::SharedGameObjData()->GetOBJData(), CandyGridData::SharedGridData()->GetGridData(),
         CandyGameSubjoinData::SharedGameSubjoinData()->GetGameSubjoinData(),
         ActionData::SharedActionData()->GetActionData(), data, level, user->getLevelLoseTimes(level),
         user->getisGameCompleted(), speed, sounds, &readAsset, nullptr));
+    // The HUD's places on the design screen, from the same layout numbers the HUD draws by.
+    const CandyHudPlaces::Places places =
+        CandyHudPlaces::onDesignScreen(CandyHudPlaces::shippedLayout(), data.targetType,
+                                       (int)data.pieceTargets.size(), (int)data.cellTargets.size());
+    for (const engine::Vec2& g : places.pieceGoals) content->pieceGoals.push_back({g.x, g.y});
+    for (const engine::Vec2& g : places.cellGoals) content->cellGoals.push_back({g.x, g.y});
+    content->turnPoint = {places.counter.x, places.counter.y};
+    content->bonusOrigin = {places.bonusOrigin.x, places.bonusOrigin.y};
+    return content;
 }
 
 CandyRulesTutorial CandyGameModelContent::tutorialOf(const CandyTutorialGate& gate, int level) {

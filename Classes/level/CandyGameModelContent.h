@@ -13,15 +13,14 @@ class CandyTutorialGate;
 
 namespace CandyGameModelContent {
 
-// The content of `level`, loaded now from its level file (the tables are loaded already).
+// The content of `level`, loaded now from its level file (the tables are loaded already), with
+// the places of the HUD's objective icons, counter and bonus origin on the design screen (which
+// time the collection flights, the time bubbles and the bonus meteors) from the top bar's layout.
 // Null when the level cannot be loaded.
 std::shared_ptr<const CandyRulesContent> ofLevel(int level);
-// The content of a level record loaded apart from the played one (a tool's, a test's).
+// The same for a level record loaded apart from the played one (a tool's, a test's).
 std::shared_ptr<const CandyRulesContent> ofLevelData(const CandyLevelData& data, int level);
-// The same with the places of the scene's objective icons, moves counter and bonus origin on the
-// design screen, which time the collection flights, the time bubbles and the bonus meteors.
-// Without them (ofLevel) a model flies to the design screen's corner instead, so its flights,
-// bubbles and meteors land at other frames than the scene's.
+// The same with those places read from a built scene's HUD (where it stands on its screen).
 std::shared_ptr<const CandyRulesContent> ofScene(const CandyGameScene& scene);
 
 // The tutorial `gate` plays on `level`, as values: its script when the gate has one for the level

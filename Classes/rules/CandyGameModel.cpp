@@ -79,9 +79,9 @@ bool CandyGameModel::ended() const {
 bool CandyGameModel::operator==(const CandyGameModel& o) const {
     return contentRef == o.contentRef && rng == o.rng && timeline == o.timeline &&
            levelRules == o.levelRules && rowCount == o.rowCount && colCount == o.colCount &&
-           cells == o.cells && matrix == o.matrix && store == o.store && skeletons == o.skeletons &&
-           poolOrder == o.poolOrder && poolWaiting == o.poolWaiting && played == o.played &&
-           frames == o.frames && nextId == o.nextId && nextHolder == o.nextHolder &&
+           cells == o.cells && matrix == o.matrix && store == o.store && gone == o.gone &&
+           skeletons == o.skeletons && poolOrder == o.poolOrder && poolWaiting == o.poolWaiting &&
+           played == o.played && frames == o.frames && nextId == o.nextId && nextHolder == o.nextHolder &&
            nextSkeleton == o.nextSkeleton && canTouch == o.canTouch && isBusy == o.isBusy &&
            isTouching == o.isTouching && isReshuffling == o.isReshuffling && firstObj == o.firstObj &&
            secondObj == o.secondObj && gesture == o.gesture && pending == o.pending &&
@@ -146,8 +146,24 @@ void CandyGameModel::setAt(int row, int col, uint32_t id) {
     matrix[col + row * colCount] = id;
 }
 
+CandyModelPiece* CandyGameModel::pieceOrGone(uint32_t id) {
+    if (CandyModelPiece* p = byId(id)) return p;
+    for (CandyModelPiece& p : gone)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
 void CandyGameModel::dropPiece(uint32_t id) {
-    if (CandyModelPiece* p = byId(id)) *p = CandyModelPiece();
+    const bool held = timeline.callsWith(CandyRulesTimeline::kPlayMode, id);
+    if (CandyModelPiece* p = byId(id)) {
+        if (held) gone.push_back(*p);
+        *p = CandyModelPiece();
+        return;
+    }
+    if (!held)
+        gone.erase(
+            std::remove_if(gone.begin(), gone.end(), [id](const CandyModelPiece& p) { return p.id == id; }),
+            gone.end());
 }
 
 bool CandyGameModel::canMove(const CandyModelPiece* p) const {
@@ -171,8 +187,19 @@ bool CandyGameModel::anyPiece(bool motion, bool markedOrRemoving) const {
         if (!id) continue;
         const CandyModelPiece* p = const_cast<CandyGameModel*>(this)->byId(id);
         if (!p) continue;
-        if (motion && (p->falling || movesPiece(p))) return true;
+        if (motion && p->falling) return true;
         if (markedOrRemoving && (p->marked() || p->removing())) return true;
+    }
+    if (!motion) return false;
+    // A piece on the board running its movement: few targets hold one, so look from their side
+    // rather than ask the timeline once per piece.
+    for (const CandyRulesTimeline::Entry& e : timeline.entries) {
+        bool moving = false;
+        for (const CandyRulesTimeline::Action& a : e.slots)
+            if (a.alive && a.tag == kMoveTag) moving = true;
+        if (!moving || !const_cast<CandyGameModel*>(this)->byId(e.target)) continue;
+        for (uint32_t id : matrix)
+            if (id == e.target) return true;
     }
     return false;
 }
@@ -351,7 +378,8 @@ void CandyGameModel::stepPlayheads() {
     // for the next frame.
     const double frames = (double)kFrame * 60.0;
     // A looping movement nothing waits on never ends by itself: its playhead is not needed.
-    std::vector<int> now;
+    std::vector<int>& now = playheadScratch;
+    now.clear();
     for (size_t i = 0; i < skeletons.size(); ++i) {
         const Skeleton& sk = skeletons[i];
         if (!sk.playing || !sk.movement) continue;

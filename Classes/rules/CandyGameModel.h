@@ -26,7 +26,7 @@
 //
 // It starts as the scene starts a level: the skeleton pool empty, no gift, no tutorial, the level
 // layer's timers registered with the board. The places of the HUD's icons and counter (which time
-// the flights and the bonus) come with the content (CandyGameModelContent::ofScene).
+// the flights and the bonus) come with the content (CandyGameModelContent::ofLevel).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -302,6 +302,9 @@ private:
     CandyModelPiece* at(int row, int col);
     const CandyModelPiece* at(int row, int col) const;
     CandyModelPiece* byId(uint32_t id);
+    // byId, or a piece already off the board that a pending removal callback still holds (the
+    // scene's callbacks keep their piece alive and act on it).
+    CandyModelPiece* pieceOrGone(uint32_t id);
     // Targets of the timeline that are no pieces (flights, meteors, bubbles).
     static constexpr uint32_t kHolderBit = 0x80000000u;
     static constexpr uint32_t kSlots = 1024;
@@ -470,12 +473,14 @@ private:
     std::vector<CandyModelCell> cells;
     std::vector<uint32_t> matrix;        // piece ids by position (0: none)
     std::vector<CandyModelPiece> store;  // slots of the live pieces, on the board or finishing their removal
+    std::vector<CandyModelPiece> gone;   // pieces dropped from the store that a pending callback names
     std::vector<Skeleton> skeletons;     // the pool, by index
     std::vector<int> poolOrder;          // the pool's list of skeletons, in its order
     std::vector<int> poolWaiting;        // skeletons handed back, free once their animation ends
     std::vector<std::string> armatureNames;
     std::vector<bool> played;  // sounds played so far, by the content's sound id
     std::vector<CandyModelEvent> stepEvents;
+    std::vector<int> playheadScratch;  // the playheads a frame steps (kept for its capacity)
     long frames = 0;
     uint32_t nextId = 0;      // placements so far
     uint32_t nextHolder = 1;  // holders so far

@@ -612,7 +612,7 @@ void CandyGameModel::removeDue() {
 }
 
 void CandyGameModel::checkObj(uint32_t id, int skill) {
-    CandyModelPiece* p = byId(id);
+    CandyModelPiece* p = pieceOrGone(id);
     if (p && !p->removing()) removeObj(*p, skill);
 }
 
@@ -901,7 +901,7 @@ void CandyGameModel::meteorLanded(uint32_t id) {
 }
 
 void CandyGameModel::removeCallback(uint32_t id) {
-    CandyModelPiece* q = byId(id);
+    CandyModelPiece* q = pieceOrGone(id);
     if (!q) return;
     if (q->meteorHit == 5) {
         pieceEvent(CandyModelEvent::Type::Effect, *q).effect = EffectKind::MeteorHit;
@@ -915,7 +915,7 @@ void CandyGameModel::removeCallback(uint32_t id) {
 }
 
 void CandyGameModel::laterRemoveCallback(uint32_t id) {
-    CandyModelPiece* q = byId(id);
+    CandyModelPiece* q = pieceOrGone(id);
     if (!q) return;
     q->setRemoving(false);
     q->setMarked(true);
@@ -1060,20 +1060,20 @@ void CandyGameModel::swapSkillEnd(uint32_t aId, uint32_t bId) {
 }
 
 void CandyGameModel::removeObjAction(uint32_t id) {
-    CandyModelPiece* p = byId(id);
+    CandyModelPiece* p = pieceOrGone(id);
     if (!p) return;
     if (!useExplodeObj(*p)) {
-        p = byId(id);
+        p = pieceOrGone(id);
         p->setMarked(false);
         p->setRemoving(false);
         return;
     }
-    p = byId(id);
+    p = pieceOrGone(id);
     sound(kindOf(*p).removeSound);
     pieceRemoved(*p);
-    p = byId(id);
+    p = pieceOrGone(id);
     useAction(*p);
-    p = byId(id);
+    p = pieceOrGone(id);
     if (p->compound) {
         if (kindOf(*p).compoundTurnsInto == "N") {
             if (at(p->row, p->col) == p) setAt(p->row, p->col, 0);
@@ -1081,7 +1081,7 @@ void CandyGameModel::removeObjAction(uint32_t id) {
             placeReplacement(*p, kindOf(*p).compoundTurnsInto, kSkillNone);
         }
         // Taken off the board at once; its skeleton stays the pool's, in use, off the screen.
-        p = byId(id);
+        p = pieceOrGone(id);
         timeline.stopAll(id);
         stopSkeleton(p->skeleton);
         dropPiece(id);
@@ -1099,8 +1099,13 @@ void CandyGameModel::removeObjAction(uint32_t id) {
 }
 
 void CandyGameModel::endOfRemoval(uint32_t id) {
-    CandyModelPiece* p = byId(id);
-    if (!p || p->finished) return;
+    CandyModelPiece* p = pieceOrGone(id);
+    if (!p) return;
+    if (p->finished) {
+        // A piece off the board whose second removal has run out: nothing holds it any more.
+        if (!byId(id)) dropPiece(id);
+        return;
+    }
     p->finished = true;
     const CandyModelPiece old = *p;
     event(CandyModelEvent::Type::Removed, old.row, old.col, old.kind).id = old.id;
@@ -1115,6 +1120,7 @@ void CandyGameModel::endOfRemoval(uint32_t id) {
         skeletons[old.skeleton].removalOf = 0;
         releaseSkeleton(old.skeleton);
     }
+    if (CandyModelPiece* q = pieceOrGone(id)) q->setRemoving(false);
     dropPiece(id);
 }
 

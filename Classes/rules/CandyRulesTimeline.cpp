@@ -73,6 +73,18 @@ bool CandyRulesTimeline::hasTag(uint32_t target, int tag) const {
     return false;
 }
 
+bool CandyRulesTimeline::callsWith(uint32_t target, uint32_t a) const {
+    if (const Entry* e = find(target))
+        for (const Action& x : e->slots) {
+            if (!x.alive) continue;
+            for (size_t i = x.current; i < x.parts.size(); ++i)
+                if (x.parts[i].instant && x.parts[i].call.kind != CandyRulesCall::Kind::None &&
+                    x.parts[i].call.a == a && !(i == x.current && x.partDone))
+                    return true;
+        }
+    return false;
+}
+
 bool CandyRulesTimeline::hasActions(uint32_t target) const {
     if (const Entry* e = find(target))
         for (const Action& a : e->slots)

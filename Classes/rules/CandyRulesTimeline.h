@@ -126,6 +126,8 @@ public:
     void stopByTag(uint32_t target, int tag);
     bool hasTag(uint32_t target, int tag) const;
     bool hasActions(uint32_t target) const;
+    // A call still to come on `target` carries `a` (a piece a pending callback holds on to).
+    bool callsWith(uint32_t target, uint32_t a) const;
 
     // ---- timers -------------------------------------------------------------------------------------
     void schedule(uint32_t target, int key, float interval, unsigned repeat = kRepeatForever,

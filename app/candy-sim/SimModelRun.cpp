@@ -13,14 +13,9 @@
 #include "SimLookahead.h"
 #include "SimModelBoard.h"
 #include "engine/base/Log.h"
-#include "engine/base/Ref.h"
-#include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "level/CandyGameModelContent.h"
-#include "level/CandyGameScene.h"
-#include "level/CandyGameServices.h"
 #include "match/CanyGameObj.h"
 #include "rules/CandyGameModel.h"
 #include "ui/CandySoundController.h"
@@ -315,32 +310,13 @@ const std::vector<int>& tutorialLevels() {
     return levels;
 }
 
-// The level's content, with the places of the objective icons and the counter that time the
-// collection flights: those are the HUD's layout, read once from a game scene built on the design
-// screen and never stepped (nothing of it outlives this call, and the generator is left as it was).
+// The level's content, the HUD's places on the design screen included: no scene is built.
 std::shared_ptr<const CandyRulesContent> levelContent(int level) {
     // The sound table, as the application loads it at launch: the throttle's draws follow it.
     static const bool sounds =
         (CandySoundController::shareSoundController()->InitSoundData("FileJSON/audio.json"), true);
     (void)sounds;
-    // Read first: building a scene must not change what the attempt starts from.
-    std::shared_ptr<const CandyRulesContent> base = CandyGameModelContent::ofLevel(level);
-    if (!base) return base;
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(720, 1280);
-    director->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
-    const CandyRulesRandom random = CandyRulesRandom::ofProcess();
-    engine::RefPtr<engine::Scene> scene(CandyGameScene::createScene(level, CandyGameServices()));
-    random.toProcess();
-    const CandyGameScene* game = CandyGameScene::of(scene.get());
-    std::shared_ptr<const CandyRulesContent> laid = game ? CandyGameModelContent::ofScene(*game) : nullptr;
-    if (!laid) return base;
-    auto content = std::make_shared<CandyRulesContent>(*base);
-    content->pieceGoals = laid->pieceGoals;
-    content->cellGoals = laid->cellGoals;
-    content->turnPoint = laid->turnPoint;
-    content->bonusOrigin = laid->bonusOrigin;
-    return content;
+    return CandyGameModelContent::ofLevel(level);
 }
 
 }  // namespace

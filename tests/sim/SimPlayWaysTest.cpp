@@ -64,9 +64,10 @@ INSTANTIATE_TEST_SUITE_P(Bots, BothWays,
                                                "--depth 2 --persona special-hunter --jobs 1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A cascade the two ways still play apart: two colour balls clear the board, and while the refill
-// falls (frame 2327) the scene scores 15 and draws once more, the model does neither.
-TEST(ModelWay, DISABLED_PlaysTheTwoBallClearAsTheScene) {
+// Two colour balls clear the board; the first ball's own removal has ended when its meteors'
+// callback reaches it, and the scene removes it once more off the board (scores it, plays its
+// sound): the model keeps such a piece for the callback that still holds it.
+TEST(ModelWay, PlaysTheTwoBallClearAsTheScene) {
     const fixture::TempDir dir("candy-sim-ways");
     const std::string args = "--levels 16 --runs 1 --seed 4 --jobs 1";
     EXPECT_EQ(report(dir, "scene", "--scene " + args), report(dir, "model", "--model " + args));
