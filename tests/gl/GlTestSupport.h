@@ -18,6 +18,9 @@ namespace gltest {
 inline engine::HeadlessGlContext* context() {
     static engine::HeadlessGlContext* ctx = [] {
         setenv("EGL_PLATFORM", "surfaceless", 0);
+        // The software driver draws on this thread: its worker threads can crash the leak
+        // checker's thread suspension at exit under load, failing a test that passed.
+        setenv("LP_NUM_THREADS", "0", 0);
         return engine::HeadlessGlContext::create().release();
     }();
     if (ctx) ctx->makeCurrent();
