@@ -1,5 +1,6 @@
 #include "level/CandyModelPlay.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "board/CandyBoardView.h"
@@ -172,9 +173,10 @@ void CandyModelPlay::feedHud() {
 
 void CandyModelPlay::attemptEnded(const CandyModelEvent& e) {
     CandyGameLayer* layer = game->getGameLayer();
-    // The windows after the end draw from the game's generator where the model stands, as they
+    // The windows after the end (and their sounds' gaps) draw from the game's generator where the model stands, as they
     // would after the scene's own rules.
     model->random().toProcess();
+    CandySoundController::setGapDraws(true);
     if (e.value)
         layer->recordWin(model->rules());
     else
@@ -183,6 +185,15 @@ void CandyModelPlay::attemptEnded(const CandyModelEvent& e) {
 
 bool CandyModelPlay::revive() {
     OpJni::hiddenIcon();
+    if (model->rules().state != CandyLevelRules::State::OfferedRevival) return false;
+    // The windows drew from the game's generator and played sounds while the model stood still.
+    model->continueRandom(CandyRulesRandom::ofProcess());
+    const std::vector<std::string> played = CandySoundController::playedFiles();
+    for (const std::string& key : model->content().soundKeys) {
+        const std::string file = CandySoundController::shareSoundController()->getSoundPath(key);
+        if (std::find(played.begin(), played.end(), file) != played.end()) model->heardSound(key);
+    }
+    CandySoundController::setGapDraws(false);
     if (!model->revive()) return false;
     CandyGameHud& hud = game->getGameLayer()->getHud();
     hud.showTurn(model->rules().limitLeft());

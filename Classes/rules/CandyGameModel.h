@@ -256,6 +256,11 @@ public:
     // ---- for bots looking ahead (CandyGameModelLook.cpp) ------------------------------------------
     // Draws from now on as a generator seeded with `seed` (a playout reseeded as a forked run is).
     void reseed(long seed) { rng = CandyRulesRandom::seeded(seed); }
+    // Draws from now on continue from `state` (a drawing that drew from the game's generator
+    // while the attempt stood still, its windows, hands the generator back).
+    void continueRandom(const CandyRulesRandom& state) { rng = state; }
+    // Sound `key` has played meanwhile (its next play draws the throttle's gap).
+    void heardSound(const std::string& key);
     // The board alone would take a touch (at rest, nothing marked, no reshuffle), whatever the
     // attempt's limit and the level's touch switch say: where a fed swap has played out.
     bool boardTakesTouch() const;
