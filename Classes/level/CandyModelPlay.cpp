@@ -173,8 +173,8 @@ void CandyModelPlay::feedHud() {
 
 void CandyModelPlay::attemptEnded(const CandyModelEvent& e) {
     CandyGameLayer* layer = game->getGameLayer();
-    // The windows after the end (and their sounds' gaps) draw from the game's generator where the model stands, as they
-    // would after the scene's own rules.
+    // The windows after the end (and their sounds' gaps) draw from the game's generator where the model
+    // stands, as they would after the scene's own rules.
     model->random().toProcess();
     CandySoundController::setGapDraws(true);
     if (e.value)
