@@ -290,6 +290,11 @@ void CandyGameLayer::GameWin(float) {
         scheduleOnce([this](float dt) { GameWin(dt); }, 0.5f, "GameWin");
         return;
     }
+    rules.win();
+    recordWin(rules);
+}
+
+void CandyGameLayer::recordWin(const CandyLevelRules& result) {
     clearEffectPool();
     pauseLevel();
     CandyUserData* user = CandyUserData::sharedUserData();
@@ -298,14 +303,13 @@ void CandyGameLayer::GameWin(float) {
     {
         // The result lands whole or not at all: a kill between these writes must not leave a
         // score without its stars or unlock.
-        engine::UserDefault::Batch result;
+        engine::UserDefault::Batch written;
         user->EndGameState(1);
-        user->SetLevelScore(level, rules.score);
-        user->SetLevelStarNum(level, rules.starCount);
+        user->SetLevelScore(level, result.score);
+        user->SetLevelStarNum(level, result.starCount);
         user->SetUnlockLevel(level);
     }
     CandyAnalytics::setUserLevel(level);
-    rules.win();
     if (level < engine::UserDefault::getInstance()->getIntegerForKey("HAVE_RATE_LEVEL", 6)) {
         OpJni::onEvent("win_level", "level_id", level);
         showScreen(static_cast<int>(CandyGameScreens::Screen::Win), CandyGameScene::kWinTag, 500);
@@ -338,13 +342,20 @@ void CandyGameLayer::GameLose(float) {
         Completed();
         return;
     }
+    rules.lose(engine::UserDefault::getInstance()->getIntegerForKey("GAME_RESURRECTION", 0));
+    // Whether the revival comes by video is a draw of the game's generator.
+    const double draw = rules.state == AttemptState::Lost ? 0.0 : engine::random01();
+    recordLoss(rules, static_cast<int>(draw * 100));
+}
+
+void CandyGameLayer::recordLoss(const CandyLevelRules& result, int revivalDraw) {
     CandyUserData* user = CandyUserData::sharedUserData();
     const int level = user->currentLevel;
     user->setisGameFinished(true);
     {
-        engine::UserDefault::Batch result;
+        engine::UserDefault::Batch written;
         user->EndGameState(2);
-        user->SetLevelScore(level, rules.score);
+        user->SetLevelScore(level, result.score);
         const int lost = user->getLevelLoseTimes(level);
         if (lost <= 8) user->setLevelLoseTimes(level, lost + 1);
     }
@@ -353,16 +364,14 @@ void CandyGameLayer::GameLose(float) {
     pauseLevel();
 
     engine::UserDefault* store = engine::UserDefault::getInstance();
-    rules.lose(store->getIntegerForKey("GAME_RESURRECTION", 0));
-    if (rules.state == AttemptState::Lost) {
+    if (result.state == AttemptState::Lost) {
         showScreen(static_cast<int>(CandyGameScreens::Screen::Lose), CandyGameScene::kLoseTag, 500);
     } else {
-        const double r = engine::random01();
         const bool video = OpJni::callIsVideoReady();
         const bool rated = store->getBoolForKey("HAVE_RATE", false);
         bool revivalDialog;
         if (!rated && level > 3) {
-            revivalDialog = video && static_cast<int>(r * 100) <= 89;
+            revivalDialog = video && revivalDraw <= 89;
         } else {
             revivalDialog = true;
         }
@@ -409,6 +418,10 @@ void CandyGameLayer::addTime1(int n) {
 void CandyGameLayer::continueAfterRevival() {
     rules.resumeAfterRevival();
     followTimers();
+    resumeAfterRevival();
+}
+
+void CandyGameLayer::resumeAfterRevival() {
     if (gameScene) gameScene->setTakesTouches(true);
     CandyUserData* user = CandyUserData::sharedUserData();
     user->EndGameState(1);

@@ -74,6 +74,14 @@ public:
     void addTime1(int n);
     void toWinlayer();
     void refreshGold();
+    // What follows the end of an attempt whose rules are `result` (these rules, or a game
+    // model's): the level stops, the profile takes the result and the result's window opens.
+    // `revivalDraw` (0 to 99) is the generator's draw that offers an offered revival by video.
+    void recordWin(const CandyLevelRules& result);
+    void recordLoss(const CandyLevelRules& result, int revivalDraw);
+    // Touches, the profile's flags and what the lose step paused come back after a revival
+    // (the rules' part taken by whoever holds the rules).
+    void resumeAfterRevival();
 
     // The detonation of resting specials (the win step, and swap mode while the attempt is
     // finished).

@@ -305,6 +305,10 @@ void CandyGameScene::resumeGame() {
 }
 
 void CandyGameScene::gameResurrection() {
+    if (modelPlay) {
+        modelPlay->revive();
+        return;
+    }
     if (gameLayer) gameLayer->GameResurrection(nullptr);
 }
 
@@ -324,12 +328,13 @@ void CandyGameScene::emptyEffectPool() {
 
 bool CandyGameScene::attemptSummary(std::string& summary, std::string& ranOut, float& progress) {
     if (!gameLayer) return false;
-    gameLayer->attemptSummary(summary, progress);
+    const CandyLevelRules& rules = modelPlay ? modelPlay->getModel().rules() : gameLayer->getRules();
+    rules.attemptSummary(summary, progress);
     // An attempt that ended with no swap left says so, whatever the counter still shows.
-    if (gameLayer->getNoMoveLeft())
+    if (rules.noMoveLeft)
         ranOut = "No more moves!";
     else
-        ranOut = gameLayer->getLevelType() == LEVEL_TIME ? "Out of time!" : "Out of moves!";
+        ranOut = rules.getLevelType() == LEVEL_TIME ? "Out of time!" : "Out of moves!";
     return true;
 }
 
@@ -343,7 +348,10 @@ void CandyGameScene::leaveLevel() {
 }
 
 void CandyGameScene::attemptLost() {
-    if (gameLayer) gameLayer->setAttemptState(CandyGameLayer::AttemptState::Lost);
+    if (modelPlay)
+        modelPlay->declineRevival();
+    else if (gameLayer)
+        gameLayer->setAttemptState(CandyGameLayer::AttemptState::Lost);
 }
 
 void CandyGameScene::onPause() {

@@ -1,5 +1,6 @@
 #include "level/CandyModelPlay.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "board/CandyBoardView.h"
@@ -13,10 +14,12 @@
 #include "engine/core/Scheduler.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Scene.h"
+#include "host/OpJni.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameModelContent.h"
 #include "level/CandyGameScene.h"
 #include "match/CanyGameObj.h"
+#include "profile/CandyUserData.h"
 #include "rules/CandyStarMeter.h"
 #include "ui/CandySoundController.h"
 
@@ -113,6 +116,13 @@ void CandyModelPlay::feedHud() {
         if (o.landed != shown) hud.showLanded(cellIcons[i].get(), o.landed, o.need, true);
         shown = o.landed;
     }
+    // The objective is met: the bonus follows and the board takes no touch.
+    if (rules.state == CandyLevelRules::State::Bonus && !completedShown) {
+        completedShown = true;
+        CandyUserData::sharedUserData()->setisGameCompleted(true);
+        game->setTakesTouches(false);
+        hud.targetComplete();
+    }
     for (const CandyModelEvent& e : model->events()) {
         switch (e.type) {
             case T::Limit:
@@ -153,19 +163,48 @@ void CandyModelPlay::feedHud() {
                 drawEffect(e);
                 break;
             case T::Ended:
-                if (e.value) hud.targetComplete();
-                if (!endedLogged) {
-                    endedLogged = true;
-                    engine::log(
-                        "level %d played by the model: the attempt was %s (score %d); the model "
-                        "opens no result window",
-                        layer->getLevelId(), e.value ? "won" : "lost", rules.score);
-                }
+                attemptEnded(e);
                 break;
             default:
                 break;
         }
     }
+}
+
+void CandyModelPlay::attemptEnded(const CandyModelEvent& e) {
+    CandyGameLayer* layer = game->getGameLayer();
+    // The windows after the end (and their sounds' gaps) draw from the game's generator where the model
+    // stands, as they would after the scene's own rules.
+    model->random().toProcess();
+    CandySoundController::setGapDraws(true);
+    if (e.value)
+        layer->recordWin(model->rules());
+    else
+        layer->recordLoss(model->rules(), e.row2);
+}
+
+bool CandyModelPlay::revive() {
+    OpJni::hiddenIcon();
+    if (model->rules().state != CandyLevelRules::State::OfferedRevival) return false;
+    // The windows drew from the game's generator and played sounds while the model stood still.
+    model->continueRandom(CandyRulesRandom::ofProcess());
+    const std::vector<std::string> played = CandySoundController::playedFiles();
+    for (const std::string& key : model->content().soundKeys) {
+        const std::string file = CandySoundController::shareSoundController()->getSoundPath(key);
+        if (std::find(played.begin(), played.end(), file) != played.end()) model->heardSound(key);
+    }
+    CandySoundController::setGapDraws(false);
+    if (!model->revive()) return false;
+    CandyGameHud& hud = game->getGameLayer()->getHud();
+    hud.showTurn(model->rules().limitLeft());
+    hud.pulseTurn(false);
+    completedShown = model->rules().state == CandyLevelRules::State::Bonus;
+    game->getGameLayer()->resumeAfterRevival();
+    return true;
+}
+
+void CandyModelPlay::declineRevival() {
+    model->declineRevival();
 }
 
 engine::Vec2 CandyModelPlay::layerPoint(float designX, float designY) const {
@@ -220,6 +259,15 @@ void CandyModelPlay::drawEffect(const CandyModelEvent& e) {
 
 bool CandyModelPlay::swap(int row, int col, int dRow, int dCol) {
     return model->swap(row, col, dRow, dCol);
+}
+
+bool CandyModelPlay::drag(const engine::Vec2& from, const engine::Vec2& to) {
+    // What the scene asks of a touch before the board sees it.
+    if (!game->isStarted() || !game->getTakesTouches() || game->windowOpen() || !model->takesInput())
+        return false;
+    int r = 0, c = 0, r2 = 0, c2 = 0;
+    if (!cellAt(from, r, c) || !cellAt(to, r2, c2) || std::abs(r2 - r) + std::abs(c2 - c) != 1) return false;
+    return model->swap(r, c, r2 - r, c2 - c);
 }
 
 bool CandyModelPlay::cellAt(const engine::Vec2& screen, int& row, int& col) const {

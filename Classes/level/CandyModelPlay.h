@@ -5,8 +5,10 @@
 // model's rules (moves or seconds, score, meter, stars, objective counts). Touches on the board
 // become the model's swaps. The scene's own board rules stand still the whole time.
 //
-// What the model does not play (tutorials, the pre-level gift box, tools, windows, revival) is not
-// offered here: `open` says why it cannot take a level, and the caller plays today's scene instead.
+// The model's end of an attempt runs the level's own end: the profile takes the result and the
+// win, rate, lose or revival window opens; the revival window's answer goes back to the model.
+// What the model does not play (the pre-level gift box, tools) is not offered here: createScene
+// says why it cannot take a level, and the caller plays the scene's own rules instead.
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,13 @@ public:
     CandyGameScene* getGame() const { return game; }
     // A swap for the next step, as a script gives it (false: the model takes none now).
     bool swap(int row, int col, int dRow, int dCol);
+    // A whole drag from one screen point to another (in the scene's space), taken as a swap when
+    // the board takes touches, the model takes input and it leads from a cell to its neighbour.
+    bool drag(const engine::Vec2& from, const engine::Vec2& to);
+    // The revival window's answers: the revival taken (false unless the model offers one), or
+    // turned down.
+    bool revive();
+    void declineRevival();
     // Touches the game scene passes on (screen points in the scene's space).
     bool touchBegan(engine::Touch* touch);
     void touchMoved(engine::Touch* touch);
@@ -55,6 +64,7 @@ private:
     CandyModelPlay() = default;
     bool cellAt(const engine::Vec2& screen, int& row, int& col) const;
     void feedHud();
+    void attemptEnded(const CandyModelEvent& e);
     // The HUD's effects of a model event: collection flights, the time bubble, bonus meteors.
     void drawEffect(const CandyModelEvent& e);
     // A design point of the model's board in the level layer's space (where the HUD draws).
@@ -65,7 +75,7 @@ private:
     std::unique_ptr<CandyBoardView> view;
     // The touch being dragged: the cell it went down on, -1 for none.
     int touchRow = -1, touchCol = -1;
-    bool endedLogged = false;
+    bool completedShown = false;
     bool stepped = false;  // the model stepped this frame: the view's late events wait
     static constexpr const char* kLateStep = "model-play-view";
     std::vector<int> landedShown;  // objective landings the HUD shows, pieces' entries first

@@ -264,6 +264,11 @@ void CandyGameModel::sound(const std::string& key) {
     event(CandyModelEvent::Type::Sound, 0, 0, it->second).gap = gap;
 }
 
+void CandyGameModel::heardSound(const std::string& key) {
+    auto it = contentRef->soundKeyIds.find(key);
+    if (it != contentRef->soundKeyIds.end()) played[contentRef->soundIdOfKey[it->second]] = true;
+}
+
 // ---- skeletons ------------------------------------------------------------------------------------
 
 int CandyGameModel::takeSkeleton(int kind) {

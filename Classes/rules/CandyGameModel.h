@@ -103,7 +103,8 @@ struct CandyModelEvent {
         ObjectiveCounted,  // objective entry `value` counted one
         Stars,             // the star count became value
         Limit,             // moves or seconds left became value (row2 1: the counter pulses)
-        Ended,             // the attempt ended (value: 1 won, 0 lost)
+        Ended,             // the attempt ended (value: 1 won, 0 lost; row2: on a loss that offers
+                           // a revival, the draw (0 to 99) that says whether it comes by video)
         TutorialStep,      // the tutorial went to step `value` (1 the first), 0: it ended
         TutorialPage,      // the tutorial's page overlay turned to its page `value` (1 the first)
         // What a drawing of the game shows and plays, where the rules decide it.
@@ -198,6 +199,9 @@ public:
     // the state check and whatever the lose step paused resume. Acts at once, as the button's
     // touch does at the start of the next frame. False unless a revival is offered.
     bool revive();
+    // The offered revival turned down (the revival window closed without it): the attempt is
+    // lost for good. False unless a revival is offered.
+    bool declineRevival();
 
     // ---- the tutorial -------------------------------------------------------------------------------
     // A tap on the tutorial's page overlay: the finger goes down in the next step (turning the
@@ -252,6 +256,11 @@ public:
     // ---- for bots looking ahead (CandyGameModelLook.cpp) ------------------------------------------
     // Draws from now on as a generator seeded with `seed` (a playout reseeded as a forked run is).
     void reseed(long seed) { rng = CandyRulesRandom::seeded(seed); }
+    // Draws from now on continue from `state` (a drawing that drew from the game's generator
+    // while the attempt stood still, its windows, hands the generator back).
+    void continueRandom(const CandyRulesRandom& state) { rng = state; }
+    // Sound `key` has played meanwhile (its next play draws the throttle's gap).
+    void heardSound(const std::string& key);
     // The board alone would take a touch (at rest, nothing marked, no reshuffle), whatever the
     // attempt's limit and the level's touch switch say: where a fed swap has played out.
     bool boardTakesTouch() const;

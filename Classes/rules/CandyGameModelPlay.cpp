@@ -2157,9 +2157,15 @@ void CandyGameModel::gameLose() {
     paused = true;
     // A second loss offers no revival.
     levelRules.lose(levelRules.revivals);
-    // The scene draws whether to offer the revival by video.
-    if (levelRules.state != CandyLevelRules::State::Lost) rng.random01();
-    event(CandyModelEvent::Type::Ended, 0, 0, 0);
+    // The scene draws whether to offer the revival by video; the event carries the draw.
+    const double draw = levelRules.state != CandyLevelRules::State::Lost ? rng.random01() : 0.0;
+    event(CandyModelEvent::Type::Ended, 0, 0, 0, static_cast<int>(draw * 100));
+}
+
+bool CandyGameModel::declineRevival() {
+    if (levelRules.state != CandyLevelRules::State::OfferedRevival) return false;
+    levelRules.state = CandyLevelRules::State::Lost;
+    return true;
 }
 
 bool CandyGameModel::revive() {

@@ -238,6 +238,17 @@ void ReplayPlayer::onFrame() {
     engine::Director* director = engine::Director::getInstance();
     const unsigned long frame = director->getTotalFrames();
     while (next_ < events_.size() && events_[next_].frame <= frame) {
+        if (dragTaker_ && next_ + 2 < events_.size()) {
+            const ReplayEvent &down = events_[next_], &move = events_[next_ + 1], &up = events_[next_ + 2];
+            const int began = (int)engine::TouchPhase::Began, moved = (int)engine::TouchPhase::Moved,
+                      ended = (int)engine::TouchPhase::Ended;
+            if (down.kind == began && move.kind == moved && up.kind == ended &&
+                move.frame == down.frame + 1 && up.frame == down.frame + 2 &&
+                dragTaker_(down.point, move.point)) {
+                next_ += 3;
+                continue;
+            }
+        }
         const ReplayEvent& e = events_[next_++];
         if (e.kind == 4) {
             director->queueBackKey();

@@ -25,6 +25,7 @@
 //                   frame limit = rp.endFrame() unless --frames / --seconds say otherwise;
 //                   loop: rp.onFrame(); director->step();   // onFrame before every step
 // While a replay plays, no other input (window, script) should be fed.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,12 @@ public:
     unsigned long endFrame() const { return end_; }
     // Queues the events recorded for the coming frame. Call before every Director step.
     void onFrame();
+    // Who takes a whole drag instead of its touches: a down, a move in the next frame and a lift
+    // in the one after, offered (as design points) at the down's frame. A taker that returns true
+    // has played the drag; its three events are not queued. (A game model takes a swap at the
+    // frame its finger goes down, where the touches would reach it one frame late.)
+    using DragTaker = std::function<bool(const engine::Vec2& from, const engine::Vec2& to)>;
+    void setDragTaker(DragTaker taker) { dragTaker_ = std::move(taker); }
     bool finished() const { return next_ >= events_.size(); }
     const std::vector<ReplayEvent>& events() const { return events_; }
 
@@ -90,4 +97,5 @@ private:
     unsigned long end_ = 0;
     size_t next_ = 0;
     std::vector<ReplayEvent> events_;
+    DragTaker dragTaker_;
 };

@@ -25,6 +25,8 @@
 #include "engine/render/Backend.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "level/CandyGameScene.h"
+#include "level/CandyModelPlay.h"
 #include "shell/CandyApplication.h"
 
 using namespace engine;
@@ -103,10 +105,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The model's play records no replay and writes no trace yet: those runs play the scene.
-    if (opt.modelScene && (replaying || !opt.record.empty() || !opt.trace.empty())) {
-        logAt(LogLevel::Warning, "--model-scene: replays, recordings and traces are played by the scene");
+    if (opt.modelScene && (!opt.record.empty() || !opt.trace.empty())) {
+        logAt(LogLevel::Warning, "--model-scene: recordings and traces are played by the scene");
         opt.modelScene = false;
     }
+    // A replay's drags on a board the model plays become the model's swaps, at the frame the
+    // finger went down.
+    if (opt.modelScene && replaying)
+        replay.setDragTaker([](const Vec2& from, const Vec2& to) {
+            CandyModelPlay* play = CandyModelPlay::running();
+            return play &&
+                   play->drag(CandyGameScene::designToScreen(from), CandyGameScene::designToScreen(to));
+        });
     LevelTrace trace;
     if (!opt.trace.empty() && !trace.open(opt.trace, &error)) {
         std::fprintf(stderr, "candy: %s\n", error.c_str());

@@ -71,6 +71,46 @@ const struct {
                {"768x1024", CANDY_SHAPES_PROGRAM},
                {"1280x720", CANDY_SHAPES_PROGRAM}};
 
+// Replays the game model cannot play yet, drawn by the scene (--model-scene), and why. Every other
+// replay also ends in its recorded dump when the model plays it and the scene draws it.
+const struct {
+    const char* name;
+    const char* why;
+} kNotModelPlayed[] = {
+    {"910", "it uses tools"},
+    // Tutorial levels: the model plays their scripts, the model-drawn scene does not draw them yet.
+    {"1", "a tutorial"},
+    {"2", "a tutorial"},
+    {"3", "a tutorial"},
+    {"4", "a tutorial"},
+    {"5", "a tutorial"},
+    {"6", "a tutorial"},
+    {"7", "a tutorial"},
+    {"8", "a tutorial"},
+    {"9", "a tutorial"},
+    {"10", "a tutorial"},
+    {"11", "a tutorial"},
+    {"13", "a tutorial"},
+    {"13-cautious", "a tutorial"},
+    {"21", "a tutorial"},
+    {"24", "a tutorial"},
+    {"33", "a tutorial"},
+    {"34", "a tutorial"},
+    {"40", "a tutorial"},
+    {"46", "a tutorial"},
+    {"47", "a tutorial"},
+    {"49", "a tutorial"},
+    {"50", "a tutorial"},
+    {"59", "a tutorial"},
+    {"61", "a tutorial"},
+};
+
+const char* notModelPlayed(const std::string& name) {
+    for (const auto& skip : kNotModelPlayed)
+        if (name == skip.name) return skip.why;
+    return nullptr;
+}
+
 class GoldenReplayTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenReplayTest, EndsInItsRecordedDumpAtEveryScreenShape) {
@@ -91,6 +131,21 @@ TEST_P(GoldenReplayTest, EndsInItsRecordedDumpAtEveryScreenShape) {
         EXPECT_TRUE(want == got) << GetParam() << " at " << frame << " by " << shape.program << ": "
                                  << firstDifference(want, got);
     }
+    // The same replay played by the game model and drawn by the scene, on the design screen (by
+    // the optimised twin: the model's own tests run sanitized).
+    if (notModelPlayed(GetParam())) return;
+    SCOPED_TRACE("--model-scene");
+    const std::string modelRun = dir.path() + "/model";
+    ASSERT_EQ(std::system((std::string(CANDY_BIN_DIR) + "/" + CANDY_SHAPES_PROGRAM +
+                           " --headless --model-scene --assets '" + tree + "' --replay '" + base +
+                           ".replay' --profile '" + modelRun + "/save' --dump-state '" + modelRun +
+                           ".json' > '" + modelRun + ".log' 2>&1")
+                              .c_str()),
+              0);
+    const std::string log = fixture::readFile(modelRun + ".log");
+    ASSERT_EQ(log.find("is played by the scene"), std::string::npos) << log;
+    const std::string got = fixture::readFile(modelRun + ".json");
+    EXPECT_TRUE(want == got) << GetParam() << " played by the model: " << firstDifference(want, got);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, GoldenReplayTest, ::testing::ValuesIn(corpus()),
