@@ -89,11 +89,12 @@ bool CandyGameModel::operator==(const CandyGameModel& o) const {
            removalSinceRefill == o.removalSinceRefill && refillWaves == o.refillWaves &&
            removalWaves == o.removalWaves && playing == o.playing && takesTouches == o.takesTouches &&
            gameFinished == o.gameFinished && gameCompleted == o.gameCompleted && paused == o.paused &&
-           updateAddedStep == o.updateAddedStep && *tutorial == *o.tutorial && tutorialOn == o.tutorialOn &&
-           continueTutorial == o.continueTutorial && timeToTutorial == o.timeToTutorial &&
-           stepActive == o.stepActive && overlayShowing == o.overlayShowing &&
-           overlayLastPage == o.overlayLastPage && tutorialPause == o.tutorialPause &&
-           stepIndex == o.stepIndex && overlayPagesLeft == o.overlayPagesLeft && swapCells == o.swapCells &&
+           suspended == o.suspended && updateAddedStep == o.updateAddedStep && *tutorial == *o.tutorial &&
+           tutorialOn == o.tutorialOn && continueTutorial == o.continueTutorial &&
+           timeToTutorial == o.timeToTutorial && stepActive == o.stepActive &&
+           overlayShowing == o.overlayShowing && overlayLastPage == o.overlayLastPage &&
+           tutorialPause == o.tutorialPause && stepIndex == o.stepIndex &&
+           overlayPagesLeft == o.overlayPagesLeft && swapCells == o.swapCells &&
            tutorialGesture == o.tutorialGesture;
 }
 
@@ -679,6 +680,7 @@ std::string CandyGameModel::describe() const {
     out += isReshuffling ? " reshuffling" : "";
     out += playing ? " playing" : "";
     out += paused ? " paused" : "";
+    out += suspended ? " window" : "";
     out += gameFinished ? " finished" : "";
     out += " gesture " + std::to_string(gesture);
     if (tutorialOn)

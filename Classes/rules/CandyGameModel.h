@@ -199,6 +199,23 @@ public:
     // touch does at the start of the next frame. False unless a revival is offered.
     bool revive();
 
+    // ---- windows over the level ---------------------------------------------------------------------
+    // What opens the pause window: the HUD's pause button (declined while the opening panel shows,
+    // until a tutorial's script has ended, and once the objective is met) or the back key
+    // (declined before the opening panel has closed and while a tutorial forbids pausing).
+    enum class PauseBy : uint8_t { Button, BackKey };
+    // The pause window opened, with the button's click: the level's timers, the play mode's and
+    // the board's step stand still and touches go to the window; pieces already moving finish
+    // their movements and skeletons play on, as on the scene. Acts at once. False (nothing
+    // happens) where the scene declines it, while a window is over the level (a tutorial page, an
+    // end window, the pause window itself), and while a touch is in flight.
+    bool pause(PauseBy by = PauseBy::Button);
+    // The pause window's resume, pressed and the window gone: its click, and the level goes on
+    // where it stood. Acts at once. False unless pause() paused it.
+    bool resume();
+    // The pause window is over the level.
+    bool windowPaused() const { return suspended; }
+
     // ---- the tutorial -------------------------------------------------------------------------------
     // A tap on the tutorial's page overlay: the finger goes down in the next step (turning the
     // page, or closing the last one and going on with the script) and lifts in the one after.
@@ -495,7 +512,8 @@ private:
     int refillWaves = 0, removalWaves = 0;
     // the level
     bool playing = false, takesTouches = true, gameFinished = false, gameCompleted = false;
-    bool paused = false;  // the lose or win step paused the level's timers and the board's step
+    bool paused = false;     // the lose or win step paused the level's timers and the board's step
+    bool suspended = false;  // the pause window did (pause() until resume())
     bool updateRegistered = false;
     unsigned long updateAddedStep = 0;
     bool inLateStep = false;
