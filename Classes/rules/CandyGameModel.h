@@ -168,9 +168,21 @@ public:
     };
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    // What the attempt starts with besides the level: its tutorial (none by default).
+    // What the pre-level gift box handed out: specials on pieces of one colour as they join the
+    // board (those of the first board first), or colour balls on random positions of it.
+    struct Gift {
+        int colour = -1;  // the pieces' colour: 0 to 5 for "A" to "F"; -1: no gift
+        int kind = 0;     // a GiftKind value (row, column, diagonal special or colour ball)
+        int count = 0;    // how many
+        bool operator==(const Gift& o) const {
+            return colour == o.colour && kind == o.kind && count == o.count;
+        }
+    };
+    // What the attempt starts with besides the level: its tutorial and the gift box's gift (none
+    // by default).
     struct Setup {
         CandyRulesTutorial tutorial;
+        Gift gift;
     };
 
     // The attempt at `content`'s level, its board built with draws from `random` (the engine
@@ -370,6 +382,17 @@ private:
     void changeSkill(CandyModelPiece& p, int skill);
     void useAction(CandyModelPiece& p);
 
+    // ---- the gift box (CandyGameModelGift.cpp) -----------------------------------------------------
+    // The colour balls' positions, drawn before the first board's pieces are placed.
+    std::vector<int> drawGiftBalls();
+    // The code a first board's position takes: a colour ball where one was drawn.
+    std::string giftCode(int index, const std::string& code, const std::vector<int>& ballSlots);
+    // The first board's pieces of the gift's colour take its specials; what is left goes to new ones.
+    void placeGiftSpecials();
+    // A piece joining the board takes a pending special of the gift's colour.
+    void applyGift(CandyModelPiece& p);
+    int giftSkill() const;
+
     // ---- the tutorial -------------------------------------------------------------------------------
     void doTutorial();
     void endTutorial();
@@ -523,6 +546,10 @@ private:
     // the end bonus
     std::vector<uint32_t> bonusCandidates;
     int bonusPending = 0;
+    // the gift: what is left of it, it is still being handed out, and its specials go to the
+    // pieces that join the board (once the first board has taken its own)
+    Gift gift;
+    bool giftOn = false, giftLater = false;
     // the tutorial, as the tutorial manager holds it
     std::shared_ptr<const CandyRulesTutorial> tutorial;
     bool tutorialOn = false, continueTutorial = true, timeToTutorial = false, stepActive = false,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "board/CandyMapLayer.h"
+#include "data/CandyConfigData.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
@@ -116,7 +117,8 @@ struct Side {
     std::unique_ptr<CandyGameModel> model;
     int windowsOpened = 0;  // pause windows the play opened
 
-    void open(int level, long seed, int width = 720, int height = 1280, bool withTutorial = false) {
+    void open(int level, long seed, int width = 720, int height = 1280, bool withTutorial = false,
+              const CandyGameModel::Gift& gift = {}) {
         // A profile in memory: the revival counter the lose step reads is this attempt's alone,
         // not a file other test programs running beside it write too.
         engine::UserDefault::setMemoryOnly(true);
@@ -131,6 +133,14 @@ struct Side {
             app->onSurfaceCreated((float)width, (float)height);
         }
         fixture::resetAttempt();
+        if (gift.colour >= 0) {
+            // The gift box's gift as the box leaves it for the board.
+            CandyConfigData::GameCanGift = true;
+            CandyConfigData::GameGiftCondType = gift.colour;
+            CandyConfigData::GameGiftSkillType = gift.kind;
+            CandyConfigData::GameGiftCount = gift.count;
+            CandyConfigData::GameInitGiftFinish = false;
+        }
         CandySoundController::forgetPlays();
         engine::randomSeed(seed);
         const CandyRulesRandom start = CandyRulesRandom::ofProcess();
@@ -144,6 +154,7 @@ struct Side {
         ASSERT_NE(content, nullptr);
         CandyGameModel::Setup setup;
         if (withTutorial) setup.tutorial = CandyGameModelContent::tutorialOf(*services.tutorial, level);
+        setup.gift = gift;
         model = std::make_unique<CandyGameModel>(content, start, setup);
     }
     // Where a finger touches the screen for a board position (its design point on the screen).
@@ -311,20 +322,22 @@ struct Case {
     bool tutorial = false;           // the level's tutorial plays (its pages tapped, its swaps made)
     int revivals = 0;                // revivals taken when the attempt is lost
     int windows = 0;                 // pause windows opened over the level
+    CandyGameModel::Gift gift = {};  // the gift box's gift
 };
 
 class ModelLockstep : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ModelLockstep, BuildsTheScenesFirstBoard) {
     Side s;
-    s.open(GetParam().level, GetParam().seed, 720, 1280, GetParam().tutorial);
+    s.open(GetParam().level, GetParam().seed, 720, 1280, GetParam().tutorial, GetParam().gift);
     if (HasFatalFailure()) return;
     EXPECT_EQ(difference(*s.model, s.game), "") << "level " << GetParam().level;
 }
 
 TEST_P(ModelLockstep, PlaysAsTheScene) {
     Side s;
-    s.open(GetParam().level, GetParam().seed, GetParam().width, GetParam().height, GetParam().tutorial);
+    s.open(GetParam().level, GetParam().seed, GetParam().width, GetParam().height, GetParam().tutorial,
+           GetParam().gift);
     if (HasFatalFailure()) return;
     uint64_t pick = GetParam().pick;
     EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr, GetParam().revivals,
@@ -385,6 +398,14 @@ std::vector<Case> cases() {
     for (int level : {3, 7, 18, 34}) out.push_back({level, 5, 60, 0, 720, 1280, false, 0, 6});
     out.push_back({10, 21, 60, (uint64_t)10 * 7919, 720, 1280, false, 0, 6});
     out.push_back({2, 5, 60, 0, 720, 1280, true, 0, 6});
+    // The gift box's gifts: specials drawn among the first board's pieces of a colour, colour
+    // balls drawn onto its random positions (on a tutorial level, off its first step's pieces).
+    out.push_back({5, 5, 200, 0, 720, 1280, false, 0, 0, {0, GIFT_ROW, 3}});
+    out.push_back({12, 21, 200, (uint64_t)12 * 7919, 720, 1280, false, 0, 0, {1, GIFT_COLUMN, 2}});
+    out.push_back({57, 5, 200, 0, 720, 1280, false, 0, 0, {4, GIFT_DIAGONAL, 3}});
+    out.push_back({9, 5, 200, 0, 720, 1280, false, 0, 0, {0, GIFT_COLOUR_BALL, 2}});
+    out.push_back({4, 5, 60, 0, 720, 1280, true, 0, 0, {2, GIFT_COLOUR_BALL, 2}});
+    out.push_back({7, 5, 60, 0, 720, 1280, true, 0, 0, {3, GIFT_ROW, 3}});
     return out;
 }
 
@@ -396,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ? "_" + std::to_string(i.param.width) + "x" + std::to_string(i.param.height)
                     : "") +
                (i.param.tutorial ? "_tutorial" : "") + (i.param.revivals ? "_revived" : "") +
-               (i.param.windows ? "_windows" : "");
+               (i.param.windows ? "_windows" : "") +
+               (i.param.gift.colour >= 0 ? "_gift" + std::to_string(i.param.gift.kind) : "");
     });
 
 TEST(ModelRandom, DrawsAsTheProcessGenerator) {
