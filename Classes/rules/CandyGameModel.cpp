@@ -46,6 +46,9 @@ CandyGameModel::CandyGameModel(std::shared_ptr<const CandyRulesContent> content,
     tutorial = std::make_shared<const CandyRulesTutorial>(setup.tutorial);
     tutorialOn = tutorial->on;
     tutorialPause = tutorial->pauseAllowed;
+    gift = setup.gift;
+    giftOn = gift.colour >= 0 && gift.colour <= 5 && gift.count > 0;
+    if (!giftOn) gift = Gift();
     build();
 }
 
@@ -89,12 +92,14 @@ bool CandyGameModel::operator==(const CandyGameModel& o) const {
            removalSinceRefill == o.removalSinceRefill && refillWaves == o.refillWaves &&
            removalWaves == o.removalWaves && playing == o.playing && takesTouches == o.takesTouches &&
            gameFinished == o.gameFinished && gameCompleted == o.gameCompleted && paused == o.paused &&
-           updateAddedStep == o.updateAddedStep && *tutorial == *o.tutorial && tutorialOn == o.tutorialOn &&
-           continueTutorial == o.continueTutorial && timeToTutorial == o.timeToTutorial &&
-           stepActive == o.stepActive && overlayShowing == o.overlayShowing &&
-           overlayLastPage == o.overlayLastPage && tutorialPause == o.tutorialPause &&
-           stepIndex == o.stepIndex && overlayPagesLeft == o.overlayPagesLeft && swapCells == o.swapCells &&
-           tutorialGesture == o.tutorialGesture;
+           suspended == o.suspended && updateAddedStep == o.updateAddedStep && *tutorial == *o.tutorial &&
+           tutorialOn == o.tutorialOn && continueTutorial == o.continueTutorial &&
+           timeToTutorial == o.timeToTutorial && stepActive == o.stepActive &&
+           overlayShowing == o.overlayShowing && overlayLastPage == o.overlayLastPage &&
+           tutorialPause == o.tutorialPause && stepIndex == o.stepIndex &&
+           overlayPagesLeft == o.overlayPagesLeft && swapCells == o.swapCells &&
+           tutorialGesture == o.tutorialGesture && gift == o.gift && giftOn == o.giftOn &&
+           giftLater == o.giftLater;
 }
 
 // ---- positions and pieces -------------------------------------------------------------------------
@@ -625,6 +630,8 @@ CandyModelPiece& CandyGameModel::place(int row, int col, const std::string& code
         store[slot] = p;
     CandyModelPiece& placed = store[slot];
     if (placed.kind >= 0) playSkeleton(placed, "_Static");
+    // As it joins the board, before it takes its place.
+    if (placed.kind >= 0) applyGift(placed);
     const uint32_t id = placed.id;
     setAt(row, col, id);
     return *byId(id);
@@ -642,11 +649,12 @@ void CandyGameModel::build() {
         return k >= 0 && c.cellKinds[k].ground == CandyRulesContent::Ground::Playable;
     };
     for (int i = 0; i < n; ++i) makeCell(i, c.cellKindOf(c.level.tiles[i]));
+    const std::vector<int> ballSlots = drawGiftBalls();
     for (int r = 0; r < rowCount; ++r)
         for (int col = 0; col < colCount; ++col) {
             const int i = col + r * colCount;
-            const std::string& code = c.level.pieces[i];
-            if (code == " " || !open(i) || code == "Z") continue;
+            if (c.level.pieces[i] == " " || !open(i) || c.level.pieces[i] == "Z") continue;
+            const std::string code = giftCode(i, c.level.pieces[i], ballSlots);
             CandyModelPiece& p = place(r, col, code);
             if (code == "N") changeSkill(p, kSkillBall);
         }
@@ -681,6 +689,7 @@ void CandyGameModel::build() {
                 }
                 if (again) place(r, col, "@");
             }
+    placeGiftSpecials();
     // What the level's objective box and opening panel show take skeletons of the pool too.
     if (levelRules.getTargetType() == TARGET_PIECES) {
         const auto& entries = c.level.pieceTargets;
@@ -712,6 +721,7 @@ std::string CandyGameModel::describe() const {
     out += isReshuffling ? " reshuffling" : "";
     out += playing ? " playing" : "";
     out += paused ? " paused" : "";
+    out += suspended ? " window" : "";
     out += gameFinished ? " finished" : "";
     out += " gesture " + std::to_string(gesture);
     if (tutorialOn)

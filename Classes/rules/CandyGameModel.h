@@ -169,9 +169,21 @@ public:
     };
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    // What the attempt starts with besides the level: its tutorial (none by default).
+    // What the pre-level gift box handed out: specials on pieces of one colour as they join the
+    // board (those of the first board first), or colour balls on random positions of it.
+    struct Gift {
+        int colour = -1;  // the pieces' colour: 0 to 5 for "A" to "F"; -1: no gift
+        int kind = 0;     // a GiftKind value (row, column, diagonal special or colour ball)
+        int count = 0;    // how many
+        bool operator==(const Gift& o) const {
+            return colour == o.colour && kind == o.kind && count == o.count;
+        }
+    };
+    // What the attempt starts with besides the level: its tutorial and the gift box's gift (none
+    // by default).
     struct Setup {
         CandyRulesTutorial tutorial;
+        Gift gift;
     };
 
     // The attempt at `content`'s level, its board built with draws from `random` (the engine
@@ -202,6 +214,23 @@ public:
     // The offered revival turned down (the revival window closed without it): the attempt is
     // lost for good. False unless a revival is offered.
     bool declineRevival();
+
+    // ---- windows over the level ---------------------------------------------------------------------
+    // What opens the pause window: the HUD's pause button (declined while the opening panel shows,
+    // until a tutorial's script has ended, and once the objective is met) or the back key
+    // (declined before the opening panel has closed and while a tutorial forbids pausing).
+    enum class PauseBy : uint8_t { Button, BackKey };
+    // The pause window opened, with the button's click: the level's timers, the play mode's and
+    // the board's step stand still and touches go to the window; pieces already moving finish
+    // their movements and skeletons play on, as on the scene. Acts at once. False (nothing
+    // happens) where the scene declines it, while a window is over the level (a tutorial page, an
+    // end window, the pause window itself), and while a touch is in flight.
+    bool pause(PauseBy by = PauseBy::Button);
+    // The pause window's resume, pressed and the window gone: its click, and the level goes on
+    // where it stood. Acts at once. False unless pause() paused it.
+    bool resume();
+    // The pause window is over the level.
+    bool windowPaused() const { return suspended; }
 
     // ---- the tutorial -------------------------------------------------------------------------------
     // A tap on the tutorial's page overlay: the finger goes down in the next step (turning the
@@ -365,6 +394,17 @@ private:
     void changeSkill(CandyModelPiece& p, int skill);
     void useAction(CandyModelPiece& p);
 
+    // ---- the gift box (CandyGameModelGift.cpp) -----------------------------------------------------
+    // The colour balls' positions, drawn before the first board's pieces are placed.
+    std::vector<int> drawGiftBalls();
+    // The code a first board's position takes: a colour ball where one was drawn.
+    std::string giftCode(int index, const std::string& code, const std::vector<int>& ballSlots);
+    // The first board's pieces of the gift's colour take its specials; what is left goes to new ones.
+    void placeGiftSpecials();
+    // A piece joining the board takes a pending special of the gift's colour.
+    void applyGift(CandyModelPiece& p);
+    int giftSkill() const;
+
     // ---- the tutorial -------------------------------------------------------------------------------
     void doTutorial();
     void endTutorial();
@@ -509,7 +549,8 @@ private:
     int refillWaves = 0, removalWaves = 0;
     // the level
     bool playing = false, takesTouches = true, gameFinished = false, gameCompleted = false;
-    bool paused = false;  // the lose or win step paused the level's timers and the board's step
+    bool paused = false;     // the lose or win step paused the level's timers and the board's step
+    bool suspended = false;  // the pause window did (pause() until resume())
     bool updateRegistered = false;
     unsigned long updateAddedStep = 0;
     bool inLateStep = false;
@@ -519,6 +560,10 @@ private:
     // the end bonus
     std::vector<uint32_t> bonusCandidates;
     int bonusPending = 0;
+    // the gift: what is left of it, it is still being handed out, and its specials go to the
+    // pieces that join the board (once the first board has taken its own)
+    Gift gift;
+    bool giftOn = false, giftLater = false;
     // the tutorial, as the tutorial manager holds it
     std::shared_ptr<const CandyRulesTutorial> tutorial;
     bool tutorialOn = false, continueTutorial = true, timeToTutorial = false, stepActive = false,

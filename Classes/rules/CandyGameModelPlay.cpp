@@ -14,7 +14,7 @@ using EffectKind = CandyModelEvent::EffectKind;
 struct CandyGameModel::Host {
     CandyGameModel& m;
     bool paused(uint32_t target) const {
-        return m.paused &&
+        return (m.paused || m.suspended) &&
                (target == CandyRulesTimeline::kLevelLayer || target == CandyRulesTimeline::kPlayMode);
     }
     void get(uint32_t target, float& x, float& y) {
@@ -143,7 +143,7 @@ void CandyGameModel::step() {
     input();
     Host host{*this};
     timeline.stepActions(kFrame, host);
-    if (updateRegistered && updateAddedStep != timeline.stepId && !paused) frameStep();
+    if (updateRegistered && updateAddedStep != timeline.stepId && !paused && !suspended) frameStep();
     timeline.stepTimers(kFrame, host);
     stepPlayheads();
     timeline.endFrame();
@@ -178,7 +178,7 @@ void CandyGameModel::introEnd() {
 // ---- input ----------------------------------------------------------------------------------------
 
 bool CandyGameModel::takesInput() const {
-    if (!playing || !takesTouches) return false;
+    if (!playing || !takesTouches || suspended) return false;
     if (levelRules.getLevelType() == LEVEL_MOVES && levelRules.movesLeft < 1) return false;
     if (levelRules.secondsLeft < 1 && levelRules.movesLeft < 1) return false;
     return canTouch && !anyPiece(true, true) && !anyCellOrOverlayRemoving() && !isReshuffling;

@@ -16,13 +16,14 @@ bool CandyGameModel::pauseAllowed() const {
 }
 
 bool CandyGameModel::tapTutorial() {
-    if (!overlayShowing || gesture != 0 || tutorialGesture != 0) return false;
+    if (!overlayShowing || suspended || gesture != 0 || tutorialGesture != 0) return false;
     tutorialGesture = 1;
     return true;
 }
 
 bool CandyGameModel::skipTutorial() {
-    if (!tutorialOn || !stepActive || overlayShowing || gesture != 0 || tutorialGesture != 0) return false;
+    if (!tutorialOn || !stepActive || overlayShowing || suspended || gesture != 0 || tutorialGesture != 0)
+        return false;
     tutorialGesture = 3;
     return true;
 }

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "board/CandyMapLayer.h"
+#include "data/CandyConfigData.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
+#include "engine/ui/Widget.h"
 #include "level/CandyGameLayer.h"
 #include "level/CandyGameModelContent.h"
 #include "level/CandyGameScene.h"
@@ -113,8 +115,10 @@ struct Side {
     std::unique_ptr<CandyApplication> app;
     CandyGameScene* game = nullptr;
     std::unique_ptr<CandyGameModel> model;
+    int windowsOpened = 0;  // pause windows the play opened
 
-    void open(int level, long seed, int width = 720, int height = 1280, bool withTutorial = false) {
+    void open(int level, long seed, int width = 720, int height = 1280, bool withTutorial = false,
+              const CandyGameModel::Gift& gift = {}) {
         // A profile in memory: the revival counter the lose step reads is this attempt's alone,
         // not a file other test programs running beside it write too.
         engine::UserDefault::setMemoryOnly(true);
@@ -129,6 +133,14 @@ struct Side {
             app->onSurfaceCreated((float)width, (float)height);
         }
         fixture::resetAttempt();
+        if (gift.colour >= 0) {
+            // The gift box's gift as the box leaves it for the board.
+            CandyConfigData::GameCanGift = true;
+            CandyConfigData::GameGiftCondType = gift.colour;
+            CandyConfigData::GameGiftSkillType = gift.kind;
+            CandyConfigData::GameGiftCount = gift.count;
+            CandyConfigData::GameInitGiftFinish = false;
+        }
         CandySoundController::forgetPlays();
         engine::randomSeed(seed);
         const CandyRulesRandom start = CandyRulesRandom::ofProcess();
@@ -142,6 +154,7 @@ struct Side {
         ASSERT_NE(content, nullptr);
         CandyGameModel::Setup setup;
         if (withTutorial) setup.tutorial = CandyGameModelContent::tutorialOf(*services.tutorial, level);
+        setup.gift = gift;
         model = std::make_unique<CandyGameModel>(content, start, setup);
     }
     // Where a finger touches the screen for a board position (its design point on the screen).
@@ -189,9 +202,12 @@ bool nextSwap(const CandyGameModel& model, uint64_t* pick, CandyGameModel::Swap&
 
 // Plays up to `swaps` swaps of the bot on both sides (or until the attempt ends or `frameLimit`),
 // comparing after every frame; returns the first difference with its frame, "" when none.
-std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick, int revivals = 0) {
+// `windows` times the pause window opens a few frames after a swap (mid-fall, mid-removal, or at
+// rest when no swap comes) and closes a while later.
+std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick, int revivals = 0,
+                           int windows = 0) {
     auto* director = engine::Director::getInstance();
-    int played = 0, lingered = 0;
+    int played = 0, lingered = 0, lastLift = 0, pausedUntil = 0;
     for (int frame = 0; frame < frameLimit; ++frame) {
         CandyGameModel::Swap w;
         const bool taught = s.model->taughtSwap(w);
@@ -216,7 +232,7 @@ std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick, i
                 break;
             }
         }
-        if (s.model->tutorialPageShowing()) {
+        if (s.model->tutorialPageShowing() && !s.model->windowPaused()) {
             // A tap anywhere on the tutorial's page: down, then up.
             if (!s.model->tapTutorial()) return "frame " + std::to_string(frame) + ": the page takes no tap";
             director->queueTouch(engine::TouchPhase::Began, engine::Vec2(360, 640));
@@ -247,6 +263,7 @@ std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick, i
                 if (!d.empty()) return "frame " + std::to_string(frame + 1) + " (swap move):" + d;
                 director->queueTouch(engine::TouchPhase::Ended, to);
                 frame += 2;
+                lastLift = frame;
             }
         }
         director->step();
@@ -263,6 +280,28 @@ std::string playSideBySide(Side& s, int swaps, int frameLimit, uint64_t* pick, i
             if (!s.model->revive()) return "frame " + std::to_string(frame) + ": no revival";
             played = std::min(played, swaps - 10);
             continue;
+        }
+        if (windows > 0 && !s.model->windowPaused() && frame - lastLift == 3 + (played * 17) % 50) {
+            // The pause window: the scene declines it where the model does (a tutorial that
+            // forbids pausing, a window already open), or they part ways from here; opened by
+            // the pause button and the back key in turn.
+            const bool button = windows % 2 == 0;
+            const bool took =
+                s.model->pause(button ? CandyGameModel::PauseBy::Button : CandyGameModel::PauseBy::BackKey);
+            if (button)
+                s.game->getGameLayer()->menuCallback(nullptr, (int)engine::ui::TouchEventType::Ended);
+            else
+                s.game->keyBackClicked();
+            if (took) {
+                --windows;
+                ++s.windowsOpened;
+                pausedUntil = frame + 40 + (played * 31) % 200;
+            }
+        } else if (s.model->windowPaused() && frame >= pausedUntil) {
+            // The window's resume button: its click, then the level goes on.
+            CandySoundController::playEffect("btnClick");
+            s.game->resumeGame();
+            if (!s.model->resume()) return "frame " + std::to_string(frame) + ": no resume";
         }
         if (s.model->ended()) break;
     }
@@ -282,28 +321,37 @@ struct Case {
     int width = 720, height = 1280;  // the scene's screen
     bool tutorial = false;           // the level's tutorial plays (its pages tapped, its swaps made)
     int revivals = 0;                // revivals taken when the attempt is lost
+    int windows = 0;                 // pause windows opened over the level
+    CandyGameModel::Gift gift = {};  // the gift box's gift
 };
 
 class ModelLockstep : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ModelLockstep, BuildsTheScenesFirstBoard) {
     Side s;
-    s.open(GetParam().level, GetParam().seed, 720, 1280, GetParam().tutorial);
+    s.open(GetParam().level, GetParam().seed, 720, 1280, GetParam().tutorial, GetParam().gift);
     if (HasFatalFailure()) return;
     EXPECT_EQ(difference(*s.model, s.game), "") << "level " << GetParam().level;
 }
 
 TEST_P(ModelLockstep, PlaysAsTheScene) {
     Side s;
-    s.open(GetParam().level, GetParam().seed, GetParam().width, GetParam().height, GetParam().tutorial);
+    s.open(GetParam().level, GetParam().seed, GetParam().width, GetParam().height, GetParam().tutorial,
+           GetParam().gift);
     if (HasFatalFailure()) return;
     uint64_t pick = GetParam().pick;
-    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr, GetParam().revivals), "")
+    EXPECT_EQ(playSideBySide(s, GetParam().swaps, 20000, pick ? &pick : nullptr, GetParam().revivals,
+                             GetParam().windows),
+              "")
         << "level " << GetParam().level << " seed " << GetParam().seed;
     // A tutorial was played through: its first step ran and its script came to its end.
     // The attempt ran out and was revived (two at most, as asked).
     if (GetParam().revivals) {
         EXPECT_GT(s.model->rules().revivals, 0);
+    }
+    // The pause window opened, each time for a while.
+    if (GetParam().windows) {
+        EXPECT_GT(s.windowsOpened, 1);
     }
     if (GetParam().tutorial) {
         EXPECT_TRUE(s.model->tutorialStep() > 0 && s.model->tutorialEnded());
@@ -345,6 +393,19 @@ std::vector<Case> cases() {
     // A time level whose bot stops after three swaps: the clock runs out, the revival's seconds
     // run with the clock started again.
     out.push_back({18, 5, 3, 0, 720, 1280, false, 2});
+    // The pause window over falls, removals, specials and the hint timer, on move levels and a
+    // time level (its clock stands too); on a tutorial level the script forbids it until its end.
+    for (int level : {3, 7, 18, 34}) out.push_back({level, 5, 60, 0, 720, 1280, false, 0, 6});
+    out.push_back({10, 21, 60, (uint64_t)10 * 7919, 720, 1280, false, 0, 6});
+    out.push_back({2, 5, 60, 0, 720, 1280, true, 0, 6});
+    // The gift box's gifts: specials drawn among the first board's pieces of a colour, colour
+    // balls drawn onto its random positions (on a tutorial level, off its first step's pieces).
+    out.push_back({5, 5, 200, 0, 720, 1280, false, 0, 0, {0, GIFT_ROW, 3}});
+    out.push_back({12, 21, 200, (uint64_t)12 * 7919, 720, 1280, false, 0, 0, {1, GIFT_COLUMN, 2}});
+    out.push_back({57, 5, 200, 0, 720, 1280, false, 0, 0, {4, GIFT_DIAGONAL, 3}});
+    out.push_back({9, 5, 200, 0, 720, 1280, false, 0, 0, {0, GIFT_COLOUR_BALL, 2}});
+    out.push_back({4, 5, 60, 0, 720, 1280, true, 0, 0, {2, GIFT_COLOUR_BALL, 2}});
+    out.push_back({7, 5, 60, 0, 720, 1280, true, 0, 0, {3, GIFT_ROW, 3}});
     return out;
 }
 
@@ -355,7 +416,9 @@ INSTANTIATE_TEST_SUITE_P(
                (i.param.width != 720 || i.param.height != 1280
                     ? "_" + std::to_string(i.param.width) + "x" + std::to_string(i.param.height)
                     : "") +
-               (i.param.tutorial ? "_tutorial" : "") + (i.param.revivals ? "_revived" : "");
+               (i.param.tutorial ? "_tutorial" : "") + (i.param.revivals ? "_revived" : "") +
+               (i.param.windows ? "_windows" : "") +
+               (i.param.gift.colour >= 0 ? "_gift" + std::to_string(i.param.gift.kind) : "");
     });
 
 TEST(ModelRandom, DrawsAsTheProcessGenerator) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/ActionData.h"
+#include "data/CandyConfigData.h"
 #include "data/CandyGameObjData.h"
 #include "data/CandyGameSubjoinData.h"
 #include "data/CandyGridData.h"
@@ -293,6 +294,37 @@ TEST(ModelRules, ATutorialBoardStepTakesOnlyItsSwap) {
     ASSERT_TRUE(stepUntil(left, [&] { return left.takesInput(); }));
     EXPECT_TRUE(left.tutorialEnded());
     EXPECT_TRUE(left.pieceAt(1, 1).enabled);
+}
+
+// A gift of a colour the first board lacks waits for the pieces of that colour that join the
+// board: the first ones take its specials, later ones come plain, and the first board keeps its own.
+TEST(ModelRules, AGiftTheFirstBoardCannotTakeGoesToNewPieces) {
+    auto content = contentOf(picture({"A A B C", "D C A D", "C D C B"}));
+    CandyGameModel::Setup setup;
+    setup.gift = {4, GIFT_ROW, 2};  // "E": only refills bring it
+    CandyGameModel m(content, CandyRulesRandom::seeded(3), setup);
+    for (int r = 0; r < m.rows(); ++r)
+        for (int c = 0; c < m.cols(); ++c) EXPECT_EQ(m.pieceAt(r, c).skill, 1) << r << "," << c;
+    const int e = content->pieceKindOf("E");
+    std::vector<uint32_t> spawnedE, gifted;
+    for (int swaps = 0; swaps < 6 && spawnedE.size() < 3; ++swaps) {
+        ASSERT_TRUE(stepUntil(m, [&] { return m.takesInput() || m.ended(); }));
+        if (m.ended()) break;
+        const auto legal = m.legalSwaps();
+        ASSERT_FALSE(legal.empty()) << kinds(m);
+        ASSERT_TRUE(m.swap(legal.front().row, legal.front().col, legal.front().dRow, legal.front().dCol));
+        bool dragged = false;  // down, onto the neighbour, up: the board is busy from there
+        ASSERT_TRUE(stepUntil(m, [&] {
+            dragged = dragged || !m.takesInput();
+            for (const CandyModelEvent& ev : m.events()) {
+                if (ev.type == CandyModelEvent::Type::Spawned && ev.value == e) spawnedE.push_back(ev.id);
+                if (ev.type == CandyModelEvent::Type::BecameSpecial && ev.value == 2) gifted.push_back(ev.id);
+            }
+            return (dragged && m.takesInput()) || m.ended();
+        }));
+    }
+    ASSERT_GE(spawnedE.size(), 3u) << kinds(m);
+    EXPECT_EQ(gifted, std::vector<uint32_t>(spawnedE.begin(), spawnedE.begin() + 2));
 }
 
 }  // namespace
