@@ -693,7 +693,9 @@ void CandyGameHud::bonusFlight(const engine::Vec2& origin, const engine::Vec2& g
                                   engine::CallFunc::create([holder, landed] { landed(holder.get()); })}));
 }
 
-void CandyGameHud::addTimeAnim(const engine::Vec2& point) {
+namespace {
+// The time bubble with its sparkle, at `point` on the HUD layer.
+engine::Sprite* makeBubble(engine::Node* layer, const engine::Vec2& point) {
     engine::Sprite* bubble = engine::Sprite::create("jiashiPP/jiashipaopao.png");
     bubble->setPosition(point);
     layer->addChild(bubble, 3000);
@@ -704,6 +706,12 @@ void CandyGameHud::addTimeAnim(const engine::Vec2& point) {
         sparkle->setAutoRemoveOnFinish(true);
         bubble->addChild(sparkle);
     }
+    return bubble;
+}
+}  // namespace
+
+void CandyGameHud::addTimeAnim(const engine::Vec2& point) {
+    engine::Sprite* bubble = makeBubble(layer, point);
     const engine::Vec2 goal = turnLabel ? turnLabel->getPosition() : point;
     // Seconds are added when the bubble lands: its flight is timed on the design screen.
     engine::Vec2 from = point, to = goal;
@@ -719,16 +727,7 @@ void CandyGameHud::addTimeAnim(const engine::Vec2& point) {
 }
 
 void CandyGameHud::timeBubble(const engine::Vec2& point, float seconds) {
-    engine::Sprite* bubble = engine::Sprite::create("jiashiPP/jiashipaopao.png");
-    bubble->setPosition(point);
-    layer->addChild(bubble, 3000);
-    engine::ParticleSystem* sparkle = engine::ParticleSystem::create("jiashiPP/jiashipaopao.plist");
-    if (sparkle) {
-        const engine::Size bs = bubble->getContentSize();
-        sparkle->setPosition(bs.width / 2, bs.height / 2);
-        sparkle->setAutoRemoveOnFinish(true);
-        bubble->addChild(sparkle);
-    }
+    engine::Sprite* bubble = makeBubble(layer, point);
     const engine::Vec2 goal = turnLabel ? turnLabel->getPosition() : point;
     bubble->runAction(
         engine::Sequence::create({engine::MoveTo::create(seconds, goal), engine::CallFunc::create([] {}),
