@@ -123,24 +123,6 @@ void CandyGameModel::designPoint(int row, int col, float& x, float& y) const {
     y = top - (size * row + size / 2);
 }
 
-// A piece's id names its slot in the store and, above that, which placement it was, so an id
-// of a piece that has gone never finds the piece that took its slot.
-CandyModelPiece* CandyGameModel::byId(uint32_t id) {
-    if (id < CandyRulesTimeline::kFirstPiece || (id & kHolderBit)) return nullptr;
-    const uint32_t slot = (id - CandyRulesTimeline::kFirstPiece) % kSlots;
-    if (slot >= store.size() || store[slot].id != id) return nullptr;
-    return &store[slot];
-}
-
-CandyModelPiece* CandyGameModel::at(int row, int col) {
-    if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return nullptr;
-    return byId(matrix[col + row * colCount]);
-}
-
-const CandyModelPiece* CandyGameModel::at(int row, int col) const {
-    return const_cast<CandyGameModel*>(this)->at(row, col);
-}
-
 void CandyGameModel::setAt(int row, int col, uint32_t id) {
     if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return;
     matrix[col + row * colCount] = id;
@@ -190,7 +172,10 @@ bool CandyGameModel::anyPiece(bool motion, bool markedOrRemoving) const {
         if (motion && p->falling) return true;
         if (markedOrRemoving && (p->marked() || p->removing())) return true;
     }
-    if (!motion) return false;
+    return motion && anyMovingOnBoard();
+}
+
+bool CandyGameModel::anyMovingOnBoard() const {
     // A piece on the board running its movement: few targets hold one, so look from their side
     // rather than ask the timeline once per piece.
     for (const CandyRulesTimeline::Entry& e : timeline.entries) {
@@ -408,7 +393,7 @@ void CandyGameModel::stepPlayheads() {
                     if (!after) continue;
                     if (ev.frame > end + kArmatureEpsilon) break;
                     if (skeletons[s].removalOf) {
-                        if (ev.name == "RemoveEnd") endOfRemoval(skeletons[s].removalOf);
+                        if (ev.removeEnd) endOfRemoval(skeletons[s].removalOf);
                     } else if (skeletons[s].overlayRemoval >= 0) {
                         const int at = skeletons[s].overlayRemoval;
                         skeletons[s].overlayRemoval = -1;

@@ -365,12 +365,16 @@ void CandyGameModel::swapPieces() {
 // ---- the play mode's step -------------------------------------------------------------------------
 
 void CandyGameModel::playModeUpdate() {
-    isBusy = anyPiece(true, false);
-    bool removingOrFalling = false;
+    // One pass over the board for both questions; the timeline is asked only when nothing falls.
+    bool falling = false, removingOrFalling = false;
     for (uint32_t id : matrix) {
-        const CandyModelPiece* p = id ? byId(id) : nullptr;
-        if (p && (p->removing() || p->falling)) removingOrFalling = true;
+        const CandyModelPiece* p = byId(id);
+        if (!p) continue;
+        falling = falling || p->falling;
+        removingOrFalling = removingOrFalling || p->removing() || p->falling;
+        if (falling) break;
     }
+    isBusy = falling || anyMovingOnBoard();
     canTouch = !isBusy && !removingOrFalling && shufflePool.empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
         timeToTutorial = canTouch;
@@ -474,16 +478,18 @@ void CandyGameModel::markRemove(CandyModelPiece& q, int index) {
 }
 
 void CandyGameModel::checkAndRemoveChain() {
-    for (uint32_t id : matrix)
-        if (CandyModelPiece* p = byId(id)) p->ignoreCheck = false;
     // A board that reads as it did at the last scan that found no line has none either.
-    scanKey.clear();
-    for (uint32_t id : matrix) {
-        const CandyModelPiece* p = id ? byId(id) : nullptr;
-        scanKey.push_back(p ? ((uint64_t)(uint32_t)kindOf(*p).colourId << 8) |
-                                  (kindOf(*p).canMatch ? 8u : 0u) | (p->marked() ? 4u : 0u) |
-                                  (p->removing() ? 2u : 0u) | 1u
-                            : 0u);
+    scanKey.resize(matrix.size());
+    for (size_t i = 0; i < matrix.size(); ++i) {
+        CandyModelPiece* p = byId(matrix[i]);
+        if (!p) {
+            scanKey[i] = 0;
+            continue;
+        }
+        p->ignoreCheck = false;
+        const CandyRulesContent::PieceKind& k = kindOf(*p);
+        scanKey[i] = ((uint64_t)(uint32_t)k.colourId << 8) | (k.canMatch ? 8u : 0u) | (p->marked() ? 4u : 0u) |
+                     (p->removing() ? 2u : 0u) | 1u;
     }
     bool stop = scanKey == quietScanKey;
     bool found = false;
