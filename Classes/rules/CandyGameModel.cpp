@@ -313,8 +313,27 @@ bool CandyGameModel::play(int s, const std::string& movement) {
 bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix) {
     if (p.skeleton < 0) return false;
     Skeleton& sk = skeletons[p.skeleton];
-    const CandyRulesContent::Movement* m =
-        contentRef->movement(armatureNames[sk.armature], kindOf(p).animName + suffix);
+    static const char* const kSuffixes[] = {"_Static",   "_MoveDown", "_MoveEnd", "_SelectMe",
+                                            "_Removing", "_Remove",   "_Remove2"};
+    int movement = CandyModelEvent::OtherMovement;
+    for (int i = 0; i < CandyModelEvent::OtherMovement; ++i)
+        if (suffix == kSuffixes[i]) movement = i;
+    // Pieces play the same few movements over and over: the content's look-up by names is made
+    // once per armature, kind and movement.
+    const CandyRulesContent::Movement* m = nullptr;
+    bool known = false;
+    if (movement != CandyModelEvent::OtherMovement)
+        for (const MovementLookup& l : movementLookups)
+            if (l.armature == sk.armature && l.kind == p.kind && l.movement == movement) {
+                m = l.found;
+                known = true;
+                break;
+            }
+    if (!known) {
+        m = contentRef->movement(armatureNames[sk.armature], kindOf(p).animName + suffix);
+        if (movement != CandyModelEvent::OtherMovement)
+            movementLookups.push_back({sk.armature, p.kind, movement, m});
+    }
     if (!m) return false;
     sk.movement = m;
     sk.loop = m->loop;
@@ -322,11 +341,6 @@ bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix)
     sk.playing = true;
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
-    static const char* const kSuffixes[] = {"_Static",   "_MoveDown", "_MoveEnd", "_SelectMe",
-                                            "_Removing", "_Remove",   "_Remove2"};
-    int movement = CandyModelEvent::OtherMovement;
-    for (int i = 0; i < CandyModelEvent::OtherMovement; ++i)
-        if (suffix == kSuffixes[i]) movement = i;
     pieceEvent(CandyModelEvent::Type::Animated, p, movement);
     return true;
 }

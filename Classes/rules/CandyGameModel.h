@@ -491,6 +491,13 @@ private:
     std::vector<int> poolOrder;          // the pool's list of skeletons, in its order
     std::vector<int> poolWaiting;        // skeletons handed back, free once their animation ends
     std::vector<std::string> armatureNames;
+    // The content's movements a piece's skeleton has looked up (an armature's name never changes
+    // once it has an index, so the answer holds for the attempt and its copies).
+    struct MovementLookup {
+        int armature, kind, movement;
+        const CandyRulesContent::Movement* found;
+    };
+    std::vector<MovementLookup> movementLookups;
     std::vector<bool> played;  // sounds played so far, by the content's sound id
     std::vector<CandyModelEvent> stepEvents;
     std::vector<int> playheadScratch;  // the playheads a frame steps (kept for its capacity)

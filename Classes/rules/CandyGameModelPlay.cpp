@@ -280,13 +280,9 @@ bool CandyGameModel::isCombination(int row, int col, int row2, int col2) const {
 
 bool CandyGameModel::exchangeFormsChain(int r1, int c1, int r2, int c2) const {
     for (const CandyModelPiece* p : {at(r1, c1), at(r2, c2)}) {
+        // The lengths of the chain walks along the row and the column, counted without a list.
         if (!p) continue;
-        std::vector<uint32_t> run;
-        colChain(*p, run);
-        if (run.size() >= 3) return true;
-        run.clear();
-        rowChain(*p, run);
-        if (run.size() >= 3) return true;
+        if (runLength(*p, 0, 1) >= 3 || runLength(*p, 1, 0) >= 3) return true;
     }
     return false;
 }
@@ -1331,9 +1327,9 @@ void CandyGameModel::cellRemoved(int index) {
 void CandyGameModel::recoverCells() {
     for (int index = 0; index < rowCount * colCount; ++index) {
         CandyModelCell& cell = cells[index];
-        if (cell.kind < 0) continue;
+        if (cell.kind < 0 || cell.removing) continue;
         const auto& k = contentRef->cellKinds[cell.kind];
-        if (k.turnsInto == "N" || !levelRules.cellObjectiveMet(k.key) || cell.removing) continue;
+        if (k.turnsInto == "N" || !levelRules.cellObjectiveMet(k.key)) continue;
         cell.removing = true;
         const int s = cell.skeleton;
         if (!play(s, k.animName + "_Static")) {
