@@ -307,6 +307,7 @@ bool CandyGameModel::play(int s, const std::string& movement) {
     sk.playing = true;
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
+    if (inLateStep) startedInLate.push_back(s);
     return true;
 }
 
@@ -341,6 +342,7 @@ bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix)
     sk.playing = true;
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
+    if (inLateStep) startedInLate.push_back(p.skeleton);
     pieceEvent(CandyModelEvent::Type::Animated, p, movement);
     return true;
 }
@@ -456,7 +458,9 @@ void CandyGameModel::stepPlayheads() {
         }
     }
     inLateStep = false;
-    for (Skeleton& sk : skeletons) sk.playedInLate = false;
+    // Only a playhead started in this phase carries the mark.
+    for (int s : startedInLate) skeletons[s].playedInLate = false;
+    startedInLate.clear();
 }
 
 void CandyGameModel::selectMe(CandyModelPiece& p) {

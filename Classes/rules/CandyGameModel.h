@@ -501,6 +501,7 @@ private:
     std::vector<bool> played;  // sounds played so far, by the content's sound id
     std::vector<CandyModelEvent> stepEvents;
     std::vector<int> playheadScratch;  // the playheads a frame steps (kept for its capacity)
+    std::vector<int> startedInLate;    // skeletons started while the playheads step (marked so)
     long frames = 0;
     uint32_t nextId = 0;      // placements so far
     uint32_t nextHolder = 1;  // holders so far

@@ -1325,6 +1325,10 @@ void CandyGameModel::cellRemoved(int index) {
 }
 
 void CandyGameModel::recoverCells() {
+    // Most frames no cell objective is met yet: then no cell turns plain, and no key is compared.
+    bool anyMet = false;
+    for (const CandyLevelRules::Objective& e : levelRules.cellObjectives()) anyMet = anyMet || e.counted >= e.need;
+    if (!anyMet) return;
     for (int index = 0; index < rowCount * colCount; ++index) {
         CandyModelCell& cell = cells[index];
         if (cell.kind < 0 || cell.removing) continue;
