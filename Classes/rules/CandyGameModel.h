@@ -313,7 +313,9 @@ private:
         if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return nullptr;
         return byId(matrix[col + row * colCount]);
     }
-    const CandyModelPiece* at(int row, int col) const { return const_cast<CandyGameModel*>(this)->at(row, col); }
+    const CandyModelPiece* at(int row, int col) const {
+        return const_cast<CandyGameModel*>(this)->at(row, col);
+    }
     // byId, or a piece already off the board that a pending removal callback still holds (the
     // scene's callbacks keep their piece alive and act on it).
     CandyModelPiece* pieceOrGone(uint32_t id);

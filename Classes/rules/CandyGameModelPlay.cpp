@@ -484,8 +484,8 @@ void CandyGameModel::checkAndRemoveChain() {
         }
         p->ignoreCheck = false;
         const CandyRulesContent::PieceKind& k = kindOf(*p);
-        scanKey[i] = ((uint64_t)(uint32_t)k.colourId << 8) | (k.canMatch ? 8u : 0u) | (p->marked() ? 4u : 0u) |
-                     (p->removing() ? 2u : 0u) | 1u;
+        scanKey[i] = ((uint64_t)(uint32_t)k.colourId << 8) | (k.canMatch ? 8u : 0u) |
+                     (p->marked() ? 4u : 0u) | (p->removing() ? 2u : 0u) | 1u;
     }
     bool stop = scanKey == quietScanKey;
     bool found = false;
@@ -1327,7 +1327,8 @@ void CandyGameModel::cellRemoved(int index) {
 void CandyGameModel::recoverCells() {
     // Most frames no cell objective is met yet: then no cell turns plain, and no key is compared.
     bool anyMet = false;
-    for (const CandyLevelRules::Objective& e : levelRules.cellObjectives()) anyMet = anyMet || e.counted >= e.need;
+    for (const CandyLevelRules::Objective& e : levelRules.cellObjectives())
+        anyMet = anyMet || e.counted >= e.need;
     if (!anyMet) return;
     for (int index = 0; index < rowCount * colCount; ++index) {
         CandyModelCell& cell = cells[index];

@@ -330,7 +330,8 @@ SimRunResult simulateModelRun(const SimRunConfig& cfg) {
     if (!level.content) {
         level.content = levelContent(cfg.level);
         // Every run is a fresh profile's first attempt: a tutorial level shows its tutorial.
-        level.setup.tutorial = CandyGameModelContent::tutorialOf(*CandyTutorialManager::getInstance(), cfg.level);
+        level.setup.tutorial =
+            CandyGameModelContent::tutorialOf(*CandyTutorialManager::getInstance(), cfg.level);
     }
     const std::shared_ptr<const CandyRulesContent>& content = level.content;
     if (!content) {
