@@ -128,24 +128,6 @@ void CandyGameModel::designPoint(int row, int col, float& x, float& y) const {
     y = top - (size * row + size / 2);
 }
 
-// A piece's id names its slot in the store and, above that, which placement it was, so an id
-// of a piece that has gone never finds the piece that took its slot.
-CandyModelPiece* CandyGameModel::byId(uint32_t id) {
-    if (id < CandyRulesTimeline::kFirstPiece || (id & kHolderBit)) return nullptr;
-    const uint32_t slot = (id - CandyRulesTimeline::kFirstPiece) % kSlots;
-    if (slot >= store.size() || store[slot].id != id) return nullptr;
-    return &store[slot];
-}
-
-CandyModelPiece* CandyGameModel::at(int row, int col) {
-    if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return nullptr;
-    return byId(matrix[col + row * colCount]);
-}
-
-const CandyModelPiece* CandyGameModel::at(int row, int col) const {
-    return const_cast<CandyGameModel*>(this)->at(row, col);
-}
-
 void CandyGameModel::setAt(int row, int col, uint32_t id) {
     if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return;
     matrix[col + row * colCount] = id;
@@ -195,7 +177,10 @@ bool CandyGameModel::anyPiece(bool motion, bool markedOrRemoving) const {
         if (motion && p->falling) return true;
         if (markedOrRemoving && (p->marked() || p->removing())) return true;
     }
-    if (!motion) return false;
+    return motion && anyMovingOnBoard();
+}
+
+bool CandyGameModel::anyMovingOnBoard() const {
     // A piece on the board running its movement: few targets hold one, so look from their side
     // rather than ask the timeline once per piece.
     for (const CandyRulesTimeline::Entry& e : timeline.entries) {
@@ -332,14 +317,34 @@ bool CandyGameModel::play(int s, const std::string& movement) {
     sk.playing = true;
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
+    if (inLateStep) startedInLate.push_back(s);
     return true;
 }
 
 bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix) {
     if (p.skeleton < 0) return false;
     Skeleton& sk = skeletons[p.skeleton];
-    const CandyRulesContent::Movement* m =
-        contentRef->movement(armatureNames[sk.armature], kindOf(p).animName + suffix);
+    static const char* const kSuffixes[] = {"_Static",   "_MoveDown", "_MoveEnd", "_SelectMe",
+                                            "_Removing", "_Remove",   "_Remove2"};
+    int movement = CandyModelEvent::OtherMovement;
+    for (int i = 0; i < CandyModelEvent::OtherMovement; ++i)
+        if (suffix == kSuffixes[i]) movement = i;
+    // Pieces play the same few movements over and over: the content's look-up by names is made
+    // once per armature, kind and movement.
+    const CandyRulesContent::Movement* m = nullptr;
+    bool known = false;
+    if (movement != CandyModelEvent::OtherMovement)
+        for (const MovementLookup& l : movementLookups)
+            if (l.armature == sk.armature && l.kind == p.kind && l.movement == movement) {
+                m = l.found;
+                known = true;
+                break;
+            }
+    if (!known) {
+        m = contentRef->movement(armatureNames[sk.armature], kindOf(p).animName + suffix);
+        if (movement != CandyModelEvent::OtherMovement)
+            movementLookups.push_back({sk.armature, p.kind, movement, m});
+    }
     if (!m) return false;
     sk.movement = m;
     sk.loop = m->loop;
@@ -347,11 +352,7 @@ bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix)
     sk.playing = true;
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
-    static const char* const kSuffixes[] = {"_Static",   "_MoveDown", "_MoveEnd", "_SelectMe",
-                                            "_Removing", "_Remove",   "_Remove2"};
-    int movement = CandyModelEvent::OtherMovement;
-    for (int i = 0; i < CandyModelEvent::OtherMovement; ++i)
-        if (suffix == kSuffixes[i]) movement = i;
+    if (inLateStep) startedInLate.push_back(p.skeleton);
     pieceEvent(CandyModelEvent::Type::Animated, p, movement);
     return true;
 }
@@ -418,7 +419,7 @@ void CandyGameModel::stepPlayheads() {
                     if (!after) continue;
                     if (ev.frame > end + kArmatureEpsilon) break;
                     if (skeletons[s].removalOf) {
-                        if (ev.name == "RemoveEnd") endOfRemoval(skeletons[s].removalOf);
+                        if (ev.removeEnd) endOfRemoval(skeletons[s].removalOf);
                     } else if (skeletons[s].overlayRemoval >= 0) {
                         const int at = skeletons[s].overlayRemoval;
                         skeletons[s].overlayRemoval = -1;
@@ -467,7 +468,9 @@ void CandyGameModel::stepPlayheads() {
         }
     }
     inLateStep = false;
-    for (Skeleton& sk : skeletons) sk.playedInLate = false;
+    // Only a playhead started in this phase carries the mark.
+    for (int s : startedInLate) skeletons[s].playedInLate = false;
+    startedInLate.clear();
 }
 
 void CandyGameModel::selectMe(CandyModelPiece& p) {

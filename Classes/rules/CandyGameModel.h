@@ -337,9 +337,23 @@ private:
     float cellSize() const;
 
     // ---- pieces ---------------------------------------------------------------------------------------
-    CandyModelPiece* at(int row, int col);
-    const CandyModelPiece* at(int row, int col) const;
-    CandyModelPiece* byId(uint32_t id);
+    // Asked many times a frame by every scan of the board: defined here so they are inlined.
+    // A piece's id names its slot in the store and, above that, which placement it was, so an id
+    // of a piece that has gone never finds the piece that took its slot.
+    CandyModelPiece* byId(uint32_t id) {
+        if (id < CandyRulesTimeline::kFirstPiece || (id & kHolderBit)) return nullptr;
+        const uint32_t slot = (id - CandyRulesTimeline::kFirstPiece) % kSlots;
+        if (slot >= store.size() || store[slot].id != id) return nullptr;
+        return &store[slot];
+    }
+    const CandyModelPiece* byId(uint32_t id) const { return const_cast<CandyGameModel*>(this)->byId(id); }
+    CandyModelPiece* at(int row, int col) {
+        if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return nullptr;
+        return byId(matrix[col + row * colCount]);
+    }
+    const CandyModelPiece* at(int row, int col) const {
+        return const_cast<CandyGameModel*>(this)->at(row, col);
+    }
     // byId, or a piece already off the board that a pending removal callback still holds (the
     // scene's callbacks keep their piece alive and act on it).
     CandyModelPiece* pieceOrGone(uint32_t id);
@@ -356,6 +370,7 @@ private:
     bool canSwapPiece(const CandyModelPiece* p) const;
     bool movesPiece(const CandyModelPiece* p) const;  // runs the move-tagged movement
     bool anyPiece(bool motion, bool markedOrRemoving) const;
+    bool anyMovingOnBoard() const;  // a piece on the board runs its move-tagged movement
     bool anyCellOrOverlayRemoving() const;
     bool anyMotion() const;
 
@@ -527,9 +542,17 @@ private:
     std::vector<int> poolOrder;          // the pool's list of skeletons, in its order
     std::vector<int> poolWaiting;        // skeletons handed back, free once their animation ends
     std::vector<std::string> armatureNames;
+    // The content's movements a piece's skeleton has looked up (an armature's name never changes
+    // once it has an index, so the answer holds for the attempt and its copies).
+    struct MovementLookup {
+        int armature, kind, movement;
+        const CandyRulesContent::Movement* found;
+    };
+    std::vector<MovementLookup> movementLookups;
     std::vector<bool> played;  // sounds played so far, by the content's sound id
     std::vector<CandyModelEvent> stepEvents;
     std::vector<int> playheadScratch;  // the playheads a frame steps (kept for its capacity)
+    std::vector<int> startedInLate;    // skeletons started while the playheads step (marked so)
     long frames = 0;
     uint32_t nextId = 0;      // placements so far
     uint32_t nextHolder = 1;  // holders so far

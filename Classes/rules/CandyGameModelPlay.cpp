@@ -280,13 +280,9 @@ bool CandyGameModel::isCombination(int row, int col, int row2, int col2) const {
 
 bool CandyGameModel::exchangeFormsChain(int r1, int c1, int r2, int c2) const {
     for (const CandyModelPiece* p : {at(r1, c1), at(r2, c2)}) {
+        // The lengths of the chain walks along the row and the column, counted without a list.
         if (!p) continue;
-        std::vector<uint32_t> run;
-        colChain(*p, run);
-        if (run.size() >= 3) return true;
-        run.clear();
-        rowChain(*p, run);
-        if (run.size() >= 3) return true;
+        if (runLength(*p, 0, 1) >= 3 || runLength(*p, 1, 0) >= 3) return true;
     }
     return false;
 }
@@ -365,12 +361,16 @@ void CandyGameModel::swapPieces() {
 // ---- the play mode's step -------------------------------------------------------------------------
 
 void CandyGameModel::playModeUpdate() {
-    isBusy = anyPiece(true, false);
-    bool removingOrFalling = false;
+    // One pass over the board for both questions; the timeline is asked only when nothing falls.
+    bool falling = false, removingOrFalling = false;
     for (uint32_t id : matrix) {
-        const CandyModelPiece* p = id ? byId(id) : nullptr;
-        if (p && (p->removing() || p->falling)) removingOrFalling = true;
+        const CandyModelPiece* p = byId(id);
+        if (!p) continue;
+        falling = falling || p->falling;
+        removingOrFalling = removingOrFalling || p->removing() || p->falling;
+        if (falling) break;
     }
+    isBusy = falling || anyMovingOnBoard();
     canTouch = !isBusy && !removingOrFalling && shufflePool.empty();
     if (!isBusy && !anyCellOrOverlayRemoving()) {
         timeToTutorial = canTouch;
@@ -474,16 +474,18 @@ void CandyGameModel::markRemove(CandyModelPiece& q, int index) {
 }
 
 void CandyGameModel::checkAndRemoveChain() {
-    for (uint32_t id : matrix)
-        if (CandyModelPiece* p = byId(id)) p->ignoreCheck = false;
     // A board that reads as it did at the last scan that found no line has none either.
-    scanKey.clear();
-    for (uint32_t id : matrix) {
-        const CandyModelPiece* p = id ? byId(id) : nullptr;
-        scanKey.push_back(p ? ((uint64_t)(uint32_t)kindOf(*p).colourId << 8) |
-                                  (kindOf(*p).canMatch ? 8u : 0u) | (p->marked() ? 4u : 0u) |
-                                  (p->removing() ? 2u : 0u) | 1u
-                            : 0u);
+    scanKey.resize(matrix.size());
+    for (size_t i = 0; i < matrix.size(); ++i) {
+        CandyModelPiece* p = byId(matrix[i]);
+        if (!p) {
+            scanKey[i] = 0;
+            continue;
+        }
+        p->ignoreCheck = false;
+        const CandyRulesContent::PieceKind& k = kindOf(*p);
+        scanKey[i] = ((uint64_t)(uint32_t)k.colourId << 8) | (k.canMatch ? 8u : 0u) |
+                     (p->marked() ? 4u : 0u) | (p->removing() ? 2u : 0u) | 1u;
     }
     bool stop = scanKey == quietScanKey;
     bool found = false;
@@ -1323,11 +1325,16 @@ void CandyGameModel::cellRemoved(int index) {
 }
 
 void CandyGameModel::recoverCells() {
+    // Most frames no cell objective is met yet: then no cell turns plain, and no key is compared.
+    bool anyMet = false;
+    for (const CandyLevelRules::Objective& e : levelRules.cellObjectives())
+        anyMet = anyMet || e.counted >= e.need;
+    if (!anyMet) return;
     for (int index = 0; index < rowCount * colCount; ++index) {
         CandyModelCell& cell = cells[index];
-        if (cell.kind < 0) continue;
+        if (cell.kind < 0 || cell.removing) continue;
         const auto& k = contentRef->cellKinds[cell.kind];
-        if (k.turnsInto == "N" || !levelRules.cellObjectiveMet(k.key) || cell.removing) continue;
+        if (k.turnsInto == "N" || !levelRules.cellObjectiveMet(k.key)) continue;
         cell.removing = true;
         const int s = cell.skeleton;
         if (!play(s, k.animName + "_Static")) {

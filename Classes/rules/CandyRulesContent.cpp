@@ -184,6 +184,7 @@ void CandyRulesContent::readArmatures(const std::string& text) {
                     Movement::Event ev;
                     ev.frame = std::max(0, std::min(mv.frames, e["frame"].GetInt()));
                     ev.name = e["name"].GetString();
+                    ev.removeEnd = ev.name == "RemoveEnd";
                     mv.events.push_back(ev);
                 }
             std::stable_sort(

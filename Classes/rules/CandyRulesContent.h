@@ -55,6 +55,7 @@ struct CandyRulesContent {
         struct Event {
             int frame = 0;
             std::string name;
+            bool removeEnd = false;  // the "RemoveEnd" event a removal waits on (asked every frame)
         };
         std::vector<Event> events;
     };

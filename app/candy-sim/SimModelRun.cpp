@@ -1,7 +1,5 @@
 #include "SimModelRun.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,6 +16,7 @@
 #include "level/CandyGameModelContent.h"
 #include "match/CanyGameObj.h"
 #include "rules/CandyGameModel.h"
+#include "tutorial/CandyTutorialManager.h"
 #include "ui/CandySoundController.h"
 
 namespace {
@@ -28,6 +27,7 @@ using State = CandyLevelRules::State;
 constexpr long kStuckFrames = 60L * 15;
 constexpr long kSettleFrames = 3;
 constexpr long kPlayoutFrames = 60L * 60;
+constexpr long kTapGap = 20;
 
 // Why a level may never finish: the specials still on the board and what keeps it in motion.
 std::string boardStory(const CandyGameModel& model) {
@@ -148,6 +148,10 @@ private:
                     feedPhase_ = 0;
                     idleFrames_ = 0;
                 }
+            } else if (model_.tutorialPageShowing()) {
+                // A tutorial page: tapped on, as a player reads through it (the finger goes down
+                // in this step and lifts in the next).
+                if (frame - lastTap_ >= kTapGap && model_.tapTutorial()) lastTap_ = frame;
             } else if (inPlayout_ && idle && (model_.rules().limitReached || leftNow <= 0)) {
                 return report();
             } else if (model_.rules().state == State::Playing && !model_.rules().limitReached &&
@@ -281,7 +285,7 @@ private:
     uint64_t beforeA_ = 0, beforeB_ = 0;
     int beforeScore_ = 0, beforeLeft_ = 0;
     std::vector<SimSwap> refusedHere_;
-    long idleFrames_ = 0, noSwapFrames_ = 0;
+    long idleFrames_ = 0, noSwapFrames_ = 0, lastTap_ = -kTapGap;
     bool sawBonus_ = false;
 
     // The lookahead.
@@ -293,23 +297,6 @@ private:
     Playout result_;
 };
 
-// The levels whose first attempt shows a tutorial (the tutorial config's list).
-const std::vector<int>& tutorialLevels() {
-    static const std::vector<int> levels = [] {
-        std::vector<int> out;
-        bool ok = false;
-        const std::string text = engine::FileUtils::getInstance()->getFileData("FileJSON/tutorial.json", &ok);
-        rapidjson::Document doc;
-        if (!ok || doc.Parse(text.c_str()).HasParseError() || !doc.IsObject()) return out;
-        const auto ids = doc.FindMember("CandyTutorialLevelID");
-        if (ids == doc.MemberEnd() || !ids->value.IsArray()) return out;
-        for (const auto& id : ids->value.GetArray())
-            if (id.IsInt()) out.push_back(id.GetInt());
-        return out;
-    }();
-    return levels;
-}
-
 // The level's content, the HUD's places on the design screen included: no scene is built.
 std::shared_ptr<const CandyRulesContent> levelContent(int level) {
     // The sound table, as the application loads it at launch: the throttle's draws follow it.
@@ -320,11 +307,6 @@ std::shared_ptr<const CandyRulesContent> levelContent(int level) {
 }
 
 }  // namespace
-
-bool simModelPlays(int level) {
-    const std::vector<int>& t = tutorialLevels();
-    return std::find(t.begin(), t.end(), level) == t.end();
-}
 
 SimRunResult simulateModelRun(const SimRunConfig& cfg) {
     engine::setLogQuiet(!cfg.verbose);
@@ -339,9 +321,19 @@ SimRunResult simulateModelRun(const SimRunConfig& cfg) {
 
     // Content is read once per level (and level text) in this worker; every run of it shares the
     // const object.
-    static std::map<std::pair<int, std::string>, std::shared_ptr<const CandyRulesContent>> loaded;
-    std::shared_ptr<const CandyRulesContent>& content = loaded[{cfg.level, cfg.levelText}];
-    if (!content) content = levelContent(cfg.level);
+    struct Loaded {
+        std::shared_ptr<const CandyRulesContent> content;
+        CandyGameModel::Setup setup;
+    };
+    static std::map<std::pair<int, std::string>, Loaded> loaded;
+    Loaded& level = loaded[{cfg.level, cfg.levelText}];
+    if (!level.content) {
+        level.content = levelContent(cfg.level);
+        // Every run is a fresh profile's first attempt: a tutorial level shows its tutorial.
+        level.setup.tutorial =
+            CandyGameModelContent::tutorialOf(*CandyTutorialManager::getInstance(), cfg.level);
+    }
+    const std::shared_ptr<const CandyRulesContent>& content = level.content;
     if (!content) {
         SimRunResult res;
         res.outcome = "noscene";
@@ -353,6 +345,6 @@ SimRunResult simulateModelRun(const SimRunConfig& cfg) {
         return res;
     }
     // The board is built from the run's seed, as the scene builds it on its first frame.
-    ModelLoop loop(cfg, CandyGameModel(content, CandyRulesRandom::seeded(cfg.seed)));
+    ModelLoop loop(cfg, CandyGameModel(content, CandyRulesRandom::seeded(cfg.seed), level.setup));
     return loop.play();
 }

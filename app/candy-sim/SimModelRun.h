@@ -4,14 +4,10 @@
 // a swap on the frame the scene would take the drag, checks whether the game took it, and the
 // lookahead bot plays every candidate out on a copy of the model in this process, reseeded as a
 // forked copy of the scene run is, so both ways give the same report.
-//
-// The model leaves tutorials, the gift box, tools, windows and the revival to the scene: a level
-// whose attempt would show a tutorial is played on the scene (simModelPlays says which).
+// A tutorial level shows its tutorial, as a fresh profile's first attempt does on the scene: its
+// pages are tapped through as the scene run taps them and its board steps are played by the bot.
 #include <string>
 
 #include "SimRun.h"
-
-// The model plays this level of the content loaded in this process.
-bool simModelPlays(int level);
 
 SimRunResult simulateModelRun(const SimRunConfig& config);

@@ -207,7 +207,7 @@ void simLoadSharedContent(const std::string& assets) {
 
 bool simRunsOnModel(const SimRunConfig& cfg) {
     // A replay is the Director's record of touches: only the scene writes one.
-    return cfg.play == SimPlay::Model && cfg.replayFile.empty() && simModelPlays(cfg.level);
+    return cfg.play == SimPlay::Model && cfg.replayFile.empty();
 }
 
 SimRunResult simulateRun(const SimRunConfig& cfg) {

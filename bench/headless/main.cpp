@@ -7,7 +7,7 @@
 //   lookahead_run_11       CPU of one lookahead run of level 11 (seed 1, every candidate)
 //   lookahead_playout      that CPU over the swaps it played out: what one playout costs
 //   ..._untaught, ..._12   the same on the levels of 1-20 without a tutorial (12, 14-20) and a
-//                          lookahead run of level 12: tutorial levels stay on the scene either way
+//                          lookahead run of level 12
 // then one figure per line ("name value unit"):
 //   frame_step_rest        one frame step of a 9 x 9 board waiting for a swap (scene)
 //   frame_step_cascade     one frame step of a 9 x 9 board while a swap's removals cascade (scene)

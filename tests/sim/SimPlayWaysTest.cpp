@@ -52,17 +52,20 @@ TEST_P(BothWays, WriteTheSameReport) {
     EXPECT_TRUE(scene == model) << "the reports differ; scene:\n" << scene << "\nmodel:\n" << model;
 }
 
-// Levels without a tutorial (those stay on the scene): moves and time limits, specials, blockers.
-INSTANTIATE_TEST_SUITE_P(Bots, BothWays,
-                         ::testing::Values(Way{"greedy", "--levels 12,14-20 --runs 2 --seed 5 --jobs 4"},
-                                           Way{"cautious", "--levels 15,19 --runs 2 --bot cautious --jobs 4"},
-                                           Way{"think", "--levels 17 --runs 2 --think 1.5 --jobs 2"},
-                                           Way{"lookahead",
-                                               "--levels 12,16 --runs 1 --bot lookahead --width 3 --jobs 2"},
-                                           Way{"deeper",
-                                               "--levels 14 --runs 1 --bot lookahead --width 2 "
-                                               "--depth 2 --persona special-hunter --jobs 1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Moves and time limits, specials, blockers; the tutorial levels with their pages tapped through
+// and their board steps played, by the plain bot and by the lookahead's copies.
+INSTANTIATE_TEST_SUITE_P(
+    Bots, BothWays,
+    ::testing::Values(Way{"greedy", "--levels 12,14-20 --runs 2 --seed 5 --jobs 4"},
+                      Way{"tutorials", "--levels 1-13 --runs 1 --seed 3 --jobs 4"},
+                      Way{"tutorialLookahead", "--levels 4,11 --runs 1 --bot lookahead --width 2 --jobs 2"},
+                      Way{"cautious", "--levels 15,19 --runs 2 --bot cautious --jobs 4"},
+                      Way{"think", "--levels 17 --runs 2 --think 1.5 --jobs 2"},
+                      Way{"lookahead", "--levels 12,16 --runs 1 --bot lookahead --width 3 --jobs 2"},
+                      Way{"deeper",
+                          "--levels 14 --runs 1 --bot lookahead --width 2 "
+                          "--depth 2 --persona special-hunter --jobs 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Two colour balls clear the board; the first ball's own removal has ended when its meteors'
 // callback reaches it, and the scene removes it once more off the board (scores it, plays its
