@@ -256,12 +256,13 @@ void CandyGameScene::keyBackClicked() {
     onPause();
 }
 
-bool CandyGameScene::windowOpen() const {
-    static const int blocking[] = {kResurrectionTag, kWinTag, kLoseTag, kPauseTag, kBuyToolTag, kTutorialTag};
-    const auto isWindow = [](engine::Node* n) {
+bool CandyGameScene::windowOpen(bool withTutorialPage) const {
+    static const int blocking[] = {kResurrectionTag, kWinTag, kLoseTag, kPauseTag, kBuyToolTag};
+    const auto isWindow = [withTutorialPage](engine::Node* n) {
         for (int tag : blocking) {
             if (n->getTag() == tag) return true;
         }
+        if (withTutorialPage && n->getTag() == kTutorialTag) return true;
         return dynamic_cast<CandyUIWindow*>(n) != nullptr || dynamic_cast<CandygetRewardLayer*>(n) != nullptr;
     };
     for (engine::Node* child : getChildren()) {

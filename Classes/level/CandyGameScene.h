@@ -79,8 +79,9 @@ public:
     void leaveLevel() override;
     void attemptLost() override;
     // A window (pause, result, revival, purchase, coin prompt or reward) or the tutorial is over the
-    // level: one modal window at a time, so the pause button and the back key wait.
-    bool windowOpen() const;
+    // level: one modal window at a time, so the pause button and the back key wait. The tutorial's
+    // page is left out with `withTutorialPage` false (a model plays it).
+    bool windowOpen(bool withTutorialPage = true) const;
 
     // Whether touches reach the board (closed while the level completes, reopened by a revival).
     void setTakesTouches(bool on) { takesTouches = on; }

@@ -28,8 +28,9 @@ engine::Scene* CandyModelPlay::createScene(int level, CandyGameServices services
         if (why) *why = reason;
         return nullptr;
     };
-    if (services.tutorial && services.tutorial->isHasToutorial(level))
-        return refuse("the level has a tutorial");
+    CandyTutorialManager* tutorial = dynamic_cast<CandyTutorialManager*>(services.tutorial.get());
+    if (services.tutorial && !tutorial && services.tutorial->isHasToutorial(level))
+        return refuse("the level's tutorial has no manager to draw it");
     if (CandyConfigData::GameInitGiftFinish && CandyConfigData::GameGiftCount > 0)
         return refuse("a gift from the gift box is waiting");
     // The model's first board is drawn from the generator as it stands before the scene's board.
@@ -42,7 +43,9 @@ engine::Scene* CandyModelPlay::createScene(int level, CandyGameServices services
     auto* play = new CandyModelPlay();
     play->autorelease();
     play->game = game;
-    play->model = std::make_unique<CandyGameModel>(content, start);
+    CandyGameModel::Setup setup;
+    if (tutorial) setup.tutorial = CandyGameModelContent::tutorialOf(*tutorial, level);
+    play->model = std::make_unique<CandyGameModel>(content, start, setup);
     if (play->model->rows() != game->getMapLayer()->getRows() ||
         play->model->cols() != game->getMapLayer()->getCols())
         return refuse("the model's board and the scene's differ in size");
@@ -56,11 +59,16 @@ engine::Scene* CandyModelPlay::createScene(int level, CandyGameServices services
     play->view = std::make_unique<CandyBoardView>(game->getMapLayer(), *play->model);
     game->addChild(play, 0, kTag);
     game->setModelPlay(play);
+    if (tutorial) {
+        play->tutorial = tutorial;
+        tutorial->setDriver(play, level, game);
+    }
     return scene;
 }
 
 CandyModelPlay::~CandyModelPlay() {
     CandySoundController::setGapDraws(true);
+    if (tutorial && tutorial->getDriver() == this) tutorial->setDriver(nullptr);
 }
 
 CandyModelPlay* CandyModelPlay::of(engine::Scene* scene) {
@@ -89,7 +97,7 @@ void CandyModelPlay::onExit() {
 
 void CandyModelPlay::update(float) {
     // A window over the level (pause, purchase) holds the game, as it pauses the scene's rules.
-    if (game->windowOpen()) return;
+    if (windowHolds()) return;
     model->step();
     view->sync();
     stepped = true;
@@ -164,6 +172,12 @@ void CandyModelPlay::feedHud() {
                 break;
             case T::Ended:
                 attemptEnded(e);
+                break;
+            case T::TutorialStep:
+                if (tutorial) tutorial->showModelStep(e.value);
+                break;
+            case T::TutorialPage:
+                if (tutorial) tutorial->showModelPage(e.value);
                 break;
             default:
                 break;
@@ -263,11 +277,12 @@ bool CandyModelPlay::swap(int row, int col, int dRow, int dCol) {
 
 bool CandyModelPlay::drag(const engine::Vec2& from, const engine::Vec2& to) {
     // What the scene asks of a touch before the board sees it.
-    if (!game->isStarted() || !game->getTakesTouches() || game->windowOpen() || !model->takesInput())
-        return false;
+    if (!game->isStarted() || !game->getTakesTouches() || windowHolds() || !model->takesInput()) return false;
     int r = 0, c = 0, r2 = 0, c2 = 0;
     if (!cellAt(from, r, c) || !cellAt(to, r2, c2) || std::abs(r2 - r) + std::abs(c2 - c) != 1) return false;
-    return model->swap(r, c, r2 - r, c2 - c);
+    if (!model->swap(r, c, r2 - r, c2 - c)) return false;
+    swapTaken();
+    return true;
 }
 
 bool CandyModelPlay::cellAt(const engine::Vec2& screen, int& row, int& col) const {
@@ -298,10 +313,34 @@ void CandyModelPlay::touchMoved(engine::Touch* touch) {
     const int dr = r - touchRow, dc = c - touchCol;
     if (std::abs(dr) + std::abs(dc) != 1) return;
     // The drag reached a neighbour: the model plays the swap's own touch from the next step on.
-    model->swap(touchRow, touchCol, dr, dc);
+    if (model->swap(touchRow, touchCol, dr, dc)) swapTaken();
     touchRow = touchCol = -1;
 }
 
 void CandyModelPlay::touchEnded(engine::Touch*) {
     touchRow = touchCol = -1;
+}
+
+bool CandyModelPlay::windowHolds() const {
+    // The tutorial's page overlay is a window to the scene; here the model plays it.
+    return game->windowOpen(tutorial == nullptr);
+}
+
+void CandyModelPlay::swapTaken() {
+    CandyGameModel::Swap taught;
+    if (tutorial && model->taughtSwap(taught)) tutorial->modelMoveMade();
+}
+
+bool CandyModelPlay::tapPage() {
+    return model->tapTutorial();
+}
+
+bool CandyModelPlay::skipSteps() {
+    return model->skipTutorial();
+}
+
+engine::Node* CandyModelPlay::drawnPiece(int row, int col) const {
+    if (row < 0 || col < 0 || row >= model->rows() || col >= model->cols()) return nullptr;
+    const uint32_t id = model->pieceAt(row, col).id;
+    return id ? view->pieceNode(id) : nullptr;
 }

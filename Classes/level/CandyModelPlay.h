@@ -7,6 +7,8 @@
 //
 // The model's end of an attempt runs the level's own end: the profile takes the result and the
 // win, rate, lose or revival window opens; the revival window's answer goes back to the model.
+// A level's tutorial is the model's: the tutorial manager draws the steps and pages the model
+// goes to, and the page's taps and the skip button go to the model.
 // What the model does not play (the pre-level gift box, tools) is not offered here: createScene
 // says why it cannot take a level, and the caller plays the scene's own rules instead.
 #include <memory>
@@ -17,6 +19,7 @@
 #include "engine/scene/Node.h"
 #include "level/CandyGameServices.h"
 #include "rules/CandyGameModel.h"
+#include "tutorial/CandyTutorialManager.h"
 
 class CandyBoardView;
 class CandyGameScene;
@@ -25,7 +28,7 @@ class Scene;
 class Touch;
 }  // namespace engine
 
-class CandyModelPlay : public engine::Node {
+class CandyModelPlay : public engine::Node, public CandyTutorialDriver {
 public:
     static constexpr int kTag = 963857;
 
@@ -56,6 +59,13 @@ public:
     void touchMoved(engine::Touch* touch);
     void touchEnded(engine::Touch* touch);
 
+    // The tutorial's input and what it draws on (see CandyTutorialDriver).
+    bool tapPage() override;
+    bool skipSteps() override;
+    bool stepsEnded() const override { return model->tutorialEnded(); }
+    bool pausingAllowed() const override { return model->pauseAllowed(); }
+    engine::Node* drawnPiece(int row, int col) const override;
+
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
@@ -70,7 +80,13 @@ private:
     // A design point of the model's board in the level layer's space (where the HUD draws).
     engine::Vec2 layerPoint(float designX, float designY) const;
 
+    // A window over the level holds the model; the tutorial's page is the model's own.
+    bool windowHolds() const;
+    // A swap the model took: a tutorial's board step stops showing it.
+    void swapTaken();
+
     CandyGameScene* game = nullptr;
+    CandyTutorialManager* tutorial = nullptr;  // the manager drawing the model's tutorial
     std::unique_ptr<CandyGameModel> model;
     std::unique_ptr<CandyBoardView> view;
     // The touch being dragged: the cell it went down on, -1 for none.

@@ -166,6 +166,11 @@ void CandyOverlayLayer::updateText() {
 }
 
 bool CandyOverlayLayer::ccTouchBegan(engine::Touch*) {
+    // A model plays the tap: the page turns or closes when it says so.
+    if (CandyTutorialDriver* driver = CandyTutorialManager::getInstance()->getDriver()) {
+        driver->tapPage();
+        return true;
+    }
     if (!lastPage) {
         updateText();
         return true;

@@ -101,6 +101,8 @@ CandyTutorialManager::CandyTutorialManager() {
 CandyTutorialManager::~CandyTutorialManager() = default;
 
 void CandyTutorialManager::startLevel(int level, Node* scene) {
+    // The model plays the script and says what to draw (setDriver loaded it).
+    if (driver) return;
     InitTutorialData(level);
     setgameScene(scene);
     startTutorial();
@@ -274,6 +276,11 @@ void CandyTutorialManager::endTutorial() {
 }
 
 void CandyTutorialManager::skipTutorial(engine::Ref*) {
+    // The model plays the button (its click included) and ends the step itself.
+    if (driver) {
+        driver->skipSteps();
+        return;
+    }
     CandySoundController::playEffect("btnClick");
     removeFinger();
     resetTutorialSetting();
@@ -281,6 +288,7 @@ void CandyTutorialManager::skipTutorial(engine::Ref*) {
 }
 
 bool CandyTutorialManager::isTutorialEnd() {
+    if (driver) return driver->stepsEnded();
     if (!isTutorial) return true;
     if (gameScene && gameScene->getChildByTag(kOverlayTag)) return false;
     return !stepActive;
@@ -341,7 +349,7 @@ void CandyTutorialManager::doDisableGameObj(const rapidjson::Value& step) {
         if (!line.IsString()) continue;
         for (int c = 0; c < static_cast<int>(line.GetStringLength()) && c < cols; ++c) {
             const char ch = line.GetString()[c];
-            CanyGameObj* piece = board->pieceAt(r, c);
+            CanyGameObj* piece = driver ? nullptr : board->pieceAt(r, c);
             CandyGameSubjoin* overlay = board->subjoinAt(r, c);
             CandyGrid* cell = board->gridAt(r, c);
             if (ch == 'x') {
@@ -349,6 +357,10 @@ void CandyTutorialManager::doDisableGameObj(const rapidjson::Value& step) {
                 continue;
             }
             if (ch != '0' && ch != '1') continue;
+            if (Node* drawn = driver ? driver->drawnPiece(r, c) : nullptr) {
+                lifted.emplace_back(drawn, drawn->getZOrder());
+                if (drawn->getParent()) drawn->getParent()->reorderChild(drawn, 20001);
+            }
             if (piece) {
                 if (piece->getParent()) piece->getParent()->reorderChild(piece, 20001);
                 piece->setEnabled(ch == '1');
@@ -374,6 +386,11 @@ void CandyTutorialManager::doDisableGameObj(const rapidjson::Value& step) {
     clip->addChild(mask);
     maskLayer->addChild(clip);
 
+    if (driver) {
+        // The model has already left out the steps it cannot teach on this board.
+        if (fingerPoints.size() >= 2) showFinger(fingerPoints[0], fingerPoints[1]);
+        return;
+    }
     if (fingerPoints.size() != 2) {
         // A content fault: say which step. With more than two the finger shows the first swap;
         // with fewer there is nothing to show and the step is left out (doTutorial).
@@ -598,6 +615,16 @@ void CandyTutorialManager::removeFinger() {
 }
 
 void CandyTutorialManager::resetTutorialSetting() {
+    for (auto& [node, z] : lifted)
+        if (node->getParent()) node->getParent()->reorderChild(node.get(), z);
+    lifted.clear();
+    if (driver) {
+        if (CandyMapLayer* board = mapLayer())
+            for (const auto& cell : board->cellMatrix)
+                if (cell && cell->getParent()) cell->getParent()->reorderChild(cell.get(), 0);
+        if (maskLayer) maskLayer->removeAllChildren();
+        return;
+    }
     if (CandyMapLayer* board = mapLayer()) {
         for (const auto& cell : board->cellMatrix)
             if (cell && cell->getParent()) cell->getParent()->reorderChild(cell.get(), 0);
@@ -610,6 +637,62 @@ void CandyTutorialManager::resetTutorialSetting() {
             if (overlay && overlay->getParent()) overlay->getParent()->reorderChild(overlay.get(), 2000);
     }
     if (maskLayer) maskLayer->removeAllChildren();
+}
+
+void CandyTutorialManager::setDriver(CandyTutorialDriver* d, int level, Node* scene) {
+    driver = nullptr;
+    lifted.clear();
+    boardStepDrawn = false;
+    if (!d) return;
+    InitTutorialData(level);
+    setgameScene(scene);
+    stepIndex = 0;
+    isContinueTutorial = false;
+    stepActive = false;
+    overlayShowing = false;
+    if (maskLayer && maskLayer->getParent() != gameScene.get()) maskLayer = nullptr;
+    driver = d;
+}
+
+void CandyTutorialManager::showModelStep(int n) {
+    if (!driver) return;
+    if (gameScene && gameScene->getChildByTag(kOverlayTag)) gameScene->removeChildByTag(kOverlayTag);
+    overlayShowing = false;
+    if (boardStepDrawn) {
+        resetTutorialSetting();
+        removeFinger();
+        boardStepDrawn = false;
+    }
+    stepIndex = n;
+    stepActive = false;
+    const rapidjson::Value* s = steps();
+    if (n <= 0 || !s || n > static_cast<int>(s->Size())) {
+        pauseAllowed = true;
+        return;
+    }
+    const rapidjson::Value& step = (*s)[n - 1];
+    if (isTapStep(step)) {
+        overlayShowing = true;
+        if (gameScene) {
+            CandyOverlayLayer* overlay = CandyOverlayLayer::create();
+            overlay->InitTutorialData(step);
+            gameScene->addChild(overlay, 2000, kOverlayTag);
+        }
+        return;
+    }
+    doDisableGameObj(step);
+    doHideOverLay(step);
+    boardStepDrawn = true;
+    stepActive = true;
+}
+
+void CandyTutorialManager::showModelPage(int page) {
+    auto* overlay =
+        gameScene ? dynamic_cast<CandyOverlayLayer*>(gameScene->getChildByTag(kOverlayTag)) : nullptr;
+    // The first page shows with its step.
+    if (!driver || !overlay || page <= 1) return;
+    while (overlay->getPageCount() - overlay->getPagesLeft() + 1 < page && !overlay->isLastPage())
+        overlay->updateText();
 }
 
 void CandyTutorialManager::resetGridsZOrder() {

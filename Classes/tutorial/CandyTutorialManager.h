@@ -31,6 +31,20 @@ class Node;
 }  // namespace engine
 class CandyMapLayer;
 
+// A level whose rules a game model plays: the model runs the script and says which step and page
+// show; the manager draws them on the model's board and hands the page's taps and the skip button
+// back to it.
+class CandyTutorialDriver {
+public:
+    virtual ~CandyTutorialDriver() = default;
+    virtual bool tapPage() = 0;
+    virtual bool skipSteps() = 0;
+    virtual bool stepsEnded() const = 0;
+    virtual bool pausingAllowed() const = 0;
+    // The node drawing the piece at a board position, null for none.
+    virtual engine::Node* drawnPiece(int row, int col) const = 0;
+};
+
 class CandyTutorialManager : public CandyTutorialGate {
 public:
     static constexpr int kOverlayTag = 999;
@@ -51,11 +65,23 @@ public:
     void endTutorial();
     void skipTutorial(engine::Ref* sender);
     bool isTutorialEnd() override;
-    bool isPauseTrue() const override { return pauseAllowed; }
+    bool isPauseTrue() const override { return driver ? driver->pausingAllowed() : pauseAllowed; }
     bool isHasToutorial(int level) const override;
 
     void resetTutorialSetting();
     void resetGridsZOrder() override;
+
+    // ---- a level played by a game model -------------------------------------------------------
+    // The model of `level` (on `scene`) plays the script from now on; null hands the scripts back
+    // to the scene's own board. While a driver is set, startLevel starts nothing of its own.
+    void setDriver(CandyTutorialDriver* driver, int level = 0, engine::Node* scene = nullptr);
+    CandyTutorialDriver* getDriver() const { return driver; }
+    // The model went to step `n` (1 the first; 0: the script ended) or turned its page overlay to
+    // page `page` (1 the first).
+    void showModelStep(int n);
+    void showModelPage(int page);
+    // The taught swap was made: the finger and the hint panel go, as on the scene's board.
+    void modelMoveMade() { resetGridsZOrder(); }
     void showFinger(const engine::Vec2& from, const engine::Vec2& to);
     void removeFinger();
 
@@ -133,4 +159,8 @@ private:
     rapidjson::Document config;
     rapidjson::Document script;
     std::string scriptFile;
+    CandyTutorialDriver* driver = nullptr;
+    // The model's pieces a board step lifted over the mask, with the order they had.
+    std::vector<std::pair<engine::RefPtr<engine::Node>, int>> lifted;
+    bool boardStepDrawn = false;
 };

@@ -1,7 +1,8 @@
 // candy --model-scene: the game model plays the level and the scene draws it from the model's
 // values and events. The same level, seed and script end in the same state dump as the scene's own
 // play, and the pictures of both at the same frames match, mid-cascade as well as at rest; a level
-// the model cannot play yet is played by the scene, saying so.
+// the model cannot play yet is played by the scene, saying so. A tutorial's pages and board steps
+// are the model's and look as on the scene.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -111,13 +112,20 @@ TEST(ModelScene, PlaysAndLooksAsTheScene) {
     }
 }
 
-TEST(ModelScene, ALevelWithATutorialIsPlayedByTheScene) {
+TEST(ModelScene, ATutorialLevelIsPlayedByTheModelAndDrawnAsOnTheScene) {
     const fixture::TempDir tmp("candy-model-scene");
-    const Played scene = play(tmp, "scene", "--level 1 --seed 3 --frames 200");
-    const Played model = play(tmp, "model", "--level 1 --seed 3 --frames 200 --model-scene");
-    ASSERT_EQ(model.status, 0);
-    EXPECT_NE(slurp(model.log).find("level 1 is played by the scene: the level has a tutorial"),
-              std::string::npos)
-        << slurp(model.log);
+    // Level 1's recorded play: its page is shown and tapped through, then the taught swap is made
+    // under the mask with the finger over it. Pictured on the page and on the board step.
+    const std::string here = __FILE__;
+    const std::string replays = here.substr(0, here.rfind('/')) + "/../golden/replays";
+    const std::string args = "--replay " + replays + "/1.replay --snapshot-at 100,200";
+    Played scene, model;
+    std::thread other([&] { scene = play(tmp, "scene", args); });
+    model = play(tmp, "model", args + " --model-scene");
+    other.join();
+    ASSERT_EQ(model.status, 0) << slurp(model.log);
+    EXPECT_EQ(slurp(model.log).find("played by the scene"), std::string::npos) << slurp(model.log);
     EXPECT_EQ(slurp(model.dump), slurp(scene.dump));
+    for (int f : {100, 200})
+        EXPECT_EQ(differingPixels(at(scene.png, f), at(model.png, f)), 0) << "frame " << f;
 }

@@ -78,31 +78,6 @@ const struct {
     const char* why;
 } kNotModelPlayed[] = {
     {"910", "it uses tools"},
-    // Tutorial levels: the model plays their scripts, the model-drawn scene does not draw them yet.
-    {"1", "a tutorial"},
-    {"2", "a tutorial"},
-    {"3", "a tutorial"},
-    {"4", "a tutorial"},
-    {"5", "a tutorial"},
-    {"6", "a tutorial"},
-    {"7", "a tutorial"},
-    {"8", "a tutorial"},
-    {"9", "a tutorial"},
-    {"10", "a tutorial"},
-    {"11", "a tutorial"},
-    {"13", "a tutorial"},
-    {"13-cautious", "a tutorial"},
-    {"21", "a tutorial"},
-    {"24", "a tutorial"},
-    {"33", "a tutorial"},
-    {"34", "a tutorial"},
-    {"40", "a tutorial"},
-    {"46", "a tutorial"},
-    {"47", "a tutorial"},
-    {"49", "a tutorial"},
-    {"50", "a tutorial"},
-    {"59", "a tutorial"},
-    {"61", "a tutorial"},
 };
 
 const char* notModelPlayed(const std::string& name) {
