@@ -5,27 +5,10 @@
 
 #include <string>
 
-#include "level/CandyGameModelContent.h"
-#include "rules/CandyGameModel.h"
-#include "shell/CandyApplication.h"
-#include "support/Play.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 
 namespace {
-
-// The model stands ready for a swap on its own some time after the intro: until it does it
-// cannot play a run, and there is nothing to compare.
-bool modelTakesSwaps() {
-    fixture::TempDir save;
-    fixture::resetAttempt();
-    auto app = fixture::openShippedLevel(12, save.path());
-    auto content = CandyGameModelContent::ofLevel(12);
-    if (!content) return false;
-    CandyGameModel model(content, CandyRulesRandom::seeded(1));
-    for (int i = 0; i < 600 && !model.takesInput(); ++i) model.step();
-    return model.takesInput() && !model.legalSwaps().empty();
-}
 
 std::string report(const fixture::TempDir& dir, const std::string& name, const std::string& args) {
     const std::string json = dir / (name + ".json");
@@ -44,7 +27,6 @@ struct Way {
 class BothWays : public ::testing::TestWithParam<Way> {};
 
 TEST_P(BothWays, WriteTheSameReport) {
-    if (!modelTakesSwaps()) GTEST_SKIP() << "the rules model does not take swaps yet";
     const fixture::TempDir dir("candy-sim-ways");
     const std::string scene = report(dir, "scene", std::string("--scene ") + GetParam().args);
     const std::string model = report(dir, "model", std::string("--model ") + GetParam().args);
@@ -77,7 +59,6 @@ TEST(ModelWay, PlaysTheTwoBallClearAsTheScene) {
 }
 
 TEST(ModelWay, WritesTheGoldenReport) {
-    if (!modelTakesSwaps()) GTEST_SKIP() << "the rules model does not take swaps yet";
     const fixture::TempDir dir("candy-sim-ways");
     const std::string got = report(dir, "golden", "--model --levels 1-20 --runs 1 --seed 11 --jobs 2");
     EXPECT_TRUE(got == fixture::readFile(CANDY_GOLDEN_DIR "/sim-report.json"));
