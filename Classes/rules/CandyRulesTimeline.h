@@ -38,6 +38,7 @@ struct CandyRulesCall {
         BonusCount,    // an end-bonus meteor is counted off the limit (a: its number)
         BonusLanded,   // ... and reaches its piece (a: the piece's id)
         ShuffleEnd,    // the reshuffled pieces start growing back: play goes on
+        ToolStrike,    // a used tool's effect reaches the board (a: the ToolKind, id: its piece)
     };
     Kind kind = Kind::None;
     uint32_t id = 0;
@@ -54,7 +55,8 @@ public:
     static constexpr uint32_t kIntroPanel = 1;
     static constexpr uint32_t kPlayMode = 2;
     static constexpr uint32_t kLevelLayer = 3;
-    static constexpr uint32_t kStarMark = 4;  // + star - 1
+    static constexpr uint32_t kStarMark = 4;   // + star - 1
+    static constexpr uint32_t kToolBoard = 8;  // the board layer, which times the tools' effects
     static constexpr uint32_t kFirstPiece = 16;
 
     struct Part {
