@@ -102,7 +102,8 @@ bool CandyGameModel::operator==(const CandyGameModel& o) const {
            tutorialGesture == o.tutorialGesture && gift == o.gift && giftOn == o.giftOn &&
            giftLater == o.giftLater && std::equal(toolStock, toolStock + 5, o.toolStock) &&
            toolGesture == o.toolGesture && toolKind == o.toolKind && toolRow == o.toolRow &&
-           toolCol == o.toolCol && toolInUse == o.toolInUse;
+           toolCol == o.toolCol && toolInUse == o.toolInUse && toolTarget == o.toolTarget &&
+           toolPlayheads == o.toolPlayheads;
 }
 
 // ---- positions and pieces -------------------------------------------------------------------------

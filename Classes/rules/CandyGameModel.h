@@ -431,6 +431,13 @@ private:
     void toolInput();
     void dropTool();
     void toolStrike(int kind, uint32_t id);
+    void toolPiece(int kind, uint32_t id);
+    void toolLanded(uint32_t bottle, uint32_t id);
+    void toolKill(uint32_t bottle, uint32_t id);
+    // A tool's skeleton: `then` comes due when its movement ends (on the next frame without it).
+    void playToolSkeleton(const std::string& armature, const std::string& movement,
+                          const CandyRulesCall& then);
+    void stepToolPlayheads();
 
     // ---- the gift box (CandyGameModelGift.cpp) -----------------------------------------------------
     // The colour balls' positions, drawn before the first board's pieces are placed.
@@ -623,4 +630,19 @@ private:
     int toolStock[5] = {0, 0, 0, 0, 0};
     int toolGesture = 0, toolKind = 0, toolRow = 0, toolCol = 0;
     int toolInUse = 0;
+    uint32_t toolTarget = 0;  // the piece the board holds for the tool's next step
+    // The bottles that still stand on the board (by number): the first piece one's meteors take
+    // removes it and frees the board.
+    std::vector<uint32_t> bottlesShown;
+    uint32_t bottlesUsed = 0;
+    // The playheads of the tools' skeletons, after the pool's in the engine's order.
+    struct ToolPlayhead {
+        const CandyRulesContent::Movement* movement = nullptr;
+        double frame = 0;
+        CandyRulesCall then;
+        bool operator==(const ToolPlayhead& o) const {
+            return movement == o.movement && frame == o.frame && then == o.then;
+        }
+    };
+    std::vector<ToolPlayhead> toolPlayheads;
 };

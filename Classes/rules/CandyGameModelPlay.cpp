@@ -89,6 +89,15 @@ struct CandyGameModel::Host {
             case CandyRulesCall::Kind::ToolStrike:
                 m.toolStrike((int)c.a, c.id);
                 break;
+            case CandyRulesCall::Kind::ToolPiece:
+                m.toolPiece((int)c.a, c.id);
+                break;
+            case CandyRulesCall::Kind::ToolLanded:
+                m.toolLanded(c.a, c.id);
+                break;
+            case CandyRulesCall::Kind::ToolKill:
+                m.toolKill(c.a, c.id);
+                break;
             case CandyRulesCall::Kind::None:
                 break;
         }
@@ -149,6 +158,7 @@ void CandyGameModel::step() {
     if (updateRegistered && updateAddedStep != timeline.stepId && !paused && !suspended) frameStep();
     timeline.stepTimers(kFrame, host);
     stepPlayheads();
+    stepToolPlayheads();
     timeline.endFrame();
     ++frames;
 }

@@ -39,6 +39,9 @@ struct CandyRulesCall {
         BonusLanded,   // ... and reaches its piece (a: the piece's id)
         ShuffleEnd,    // the reshuffled pieces start growing back: play goes on
         ToolStrike,    // a used tool's effect reaches the board (a: the ToolKind, id: its piece)
+        ToolPiece,     // ... and one more of its pieces (a: the ToolKind, id: the piece)
+        ToolLanded,    // a bottle's meteor burst on its piece (a: the bottle's number, id: the piece)
+        ToolKill,      // ... and the piece goes (a: the bottle's number, id: the piece)
     };
     Kind kind = Kind::None;
     uint32_t id = 0;

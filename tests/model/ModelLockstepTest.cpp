@@ -563,7 +563,9 @@ const char* toolName(int kind) {
 }
 
 std::vector<ToolCase> toolCases() {
-    return {{3, 5, TOOL_HAMMER, 2}, {34, 5, TOOL_HAMMER, 1}};
+    return {{3, 5, TOOL_HAMMER, 2},   {34, 5, TOOL_HAMMER, 1}, {3, 5, TOOL_MISSILE, 2},
+            {34, 5, TOOL_MISSILE, 1}, {7, 5, TOOL_SHOVEL, 2},  {58, 5, TOOL_SHOVEL, 1},
+            {10, 5, TOOL_BOTTLE, 2},  {64, 5, TOOL_BOTTLE, 1}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ModelTools, ::testing::ValuesIn(toolCases()),
