@@ -20,9 +20,9 @@
 // events), specials from runs of four and five and crossing runs, blasts, colour-ball meteors and
 // special combinations, hits on cells and overlays, gravity and refill with the slide and the
 // cascade counters, the reshuffle, the hint timer's draws, the collection flights, time pieces,
-// the state check, the end bonus and the win or loss. Every sound the scene plays is a draw of the
-// throttle's generator when its file has played before, so the model keeps the throttle's
-// played set too.
+// the state check, the end bonus and the win or loss, and the props bar's tools (useTool). Every sound the
+// scene plays is a draw of the throttle's generator when its file has played before, so the model keeps the
+// throttle's played set too.
 //
 // It starts as the scene starts a level: the skeleton pool empty, no gift, no tutorial, the level
 // layer's timers registered with the board. The places of the HUD's icons and counter (which time

@@ -548,6 +548,12 @@ TEST_P(ModelTools, PlaysAsTheScene) {
     EXPECT_TRUE(used) << "no ToolUsed event";
     EXPECT_TRUE(s.model->toolBusy());
     EXPECT_FALSE(s.model->takesInput());
+    // The same tool again while its effect plays: the busy board declines it.
+    EXPECT_FALSE(s.model->useTool(tc.kind, row, col));
+    dragToolOnScene(s, tc.kind, row, col, engine::TouchPhase::Began);
+    ASSERT_EQ(stepBoth(s, "tool again down", frame++), "");
+    dragToolOnScene(s, tc.kind, row, col, engine::TouchPhase::Ended);
+    ASSERT_EQ(stepBoth(s, "tool again up", frame++), "");
     EXPECT_EQ(s.model->toolsLeft(tc.kind), 1);
     EXPECT_EQ(sceneStock(tc.kind), 1);
     // Its effect, the removals and the refill, to rest.
