@@ -47,6 +47,7 @@ CandyGameModel::CandyGameModel(std::shared_ptr<const CandyRulesContent> content,
     tutorialOn = tutorial->on;
     tutorialPause = tutorial->pauseAllowed;
     gift = setup.gift;
+    for (int k = 1; k <= 4; ++k) toolStock[k] = setup.tools[k] > 0 ? setup.tools[k] : 0;
     giftOn = gift.colour >= 0 && gift.colour <= 5 && gift.count > 0;
     if (!giftOn) gift = Gift();
     build();
@@ -99,7 +100,10 @@ bool CandyGameModel::operator==(const CandyGameModel& o) const {
            tutorialPause == o.tutorialPause && stepIndex == o.stepIndex &&
            overlayPagesLeft == o.overlayPagesLeft && swapCells == o.swapCells &&
            tutorialGesture == o.tutorialGesture && gift == o.gift && giftOn == o.giftOn &&
-           giftLater == o.giftLater;
+           giftLater == o.giftLater && std::equal(toolStock, toolStock + 5, o.toolStock) &&
+           toolGesture == o.toolGesture && toolKind == o.toolKind && toolRow == o.toolRow &&
+           toolCol == o.toolCol && toolInUse == o.toolInUse && toolTarget == o.toolTarget &&
+           toolPlayheads == o.toolPlayheads;
 }
 
 // ---- positions and pieces -------------------------------------------------------------------------

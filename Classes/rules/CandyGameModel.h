@@ -20,9 +20,9 @@
 // events), specials from runs of four and five and crossing runs, blasts, colour-ball meteors and
 // special combinations, hits on cells and overlays, gravity and refill with the slide and the
 // cascade counters, the reshuffle, the hint timer's draws, the collection flights, time pieces,
-// the state check, the end bonus and the win or loss. Every sound the scene plays is a draw of the
-// throttle's generator when its file has played before, so the model keeps the throttle's
-// played set too.
+// the state check, the end bonus and the win or loss, and the props bar's tools (useTool). Every sound the
+// scene plays is a draw of the throttle's generator when its file has played before, so the model keeps the
+// throttle's played set too.
 //
 // It starts as the scene starts a level: the skeleton pool empty, no gift, no tutorial, the level
 // layer's timers registered with the board. The places of the HUD's icons and counter (which time
@@ -117,6 +117,8 @@ struct CandyModelEvent {
                          // `duration` seconds (value: what the effect names: an entry, a kind)
         ScorePopup,      // value points pop up at piece `id`'s (x, y) (row2 1: a bonus award;
                          // col2: the piece's kind, -1 for none)
+        ToolUsed,        // tool `value` (a ToolKind) was dropped on (row, col) and one of its stock
+                         // spent (row2: what is left); the scene writes the profile's count
     };
     // The piece movements the rules play (their names: the kind's animation name + suffix).
     enum Movement : int { Static, MoveDown, MoveEnd, SelectMe, Removing, Remove, Remove2, OtherMovement };
@@ -184,6 +186,9 @@ public:
     struct Setup {
         CandyRulesTutorial tutorial;
         Gift gift;
+        // The player's stock of each tool, by ToolKind (index 0 unused), as the profile holds it
+        // when the attempt starts.
+        int tools[5] = {0, 0, 0, 0, 0};
     };
 
     // The attempt at `content`'s level, its board built with draws from `random` (the engine
@@ -204,6 +209,19 @@ public:
     // A swap would be taken now (touch open, board settled, the attempt playing). While a
     // tutorial page shows, the page takes the drag's touch instead (it turns a page).
     bool takesInput() const;
+
+    // ---- the tools (CandyGameModelTools.cpp) --------------------------------------------------------
+    // A tool (a ToolKind) dragged from the props bar and dropped on (row, col): the finger goes
+    // down on its button in the next step and lifts over the position in the one after, where the
+    // tool is used on the piece there (one of its stock spent, a ToolUsed event) and the board is
+    // busy until its effect has played. A drop on no piece, or on one that cannot become a special,
+    // uses nothing. False (nothing happens) unless takesInput(), the tutorial has ended and one of
+    // the tool is left, as the scene's props bar takes the touch only then.
+    bool useTool(int kind, int row, int col);
+    // The player's stock of a tool now.
+    int toolsLeft(int kind) const { return kind >= 1 && kind <= 4 ? toolStock[kind] : 0; }
+    // A tool's effect is playing: the board takes no touch.
+    bool toolBusy() const { return toolInUse != 0; }
 
     // ---- the revival --------------------------------------------------------------------------------
     // The revival the lost attempt offers, taken (the revival window's button): three more moves
@@ -409,6 +427,18 @@ private:
     void changeSkill(CandyModelPiece& p, int skill);
     void useAction(CandyModelPiece& p);
 
+    // ---- the tools (CandyGameModelTools.cpp) -------------------------------------------------------
+    void toolInput();
+    void dropTool();
+    void toolStrike(int kind, uint32_t id);
+    void toolPiece(int kind, uint32_t id);
+    void toolLanded(uint32_t bottle, uint32_t id);
+    void toolKill(uint32_t bottle, uint32_t id);
+    // A tool's skeleton: `then` comes due when its movement ends (on the next frame without it).
+    void playToolSkeleton(const std::string& armature, const std::string& movement,
+                          const CandyRulesCall& then);
+    void stepToolPlayheads();
+
     // ---- the gift box (CandyGameModelGift.cpp) -----------------------------------------------------
     // The colour balls' positions, drawn before the first board's pieces are placed.
     std::vector<int> drawGiftBalls();
@@ -595,4 +625,24 @@ private:
     std::vector<std::pair<int, int>> swapCells;
     // a tap on the page overlay (1 down next step, 2 up next step) or on the skip button (3, 4)
     int tutorialGesture = 0;
+    // the tools: the stock by ToolKind, the drag being played (1 down next step, 2 lift next step)
+    // with its tool and drop position, and the tool whose effect plays (0: none)
+    int toolStock[5] = {0, 0, 0, 0, 0};
+    int toolGesture = 0, toolKind = 0, toolRow = 0, toolCol = 0;
+    int toolInUse = 0;
+    uint32_t toolTarget = 0;  // the piece the board holds for the tool's next step
+    // The bottles that still stand on the board (by number): the first piece one's meteors take
+    // removes it and frees the board.
+    std::vector<uint32_t> bottlesShown;
+    uint32_t bottlesUsed = 0;
+    // The playheads of the tools' skeletons, after the pool's in the engine's order.
+    struct ToolPlayhead {
+        const CandyRulesContent::Movement* movement = nullptr;
+        double frame = 0;
+        CandyRulesCall then;
+        bool operator==(const ToolPlayhead& o) const {
+            return movement == o.movement && frame == o.frame && then == o.then;
+        }
+    };
+    std::vector<ToolPlayhead> toolPlayheads;
 };

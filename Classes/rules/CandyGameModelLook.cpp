@@ -3,7 +3,7 @@
 #include "rules/CandyGameModel.h"
 
 bool CandyGameModel::boardTakesTouch() const {
-    return canTouch && !anyPiece(true, true) && !anyCellOrOverlayRemoving() && !isReshuffling;
+    return canTouch && !toolInUse && !anyPiece(true, true) && !anyCellOrOverlayRemoving() && !isReshuffling;
 }
 
 void CandyGameModel::withExchanged(const Swap& swap, const std::function<void()>& look) const {

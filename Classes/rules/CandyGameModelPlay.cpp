@@ -86,6 +86,18 @@ struct CandyGameModel::Host {
             case CandyRulesCall::Kind::ShuffleEnd:
                 m.isReshuffling = false;
                 break;
+            case CandyRulesCall::Kind::ToolStrike:
+                m.toolStrike((int)c.a, c.id);
+                break;
+            case CandyRulesCall::Kind::ToolPiece:
+                m.toolPiece((int)c.a, c.id);
+                break;
+            case CandyRulesCall::Kind::ToolLanded:
+                m.toolLanded(c.a, c.id);
+                break;
+            case CandyRulesCall::Kind::ToolKill:
+                m.toolKill(c.a, c.id);
+                break;
             case CandyRulesCall::Kind::None:
                 break;
         }
@@ -146,6 +158,7 @@ void CandyGameModel::step() {
     if (updateRegistered && updateAddedStep != timeline.stepId && !paused && !suspended) frameStep();
     timeline.stepTimers(kFrame, host);
     stepPlayheads();
+    stepToolPlayheads();
     timeline.endFrame();
     ++frames;
 }
@@ -181,11 +194,11 @@ bool CandyGameModel::takesInput() const {
     if (!playing || !takesTouches || suspended) return false;
     if (levelRules.getLevelType() == LEVEL_MOVES && levelRules.movesLeft < 1) return false;
     if (levelRules.secondsLeft < 1 && levelRules.movesLeft < 1) return false;
-    return canTouch && !anyPiece(true, true) && !anyCellOrOverlayRemoving() && !isReshuffling;
+    return canTouch && !toolInUse && !anyPiece(true, true) && !anyCellOrOverlayRemoving() && !isReshuffling;
 }
 
 bool CandyGameModel::swap(int row, int col, int dRow, int dCol) {
-    if (gesture != 0 || !takesInput()) return false;
+    if (gesture != 0 || toolGesture != 0 || !takesInput()) return false;
     if (std::abs(dRow) + std::abs(dCol) != 1) return false;
     if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return false;
     if (row + dRow < 0 || col + dCol < 0 || row + dRow >= rowCount || col + dCol >= colCount) return false;
@@ -206,6 +219,10 @@ void CandyGameModel::input() {
             resetTutorialSetting();
             endTutorial();
         }
+        return;
+    }
+    if (toolGesture != 0) {
+        toolInput();
         return;
     }
     if (gesture == 0) return;

@@ -68,6 +68,12 @@ CandyRulesContent CandyRulesContent::build(const std::vector<OBJ>& pieceRows,
         for (const char* f : {"Effects/fx_skillAnimation/fx_skillAnimation.ExportJson",
                               "Effects/fx_Light_skill/fx_Light_skill.ExportJson"})
             files.push_back(f);
+        // The props bar's tools: their effects wait on these skeletons' movements.
+        for (const char* f : {"Effects/fx_daoju_chuizi/fx_daoju_chuizi.ExportJson",
+                              "Effects/fx_daoju_pingzi/fx_daoju_pingzi.ExportJson",
+                              "Effects/fx_daoju_chanzi/fx_daoju_chanzi.ExportJson",
+                              "Effects/fx_daoju_daodan/fx_daoju_daodan.ExportJson"})
+            files.push_back(f);
         std::vector<std::string> seen;
         for (const std::string& f : files) {
             if (std::find(seen.begin(), seen.end(), f) != seen.end()) continue;

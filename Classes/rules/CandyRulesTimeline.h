@@ -38,6 +38,10 @@ struct CandyRulesCall {
         BonusCount,    // an end-bonus meteor is counted off the limit (a: its number)
         BonusLanded,   // ... and reaches its piece (a: the piece's id)
         ShuffleEnd,    // the reshuffled pieces start growing back: play goes on
+        ToolStrike,    // a used tool's effect reaches the board (a: the ToolKind, id: its piece)
+        ToolPiece,     // ... and one more of its pieces (a: the ToolKind, id: the piece)
+        ToolLanded,    // a bottle's meteor burst on its piece (a: the bottle's number, id: the piece)
+        ToolKill,      // ... and the piece goes (a: the bottle's number, id: the piece)
     };
     Kind kind = Kind::None;
     uint32_t id = 0;
@@ -54,7 +58,8 @@ public:
     static constexpr uint32_t kIntroPanel = 1;
     static constexpr uint32_t kPlayMode = 2;
     static constexpr uint32_t kLevelLayer = 3;
-    static constexpr uint32_t kStarMark = 4;  // + star - 1
+    static constexpr uint32_t kStarMark = 4;   // + star - 1
+    static constexpr uint32_t kToolBoard = 8;  // the board layer, which times the tools' effects
     static constexpr uint32_t kFirstPiece = 16;
 
     struct Part {

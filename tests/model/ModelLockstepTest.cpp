@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "board/CandyGrid.h"
 #include "board/CandyMapLayer.h"
+#include "board/CandyMapLayerTools.h"
 #include "data/CandyConfigData.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -116,6 +118,7 @@ struct Side {
     CandyGameScene* game = nullptr;
     std::unique_ptr<CandyGameModel> model;
     int windowsOpened = 0;  // pause windows the play opened
+    int tools = 0;          // the profile's stock of each tool when the attempt starts
 
     void open(int level, long seed, int width = 720, int height = 1280, bool withTutorial = false,
               const CandyGameModel::Gift& gift = {}) {
@@ -141,6 +144,9 @@ struct Side {
             CandyConfigData::GameGiftCount = gift.count;
             CandyConfigData::GameInitGiftFinish = false;
         }
+        for (int kind = TOOL_HAMMER; kind <= TOOL_BOTTLE; ++kind)
+            engine::UserDefault::getInstance()->setIntegerForKey(
+                CandyConfigData::stockKeyOf(CandyConfigData::stockIdOfTool(kind)), tools);
         CandySoundController::forgetPlays();
         engine::randomSeed(seed);
         const CandyRulesRandom start = CandyRulesRandom::ofProcess();
@@ -155,6 +161,7 @@ struct Side {
         CandyGameModel::Setup setup;
         if (withTutorial) setup.tutorial = CandyGameModelContent::tutorialOf(*services.tutorial, level);
         setup.gift = gift;
+        for (int kind = TOOL_HAMMER; kind <= TOOL_BOTTLE; ++kind) setup.tools[kind] = tools;
         model = std::make_unique<CandyGameModel>(content, start, setup);
     }
     // Where a finger touches the screen for a board position (its design point on the screen).
@@ -420,6 +427,158 @@ INSTANTIATE_TEST_SUITE_P(
                (i.param.windows ? "_windows" : "") +
                (i.param.gift.colour >= 0 ? "_gift" + std::to_string(i.param.gift.kind) : "");
     });
+
+// ---- the props bar's tools -------------------------------------------------------------------------
+
+// The profile's stock of a tool, as the scene keeps it.
+int sceneStock(int kind) {
+    return engine::UserDefault::getInstance()->getIntegerForKey(
+        CandyConfigData::stockKeyOf(CandyConfigData::stockIdOfTool(kind)), 0);
+}
+
+// One frame on both sides, the scene's touch (if any) queued first; the difference, "" when none.
+std::string stepBoth(Side& s, const char* what, int frame) {
+    engine::Director::getInstance()->step();
+    s.model->step();
+    const std::string d = difference(*s.model, s.game);
+    return d.empty() ? "" : std::string(what) + " frame " + std::to_string(frame) + ":" + d;
+}
+
+// A drag of tool `kind` from its props-bar button to (row, col) on the scene: down on the button,
+// then up where the board aims the carried tool at that position's cell.
+void dragToolOnScene(Side& s, int kind, int row, int col, engine::TouchPhase phase) {
+    CandyMapLayer* board = s.game->getMapLayer();
+    engine::Node* button = nullptr;
+    for (engine::Node* b : board->getPropsBar()->getChildren())
+        if (CandyMapLayerTools::kindOf(b) == kind) button = b;
+    ASSERT_NE(button, nullptr);
+    if (phase == engine::TouchPhase::Began) {
+        const engine::Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
+        engine::Director::getInstance()->queueTouch(phase, at);
+        return;
+    }
+    CandyGrid* cell = board->gridAt(row, col);
+    ASSERT_NE(cell, nullptr);
+    const engine::Size size = cell->getContentSize(), bs = button->getContentSize();
+    const engine::Vec2 centre = cell->getParent()->convertToWorldSpace(
+        cell->getPosition() + engine::Vec2(size.width / 2, size.height / 2));
+    // The board aims a quarter button right and half a button up of the finger, 20 below it.
+    engine::Director::getInstance()->queueTouch(phase,
+                                                centre - engine::Vec2(bs.width / 4, bs.height / 2 - 20));
+}
+
+// A position near the board's middle whose piece a tool takes.
+bool toolTarget(const CandyGameModel& m, int& row, int& col) {
+    for (int d = 0; d < m.rows() + m.cols(); ++d)
+        for (int r = 0; r < m.rows(); ++r)
+            for (int c = 0; c < m.cols(); ++c) {
+                if (std::abs(r - m.rows() / 2) + std::abs(c - m.cols() / 2) != d) continue;
+                const CandyModelPiece& p = m.pieceAt(r, c);
+                if (p.kind >= 0 && m.content().pieceKinds[p.kind].canBecomeSpecial) {
+                    row = r;
+                    col = c;
+                    return true;
+                }
+            }
+    return false;
+}
+
+struct ToolCase {
+    int level;
+    long seed;
+    int kind;    // a ToolKind
+    int before;  // swaps of the bot before the tool
+};
+
+class ModelTools : public ::testing::TestWithParam<ToolCase> {};
+
+// Each tool mid-level: refused while the board moves after a swap (the scene's bar takes no touch
+// then either), then dropped at rest; both sides go on frame by frame through its effect, the
+// removals and refill it starts, and spend the same stock.
+TEST_P(ModelTools, PlaysAsTheScene) {
+    const ToolCase& tc = GetParam();
+    Side s;
+    s.tools = 2;
+    s.open(tc.level, tc.seed);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(playSideBySide(s, tc.before, 900, nullptr), "");
+    int frame = 0;
+    auto settle = [&]() -> std::string {
+        for (int i = 0; i < 1200 && !s.model->takesInput(); ++i) {
+            const std::string d = stepBoth(s, "settling", frame++);
+            if (!d.empty()) return d;
+        }
+        return s.model->takesInput() ? "" : "the board never settles";
+    };
+    ASSERT_EQ(settle(), "");
+    CandyGameModel::Swap w;
+    ASSERT_TRUE(s.model->legalSwaps().size() > 0);
+    w = s.model->legalSwaps().front();
+    // A swap, then the tool while its pieces move: the bar declines the touch.
+    ASSERT_TRUE(s.model->swap(w.row, w.col, w.dRow, w.dCol));
+    engine::Director::getInstance()->queueTouch(engine::TouchPhase::Began, s.pointOf(w.row, w.col));
+    ASSERT_EQ(stepBoth(s, "swap down", frame++), "");
+    engine::Director::getInstance()->queueTouch(engine::TouchPhase::Moved,
+                                                s.pointOf(w.row + w.dRow, w.col + w.dCol));
+    ASSERT_EQ(stepBoth(s, "swap move", frame++), "");
+    engine::Director::getInstance()->queueTouch(engine::TouchPhase::Ended,
+                                                s.pointOf(w.row + w.dRow, w.col + w.dCol));
+    ASSERT_EQ(stepBoth(s, "swap up", frame++), "");
+    int row = 0, col = 0;
+    ASSERT_TRUE(toolTarget(*s.model, row, col));
+    EXPECT_FALSE(s.model->useTool(tc.kind, row, col));
+    dragToolOnScene(s, tc.kind, row, col, engine::TouchPhase::Began);
+    ASSERT_EQ(stepBoth(s, "busy tool down", frame++), "");
+    dragToolOnScene(s, tc.kind, row, col, engine::TouchPhase::Ended);
+    ASSERT_EQ(stepBoth(s, "busy tool up", frame++), "");
+    EXPECT_EQ(sceneStock(tc.kind), 2);
+    ASSERT_EQ(settle(), "");
+
+    // At rest: the tool is taken and dropped.
+    ASSERT_TRUE(toolTarget(*s.model, row, col));
+    ASSERT_TRUE(s.model->useTool(tc.kind, row, col));
+    dragToolOnScene(s, tc.kind, row, col, engine::TouchPhase::Began);
+    ASSERT_EQ(stepBoth(s, "tool down", frame++), "");
+    dragToolOnScene(s, tc.kind, row, col, engine::TouchPhase::Ended);
+    ASSERT_EQ(stepBoth(s, "tool up", frame++), "");
+    bool used = false;
+    for (const CandyModelEvent& e : s.model->events())
+        if (e.type == CandyModelEvent::Type::ToolUsed && e.value == tc.kind && e.row == row && e.col == col)
+            used = e.row2 == 1;
+    EXPECT_TRUE(used) << "no ToolUsed event";
+    EXPECT_TRUE(s.model->toolBusy());
+    EXPECT_FALSE(s.model->takesInput());
+    // The same tool again while its effect plays: the busy board declines it.
+    EXPECT_FALSE(s.model->useTool(tc.kind, row, col));
+    dragToolOnScene(s, tc.kind, row, col, engine::TouchPhase::Began);
+    ASSERT_EQ(stepBoth(s, "tool again down", frame++), "");
+    dragToolOnScene(s, tc.kind, row, col, engine::TouchPhase::Ended);
+    ASSERT_EQ(stepBoth(s, "tool again up", frame++), "");
+    EXPECT_EQ(s.model->toolsLeft(tc.kind), 1);
+    EXPECT_EQ(sceneStock(tc.kind), 1);
+    // Its effect, the removals and the refill, to rest.
+    ASSERT_EQ(settle(), "");
+    EXPECT_FALSE(s.model->toolBusy());
+    // And the level plays on alike.
+    EXPECT_EQ(playSideBySide(s, 3, 900, nullptr), "");
+}
+
+const char* toolName(int kind) {
+    static const char* names[5] = {"", "hammer", "shovel", "missile", "bottle"};
+    return names[kind];
+}
+
+std::vector<ToolCase> toolCases() {
+    return {{3, 5, TOOL_HAMMER, 2},   {34, 5, TOOL_HAMMER, 1}, {3, 5, TOOL_MISSILE, 2},
+            {34, 5, TOOL_MISSILE, 1}, {7, 5, TOOL_SHOVEL, 2},  {58, 5, TOOL_SHOVEL, 1},
+            {10, 5, TOOL_BOTTLE, 2},  {64, 5, TOOL_BOTTLE, 1}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ModelTools, ::testing::ValuesIn(toolCases()),
+                         [](const ::testing::TestParamInfo<ToolCase>& i) {
+                             return std::string(toolName(i.param.kind)) + "_level" +
+                                    std::to_string(i.param.level);
+                         });
 
 TEST(ModelRandom, DrawsAsTheProcessGenerator) {
     engine::randomSeed(12345);
