@@ -131,6 +131,7 @@ void CandyGameModel::designPoint(int row, int col, float& x, float& y) const {
 void CandyGameModel::setAt(int row, int col, uint32_t id) {
     if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return;
     matrix[col + row * colCount] = id;
+    dueMaybe = true;
 }
 
 CandyModelPiece* CandyGameModel::pieceOrGone(uint32_t id) {
@@ -318,6 +319,7 @@ bool CandyGameModel::play(int s, const std::string& movement) {
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
     if (inLateStep) startedInLate.push_back(s);
+    listForStep(s);
     return true;
 }
 
@@ -353,8 +355,15 @@ bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix)
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
     if (inLateStep) startedInLate.push_back(p.skeleton);
+    listForStep(p.skeleton);
     pieceEvent(CandyModelEvent::Type::Animated, p, movement);
     return true;
+}
+
+void CandyGameModel::listForStep(int s) {
+    if (skeletons[s].listed) return;
+    skeletons[s].listed = true;
+    stepList.push_back(s);
 }
 
 void CandyGameModel::stopSkeleton(int s) {
@@ -389,15 +398,24 @@ void CandyGameModel::stepPlayheads() {
     // for the next frame.
     const double frames = (double)kFrame * 60.0;
     // A looping movement nothing waits on never ends by itself: its playhead is not needed.
+    // The pool's order is the skeletons' index order; a skeleton that needs no step leaves the
+    // list until it is played again (every waiter is set on a skeleton just played).
     std::vector<int>& now = playheadScratch;
     now.clear();
-    for (size_t i = 0; i < skeletons.size(); ++i) {
-        const Skeleton& sk = skeletons[i];
-        if (!sk.playing || !sk.movement) continue;
-        if (sk.loop && !sk.removalOf && sk.cellRemoval < 0 && sk.cellRecovery < 0 && sk.overlayRemoval < 0)
+    std::sort(stepList.begin(), stepList.end());
+    size_t kept = 0;
+    for (int i : stepList) {
+        Skeleton& sk = skeletons[i];
+        if (!sk.playing || !sk.movement ||
+            (sk.loop && !sk.removalOf && sk.cellRemoval < 0 && sk.cellRecovery < 0 &&
+             sk.overlayRemoval < 0)) {
+            sk.listed = false;
             continue;
-        now.push_back((int)i);
+        }
+        stepList[kept++] = i;
+        now.push_back(i);
     }
+    stepList.resize(kept);
     inLateStep = true;
     for (int s : now) {
         if (!skeletons[s].playing || skeletons[s].playedInLate) continue;
@@ -497,7 +515,7 @@ void CandyGameModel::useAction(CandyModelPiece& p) {
                 if (q->skill == kSkillBall)
                     removeHomochromy(p.id, q->id);
                 else
-                    q->setMarked(true);
+                    markPiece(*q);
             }
     } else if (p.action == kActionTime) {
         pieceEvent(CandyModelEvent::Type::Effect, p).effect = CandyModelEvent::EffectKind::TimeAction;

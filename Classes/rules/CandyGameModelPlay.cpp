@@ -469,7 +469,7 @@ std::vector<uint32_t> CandyGameModel::fullExtent(const std::vector<uint32_t>& be
 
 void CandyGameModel::markRemove(CandyModelPiece& q, int index) {
     if (q.marked()) return;
-    q.setMarked(true);
+    markPiece(q);
     q.removeNum = index;
 }
 
@@ -482,7 +482,10 @@ void CandyGameModel::checkAndRemoveChain() {
             scanKey[i] = 0;
             continue;
         }
-        p->ignoreCheck = false;
+        if (p->ignoreCheck) {
+            p->ignoreCheck = false;
+            dueMaybe = true;
+        }
         const CandyRulesContent::PieceKind& k = kindOf(*p);
         scanKey[i] = ((uint64_t)(uint32_t)k.colourId << 8) | (k.canMatch ? 8u : 0u) |
                      (p->marked() ? 4u : 0u) | (p->removing() ? 2u : 0u) | 1u;
@@ -598,6 +601,9 @@ void CandyGameModel::disposeFunction(CandyModelPiece& anchor, const std::vector<
 }
 
 void CandyGameModel::removeDue() {
+    if (!dueMaybe) return;
+    // Each piece found is set removing below, so none is left due.
+    dueMaybe = false;
     std::vector<uint32_t> due;
     for (uint32_t id : matrix) {
         const CandyModelPiece* p = id ? byId(id) : nullptr;
@@ -655,7 +661,7 @@ void CandyGameModel::checkSkill(CandyModelPiece& p, int direction) {
     if (p.skill == kSkillNone) {
         if (kindOf(p).canBeBlasted) {
             p.removedByKill = true;
-            p.setMarked(true);
+            markPiece(p);
         }
     } else if (!p.usedSkill) {
         useSkill(p, direction);
@@ -714,7 +720,7 @@ void CandyGameModel::startBlast(int row, int col, const char* kind) {
     if (isBlastable(centre)) {
         centre->score = kScoreBase + 3 * kScoreStep;
         centre->removeIndex = 0;
-        centre->setMarked(true);
+        markPiece(*centre);
     }
 }
 
@@ -731,7 +737,7 @@ void CandyGameModel::blastLine(int row, int col, int dRow, int dCol, int centreR
             const CandyModelPiece* centre = at(centreRow, centreCol);
             removeHomochromy(centre ? centre->id : 0, id);
         } else {
-            q->setMarked(true);
+            markPiece(*q);
             if (q->skill == hitLine) q->skill = turnInto;
         }
         if (CandyModelPiece* again = byId(id)) again->removedByKill = true;
@@ -795,7 +801,7 @@ void CandyGameModel::explodeX(int row, int col) {
                 const CandyModelPiece* centre = at(row, col);
                 removeHomochromy(centre ? centre->id : 0, id);
             } else {
-                q->setMarked(true);
+                markPiece(*q);
             }
             if (CandyModelPiece* again = byId(id)) {
                 again->removeIndex = std::abs(r - row);
@@ -816,7 +822,7 @@ void CandyGameModel::explodeBomb(int row, int col, int radius) {
                 const CandyModelPiece* centre = at(row, col);
                 removeHomochromy(centre ? centre->id : 0, id);
             } else {
-                q->setMarked(true);
+                markPiece(*q);
             }
             if (CandyModelPiece* again = byId(id)) again->removedByKill = true;
         }
@@ -919,8 +925,8 @@ void CandyGameModel::removeCallback(uint32_t id) {
 void CandyGameModel::laterRemoveCallback(uint32_t id) {
     CandyModelPiece* q = pieceOrGone(id);
     if (!q) return;
-    q->setRemoving(false);
-    q->setMarked(true);
+    unremovePiece(*q);
+    markPiece(*q);
     checkObj(id, kSkillNone);
 }
 
@@ -975,7 +981,7 @@ void CandyGameModel::swapSkillEnd(uint32_t aId, uint32_t bId) {
         if (CandyModelPiece* q = byId(bId)) q->skill = kSkillNone;
     };
     auto markB = [&] {
-        if (CandyModelPiece* q = byId(bId)) q->setMarked(true);
+        if (CandyModelPiece* q = byId(bId)) markPiece(*q);
     };
     auto rowBlasts = [&] {
         if (r - 1 >= 0) explodeH(r - 1, c);
@@ -1067,7 +1073,7 @@ void CandyGameModel::removeObjAction(uint32_t id) {
     if (!useExplodeObj(*p)) {
         p = pieceOrGone(id);
         p->setMarked(false);
-        p->setRemoving(false);
+        unremovePiece(*p);
         return;
     }
     p = pieceOrGone(id);
@@ -1122,7 +1128,7 @@ void CandyGameModel::endOfRemoval(uint32_t id) {
         skeletons[old.skeleton].removalOf = 0;
         releaseSkeleton(old.skeleton);
     }
-    if (CandyModelPiece* q = pieceOrGone(id)) q->setRemoving(false);
+    if (CandyModelPiece* q = pieceOrGone(id)) unremovePiece(*q);
     dropPiece(id);
 }
 
