@@ -132,6 +132,7 @@ void CandyGameModel::setAt(int row, int col, uint32_t id) {
     if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return;
     matrix[col + row * colCount] = id;
     dueMaybe = true;
+    ++boardVersion;
 }
 
 CandyModelPiece* CandyGameModel::pieceOrGone(uint32_t id) {
@@ -142,6 +143,7 @@ CandyModelPiece* CandyGameModel::pieceOrGone(uint32_t id) {
 }
 
 void CandyGameModel::dropPiece(uint32_t id) {
+    ++boardVersion;
     const bool held = timeline.callsWith(CandyRulesTimeline::kPlayMode, id);
     if (CandyModelPiece* p = byId(id)) {
         if (held) gone.push_back(*p);
@@ -196,8 +198,10 @@ bool CandyGameModel::anyMovingOnBoard() const {
 }
 
 bool CandyGameModel::anyCellOrOverlayRemoving() const {
+    if (!cellsMaybeRemoving) return false;
     for (const CandyModelCell& c : cells)
         if (c.removing || c.overlayRemoving) return true;
+    cellsMaybeRemoving = false;
     return false;
 }
 
@@ -496,7 +500,7 @@ void CandyGameModel::selectMe(CandyModelPiece& p) {
 }
 
 void CandyGameModel::changeSkill(CandyModelPiece& p, int skill) {
-    p.ignoreCheck = true;
+    ignorePiece(p);
     p.skill = skill;
     event(CandyModelEvent::Type::BecameSpecial, p.row, p.col, skill).id = p.id;
     selectMe(p);
@@ -650,6 +654,7 @@ CandyModelPiece& CandyGameModel::place(int row, int col, const std::string& code
     else
         store[slot] = p;
     CandyModelPiece& placed = store[slot];
+    ++boardVersion;
     if (placed.kind >= 0) playSkeleton(placed, "_Static");
     // As it joins the board, before it takes its place.
     if (placed.kind >= 0) applyGift(placed);
@@ -665,6 +670,7 @@ void CandyGameModel::build() {
     const int n = rowCount * colCount;
     cells.assign(n, CandyModelCell());
     matrix.assign(n, 0);
+    ++boardVersion;
     auto open = [&](int i) {
         const int k = cells[i].kind;
         return k >= 0 && c.cellKinds[k].ground == CandyRulesContent::Ground::Playable;
@@ -692,6 +698,7 @@ void CandyGameModel::build() {
         releaseSkeleton(p->skeleton);
         const uint32_t id = p->id;
         matrix[col + r * colCount] = 0;
+        ++boardVersion;
         dropPiece(id);
     };
     for (int pass = 0; pass < 2; ++pass)

@@ -365,13 +365,30 @@ private:
     void setAt(int row, int col, uint32_t id);
     // Every change that can leave a piece on the board marked and not yet removing goes through
     // these (or setAt), so removeDue skips its board scan while nothing of that kind happened.
+    // They and every other change of what the chain scan reads (a piece's state, its place, an
+    // ignore mark set) count in boardVersion, so a board unchanged since its last quiet scan is
+    // not read again.
     void markPiece(CandyModelPiece& p) {
         p.setMarked(true);
         dueMaybe = true;
+        ++boardVersion;
     }
     void unremovePiece(CandyModelPiece& p) {
         p.setRemoving(false);
         dueMaybe = true;
+        ++boardVersion;
+    }
+    void unmarkPiece(CandyModelPiece& p) {
+        p.setMarked(false);
+        ++boardVersion;
+    }
+    void startRemoving(CandyModelPiece& p) {
+        p.setRemoving(true);
+        ++boardVersion;
+    }
+    void ignorePiece(CandyModelPiece& p) {
+        p.ignoreCheck = true;
+        ++boardVersion;
     }
     void dropPiece(uint32_t id);
     const CandyRulesContent::PieceKind& kindOf(const CandyModelPiece& p) const {
@@ -578,7 +595,11 @@ private:
     uint32_t firstObj = 0, secondObj = 0;
     // What the chain scan read of the board, and what it read at the last scan without a line.
     std::vector<uint64_t> scanKey, quietScanKey;
-    bool dueMaybe = true;  // a piece may be due for removeDue (false: its last scan left none)
+    uint64_t boardVersion = 1, quietVersion = 0;  // quietVersion: boardVersion at the last quiet scan
+    bool dueMaybe = true;
+    // A cell or overlay may be removing (false: the last look found none, and none started since).
+    mutable bool cellsMaybeRemoving =
+        true;  // a piece may be due for removeDue (false: its last scan left none)
     // the touch being played: 0 none, 1 down next step, 2 move next step, 3 lift next step
     int gesture = 0;
     Swap pending;

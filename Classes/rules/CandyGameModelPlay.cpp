@@ -474,9 +474,11 @@ void CandyGameModel::markRemove(CandyModelPiece& q, int index) {
 }
 
 void CandyGameModel::checkAndRemoveChain() {
-    // A board that reads as it did at the last scan that found no line has none either.
-    scanKey.resize(matrix.size());
-    for (size_t i = 0; i < matrix.size(); ++i) {
+    // A board that reads as it did at the last scan that found no line has none either; one that
+    // has not changed at all since (its ignore marks cleared by that scan) is not read again.
+    const bool unchanged = quietVersion == boardVersion && !quietScanKey.empty();
+    scanKey.resize(unchanged ? 0 : matrix.size());
+    for (size_t i = 0; i < scanKey.size(); ++i) {
         CandyModelPiece* p = byId(matrix[i]);
         if (!p) {
             scanKey[i] = 0;
@@ -490,7 +492,7 @@ void CandyGameModel::checkAndRemoveChain() {
         scanKey[i] = ((uint64_t)(uint32_t)k.colourId << 8) | (k.canMatch ? 8u : 0u) |
                      (p->marked() ? 4u : 0u) | (p->removing() ? 2u : 0u) | 1u;
     }
-    bool stop = scanKey == quietScanKey;
+    bool stop = unchanged || scanKey == quietScanKey;
     bool found = false;
     for (int r = 0; r < rowCount && !stop; ++r) {
         for (int c = 0; c < colCount && !stop; ++c) {
@@ -527,10 +529,12 @@ void CandyGameModel::checkAndRemoveChain() {
             }
         }
     }
-    if (found)
+    if (found) {
         quietScanKey.clear();
-    else
-        quietScanKey.swap(scanKey);
+    } else {
+        if (!unchanged) quietScanKey.swap(scanKey);
+        quietVersion = boardVersion;
+    }
     if (!isTouching) firstObj = secondObj = 0;
     removeDue();
     if (gameFinished) timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove, 1.0f);
@@ -626,7 +630,7 @@ void CandyGameModel::checkObj(uint32_t id, int skill) {
 
 void CandyGameModel::removeObj(CandyModelPiece& p, int skill) {
     if (p.removing()) return;
-    p.setRemoving(true);
+    startRemoving(p);
     if (skill != kSkillNone) sound("hecheng");
     p.removeSkill = skill;
     if (firstObj == p.id) firstObj = 0;
@@ -649,7 +653,7 @@ bool CandyGameModel::useExplodeObj(CandyModelPiece& p) {
         }
     }
     if (k.hitsCell && !effectGrid(p)) {
-        p.setMarked(false);
+        unmarkPiece(p);
         return false;
     }
     checkSkill(p, kSkillNone);
@@ -869,7 +873,7 @@ void CandyGameModel::removeHomochromy(uint32_t triggerId, uint32_t ballId) {
         CandyModelPiece* q = byId(id);
         const float t = distance(fx, fy, q->x, q->y) / kMeteorSpeed;
         q->score = kScoreBase + 9 * kScoreStep;
-        q->setRemoving(true);
+        startRemoving(*q);
         CandyModelEvent& meteor = pieceEvent(CandyModelEvent::Type::Effect, *q);
         meteor.effect = EffectKind::Meteor;
         meteor.x2 = q->x;
@@ -895,7 +899,7 @@ void CandyGameModel::removeHomochromy(uint32_t triggerId, uint32_t ballId) {
     }
     sound("caiqiu");
     ball = byId(ballId);
-    ball->setRemoving(true);
+    startRemoving(*ball);
     ball->skill = kSkillNone;
     CandyRulesCall later;
     later.kind = CandyRulesCall::Kind::RemoveLater;
@@ -954,7 +958,7 @@ void CandyGameModel::removeAll(uint32_t ballAId, uint32_t ballBId) {
         CandyModelPiece* q = byId(id);
         const int i = q->row * colCount + q->col;
         q->score = kScoreBase + 9 * kScoreStep;
-        q->setRemoving(true);
+        startRemoving(*q);
         q->removedByKill = true;
         CandyRulesCall later;
         later.kind = CandyRulesCall::Kind::RemoveLater;
@@ -963,7 +967,7 @@ void CandyGameModel::removeAll(uint32_t ballAId, uint32_t ballBId) {
                      {Part::interval((float)i * 0.02f + 0.2f), Part::callOf(later)});
     }
     for (uint32_t id : {ballAId, ballBId}) {
-        byId(id)->setRemoving(true);
+        startRemoving(*byId(id));
         CandyRulesCall later;
         later.kind = CandyRulesCall::Kind::RemoveLater;
         later.a = id;
@@ -1072,7 +1076,7 @@ void CandyGameModel::removeObjAction(uint32_t id) {
     if (!p) return;
     if (!useExplodeObj(*p)) {
         p = pieceOrGone(id);
-        p->setMarked(false);
+        unmarkPiece(*p);
         unremovePiece(*p);
         return;
     }
@@ -1134,7 +1138,7 @@ void CandyGameModel::endOfRemoval(uint32_t id) {
 
 void CandyGameModel::placeReplacement(const CandyModelPiece& old, const std::string& code, int skill) {
     CandyModelPiece& next = place(old.row, old.col, code);
-    next.ignoreCheck = true;
+    ignorePiece(next);
     if (skill != kSkillNone) changeSkill(next, skill);
 }
 
@@ -1281,6 +1285,7 @@ void CandyGameModel::removeOverlay(int index) {
     CandyModelCell& cell = cells[index];
     const auto& k = contentRef->overlayKinds[cell.overlay];
     cell.overlayRemoving = true;
+    cellsMaybeRemoving = true;
     const int s = cell.overlaySkeleton;
     const bool played = play(s, k.animName + "_Remove");
     if (played) skeletons[s].overlayRemoval = index;
@@ -1308,6 +1313,7 @@ void CandyGameModel::removeCell(int index) {
     CandyModelCell& cell = cells[index];
     const auto& k = contentRef->cellKinds[cell.kind];
     cell.removing = true;
+    cellsMaybeRemoving = true;
     const int s = cell.skeleton;
     const bool played = play(s, k.animName + "_Remove");
     for (int i : levelRules.countCell(k.key)) {
@@ -1342,6 +1348,7 @@ void CandyGameModel::recoverCells() {
         const auto& k = contentRef->cellKinds[cell.kind];
         if (k.turnsInto == "N" || !levelRules.cellObjectiveMet(k.key)) continue;
         cell.removing = true;
+        cellsMaybeRemoving = true;
         const int s = cell.skeleton;
         if (!play(s, k.animName + "_Static")) {
             cellRecovered(index);
