@@ -135,6 +135,8 @@ void CandyGameModel::designPoint(int row, int col, float& x, float& y) const {
 void CandyGameModel::setAt(int row, int col, uint32_t id) {
     if (row < 0 || col < 0 || row >= rowCount || col >= colCount) return;
     matrix[col + row * colCount] = id;
+    dueMaybe = true;
+    ++boardVersion;
 }
 
 CandyModelPiece* CandyGameModel::pieceOrGone(uint32_t id) {
@@ -145,6 +147,7 @@ CandyModelPiece* CandyGameModel::pieceOrGone(uint32_t id) {
 }
 
 void CandyGameModel::dropPiece(uint32_t id) {
+    ++boardVersion;
     const bool held = timeline.callsWith(CandyRulesTimeline::kPlayMode, id);
     if (CandyModelPiece* p = byId(id)) {
         if (held) gone.push_back(*p);
@@ -199,8 +202,10 @@ bool CandyGameModel::anyMovingOnBoard() const {
 }
 
 bool CandyGameModel::anyCellOrOverlayRemoving() const {
+    if (!cellsMaybeRemoving) return false;
     for (const CandyModelCell& c : cells)
         if (c.removing || c.overlayRemoving) return true;
+    cellsMaybeRemoving = false;
     return false;
 }
 
@@ -322,6 +327,7 @@ bool CandyGameModel::play(int s, const std::string& movement) {
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
     if (inLateStep) startedInLate.push_back(s);
+    listForStep(s);
     return true;
 }
 
@@ -357,8 +363,15 @@ bool CandyGameModel::playSkeleton(CandyModelPiece& p, const std::string& suffix)
     sk.includeStart = true;
     sk.playedInLate = inLateStep;
     if (inLateStep) startedInLate.push_back(p.skeleton);
+    listForStep(p.skeleton);
     pieceEvent(CandyModelEvent::Type::Animated, p, movement);
     return true;
+}
+
+void CandyGameModel::listForStep(int s) {
+    if (skeletons[s].listed) return;
+    skeletons[s].listed = true;
+    stepList.push_back(s);
 }
 
 void CandyGameModel::stopSkeleton(int s) {
@@ -393,15 +406,24 @@ void CandyGameModel::stepPlayheads() {
     // for the next frame.
     const double frames = (double)kFrame * 60.0;
     // A looping movement nothing waits on never ends by itself: its playhead is not needed.
+    // The pool's order is the skeletons' index order; a skeleton that needs no step leaves the
+    // list until it is played again (every waiter is set on a skeleton just played).
     std::vector<int>& now = playheadScratch;
     now.clear();
-    for (size_t i = 0; i < skeletons.size(); ++i) {
-        const Skeleton& sk = skeletons[i];
-        if (!sk.playing || !sk.movement) continue;
-        if (sk.loop && !sk.removalOf && sk.cellRemoval < 0 && sk.cellRecovery < 0 && sk.overlayRemoval < 0)
+    std::sort(stepList.begin(), stepList.end());
+    size_t kept = 0;
+    for (int i : stepList) {
+        Skeleton& sk = skeletons[i];
+        if (!sk.playing || !sk.movement ||
+            (sk.loop && !sk.removalOf && sk.cellRemoval < 0 && sk.cellRecovery < 0 &&
+             sk.overlayRemoval < 0)) {
+            sk.listed = false;
             continue;
-        now.push_back((int)i);
+        }
+        stepList[kept++] = i;
+        now.push_back(i);
     }
+    stepList.resize(kept);
     inLateStep = true;
     for (int s : now) {
         if (!skeletons[s].playing || skeletons[s].playedInLate) continue;
@@ -482,7 +504,7 @@ void CandyGameModel::selectMe(CandyModelPiece& p) {
 }
 
 void CandyGameModel::changeSkill(CandyModelPiece& p, int skill) {
-    p.ignoreCheck = true;
+    ignorePiece(p);
     p.skill = skill;
     event(CandyModelEvent::Type::BecameSpecial, p.row, p.col, skill).id = p.id;
     selectMe(p);
@@ -501,7 +523,7 @@ void CandyGameModel::useAction(CandyModelPiece& p) {
                 if (q->skill == kSkillBall)
                     removeHomochromy(p.id, q->id);
                 else
-                    q->setMarked(true);
+                    markPiece(*q);
             }
     } else if (p.action == kActionTime) {
         pieceEvent(CandyModelEvent::Type::Effect, p).effect = CandyModelEvent::EffectKind::TimeAction;
@@ -636,6 +658,7 @@ CandyModelPiece& CandyGameModel::place(int row, int col, const std::string& code
     else
         store[slot] = p;
     CandyModelPiece& placed = store[slot];
+    ++boardVersion;
     if (placed.kind >= 0) playSkeleton(placed, "_Static");
     // As it joins the board, before it takes its place.
     if (placed.kind >= 0) applyGift(placed);
@@ -651,6 +674,7 @@ void CandyGameModel::build() {
     const int n = rowCount * colCount;
     cells.assign(n, CandyModelCell());
     matrix.assign(n, 0);
+    ++boardVersion;
     auto open = [&](int i) {
         const int k = cells[i].kind;
         return k >= 0 && c.cellKinds[k].ground == CandyRulesContent::Ground::Playable;
@@ -678,6 +702,7 @@ void CandyGameModel::build() {
         releaseSkeleton(p->skeleton);
         const uint32_t id = p->id;
         matrix[col + r * colCount] = 0;
+        ++boardVersion;
         dropPiece(id);
     };
     for (int pass = 0; pass < 2; ++pass)

@@ -340,6 +340,7 @@ private:
         int cellRemoval = -1;     // the position whose cell waits on its movement's end
         int cellRecovery = -1;    // ... whose cell turns plain at its movement's end
         int overlayRemoval = -1;  // ... whose overlay waits on a frame event
+        bool listed = false;      // in stepList (bookkeeping, not compared)
         bool operator==(const Skeleton& o) const;
     };
 
@@ -380,6 +381,33 @@ private:
     static constexpr uint32_t kSlots = 1024;
     uint32_t holderId() { return kHolderBit | nextHolder++; }
     void setAt(int row, int col, uint32_t id);
+    // Every change that can leave a piece on the board marked and not yet removing goes through
+    // these (or setAt), so removeDue skips its board scan while nothing of that kind happened.
+    // They and every other change of what the chain scan reads (a piece's state, its place, an
+    // ignore mark set) count in boardVersion, so a board unchanged since its last quiet scan is
+    // not read again.
+    void markPiece(CandyModelPiece& p) {
+        p.setMarked(true);
+        dueMaybe = true;
+        ++boardVersion;
+    }
+    void unremovePiece(CandyModelPiece& p) {
+        p.setRemoving(false);
+        dueMaybe = true;
+        ++boardVersion;
+    }
+    void unmarkPiece(CandyModelPiece& p) {
+        p.setMarked(false);
+        ++boardVersion;
+    }
+    void startRemoving(CandyModelPiece& p) {
+        p.setRemoving(true);
+        ++boardVersion;
+    }
+    void ignorePiece(CandyModelPiece& p) {
+        p.ignoreCheck = true;
+        ++boardVersion;
+    }
     void dropPiece(uint32_t id);
     const CandyRulesContent::PieceKind& kindOf(const CandyModelPiece& p) const {
         return contentRef->pieceKinds[p.kind];
@@ -423,6 +451,7 @@ private:
     void releaseSkeleton(int skeleton);
     void settleSkeletons();
     void stepPlayheads();
+    void listForStep(int s);
     void selectMe(CandyModelPiece& p);
     void changeSkill(CandyModelPiece& p, int skill);
     void useAction(CandyModelPiece& p);
@@ -582,7 +611,10 @@ private:
     std::vector<bool> played;  // sounds played so far, by the content's sound id
     std::vector<CandyModelEvent> stepEvents;
     std::vector<int> playheadScratch;  // the playheads a frame steps (kept for its capacity)
-    std::vector<int> startedInLate;    // skeletons started while the playheads step (marked so)
+    // Skeletons that may need their playhead stepped: each one started since it was last found
+    // stopped (or looping with nothing waiting), so a frame steps no scan of the whole pool.
+    std::vector<int> stepList;
+    std::vector<int> startedInLate;  // skeletons started while the playheads step (marked so)
     long frames = 0;
     uint32_t nextId = 0;      // placements so far
     uint32_t nextHolder = 1;  // holders so far
@@ -593,6 +625,11 @@ private:
     uint32_t firstObj = 0, secondObj = 0;
     // What the chain scan read of the board, and what it read at the last scan without a line.
     std::vector<uint64_t> scanKey, quietScanKey;
+    uint64_t boardVersion = 1, quietVersion = 0;  // quietVersion: boardVersion at the last quiet scan
+    bool dueMaybe = true;
+    // A cell or overlay may be removing (false: the last look found none, and none started since).
+    mutable bool cellsMaybeRemoving =
+        true;  // a piece may be due for removeDue (false: its last scan left none)
     // the touch being played: 0 none, 1 down next step, 2 move next step, 3 lift next step
     int gesture = 0;
     Swap pending;

@@ -486,25 +486,30 @@ std::vector<uint32_t> CandyGameModel::fullExtent(const std::vector<uint32_t>& be
 
 void CandyGameModel::markRemove(CandyModelPiece& q, int index) {
     if (q.marked()) return;
-    q.setMarked(true);
+    markPiece(q);
     q.removeNum = index;
 }
 
 void CandyGameModel::checkAndRemoveChain() {
-    // A board that reads as it did at the last scan that found no line has none either.
-    scanKey.resize(matrix.size());
-    for (size_t i = 0; i < matrix.size(); ++i) {
+    // A board that reads as it did at the last scan that found no line has none either; one that
+    // has not changed at all since (its ignore marks cleared by that scan) is not read again.
+    const bool unchanged = quietVersion == boardVersion && !quietScanKey.empty();
+    scanKey.resize(unchanged ? 0 : matrix.size());
+    for (size_t i = 0; i < scanKey.size(); ++i) {
         CandyModelPiece* p = byId(matrix[i]);
         if (!p) {
             scanKey[i] = 0;
             continue;
         }
-        p->ignoreCheck = false;
+        if (p->ignoreCheck) {
+            p->ignoreCheck = false;
+            dueMaybe = true;
+        }
         const CandyRulesContent::PieceKind& k = kindOf(*p);
         scanKey[i] = ((uint64_t)(uint32_t)k.colourId << 8) | (k.canMatch ? 8u : 0u) |
                      (p->marked() ? 4u : 0u) | (p->removing() ? 2u : 0u) | 1u;
     }
-    bool stop = scanKey == quietScanKey;
+    bool stop = unchanged || scanKey == quietScanKey;
     bool found = false;
     for (int r = 0; r < rowCount && !stop; ++r) {
         for (int c = 0; c < colCount && !stop; ++c) {
@@ -541,10 +546,12 @@ void CandyGameModel::checkAndRemoveChain() {
             }
         }
     }
-    if (found)
+    if (found) {
         quietScanKey.clear();
-    else
-        quietScanKey.swap(scanKey);
+    } else {
+        if (!unchanged) quietScanKey.swap(scanKey);
+        quietVersion = boardVersion;
+    }
     if (!isTouching) firstObj = secondObj = 0;
     removeDue();
     if (gameFinished) timeline.schedule(CandyRulesTimeline::kLevelLayer, kTimerAutoRemove, 1.0f);
@@ -615,6 +622,9 @@ void CandyGameModel::disposeFunction(CandyModelPiece& anchor, const std::vector<
 }
 
 void CandyGameModel::removeDue() {
+    if (!dueMaybe) return;
+    // Each piece found is set removing below, so none is left due.
+    dueMaybe = false;
     std::vector<uint32_t> due;
     for (uint32_t id : matrix) {
         const CandyModelPiece* p = id ? byId(id) : nullptr;
@@ -637,7 +647,7 @@ void CandyGameModel::checkObj(uint32_t id, int skill) {
 
 void CandyGameModel::removeObj(CandyModelPiece& p, int skill) {
     if (p.removing()) return;
-    p.setRemoving(true);
+    startRemoving(p);
     if (skill != kSkillNone) sound("hecheng");
     p.removeSkill = skill;
     if (firstObj == p.id) firstObj = 0;
@@ -660,7 +670,7 @@ bool CandyGameModel::useExplodeObj(CandyModelPiece& p) {
         }
     }
     if (k.hitsCell && !effectGrid(p)) {
-        p.setMarked(false);
+        unmarkPiece(p);
         return false;
     }
     checkSkill(p, kSkillNone);
@@ -672,7 +682,7 @@ void CandyGameModel::checkSkill(CandyModelPiece& p, int direction) {
     if (p.skill == kSkillNone) {
         if (kindOf(p).canBeBlasted) {
             p.removedByKill = true;
-            p.setMarked(true);
+            markPiece(p);
         }
     } else if (!p.usedSkill) {
         useSkill(p, direction);
@@ -731,7 +741,7 @@ void CandyGameModel::startBlast(int row, int col, const char* kind) {
     if (isBlastable(centre)) {
         centre->score = kScoreBase + 3 * kScoreStep;
         centre->removeIndex = 0;
-        centre->setMarked(true);
+        markPiece(*centre);
     }
 }
 
@@ -748,7 +758,7 @@ void CandyGameModel::blastLine(int row, int col, int dRow, int dCol, int centreR
             const CandyModelPiece* centre = at(centreRow, centreCol);
             removeHomochromy(centre ? centre->id : 0, id);
         } else {
-            q->setMarked(true);
+            markPiece(*q);
             if (q->skill == hitLine) q->skill = turnInto;
         }
         if (CandyModelPiece* again = byId(id)) again->removedByKill = true;
@@ -812,7 +822,7 @@ void CandyGameModel::explodeX(int row, int col) {
                 const CandyModelPiece* centre = at(row, col);
                 removeHomochromy(centre ? centre->id : 0, id);
             } else {
-                q->setMarked(true);
+                markPiece(*q);
             }
             if (CandyModelPiece* again = byId(id)) {
                 again->removeIndex = std::abs(r - row);
@@ -833,7 +843,7 @@ void CandyGameModel::explodeBomb(int row, int col, int radius) {
                 const CandyModelPiece* centre = at(row, col);
                 removeHomochromy(centre ? centre->id : 0, id);
             } else {
-                q->setMarked(true);
+                markPiece(*q);
             }
             if (CandyModelPiece* again = byId(id)) again->removedByKill = true;
         }
@@ -880,7 +890,7 @@ void CandyGameModel::removeHomochromy(uint32_t triggerId, uint32_t ballId) {
         CandyModelPiece* q = byId(id);
         const float t = distance(fx, fy, q->x, q->y) / kMeteorSpeed;
         q->score = kScoreBase + 9 * kScoreStep;
-        q->setRemoving(true);
+        startRemoving(*q);
         CandyModelEvent& meteor = pieceEvent(CandyModelEvent::Type::Effect, *q);
         meteor.effect = EffectKind::Meteor;
         meteor.x2 = q->x;
@@ -906,7 +916,7 @@ void CandyGameModel::removeHomochromy(uint32_t triggerId, uint32_t ballId) {
     }
     sound("caiqiu");
     ball = byId(ballId);
-    ball->setRemoving(true);
+    startRemoving(*ball);
     ball->skill = kSkillNone;
     CandyRulesCall later;
     later.kind = CandyRulesCall::Kind::RemoveLater;
@@ -936,8 +946,8 @@ void CandyGameModel::removeCallback(uint32_t id) {
 void CandyGameModel::laterRemoveCallback(uint32_t id) {
     CandyModelPiece* q = pieceOrGone(id);
     if (!q) return;
-    q->setRemoving(false);
-    q->setMarked(true);
+    unremovePiece(*q);
+    markPiece(*q);
     checkObj(id, kSkillNone);
 }
 
@@ -965,7 +975,7 @@ void CandyGameModel::removeAll(uint32_t ballAId, uint32_t ballBId) {
         CandyModelPiece* q = byId(id);
         const int i = q->row * colCount + q->col;
         q->score = kScoreBase + 9 * kScoreStep;
-        q->setRemoving(true);
+        startRemoving(*q);
         q->removedByKill = true;
         CandyRulesCall later;
         later.kind = CandyRulesCall::Kind::RemoveLater;
@@ -974,7 +984,7 @@ void CandyGameModel::removeAll(uint32_t ballAId, uint32_t ballBId) {
                      {Part::interval((float)i * 0.02f + 0.2f), Part::callOf(later)});
     }
     for (uint32_t id : {ballAId, ballBId}) {
-        byId(id)->setRemoving(true);
+        startRemoving(*byId(id));
         CandyRulesCall later;
         later.kind = CandyRulesCall::Kind::RemoveLater;
         later.a = id;
@@ -992,7 +1002,7 @@ void CandyGameModel::swapSkillEnd(uint32_t aId, uint32_t bId) {
         if (CandyModelPiece* q = byId(bId)) q->skill = kSkillNone;
     };
     auto markB = [&] {
-        if (CandyModelPiece* q = byId(bId)) q->setMarked(true);
+        if (CandyModelPiece* q = byId(bId)) markPiece(*q);
     };
     auto rowBlasts = [&] {
         if (r - 1 >= 0) explodeH(r - 1, c);
@@ -1083,8 +1093,8 @@ void CandyGameModel::removeObjAction(uint32_t id) {
     if (!p) return;
     if (!useExplodeObj(*p)) {
         p = pieceOrGone(id);
-        p->setMarked(false);
-        p->setRemoving(false);
+        unmarkPiece(*p);
+        unremovePiece(*p);
         return;
     }
     p = pieceOrGone(id);
@@ -1139,13 +1149,13 @@ void CandyGameModel::endOfRemoval(uint32_t id) {
         skeletons[old.skeleton].removalOf = 0;
         releaseSkeleton(old.skeleton);
     }
-    if (CandyModelPiece* q = pieceOrGone(id)) q->setRemoving(false);
+    if (CandyModelPiece* q = pieceOrGone(id)) unremovePiece(*q);
     dropPiece(id);
 }
 
 void CandyGameModel::placeReplacement(const CandyModelPiece& old, const std::string& code, int skill) {
     CandyModelPiece& next = place(old.row, old.col, code);
-    next.ignoreCheck = true;
+    ignorePiece(next);
     if (skill != kSkillNone) changeSkill(next, skill);
 }
 
@@ -1292,6 +1302,7 @@ void CandyGameModel::removeOverlay(int index) {
     CandyModelCell& cell = cells[index];
     const auto& k = contentRef->overlayKinds[cell.overlay];
     cell.overlayRemoving = true;
+    cellsMaybeRemoving = true;
     const int s = cell.overlaySkeleton;
     const bool played = play(s, k.animName + "_Remove");
     if (played) skeletons[s].overlayRemoval = index;
@@ -1319,6 +1330,7 @@ void CandyGameModel::removeCell(int index) {
     CandyModelCell& cell = cells[index];
     const auto& k = contentRef->cellKinds[cell.kind];
     cell.removing = true;
+    cellsMaybeRemoving = true;
     const int s = cell.skeleton;
     const bool played = play(s, k.animName + "_Remove");
     for (int i : levelRules.countCell(k.key)) {
@@ -1353,6 +1365,7 @@ void CandyGameModel::recoverCells() {
         const auto& k = contentRef->cellKinds[cell.kind];
         if (k.turnsInto == "N" || !levelRules.cellObjectiveMet(k.key)) continue;
         cell.removing = true;
+        cellsMaybeRemoving = true;
         const int s = cell.skeleton;
         if (!play(s, k.animName + "_Static")) {
             cellRecovered(index);
