@@ -284,18 +284,10 @@ int CandyGameModel::takeSkeleton(int kind) {
                 return s;
             }
     }
-    if (!contentRef->hasArmature(k.armatureName)) return -1;
-    if (name < 0) {
-        armatureNames.push_back(k.armatureName);
-        name = (int)armatureNames.size() - 1;
-    }
-    Skeleton sk;
-    sk.armature = name;
-    sk.created = nextSkeleton++;
-    sk.inUse = true;
-    skeletons.push_back(sk);
-    poolOrder.push_back((int)skeletons.size() - 1);
-    return (int)skeletons.size() - 1;
+    // None free: a new one, which joins the pool.
+    const int made = makeSkeleton(k.armatureName);
+    if (made >= 0) poolOrder.push_back(made);
+    return made;
 }
 
 int CandyGameModel::makeSkeleton(const std::string& armature) {
